@@ -1,0 +1,381 @@
+#include "glyphs/TOVChordViewFactory.h"
+
+#include "GlyphTestFiles.h"
+#include "glyphs/SVGUtils.h"
+#include "model/TOVUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using platform::Rect;
+
+namespace {
+
+constexpr double kChordScale = 0.767;
+
+// Glyphs of the built-in font made of rectangles of distinct sizes, so that every position the
+// typesetter computes can be checked exactly.
+const std::map<std::string, std::pair<double, double>> kDefaultGlyphs = {
+    {"chordC", {10, 20}},       {"chordCSharp", {14, 21}}, {"chordD", {11, 20}},
+    {"chordE", {9, 19}},        {"chordFSharp", {13, 22}}, {"chordG", {12, 20}},
+    {"chordGSharp-", {11, 17}}, {"chordA", {12, 20}},      {"chordDelta7", {8, 12}},
+    {"chordMaj7", {16, 10}},    {"chordM", {7, 9}},        {"chord-", {6, 3}},
+    {"chord7", {6, 12}},        {"chord11", {6, 8}},       {"chord-9", {4, 8}},
+    {"chord11(13)", {15, 25}},  {"chord9(11)", {14, 12}},  {"chordAug", {10, 7}},
+    {"chordSlash", {4, 22}},    {"chordHyphen", {10, 2}},
+};
+
+class ChordFactoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const auto& [key, size] : kDefaultGlyphs) {
+            folder_.write("resources/" + key + ".svg", glyphtest::rectangleGlyph(size.first, size.second));
+        }
+        TOVUtils::forgetPluginFontsDirectory();
+        TOVUtils::overrideResourceDirectory((folder_.path() / "resources").string());
+        factory_.installPluginFontID("Default");
+    }
+    void TearDown() override {
+        TOVUtils::forgetPluginFontsDirectory();
+        TOVUtils::overrideResourceDirectory(std::nullopt);
+    }
+
+    // Writes a glyph of a plug-in font into the unpack cache of the test's data folder.
+    void writePluginGlyph(const std::string& fontID, const std::string& key, double width, double height) {
+        folder_.write("data/Tovrin2/cache/" + fontID + "/" + key + ".svg",
+                      glyphtest::rectangleGlyph(width, height));
+    }
+
+    glyphtest::TempFolder folder_;
+    glyphtest::ScopedEnv data_{"XDG_DATA_HOME", (folder_.path() / "data").string()};
+    TOVChordViewFactory factory_;
+};
+
+// Rectangles given before the final scale; the expectation scales them.
+std::vector<Rect> scaled(std::vector<Rect> rects) {
+    for (auto& r : rects) {
+        r = Rect(r.x() * kChordScale, r.y() * kChordScale, r.width() * kChordScale, r.height() * kChordScale);
+    }
+    return rects;
+}
+
+void expectRects(const std::vector<Rect>& actual, const std::vector<Rect>& expected,
+                 const std::string& what) {
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        EXPECT_NEAR(actual[i].x(), expected[i].x(), 1e-9) << what << " element " << i;
+        EXPECT_NEAR(actual[i].y(), expected[i].y(), 1e-9) << what << " element " << i;
+        EXPECT_NEAR(actual[i].width(), expected[i].width(), 1e-9) << what << " element " << i;
+        EXPECT_NEAR(actual[i].height(), expected[i].height(), 1e-9) << what << " element " << i;
+    }
+}
+
+TOVChordNotationProfile profileWith(int major, int minor, int diminished, int augmented, int on,
+                                    int sharpFlat) {
+    return TOVChordNotationProfile{major, minor, diminished, augmented, on, sharpFlat};
+}
+
+struct TypesetCase {
+    std::string name;
+    TOVChordElems chord;
+    TOVChordNotationProfile profile;
+    // The glyph rectangles in the order root, quality, tension, slash or bar, bass; before scaling.
+    std::vector<Rect> rects;
+    double offsetUnderBaseline;
+};
+
+TEST_F(ChordFactoryTest, TypesetsChordsFromTheirGlyphs) {
+    const TOVChordNotationProfile standard = profileWith(1, 0, 0, 0, 0, 0);
+    const std::vector<TypesetCase> cases = {
+        // The quality stands on the root's line after a gap of 1.0...
+        {"C major seventh, triangle", {0, 6, 70, 17, false}, standard, {{0, 0, 10, 20}, {11, 8, 8, 12}}, 0},
+        // ...or, as "maj7", 3.5 lower, and the chord reaches below the line by as much.
+        {"C major seventh, maj7",
+         {0, 6, 70, 17, false},
+         profileWith(0, 0, 0, 0, 0, 0),
+         {{0, 0, 10, 20}, {11, 13.5, 16, 10}},
+         3.5 * kChordScale},
+        // After a root with an accidental the quality moves in under it.
+        {"C sharp minor, minus",
+         {1, 1, 70, 17, false},
+         profileWith(1, 1, 0, 0, 0, 0),
+         {{0, 0, 14, 21}, {10.5, 15, 6, 3}},
+         0},
+        {"C sharp minor, m", {1, 1, 70, 17, false}, standard, {{0, 0, 14, 21}, {10.5, 12, 7, 9}}, 0},
+        // A minor eleventh sets the tension on the line, scaled by 1.25 and without a gap.
+        {"A minor eleventh",
+         {13, 1, 4, 17, false},
+         standard,
+         {{0, 0, 12, 20}, {13, 11, 7, 9}, {20, 10, 7.5, 10}},
+         0},
+        // A tension over a quality stands 1.0 above it, right-aligned, and the chord moves down to 0.
+        {"G seventh flat nine",
+         {10, 3, 10, 17, false},
+         standard,
+         {{0, 1, 12, 20}, {13, 9, 6, 12}, {15, 0, 4, 8}},
+         0},
+        // Without a quality a tall tension keeps its bottom on the root's...
+        {"D eleven thirteen", {3, 12, 18, 17, false}, standard, {{0, 5, 11, 20}, {12, 0, 15, 25}}, 0},
+        // ...and a short one its top.
+        {"D nine eleven", {3, 12, 24, 17, false}, standard, {{0, 0, 11, 20}, {12, 0, 14, 12}}, 0},
+        {"C augmented",
+         {0, 12, 1, 17, false},
+         standard,
+         {{0, 0, 10, 20}, {11, 14.5, 10, 7}},
+         1.5 * kChordScale},
+        // On the line: slash 2.0 right of the root and 2.0 above its bottom, the bass on the root's line.
+        {"C over E", {0, 12, 70, 6, true}, standard, {{0, 4, 10, 20}, {12, 0, 4, 22}, {18, 5, 9, 19}}, 0},
+        {"bass alone on the line", {17, 12, 70, 6, true}, standard, {{0, 0, 4, 22}, {6, 5, 9, 19}}, 0},
+        // Stacked: the bar 2.0 under the upper part, the bass 2.0 under the bar, centred with each other.
+        {"F sharp over G sharp",
+         {8, 12, 70, 11, true},
+         profileWith(1, 0, 0, 0, 1, 0),
+         {{0, 0, 13, 22}, {1.5, 24, 10, 2}, {1, 28, 11, 17}},
+         0},
+        // A bass wider than the bar moves everything above it right.
+        {"E over G sharp",
+         {6, 12, 70, 11, true},
+         profileWith(1, 0, 0, 0, 1, 0),
+         {{1, 0, 9, 19}, {0.5, 21, 10, 2}, {0, 25, 11, 17}},
+         0},
+        {"C major seventh over E",
+         {0, 6, 70, 6, true},
+         profileWith(0, 0, 0, 0, 1, 0),
+         {{0, 0, 10, 20}, {11, 13.5, 16, 10}, {8.5, 25.5, 10, 2}, {9, 29.5, 9, 19}},
+         3.5 * kChordScale},
+        // A slash flag without a bass still sets the slash.
+        {"C with a slash only", {0, 12, 70, 17, true}, standard, {{0, 4, 10, 20}, {12, 0, 4, 22}}, 0},
+        // A quality without a glyph is left out.
+        {"C with quality 9", {0, 9, 70, 17, false}, standard, {{0, 0, 10, 20}}, 0},
+    };
+    for (const auto& c : cases) {
+        factory_.setProfile(c.profile);
+        auto path = factory_.bezierPathFromChordFontID(c.chord, "Default");
+        ASSERT_TRUE(path.has_value()) << c.name;
+        expectRects(glyphtest::subpathBounds(*path), scaled(c.rects), c.name);
+        EXPECT_NEAR(factory_.offsetYUnderBaseline(c.chord), c.offsetUnderBaseline, 1e-12) << c.name;
+    }
+}
+
+TEST_F(ChordFactoryTest, NothingToSetGivesNoPath) {
+    EXPECT_FALSE(factory_.bezierPathFromChordFontID(TOVChordElems{}, "Default").has_value());
+    EXPECT_FALSE(factory_.boundsSizeOfChordFontID(TOVChordElems{}, "Default").has_value());
+    // A root whose glyph is missing everywhere, with nothing else.
+    EXPECT_FALSE(factory_.bezierPathFromChordFontID({5, 12, 70, 17, false}, "Default").has_value());
+
+    auto size = factory_.boundsSizeOfChordFontID({0, 6, 70, 17, false}, "Default");
+    ASSERT_TRUE(size.has_value());
+    EXPECT_NEAR(size->width, 19 * kChordScale, 1e-9);
+    EXPECT_NEAR(size->height, 20 * kChordScale, 1e-9);
+}
+
+TEST_F(ChordFactoryTest, PluginGlyphsFallBackToDefaultOneByOne) {
+    writePluginGlyph("font.one", "chordC", 30, 40);
+    factory_.installPluginFontID("font.one");
+
+    auto c = factory_.bezierPathForStep1FontID(0, "font.one");
+    auto d = factory_.bezierPathForStep1FontID(3, "font.one");
+    ASSERT_TRUE(c && d);
+    EXPECT_EQ(c->bounds(), Rect(0, 0, 30, 40));
+    EXPECT_EQ(d->bounds(), Rect(0, 0, 11, 20));
+    // The slash comes from "Default" as well.
+    auto slash = factory_.bezierPathSlashForfontID("font.one");
+    ASSERT_TRUE(slash);
+    EXPECT_EQ(slash->bounds(), Rect(0, 0, 4, 22));
+
+    // A font never installed, and a font ID that would leave the cache folder, give "Default".
+    for (std::string font : {"never.installed", "../font.one", "..", "a/b"}) {
+        factory_.installPluginFontID(font == "never.installed" ? "other" : font);
+        auto glyph = factory_.bezierPathForStep1FontID(0, font);
+        ASSERT_TRUE(glyph) << font;
+        EXPECT_EQ(glyph->bounds(), Rect(0, 0, 10, 20)) << font;
+    }
+
+    // Two lookups answer independent copies.
+    auto first = factory_.bezierPathForStep1FontID(0, "Default");
+    auto second = factory_.bezierPathForStep1FontID(0, "Default");
+    ASSERT_TRUE(first && second);
+    first->translate(100, 100);
+    EXPECT_EQ(second->bounds(), Rect(0, 0, 10, 20));
+    EXPECT_EQ(factory_.bezierPathForStep1FontID(0, "Default")->bounds(), Rect(0, 0, 10, 20));
+
+    // Codes without a glyph give none.
+    EXPECT_FALSE(factory_.bezierPathForStep1FontID(17, "Default"));
+    EXPECT_FALSE(factory_.bezierPathForStep2FontID(9, "Default"));
+    EXPECT_FALSE(factory_.bezierPathForStep3FontID(70, "Default"));
+}
+
+TEST_F(ChordFactoryTest, InstallingAgainReplacesTheLibrary) {
+    auto first = factory_.defaultLibrary();
+    ASSERT_TRUE(first);
+    auto second = factory_.installPluginFontID("Default");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(factory_.defaultLibrary(), second);
+    EXPECT_EQ(factory_.dictFontLibrary().at("Default"), second);
+
+    EXPECT_TRUE(second->bezierPathSlashFor(0));
+    EXPECT_TRUE(second->bezierPathSlashFor(1));
+    EXPECT_FALSE(second->bezierPathSlashFor(2));
+    EXPECT_FALSE(second->bezierPathForStep1WithResourceKey(std::nullopt));
+    EXPECT_FALSE(second->bezierPathForStep2WithResourceKey("chordNothing"));
+    // Setting the same font again reads nothing; another font reads its own files.
+    std::filesystem::remove(folder_.path() / "resources" / "chordC.svg");
+    second->setFontID("Default");
+    EXPECT_TRUE(second->dictBezierPathStep1().count("chordC"));
+    second->setFontID("font.two");
+    EXPECT_TRUE(second->dictBezierPathStep1().empty());
+    EXPECT_FALSE(second->bezierPathSlash());
+}
+
+TEST(ChordFactoryKeys, QualityAndTensionKeysFollowTheProfile) {
+    TOVChordViewFactory factory;
+    struct KeyCase {
+        TOVChordNotationProfile profile;
+        int quality;
+        int tension;
+        std::optional<std::string> qualityKey;
+        std::optional<std::string> tensionKey;
+    };
+    const std::vector<KeyCase> cases = {
+        {profileWith(1, 0, 0, 0, 0, 0), 6, 1, "chordDelta7", "chordAug"},
+        {profileWith(0, 1, 0, 1, 0, 0), 6, 1, "chordMaj7", "chord+5"},
+        {profileWith(0, 1, 0, 1, 0, 1), 10, 1, "chord-maj7", "chordSharp5"},
+        {profileWith(1, 1, 0, 0, 0, 1), 10, 29, "chord-Delta7", "chordAug(Flat9)"},
+        {profileWith(1, 0, 0, 1, 0, 0), 2, 43, "chordM7-5", "chord+5(+9)"},
+        {profileWith(1, 1, 0, 0, 0, 1), 2, 8, "chord-7Flat5", "chordFlat5"},
+        {profileWith(1, 0, 1, 0, 0, 0), 2, 66, "chordPhy", "chord+9(-13)"},
+        {profileWith(1, 0, 1, 0, 0, 0), 8, 18, "chordCircle7", "chord11(13)"},
+        {profileWith(1, 0, 0, 0, 0, 0), 9, 19, std::nullopt, std::nullopt},
+        {profileWith(1, 0, 0, 0, 0, 0), 12, 70, std::nullopt, std::nullopt},
+        // A switch out of range leaves the element out, except that quality 2 shows the half-diminished
+        // sign while `diminished` is 0.
+        {profileWith(2, 0, 0, 0, 0, 0), 6, 3, std::nullopt, "chord9"},
+        {profileWith(1, 5, 0, 7, 0, 0), 1, 1, std::nullopt, std::nullopt},
+        {profileWith(1, 5, 0, 0, 0, 0), 2, 10, "chordPhy", "chord-9"},
+        {profileWith(1, 0, 0, 0, 0, -1), 2, 10, "chordPhy", std::nullopt},
+        {profileWith(1, 0, 3, 0, 0, 0), 2, 0, std::nullopt, "chordSus4"},
+    };
+    for (const auto& c : cases) {
+        factory.setProfile(c.profile);
+        EXPECT_EQ(factory.resourceKeyForStep2Elem(c.quality), c.qualityKey) << "quality " << c.quality;
+        EXPECT_EQ(factory.resourceKeyForStep3Elem(c.tension), c.tensionKey) << "tension " << c.tension;
+    }
+
+    factory.setProfile(profileWith(1, 0, 0, 0, 1, 0));
+    EXPECT_EQ(factory.resourceKeyForBaseElem(11), "chordGSharp-");
+    EXPECT_EQ(factory.resourceKeyForBaseElem(10), "chordG");
+    EXPECT_EQ(factory.resourceKeyForStep1Elem(11), "chordGSharp");
+    factory.setProfile(profileWith(1, 0, 0, 0, 0, 0));
+    EXPECT_EQ(factory.resourceKeyForBaseElem(11), "chordGSharp");
+    EXPECT_EQ(factory.resourceKeyForBaseElem(17), std::nullopt);
+    EXPECT_EQ(factory.resourceKeyForStep1Elem(-1), std::nullopt);
+}
+
+TEST(ChordFactoryKeys, EveryChosenKeyIsOneTheLibraryReads) {
+    const auto& step1 = TOVChordViewLibrary::step1ResourceKeys();
+    const auto& step2 = TOVChordViewLibrary::step2ResourceKeys();
+    const auto& step3 = TOVChordViewLibrary::step3ResourceKeys();
+    EXPECT_EQ(step1.size(), 27u);
+    EXPECT_EQ(step2.size(), 23u);
+    EXPECT_EQ(step3.size(), 66u);
+    const std::set<std::string> roots(step1.begin(), step1.end());
+    const std::set<std::string> qualities(step2.begin(), step2.end());
+    const std::set<std::string> tensions(step3.begin(), step3.end());
+    EXPECT_EQ(tensions.size(), step3.size());
+
+    std::set<int> tensionsWithGlyph;
+    TOVChordViewFactory factory;
+    for (int switches = 0; switches < 64; ++switches) {
+        factory.setProfile(profileWith(switches & 1, (switches >> 1) & 1, (switches >> 2) & 1,
+                                       (switches >> 3) & 1, (switches >> 4) & 1, (switches >> 5) & 1));
+        for (int code = -2; code < 80; ++code) {
+            if (auto key = factory.resourceKeyForStep1Elem(code)) {
+                EXPECT_TRUE(roots.count(*key)) << *key;
+            }
+            if (auto key = factory.resourceKeyForBaseElem(code)) {
+                EXPECT_TRUE(roots.count(*key)) << *key;
+            }
+            if (auto key = factory.resourceKeyForStep2Elem(code)) {
+                EXPECT_TRUE(qualities.count(*key)) << *key;
+            }
+            if (auto key = factory.resourceKeyForStep3Elem(code)) {
+                EXPECT_TRUE(tensions.count(*key)) << *key;
+                tensionsWithGlyph.insert(code);
+            }
+        }
+    }
+    EXPECT_EQ(tensionsWithGlyph,
+              (std::set<int>{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
+                             20, 21, 22, 24, 25, 28, 29, 31, 32, 35, 36, 38, 39, 43, 45, 50, 52, 59, 66}));
+}
+
+TEST(ChordFactoryMetrics, MarginsFollowRootAndTension) {
+    TOVChordViewFactory factory;
+    struct MarginCase {
+        TOVChordElems chord;
+        int augmented;
+        double m12;
+        double m13;
+    };
+    const std::vector<MarginCase> cases = {
+        {{1, 12, 0, 17, false}, 0, -3.5, -3.5},  // C sharp, column A
+        {{2, 12, 22, 17, false}, 0, -3.0, -1.0}, // D flat, column B
+        {{5, 12, 15, 17, false}, 1, -3.5, -2.0}, // E flat, column C
+        {{5, 12, 15, 17, false}, 0, -3.5, -3.5},
+        {{4, 12, 29, 17, false}, 0, -3.0, -1.0}, // D sharp, column D
+        {{4, 12, 43, 17, false}, 1, -3.0, 1.0},
+        {{12, 12, 0, 17, false}, 0, -0.25, -0.25},
+        {{14, 12, 0, 17, false}, 0, 0.25, 0.25},
+        {{15, 12, 18, 17, false}, 0, -3.5, 1.0}, // a tension without a column
+        {{15, 3, 0, 17, false}, 0, -3.5, 1.0},   // a quality is present
+        {{0, 12, 0, 17, false}, 0, 1.0, 1.0},
+        {{16, 12, 22, 17, false}, 0, 1.0, 1.0},
+        {{17, 12, 0, 17, false}, 0, 1.0, 1.0},
+    };
+    for (const auto& c : cases) {
+        factory.setProfile(profileWith(1, 0, 0, c.augmented, 0, 0));
+        EXPECT_EQ(factory.marginXBetween1And2FromChord(c.chord), c.m12) << c.chord.elemStep1;
+        EXPECT_EQ(factory.marginXBetween1And3FromChord(c.chord), c.m13) << c.chord.elemStep1;
+    }
+    factory.setProfile(profileWith(1, 1, 1, 0, 0, 0));
+    EXPECT_EQ(factory.marginYBetween2And3FromChord({0, 1, 3, 17, false}), 1.0);
+    EXPECT_EQ(factory.marginYBetween2And3FromChord({0, 1, 4, 17, false}), 0.0);
+    EXPECT_EQ(factory.marginYBetween2And3FromChord({0, 1, 10, 17, false}), 3.0);
+    EXPECT_EQ(factory.offsetYOfStep2Element({0, 1, 70, 17, false}), -3.0);
+    EXPECT_EQ(factory.offsetYOfStep2Element({0, 2, 70, 17, false}), 1.5);
+    EXPECT_EQ(factory.marginXBetween2AndSlashFromChord({17, 12, 70, 3, true}), 0.0);
+    EXPECT_EQ(factory.marginXBetweenSlashAndBaseFromChord({0, 12, 70, 17, true}), 0.0);
+    EXPECT_FALSE(factory.isBottomPosWithoutStep2(59));
+    EXPECT_TRUE(factory.isBottomPosWithoutStep2(60));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ChordFactoryBuiltInFont, HasEveryChordGlyph) {
+    TOVUtils::overrideResourceDirectory(std::string(TOVRIN_TEST_RESOURCES));
+    TOVChordViewLibrary library("Default");
+    TOVUtils::overrideResourceDirectory(std::nullopt);
+
+    auto expectAll = [](const std::vector<std::string>& keys,
+                        const TOVChordViewLibrary::PathDictionary& found) {
+        for (const auto& key : keys) {
+            auto glyph = found.find(key);
+            ASSERT_NE(glyph, found.end()) << key;
+            EXPECT_FALSE(glyph->second.bounds().isEmpty()) << key;
+            EXPECT_EQ(glyph->second.bounds().origin, (platform::Point{0, 0})) << key;
+        }
+    };
+    expectAll(TOVChordViewLibrary::step1ResourceKeys(), library.dictBezierPathStep1());
+    expectAll(TOVChordViewLibrary::step2ResourceKeys(), library.dictBezierPathStep2());
+    expectAll(TOVChordViewLibrary::step3ResourceKeys(), library.dictBezierPathStep3());
+    EXPECT_TRUE(library.bezierPathSlash());
+    EXPECT_TRUE(library.bezierPathHyphen());
+}
+
+} // namespace
