@@ -346,13 +346,56 @@ public:
     void showNavigationMessageForDraggingSymbolActiveView(int symbolType, platform::View* activeView);
     void showNavigationMessageForDraggingNoteActiveView(int item, platform::View* activeView);
 
-    // --- Note commands ---
+    // ===== Note commands and transposition (TOVEditorViewControllerNoteCommands.cpp) =====
+
+    // --- The selection they act on ---
     // The selected note views (other selected objects left out) and their notes, by the note's timing.
     std::vector<TOVNoteView*> selectedNoteViewArray() const;
     std::vector<Note*> selectedNoteArray() const;
-    // Whether the Beam command applies: one beamed note, one tuplet whose selected units can be beamed or
-    // divided, or several notes that the first one's bar can join under one beam.
+    // With exactly one selected object view and that a note view, the window's keys and commands go to it.
+    void makeNoteViewFirstResponder();
+
+    // --- The Change menu: each test enables its item, each operation runs only while its test allows ---
+    // Beam: one beamed note (split into single notes, all selected), one tuplet whose selected units can
+    // be beamed or divided, or several notes that the first one's bar can join under one beam (the new
+    // note selected).
     bool canEnableBeamMenu() const;
+    bool shouldCheckBeamMenu() const;
+    void performBeamOperation();
+    // Convert Note <--> Rest: the one unit of a single note, or the one unit touched by the selection in a
+    // beamed or tuplet note; the converted unit's note becomes the selection.
+    bool canEnableConvertNoteRestMenu() const;
+    void performConvertNoteRestOperation();
+    // Unite: two selected neighbouring tuplet members become one, one united member is divided again.
+    bool canEnableUniteMenu() const;
+    bool shouldCheckUniteMenu() const;
+    void performUniteOperation();
+    // Flip: the stems of one note, or one slur or wave.
+    bool canEnableFlipMenu() const;
+    void performFlipOperation();
+    bool canEnableAccidentalUpMenu() const;
+    bool canEnableAccidentalDownMenu() const;
+    void performAccidentalUpOperation();
+    void performAccidentalDownOperation();
+    bool canEnableEnharmonicUpMenu() const;
+    bool canEnableEnharmonicDownMenu() const;
+    void performEnharmonicUpOperation();
+    void performEnharmonicDownOperation();
+    bool canEnableNoteHeadNormalMenu() const;
+    bool canEnableNoteHeadXMenu() const;
+    bool canEnableNoteHeadNoneMenu() const;
+    void performNoteHeadNormalOperation();
+    void performNoteHeadXOperation();
+    void performNoteHeadNoneOperation();
+
+    // --- Transposition of the whole song; every bar view rebuilt ---
+    // Every tone an octave up or down; chords and keys stay.
+    void performTransposeOctaveUp();
+    void performTransposeOctaveDown();
+    // Chords, tones and key signatures by the semitones given, each tone spelled from the key in force
+    // before the change; bar 0 gets a key of its own, other bars without one go on inheriting; every
+    // accidental goes back beside its head. 0 changes nothing.
+    void performTransposeOperation(std::int64_t width);
 
 private:
     // Layout-controller answers
@@ -371,6 +414,15 @@ private:
     // Chord and matrix input
     // The bar view becomes the selected bar and is scrolled into view; nothing for null.
     void selectAndShowBar(TOVEditorBarView* barView);
+
+    // Note commands
+    // The selected object view when it is the only one and a note view; null otherwise.
+    TOVNoteView* onlySelectedNoteView() const;
+    // The one selected note view, other selected objects aside; null for none or several.
+    TOVNoteView* singleSelectedNoteView() const;
+    // Every bar view of the editor in reading order: pages, their lines (a lower line after its upper
+    // line), their bars.
+    void forEachBarView(const std::function<void(TOVEditorBarView&)>& visit) const;
 
     // Deleting
     // The note view of the note, exactly a note view in exactly a bar view, and that bar view; null when

@@ -90,45 +90,6 @@ constexpr const char* kDraggingSymbol = "Dragging a symbol";
 
 } // namespace
 
-std::vector<TOVNoteView*> TOVEditorViewController::selectedNoteViewArray() const {
-    std::vector<TOVNoteView*> noteViews;
-    for (const auto& view : editorView_->selectedObjectViewSet()) {
-        if (auto* noteView = dynamic_cast<TOVNoteView*>(view.get());
-            noteView != nullptr && noteView->note()) {
-            noteViews.push_back(noteView);
-        }
-    }
-    std::stable_sort(noteViews.begin(), noteViews.end(), [](const TOVNoteView* a, const TOVNoteView* b) {
-        return a->note()->timing() < b->note()->timing();
-    });
-    return noteViews;
-}
-
-std::vector<Note*> TOVEditorViewController::selectedNoteArray() const {
-    std::vector<Note*> notes;
-    for (TOVNoteView* noteView : selectedNoteViewArray()) {
-        notes.push_back(noteView->note());
-    }
-    return notes;
-}
-
-bool TOVEditorViewController::canEnableBeamMenu() const {
-    const std::vector<TOVNoteView*> noteViews = selectedNoteViewArray();
-    if (noteViews.size() == 1) {
-        const Note* note = noteViews.front()->note();
-        if (note->isBeam()) {
-            return true;
-        }
-        return note->isTuplet() && noteViews.front()->canEnableBeamMenuForTuplet();
-    }
-    if (noteViews.size() >= 2) {
-        const std::vector<Note*> notes = selectedNoteArray();
-        const Bar* bar = notes.front()->bar();
-        return bar != nullptr && bar->canMakeBeamFromNotes(notes);
-    }
-    return false;
-}
-
 void TOVEditorViewController::showNavigationMessageForNormalMode() {
     if (delegate_ == nullptr || editBarsMode_ != Normal) {
         return;

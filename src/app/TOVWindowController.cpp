@@ -44,6 +44,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -132,6 +133,29 @@ TOVWindowController::TOVWindowController(const std::string& windowNibName)
     addActionHandler("editSymbolProperties:", [this](platform::MenuItem*) { editSymbolProperties(); });
     addActionHandler("toggleShowGrid:", [this](platform::MenuItem*) {
         editorController_->setShowGrid(!editorController_->showGrid());
+    });
+    // The Change menu: the editor's note commands, each on the selection it validated for.
+    const std::pair<const char*, void (TOVEditorViewController::*)()> noteCommands[] = {
+        {"doFlip:", &TOVEditorViewController::performFlipOperation},
+        {"toggleBeam:", &TOVEditorViewController::performBeamOperation},
+        {"convertNoteRest:", &TOVEditorViewController::performConvertNoteRestOperation},
+        {"toggleUnite:", &TOVEditorViewController::performUniteOperation},
+        {"accidentalUp:", &TOVEditorViewController::performAccidentalUpOperation},
+        {"accidentalDown:", &TOVEditorViewController::performAccidentalDownOperation},
+        {"enharmonicUp:", &TOVEditorViewController::performEnharmonicUpOperation},
+        {"enharmonicDown:", &TOVEditorViewController::performEnharmonicDownOperation},
+        {"noteHeadNormal:", &TOVEditorViewController::performNoteHeadNormalOperation},
+        {"noteHeadX:", &TOVEditorViewController::performNoteHeadXOperation},
+        {"noteHeadNone:", &TOVEditorViewController::performNoteHeadNoneOperation},
+    };
+    for (const auto& [action, operation] : noteCommands) {
+        addActionHandler(action,
+                         [this, operation](platform::MenuItem*) { (*editorController_.*operation)(); });
+    }
+    addActionHandler("transpose:", [this](platform::MenuItem* sender) {
+        if (sender != nullptr) {
+            transpose(sender->tag());
+        }
     });
     addActionHandler("numberOfRowsDidChange:", [this](platform::MenuItem* sender) {
         if (sender != nullptr) {
@@ -563,24 +587,42 @@ bool TOVWindowController::validateMenuItem(platform::MenuItem& item) {
         return editor.editBarsMode() == TOVEditorViewController::Normal &&
                editor.canEnableSymbolPropertiesMenu();
     }
+    // The marks of Beam and Unite follow the editor also while the item is off.
     if (title == "Beam") {
-        check(false);
+        check(editor.shouldCheckBeamMenu());
         return editor.canEnableBeamMenu();
     }
-    if (title == "Convert Note <--> Rest" || title == "Flip") {
-        return false;
+    if (title == "Convert Note <--> Rest") {
+        return editor.canEnableConvertNoteRestMenu();
+    }
+    if (title == "Flip") {
+        return editor.canEnableFlipMenu();
     }
     if (title == "Unite") {
-        check(false);
-        return false;
+        check(editor.shouldCheckUniteMenu());
+        return editor.canEnableUniteMenu();
     }
     if (title == "0") {
         item.setEnabled(false);
         check(true);
         return false;
     }
-    if (menu == "Accidental" || menu == "Enharmonic" || menu == "Note Head") {
-        return false;
+    if (menu == "Accidental") {
+        return title == "Up" ? editor.canEnableAccidentalUpMenu()
+                             : title == "Down" && editor.canEnableAccidentalDownMenu();
+    }
+    if (menu == "Enharmonic") {
+        return title == "Up" ? editor.canEnableEnharmonicUpMenu()
+                             : title == "Down" && editor.canEnableEnharmonicDownMenu();
+    }
+    if (menu == "Note Head") {
+        if (title == "Normal") {
+            return editor.canEnableNoteHeadNormalMenu();
+        }
+        if (title == "X") {
+            return editor.canEnableNoteHeadXMenu();
+        }
+        return title == "None" && editor.canEnableNoteHeadNoneMenu();
     }
     if (title == "Grid") {
         check(editor.showGrid());
@@ -618,6 +660,38 @@ void TOVWindowController::numberOfRowsDidChange(int rows) {
     alert->beginSheetModalForWindow(window(), [editor](int code) {
         if (const auto alive = editor.lock(); alive && code == platform::Alert::DefaultReturn) {
             alive->setNumberOfRowsInSelectedLine(1);
+        }
+    });
+}
+
+void TOVWindowController::transpose(int width) {
+    if (width == 0) {
+        return;
+    }
+    transposeWidth_ = width;
+    // The message names the width with its sign: "Transpose key +2.", "Transpose key -3.".
+    const std::string amount = width > 0 ? "+" + std::to_string(width) : std::to_string(width);
+    std::string message = platform::localized("Transpose key %@.");
+    if (const std::size_t at = message.find("%@"); at != std::string::npos) {
+        message.replace(at, 2, amount);
+    }
+    const auto alert =
+        platform::Alert::alertWithMessage(platform::localized("Transpose"), platform::localized("Transpose"),
+                                          platform::localized("Cancel"), {}, message);
+    const std::weak_ptr<TOVEditorViewController> editor = editorController_;
+    alert->beginSheetModalForWindow(window(), [this, editor](int code) {
+        const auto alive = editor.lock();
+        if (!alive || code != platform::Alert::DefaultReturn) {
+            return;
+        }
+        // The width asked for when the alert opened.
+        const std::int64_t chosen = transposeWidth_;
+        if (chosen == 12) {
+            alive->performTransposeOctaveUp();
+        } else if (chosen == -12) {
+            alive->performTransposeOctaveDown();
+        } else if (chosen != 0) {
+            alive->performTransposeOperation(chosen);
         }
     });
 }

@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -164,6 +165,11 @@ public:
     // The Parts menu: 2 makes the selected line a double line at once; 1 asks first ("Lower part will be
     // deleted.") and deletes the lower part only on Continue; the present count does nothing.
     void numberOfRowsDidChange(int rows);
+    // The Transpose menu: asks first ("Transpose key +2."); on Transpose, +12 and -12 move the notes an
+    // octave, any other width transposes the whole song; Cancel changes nothing, 0 asks nothing.
+    void transpose(int width);
+    // The width of the last transposition asked for.
+    std::int64_t transposeWidth() const { return transposeWidth_; }
     // The Delete command: the editor deletes the selection, when it allows it.
     void deleteSelection();
     // The chord input window on the page it showed last.
@@ -207,6 +213,7 @@ private:
     std::string windowNibName_;
     bool windowLoaded_ = false;
     bool isDisplaySizeAuto_ = false;
+    std::int64_t transposeWidth_ = 0;
     TOVWindowControllerDelegate* delegate_ = nullptr;
     platform::ManagedObjectContext* context_ = nullptr;
     Document* content_ = nullptr;
