@@ -5,6 +5,7 @@
 #include "app/TOVSettingSheets.h"
 #include "app/TOVSongSettingViewController.h"
 #include "app/TOVWindowController.h"
+#include "document/TOVDocumentDump.h"
 #include "glyphs/TOVChordObjectView.h"
 #include "glyphs/TOVChordViewFactory.h"
 #include "input/TOVChord1stStepViewController.h"
@@ -17,14 +18,18 @@
 #include "model/Document.h"
 #include "model/Line.h"
 #include "model/Note.h"
+#include "model/NoteTone.h"
+#include "model/NoteUnit.h"
 #include "model/Symbol.h"
 #include "model/SymbolRepeat.h"
 #include "model/SymbolTempo.h"
 #include "model/TOVSymbolTypes.h"
+#include "notation/TOVNoteToneCell.h"
 #include "notation/TOVNoteUnitCell.h"
 #include "notation/TOVNoteView.h"
 #include "notation/TOVNoteViewFactory.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/ApplicationMenuBar.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/ViewHost.h"
@@ -32,7 +37,11 @@
 #include "platform/ui/WindowEvents.h"
 #include "support/LayoutBuilder.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QImage>
+#include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -591,6 +600,225 @@ TEST_F(WindowCommandsTest, ClosingTheChordWindowByItsTitleBarEndsTheRunAndKeepsW
     settle();
     EXPECT_TRUE(bar->chordArray().empty());
     EXPECT_FALSE(undo.canUndo());
+}
+
+// Rows 3 to 10 ask the editor's note tests: one selected tone with a double sharp enables Accidental Down
+// but not Up, Enharmonic Up (G) but not Down, the note heads, Flip and Convert; a beamed note checks Beam.
+TEST_F(WindowCommandsTest, TheNoteItemsFollowTheSelectedNote) {
+    Bar* bar = barView(1)->bar();
+    Note* note = bar->createNewSingleMeloFromLengthLevel(0, 240, -3);
+    context->processPendingChanges();
+    note->firstUnit()->toneArray().front()->setThisAccidentalType(3);
+    Note* first = bar->createNewSingleMeloFromLengthLevel(480, 120, 0);
+    Note* second = bar->createNewSingleMeloFromLengthLevel(600, 120, 0);
+    context->processPendingChanges();
+    Note* beamed = bar->makeBeamOn({first, second});
+    barView(1)->recreateAllNoteViews();
+    TOVNoteView* view = barView(1)->noteViewFromData(note).get();
+    ASSERT_TRUE(editor().editorView()->selectAnObjectViewClearOthers(view, true));
+    view->unselectAllCells();
+    view->selectCell(view->unitCellArray()[0]->toneCellArray()[0].get());
+
+    struct Case {
+        std::vector<std::string> menus;
+        std::string title;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {{"Change"}, "Beam", false},
+        {{"Change"}, "Convert Note <--> Rest", true},
+        {{"Change"}, "Flip", true},
+        {{"Change"}, "Unite", false},
+        {{"Change", "Accidental"}, "Up", false},
+        {{"Change", "Accidental"}, "Down", true},
+        {{"Change", "Enharmonic"}, "Up", true},
+        {{"Change", "Enharmonic"}, "Down", false},
+        {{"Change", "Note Head"}, "Normal", true},
+        {{"Change", "Note Head"}, "X", true},
+        {{"Change", "Note Head"}, "None", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menus.back() + " " + c.title);
+        EXPECT_EQ(controller->validateMenuItem(item(c.menus, c.title)), c.enabled);
+    }
+    MenuItem& beam = item({"Change"}, "Beam");
+    EXPECT_EQ(beam.state(), MenuItem::OffState);
+    ASSERT_TRUE(editor().editorView()->selectAnObjectViewClearOthers(
+        barView(1)->noteViewFromData(beamed).get(), true));
+    EXPECT_TRUE(controller->validateMenuItem(beam));
+    EXPECT_EQ(beam.state(), MenuItem::OnState);
+}
+
+// The note commands' keys on the document window reach the selected notes through the menu's validation:
+// Ctrl+B beams two eighths, Ctrl+U unites two triplet members, Ctrl+F turns a note's stems; each is one
+// undo step that gives the song back exactly, and a key whose command the selection does not allow
+// changes nothing and leaves nothing to undo.
+TEST_F(WindowCommandsTest, CtrlBCtrlUAndCtrlFOnTheWindowChangeTheSelectedNotesOneUndoStepEach) {
+    Bar* bar = barView(1)->bar();
+    bar->createNewSingleMeloFromLengthLevel(0, 120, 0);
+    bar->createNewSingleMeloFromLengthLevel(120, 120, 1);
+    Note* triplet = bar->createNewTripletFromLengthUnitsLevelKind(240, {80, 80, 80}, 0, 0);
+    context->processPendingChanges();
+    triplet->makeBeamTupletOff(triplet->unitArray());
+    bar->createNewSingleMeloFromLengthLevel(480, 240, 2);
+    context->processPendingChanges();
+    barView(1)->recreateAllNoteViews();
+    platform::UndoManager& undo = liveUndo();
+    undo.removeAllActions();
+    settle();
+
+    QWindow* window = controller->window()->windowHandle();
+    TOVEditorView& view = *editor().editorView();
+    const auto noteView = [&](std::size_t index) {
+        return barView(1)->noteViewFromData(bar->noteArray().at(index)).get();
+    };
+    const auto selectWhole = [&](std::initializer_list<std::size_t> notes) {
+        view.clearSelection();
+        for (std::size_t index : notes) {
+            ASSERT_TRUE(view.selectAnObjectViewClearOthers(noteView(index), false));
+            noteView(index)->selectWholeNote();
+        }
+    };
+    const auto notes = [&] {
+        std::string text;
+        for (Note* note : bar->noteArray()) {
+            text += std::to_string(note->unitArray().size()) + (note->isBeam() ? "b" : "") +
+                    (note->isTuplet() ? "t" : "") + (note->flip() ? "^ " : " ");
+        }
+        return text;
+    };
+    const auto dump = [&] { return TOVDocumentDump::dumpDocument(controller->docData()); };
+    struct Case {
+        const char* name;
+        std::function<void()> select;
+        Qt::Key key;
+        std::function<void(const std::string& notesBefore)> check; // null: nothing may change
+    };
+    const Case cases[] = {
+        {"Ctrl+B joins the two eighths",
+         [&] {
+             selectWhole({0, 1});
+         },
+         Qt::Key_B,
+         [&](const std::string&) {
+             EXPECT_TRUE(bar->noteArray().front()->isBeam());
+             EXPECT_EQ(editor().selectedNoteArray(), std::vector<Note*>{bar->noteArray().front()});
+         }},
+        {"Ctrl+U unites two triplet members",
+         [&] {
+             selectWhole({2});
+             TOVNoteView* members = noteView(2);
+             members->unselectAllCells();
+             members->selectCell(members->unitCellArray()[0].get());
+             members->selectCell(members->unitCellArray()[1].get());
+         },
+         Qt::Key_U,
+         [&](const std::string&) {
+             const std::vector<NoteUnit*> units = triplet->unitArray();
+             ASSERT_EQ(units.size(), 2u);
+             EXPECT_TRUE(units[0]->isUnited());
+             EXPECT_EQ(units[0]->duration(), 160u);
+         }},
+        {"Ctrl+F turns the quarter's stems", [&] { selectWhole({3}); }, Qt::Key_F,
+         [&](const std::string& before) {
+             EXPECT_NE(notes(), before);
+             EXPECT_EQ(notes().substr(0, 8), before.substr(0, 8)) << "only the quarter turns";
+         }},
+        {"Ctrl+U on a quarter does nothing", [&] { selectWhole({3}); }, Qt::Key_U, nullptr},
+        {"Ctrl+B on one quarter does nothing", [&] { selectWhole({3}); }, Qt::Key_B, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.select();
+        settle();
+        const std::string notesBefore = notes();
+        const std::string before = dump();
+        QTest::keyClick(window, c.key, Qt::ControlModifier);
+        settle();
+        if (!c.check) {
+            EXPECT_EQ(dump(), before);
+            EXPECT_FALSE(undo.canUndo());
+            continue;
+        }
+        c.check(notesBefore);
+        EXPECT_NE(dump(), before);
+        ASSERT_TRUE(undo.canUndo());
+        undo.undo();
+        settle();
+        EXPECT_EQ(dump(), before);
+        EXPECT_EQ(notes(), notesBefore);
+        EXPECT_FALSE(undo.canUndo()) << "one step";
+        undo.removeAllActions();
+    }
+}
+
+// Transpose through its menu item: the alert asks first and names the width with its sign; Cancel
+// changes nothing; a click on Transpose moves the song, as one undo step. The "0" item, the key the song
+// is in, is off and checked when the menu shows.
+TEST_F(WindowCommandsTest, TransposeAsksInAnAlertAndMovesTheSongOnlyOnTransposeAsOneUndoStep) {
+    Bar* bar = barView(1)->bar();
+    Chord* chord = addChord(1, 0);
+    Note* note = bar->createNewSingleMeloFromLengthLevel(0, 240, 0);
+    context->processPendingChanges();
+    barView(1)->recreateAllSubViews();
+    platform::UndoManager& undo = liveUndo();
+    undo.removeAllActions();
+    settle();
+    platform::Window* window = controller->window();
+    platform::ApplicationMenuBar* bar_ = window->applicationMenuBar();
+    ASSERT_NE(bar_, nullptr);
+    Menu* transpose = mainMenu->submenuWithTitle("Change")->submenuWithTitle("Transpose");
+    ASSERT_NE(transpose, nullptr);
+
+    // The menu shows as a click on its title shows it: its items are validated for the window.
+    QMenu* shown = bar_->qMenuFor(transpose);
+    ASSERT_NE(shown, nullptr);
+    shown->popup(window->mapToGlobal(QPoint(10, 10)));
+    settle();
+    QAction* zero = bar_->qActionFor(transpose->itemWithTitle("0"));
+    ASSERT_NE(zero, nullptr);
+    EXPECT_FALSE(zero->isEnabled());
+    EXPECT_TRUE(zero->isChecked());
+    EXPECT_TRUE(bar_->qActionFor(transpose->itemWithTitle("+2"))->isEnabled());
+    shown->hide();
+    settle();
+
+    const auto dump = [&] { return TOVDocumentDump::dumpDocument(controller->docData()); };
+    ulong time = 100000;
+    // Chooses the item and answers its alert with a click on the button.
+    const auto choose = [&](const std::string& item, const std::string& message, const std::string& button) {
+        QAction* action = bar_->qActionFor(transpose->itemWithTitle(item));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        settle();
+        platform::Alert* alert = platform::Alert::sheetOnWindow(window);
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->messageText(), "Transpose");
+        EXPECT_EQ(alert->informativeText(), message);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(alert->messageBox()));
+        EXPECT_EQ(alert->messageBox()->windowModality(), Qt::WindowModal);
+        QAbstractButton* answer = alert->buttonWithTitle(button);
+        ASSERT_NE(answer, nullptr);
+        uitest::WindowEvents(*answer).click(answer->rect().center(), time += 5000);
+        settle();
+        EXPECT_EQ(platform::Alert::sheetOnWindow(window), nullptr);
+    };
+
+    const std::string before = dump();
+    choose("-3", "Transpose key -3.", "Cancel");
+    EXPECT_EQ(dump(), before);
+    EXPECT_FALSE(undo.canUndo());
+
+    choose("+2", "Transpose key +2.", "Transpose");
+    EXPECT_EQ(chord->elemStep1(), 3);                                      // C -> D
+    EXPECT_EQ(note->unitArray().front()->toneArray().front()->level(), 1); // B -> C#
+    EXPECT_EQ(barView(0)->bar()->keyType(), TOVSymbolKeySharp2);           // bar 0 takes D major
+    EXPECT_EQ(bar->keyType(), 0);
+    ASSERT_TRUE(undo.canUndo());
+    undo.undo();
+    settle();
+    EXPECT_EQ(dump(), before);
+    EXPECT_FALSE(undo.canUndo()) << "one step";
 }
 
 } // namespace
