@@ -9,9 +9,15 @@
 //   whole_rebuilds rebuilds of the whole editor
 //
 // BM_RefreshAll is the whole rebuild on its own, for comparison.
+//
+// BM_TransposeSongAndUndoThroughMenu is the whole song transposed by +2 as the Transpose menu does it: the
+// "+2" item validated and its action sent along the document window's responder chain, the alert
+// answered with its Transpose button, every bar view rebuilt; then the undo of that step.
 #include "GuiBenchmarkMain.h"
 
 #include "app/TOVEditorViewController.h"
+#include "app/TOVMainMenu.h"
+#include "app/TOVWindowController.h"
 #include "layout/TOVEditorView.h"
 #include "model/Bar.h"
 #include "model/Chord.h"
@@ -21,12 +27,20 @@
 #include "model/TOVManagedObjectModel.h"
 #include "model/TOVSymbolTypes.h"
 #include "platform/data/ManagedObjectContext.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
+#include "platform/ui/Window.h"
+
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -141,6 +155,53 @@ void BM_UndoTimeSignature(benchmark::State& state) {
     editAndUndo(state, [](Song& song) { middleBar(song)->setTimeType(TOVSymbolTime6_8); });
 }
 
+void BM_TransposeSongAndUndoThroughMenu(benchmark::State& state) {
+    platform::Application application;
+    Song song(state.range(0));
+    platform::UndoManager& undo = song.context->undoManager();
+    TOVWindowController window;
+    window.setManagedObjectContext(song.context.get());
+    // Opening the song writes the bar views' frames back into the bars; not part of the timed edit.
+    undo.disableUndoRegistration();
+    window.loadWindow();
+    window.setDocumentContent(song.document);
+    song.context->processPendingChanges();
+    undo.enableUndoRegistration();
+    undo.removeAllActions();
+    TOVEditorViewController& editor = *window.editorController();
+    editor.registerUndoObservation(&undo);
+
+    const std::shared_ptr<platform::Menu> menu = TOVMainMenu::makeMainMenu(nullptr);
+    platform::MenuItem* up =
+        menu->submenuWithTitle("Change")->submenuWithTitle("Transpose")->itemWithTitle("+2");
+    platform::Alert::setAnswerHook(
+        [](const platform::Alert&) { return std::optional<int>(platform::Alert::DefaultReturn); });
+    Chord* chord = song.bars.front()->chordArray().front();
+    const int root = chord->chordElems().elemStep1;
+    bool transposed = true;
+    editor.resetRebuildCounts();
+    for (auto _ : state) {
+        undo.beginUndoGrouping();
+        if (!application.validateMenuItem(*up, window.window()) ||
+            !application.sendAction(up->action(), up, window.window())) {
+            state.SkipWithError("the +2 item does not reach the window");
+            break;
+        }
+        // The alert is answered once the action has returned.
+        QCoreApplication::processEvents();
+        undo.endUndoGrouping();
+        transposed = transposed && chord->chordElems().elemStep1 != root;
+        undo.undo();
+        QCoreApplication::processEvents();
+    }
+    platform::Alert::setAnswerHook({});
+    if (!transposed || chord->chordElems().elemStep1 != root) {
+        state.SkipWithError("the song was not transposed and undone");
+    }
+    reportRebuilds(state, editor);
+    editor.registerUndoObservation(nullptr);
+}
+
 void BM_RefreshAll(benchmark::State& state) {
     Window window(state.range(0));
     for (auto _ : state) {
@@ -151,6 +212,7 @@ void BM_RefreshAll(benchmark::State& state) {
 BENCHMARK(BM_UndoChordInOneBar)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoWidthOfOneBar)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoTimeSignature)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransposeSongAndUndoThroughMenu)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshAll)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -414,6 +414,25 @@ protected:
         return text;
     }
 
+    // What the bar views show: per note view its place and the place of each head, and each bar's key
+    // signature view.
+    std::string shown() {
+        std::ostringstream out;
+        for (std::uint64_t num = 0; num < 3; ++num) {
+            out << "bar " << num << (barView(num)->keySignatureView() ? " key" : "");
+            for (const auto& view : barView(num)->noteViewArray()) {
+                out << " note " << view->frame().x() << "," << view->frame().y();
+                for (const auto& unit : view->unitCellArray()) {
+                    for (const auto& tone : unit->toneCellArray()) {
+                        out << " head " << tone->frame().y();
+                    }
+                }
+            }
+            out << "\n";
+        }
+        return out.str();
+    }
+
     NoteTone* fSharp = nullptr;
 };
 
@@ -450,9 +469,12 @@ TEST_F(TransposeTest, TheWholeSongMovesChordsNotesAndKeysAndOctavesMoveNotesOnly
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string before = dump();
+        const std::string shownBefore = shown();
         step([&] { c.transpose(*controller); });
         const std::string after = dump();
+        const std::string shownAfter = shown();
         EXPECT_EQ(song(), c.song);
+        EXPECT_NE(shownAfter, shownBefore);
         // Every bar view shows the transposed song: bar 0's new key, each tone's cell.
         EXPECT_EQ(barView(0)->keySignatureView() != nullptr, bar(0)->keyType() != 0);
         for (std::uint64_t num = 0; num < 3; ++num) {
@@ -468,12 +490,16 @@ TEST_F(TransposeTest, TheWholeSongMovesChordsNotesAndKeysAndOctavesMoveNotesOnly
         ASSERT_NE(fSharp->accidental(), nullptr);
         const platform::Point home = cell->defaultPosOfAccidentalView(fSharp->accidental()->type());
         EXPECT_EQ(fSharp->accidental()->frame().origin == home, c.accidentalHome);
+        // Undo and redo bring back the views with the song.
         undoStep();
         EXPECT_EQ(dump(), before);
+        EXPECT_EQ(shown(), shownBefore);
         redoStep();
         EXPECT_EQ(dump(), after);
+        EXPECT_EQ(shown(), shownAfter);
         undoStep();
         EXPECT_EQ(dump(), before);
+        EXPECT_EQ(shown(), shownBefore);
     }
     // No width changes nothing.
     const std::string before = dump();
