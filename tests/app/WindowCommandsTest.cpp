@@ -649,6 +649,27 @@ TEST_F(WindowCommandsTest, TheNoteItemsFollowTheSelectedNote) {
     EXPECT_EQ(beam.state(), MenuItem::OnState);
 }
 
+// When a note menu opens, a note view selected alone takes the window's keys; with anything else
+// selected beside it the first responder stays as it was.
+TEST_F(WindowCommandsTest, ANoteViewSelectedAloneBecomesTheFirstResponder) {
+    Bar* bar = barView(1)->bar();
+    Note* note = bar->createNewSingleMeloFromLengthLevel(0, 240, 0);
+    Chord* chord = addChord(1, 0);
+    context->processPendingChanges();
+    barView(1)->recreateAllSubViews();
+    platform::Window* window = controller->window();
+    TOVEditorView* view = editor().editorView();
+    TOVNoteView* noteView = barView(1)->noteViewFromData(note).get();
+    ASSERT_TRUE(view->selectAnObjectViewClearOthers(noteView, true));
+    ASSERT_TRUE(view->selectAnObjectViewClearOthers(barView(1)->chordViewFromData(chord).get(), false));
+    window->makeFirstResponder(view);
+    editor().makeNoteViewFirstResponder();
+    EXPECT_EQ(window->firstResponderView(), view);
+    ASSERT_TRUE(view->selectAnObjectViewClearOthers(noteView, true));
+    editor().makeNoteViewFirstResponder();
+    EXPECT_EQ(window->firstResponderView(), noteView);
+}
+
 // The note commands' keys on the document window reach the selected notes through the menu's validation:
 // Ctrl+B beams two eighths, Ctrl+U unites two triplet members, Ctrl+F turns a note's stems; each is one
 // undo step that gives the song back exactly, and a key whose command the selection does not allow
