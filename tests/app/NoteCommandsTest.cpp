@@ -11,6 +11,7 @@
 #include "model/NoteTone.h"
 #include "model/NoteUnit.h"
 #include "model/SymbolAccidental.h"
+#include "model/SymbolTools.h"
 #include "model/TOVSymbolTypes.h"
 #include "notation/TOVNoteToneCell.h"
 #include "notation/TOVNoteUnitCell.h"
@@ -374,6 +375,30 @@ TEST_F(NoteCommandsTest, AnAccidentalThatChangesGoesBackBesideItsHead) {
     // The accidental's view gives it its natural size again.
     EXPECT_EQ(tone->accidental()->frame().origin, home);
     EXPECT_NE(home, platform::Point(-30, 9));
+}
+
+// Flip also turns a wave drawn on the page, when it is the only thing selected.
+TEST_F(NoteCommandsTest, FlipTurnsAWaveSelectedAlone) {
+    SymbolTools* tool =
+        document->createNewSymbolToolsWithTypeFrame(TOVToolWave, platform::Rect(-450, 60, 70, 80));
+    Note* note = bar(1)->createNewSingleMeloFromLengthLevel(0, 240, 0);
+    context->processPendingChanges();
+    ASSERT_EQ(editor().symbolViewArray().size(), 1u);
+    TOVObjectView* wave = editor().symbolViewArray().front().get();
+    TOVNoteView* noteView = noteViewsOf(1)[0];
+    ASSERT_TRUE(editor().selectAnObjectViewClearOthers(wave, true));
+    ASSERT_TRUE(editor().selectAnObjectViewClearOthers(noteView, false));
+    EXPECT_FALSE(controller->canEnableFlipMenu());
+    ASSERT_TRUE(editor().selectAnObjectViewClearOthers(wave, true));
+    ASSERT_TRUE(controller->canEnableFlipMenu());
+    const bool flip = tool->flip();
+    const bool noteFlip = note->flip();
+    const std::string before = dump();
+    step([&] { controller->performFlipOperation(); });
+    EXPECT_NE(tool->flip(), flip);
+    EXPECT_EQ(note->flip(), noteFlip);
+    undoStep();
+    EXPECT_EQ(dump(), before);
 }
 
 // --- Transposition ---
