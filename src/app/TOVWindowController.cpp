@@ -579,7 +579,7 @@ bool TOVWindowController::validateMenuItem(platform::MenuItem& item) {
     const auto check = [&item](bool on) {
         item.setState(on ? platform::MenuItem::OnState : platform::MenuItem::OffState);
     };
-    // The note, symbol and bar commands whose tests are not there yet stay off; so do their check marks.
+    // A command whose editor test is not there yet (Paste Bars) stays off.
     if (title == "Delete") {
         return editor.canEnableDeleteMenu();
     }
