@@ -840,6 +840,17 @@ TEST_F(WindowCommandsTest, TransposeAsksInAnAlertAndMovesTheSongOnlyOnTransposeA
     settle();
     EXPECT_EQ(dump(), before);
     EXPECT_FALSE(undo.canUndo()) << "one step";
+
+    // The octaves move the notes only, a whole octave up and down (not to the nearer octave).
+    undo.removeAllActions();
+    choose("Octave Up", "Transpose key +12.", "Transpose");
+    EXPECT_EQ(note->unitArray().front()->toneArray().front()->level(), 7);
+    EXPECT_EQ(chord->elemStep1(), 0);
+    EXPECT_EQ(barView(0)->bar()->keyType(), 0);
+    choose("Octave Down", "Transpose key -12.", "Transpose");
+    choose("Octave Down", "Transpose key -12.", "Transpose");
+    EXPECT_EQ(note->unitArray().front()->toneArray().front()->level(), -7);
+    EXPECT_EQ(chord->elemStep1(), 0);
 }
 
 } // namespace
