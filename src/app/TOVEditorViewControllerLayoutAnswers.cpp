@@ -56,15 +56,28 @@ void TOVEditorViewController::performChordsAreaAction(int action, TOVEditorBarVi
     delegate_->editorRequireShowChordWindowWithMode(this, action);
 }
 
+void TOVEditorViewController::performNotesAreaAction(int action, TOVEditorBarView* barView) {
+    if (editBarsMode_ != Normal || delegate_ == nullptr) {
+        return;
+    }
+    if (action == 0) {
+        delegate_->editorRequireShowMatrixWindow(this, barView);
+    } else if (action == 1) {
+        delegate_->editorRequireShowNotePaletteWindow(this, barView);
+    }
+}
+
 void TOVEditorViewController::layoutViewMousDidRightClick(platform::View* view,
                                                           const platform::Event& event) {
     if (editBarsMode_ != Normal) {
         return;
     }
-    // The notes area's actions open the rhythm matrix and the notes palette, not built yet.
-    if (auto* barView = exactly<TOVEditorBarView>(view);
-        barView != nullptr && barView->hitTestChordArea(event)) {
-        performChordsAreaAction(TOVUtils::actionTypeRightClickChordsArea(), barView, nullptr);
+    if (auto* barView = exactly<TOVEditorBarView>(view)) {
+        if (barView->hitTestChordArea(event)) {
+            performChordsAreaAction(TOVUtils::actionTypeRightClickChordsArea(), barView, nullptr);
+        } else {
+            performNotesAreaAction(TOVUtils::actionTypeRightClickNotesArea(), barView);
+        }
     }
 }
 
