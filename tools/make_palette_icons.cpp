@@ -1,21 +1,26 @@
-// Writes the PNG icons of the symbols palette's cells. Each is the item's own view from the built-in
+// Writes the PNG icons of the palettes' cells. A symbol's icon is the item's own view from the built-in
 // glyphs, drawn as the score draws it at 100 % (barlines on a piece of staff), black on transparent,
 // centred in an icon of one size. Signs that stretch (hairpins, octave lines) are given a length that
-// fits the icon; the invisible barline shows grey.
+// fits the icon; the invisible barline shows grey. The notes palette's notes, triplets, sextuplets and
+// harmony tone are drawn from the note glyphs at the same scale (head, stem, flags or beams, dots, the
+// tuplet's figure); its rests, accidentals, tie and slash show their drag images, which
+// tovrin_make_note_drag_images writes under the same names.
 //
 // Usage: tovrin_make_palette_icons <glyph folder> [output folder]   (default: the glyph folder)
 //        tovrin_make_palette_icons --grab <glyph folder> <output folder>
-// The second form writes a picture of the palette window in each category, its second cell selected, for
-// checking the icons as the palette shows them.
+// The second form writes a picture of each palette window in each category, its second cell selected,
+// for checking the icons as the palettes show them.
 
 #include "glyphs/TOVBarLineView.h"
 #include "glyphs/TOVLongRestView.h"
 #include "glyphs/TOVObjectView.h"
 #include "glyphs/TOVObjectViewFactory.h"
+#include "input/TOVNotesPaletteWindowController.h"
 #include "input/TOVPaletteItem.h"
 #include "input/TOVSymbolsPaletteWindowController.h"
 #include "model/TOVStaffMetrics.h"
 #include "model/TOVSymbolTypes.h"
+#include "model/TOVUnitTypes.h"
 #include "model/TOVUtils.h"
 #include "notation/TOVNoteViewFactory.h"
 #include "notation/TOVNoteViewLibrary.h"
@@ -30,10 +35,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 using platform::Rect;
 using platform::Size;
@@ -82,6 +90,24 @@ std::shared_ptr<platform::View> viewOfItem(int code, const TOVObjectViewFactory&
     return view;
 }
 
+// The drawing's ink centred in an icon, written under the name; false when it does not fit.
+bool saveCentred(const QImage& canvas, const std::string& out, const std::string& name) {
+    const QRect ink = inkBounds(canvas);
+    if (ink.isEmpty() || ink.width() > kIconWidth || ink.height() > kIconHeight) {
+        std::fprintf(stderr, "%s: drawing of %d x %d does not fit\n", name.c_str(), ink.width(),
+                     ink.height());
+        return false;
+    }
+    QImage icon(kIconWidth, kIconHeight, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    {
+        QPainter painter(&icon);
+        painter.drawImage(QPoint((kIconWidth - ink.width()) / 2, (kIconHeight - ink.height()) / 2),
+                          canvas.copy(ink));
+    }
+    return pageimages::savePng(icon, out, name);
+}
+
 int grabPalette(const std::string& out) {
     TOVSymbolsPaletteWindowController palette;
     palette.showUp();
@@ -96,7 +122,149 @@ int grabPalette(const std::string& out) {
                                  "palette-" + std::to_string(tag) + "-" + name) &&
              ok;
     }
+    TOVNotesPaletteWindowController notes;
+    notes.showUp();
+    for (std::size_t tag = 0; tag < TOVNotesPaletteWindowController::CategoryCount; ++tag) {
+        notes.changeCategory(tag);
+        notes.collectionViewLeft()->setSelectionIndexes({1});
+        QApplication::processEvents();
+        ok = pageimages::savePng(notes.window()->grab().toImage(), out,
+                                 "notes-palette-" + std::to_string(tag)) &&
+             ok;
+    }
     return ok ? 0 : 1;
+}
+
+// --- Notes ---
+
+constexpr double kStemWidth = 0.8;
+constexpr double kStemLength = 3.5 * TOVStaffSpace;
+constexpr double kBeamThickness = 2.4;
+constexpr double kBeamGap = 1.6;
+constexpr double kHeadGap = 3.0;
+
+// One stemmed head (or a whole note's bare head) at x with its middle on y = 0; the stem rises from the
+// head's right edge. Answers the stem's top right corner, or the head's top right for a whole note.
+platform::Point appendNote(platform::BezierPath& into, const TOVNoteViewLibrary& notes,
+                           std::uint64_t headLength, double x, double level = 0) {
+    platform::BezierPath head =
+        notes.bezierPathForToneHeadOfLength(headLength).value_or(platform::BezierPath());
+    const Rect h = head.bounds();
+    head.translate(x - h.x(), -level * TOVLevelPitch - h.midY());
+    into.appendPath(head);
+    const Rect placed = head.bounds();
+    if (headLength >= 960) {
+        return {placed.maxX(), placed.y()};
+    }
+    into.appendRect(Rect(placed.maxX() - kStemWidth, placed.midY() - kStemLength, kStemWidth, kStemLength));
+    return {placed.maxX(), placed.midY() - kStemLength};
+}
+
+// A plain or dotted note of the length: head, stem, flag and dots.
+platform::BezierPath noteIcon(const TOVNoteViewLibrary& notes, const TOVNoteViewFactory& factory,
+                              std::uint64_t length) {
+    // The notated value without its dots: a dotted value is 3/2 of it, a double-dotted one 7/4.
+    std::uint64_t plain = length;
+    for (std::uint64_t value : {960u, 480u, 240u, 120u, 60u, 30u}) {
+        if (length == value || length == value * 3 / 2 || length == value * 7 / 4) {
+            plain = value;
+            break;
+        }
+    }
+    platform::BezierPath path;
+    const platform::Point stemTop = appendNote(path, notes, plain, 0);
+    if (plain < 240) {
+        if (auto flag = notes.bezierPathFlagForLengthFlip(plain, false)) {
+            const Rect f = flag->bounds();
+            flag->translate(stemTop.x - kStemWidth - f.x(), stemTop.y - f.y());
+            path.appendPath(*flag);
+        }
+    }
+    if (auto dots = factory.bezierPathDotCircleOfLength(length)) {
+        // In the space above the middle line, right of the head and clear of the flag.
+        dots->translate(path.bounds().maxX() + 1.0, -TOVLevelPitch - TOVNoteViewFactory::kDotSize / 2);
+        path.appendPath(*dots);
+    }
+    return path;
+}
+
+// A tuplet of the count with members of the unit length: stemmed heads, beamed when shorter than a
+// quarter, under a bracket-less figure.
+platform::BezierPath tupletIcon(const TOVNoteViewLibrary& notes, std::size_t count, std::uint64_t unit,
+                                double& figureX, double& figureY) {
+    platform::BezierPath path;
+    // The members shown by their written value (a triplet eighth is written as an eighth).
+    const std::uint64_t written = unit * (count == 3 ? 3 : 6) / 2 / (count == 3 ? 1 : 2);
+    const double headWidth =
+        notes.bezierPathForToneHeadOfLength(written).value_or(platform::BezierPath()).bounds().width();
+    platform::Point first;
+    platform::Point last;
+    for (std::size_t i = 0; i < count; ++i) {
+        const platform::Point top = appendNote(path, notes, written, i * (headWidth + kHeadGap));
+        (i == 0 ? first : last) = top;
+    }
+    const int beams = written <= 60 ? 2 : written <= 120 ? 1 : 0;
+    for (int b = 0; b < beams; ++b) {
+        path.appendRect(Rect(first.x - kStemWidth, first.y + b * (kBeamThickness + kBeamGap),
+                             last.x - first.x + kStemWidth, kBeamThickness));
+    }
+    figureX = (first.x + last.x) / 2;
+    figureY = first.y - 2;
+    return path;
+}
+
+// The harmony tone: a quarter with a second head a third above its first.
+platform::BezierPath harmonyIcon(const TOVNoteViewLibrary& notes) {
+    platform::BezierPath path;
+    appendNote(path, notes, 240, 0, 2);
+    appendNote(path, notes, 240, 0, 0);
+    return path;
+}
+
+// The drawing of a notes-palette item, centred in an icon; none for the items that show their drag image.
+std::optional<QImage> noteItemCanvas(std::uint32_t code, const TOVNoteViewLibrary& notes,
+                                     const TOVNoteViewFactory& factory) {
+    const std::uint32_t group = code & TOVUnitGroupMask;
+    const std::uint32_t length = code & TOVUnitLengthMask;
+    platform::BezierPath path;
+    std::optional<int> figure;
+    double figureX = 0;
+    double figureY = 0;
+    if (group == TOVUnitGroupNote) {
+        path = noteIcon(notes, factory, length);
+    } else if (group == TOVUnitGroupTriplet) {
+        path = tupletIcon(notes, 3, length / 3, figureX, figureY);
+        figure = 3;
+    } else if (group == TOVUnitGroupSextuplet) {
+        path = tupletIcon(notes, 6, length / 6, figureX, figureY);
+        figure = 6;
+    } else if (code == TOVNoteItemHarmonyTone) {
+        path = harmonyIcon(notes);
+    } else {
+        return std::nullopt;
+    }
+    QImage canvas(kCanvas, kCanvas, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(kOrigin, kOrigin + kStemLength);
+    {
+        platform::QPainterGraphicsContext ctx(painter, false);
+        ctx.setFillColor(platform::Color::black());
+        ctx.fillPath(path);
+    }
+    if (figure) {
+        // The figure in DejaVu Sans (see resources/LICENSE.md), italic as tuplet figures are set.
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(8);
+        font.setItalic(true);
+        QPainterPath text;
+        text.addText(0, 0, font, QString::number(*figure));
+        const QRectF box = text.boundingRect();
+        painter.fillPath(text.translated(figureX - box.center().x(), figureY - box.bottom()), Qt::black);
+    }
+    painter.end();
+    return canvas;
 }
 
 } // namespace
@@ -156,21 +324,18 @@ int main(int argc, char** argv) {
                 }
                 view->drawTree(view->bounds(), ctx);
             }
-            const QRect ink = inkBounds(canvas);
-            if (ink.isEmpty() || ink.width() > kIconWidth || ink.height() > kIconHeight) {
-                std::fprintf(stderr, "%s: drawing of %d x %d does not fit\n", item.iconName.c_str(),
-                             ink.width(), ink.height());
-                ok = false;
-                continue;
-            }
-            QImage icon(kIconWidth, kIconHeight, QImage::Format_ARGB32_Premultiplied);
-            icon.fill(Qt::transparent);
-            {
-                QPainter painter(&icon);
-                painter.drawImage(QPoint((kIconWidth - ink.width()) / 2, (kIconHeight - ink.height()) / 2),
-                                  canvas.copy(ink));
-            }
-            ok = pageimages::savePng(icon, out, item.iconName) && ok;
+            ok = saveCentred(canvas, out, item.iconName) && ok;
+        }
+    }
+    const TOVNotesPaletteWindowController notesPalette;
+    std::vector<TOVPaletteItem> noteItems = notesPalette.paletteItemsRight();
+    for (const TOVPaletteItems& items : notesPalette.paletteItemsLeftArray()) {
+        noteItems.insert(noteItems.end(), items.begin(), items.end());
+    }
+    for (const TOVPaletteItem& item : noteItems) {
+        if (const auto canvas =
+                noteItemCanvas(static_cast<std::uint32_t>(*item.itemType), *notes, noteFactory)) {
+            ok = saveCentred(*canvas, out, item.iconName) && ok;
         }
     }
     TOVUtils::registerServices({});

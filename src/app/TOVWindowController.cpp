@@ -9,6 +9,7 @@
 #include "app/TOVWindowKeys.h"
 
 #include "input/TOVChordWindowController.h"
+#include "input/TOVNotesPaletteWindowController.h"
 #include "input/TOVSymbolsPaletteWindowController.h"
 
 #include "layout/TOVEditorView.h"
@@ -127,6 +128,9 @@ TOVWindowController::TOVWindowController(const std::string& windowNibName)
     });
     addActionHandler("delete:", [this](platform::MenuItem*) { deleteSelection(); });
     addActionHandler("showChordWindow:", [this](platform::MenuItem*) { showChordWindow(); });
+    addActionHandler("showNotesPalette:", [](platform::MenuItem*) {
+        TOVNotesPaletteWindowController::singletonInstance()->showUp();
+    });
     addActionHandler("showSymbolPalette:", [](platform::MenuItem*) {
         TOVSymbolsPaletteWindowController::singletonInstance()->showUp();
     });
@@ -723,6 +727,10 @@ void TOVWindowController::showChordWindowWithMode(int mode) {
         }
         undo->setGroupsByEvent(true);
     }
+}
+
+void TOVWindowController::editorRequireShowNotePaletteWindow(TOVEditorViewController*, platform::View*) {
+    TOVNotesPaletteWindowController::singletonInstance()->showUp();
 }
 
 void TOVWindowController::editorRequireShowChordWindowWithMode(TOVEditorViewController*, int mode) {

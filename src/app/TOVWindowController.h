@@ -186,6 +186,7 @@ public:
                                                          int priority) override;
     void editorRequireShowSongSettingWindow(TOVEditorViewController* editor, platform::View* sender) override;
     void editorRequireWindowActive(TOVEditorViewController* editor, platform::View* sender) override;
+    void editorRequireShowNotePaletteWindow(TOVEditorViewController* editor, platform::View* sender) override;
     void editorRequireShowChordWindowWithMode(TOVEditorViewController* editor, int mode) override;
     bool editorInquireIsChordWindowActive(TOVEditorViewController* editor, platform::View* sender) override;
     // The value sheets: each shows the value given (a mixed value as the sheet shows none) and answers

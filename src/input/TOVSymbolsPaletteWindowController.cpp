@@ -8,7 +8,6 @@
 #include "platform/ui/ToolbarItem.h"
 #include "platform/ui/Window.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QToolBar>
@@ -104,37 +103,19 @@ TOVSymbolsPaletteWindowController* TOVSymbolsPaletteWindowController::singletonI
 }
 
 TOVSymbolsPaletteWindowController::TOVSymbolsPaletteWindowController()
-    : WindowController(std::make_unique<platform::Window>(platform::Window::Kind::Palette)) {
+    : TOVPaletteWindowController("TOVSymbolsPaletteWindowController", "Symbols Palette") {
     createPaletteItems();
     addActionHandler("toolbarItemSelected:",
                      [this](platform::MenuItem* sender) { toolbarItemSelected(sender); });
 
     platform::Window* palette = window();
-    palette->setObjectName(QStringLiteral("TOVSymbolsPaletteWindowController"));
-    palette->setWindowTitle(QString::fromStdString(platform::localized("Symbols Palette")));
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    collectionView_ = new TOVPaletteCollectionView(content);
-    collectionView_->setObjectName(QStringLiteral("collectionView"));
-    collectionView_->setMaxColumns(kColumns);
-    collectionView_->setSelectionHandler(
-        [this](const platform::CellGrid::IndexSet& selection) { selectionDidChange(selection); });
     // Room for the largest category.
-    collectionView_->setFixedSize(static_cast<int>(kColumns * TOVPaletteCollectionView::kCellSize.width),
-                                  static_cast<int>(kRows * TOVPaletteCollectionView::kCellSize.height));
-    column->addWidget(collectionView_, 0, Qt::AlignHCenter);
-    labelField_ = new QLabel(content);
-    labelField_->setObjectName(QStringLiteral("strLabel"));
-    QFont bold = labelField_->font();
-    bold.setBold(true);
-    labelField_->setFont(bold);
-    hintField_ = new QLabel(content);
-    hintField_->setObjectName(QStringLiteral("strHint"));
-    hintField_->setWordWrap(true);
-    column->addWidget(labelField_);
-    column->addWidget(hintField_);
-    column->addStretch(1);
-    palette->setCentralWidget(content);
+    collectionView_ = makeCollectionView("collectionView", kColumns, kRows);
+    collectionView_->setSelectionHandler([this](const platform::CellGrid::IndexSet& selection) {
+        showLabelAndHintOf(paletteItems(), selection);
+    });
+    column()->addWidget(collectionView_, 0, Qt::AlignHCenter);
+    addLabelAndHint();
 
     toolbar_ = new platform::Toolbar("TOVSymbolsPaletteToolbar", *palette);
     toolbar_->setDisplayMode(platform::Toolbar::DisplayMode::IconOnly);
@@ -159,18 +140,11 @@ TOVSymbolsPaletteWindowController::TOVSymbolsPaletteWindowController()
         toolbar_->setSelectedItemIdentifier("Clef");
         changeCategory(Clefs);
     }
-    palette->resize(palette->sizeHint());
-    palette->hide();
+    finishLoading();
 }
 
 TOVSymbolsPaletteWindowController::~TOVSymbolsPaletteWindowController() {
     collectionView_->setSelectionHandler({});
-}
-
-void TOVSymbolsPaletteWindowController::showUp() {
-    platform::Window* palette = window();
-    palette->show();
-    palette->raise();
 }
 
 void TOVSymbolsPaletteWindowController::toolbarItemSelected(platform::MenuItem* sender) {
@@ -189,19 +163,6 @@ void TOVSymbolsPaletteWindowController::changeCategory(std::size_t tag) {
     collectionView_->scrollToItem(0);
     // New content selects its first item, as the label and hint then say.
     collectionView_->setSelectionIndexes({0});
-}
-
-void TOVSymbolsPaletteWindowController::selectionDidChange(const platform::CellGrid::IndexSet& selection) {
-    const TOVPaletteItems& items = paletteItems();
-    if (!selection.empty() && *selection.begin() < items.size()) {
-        strLabel_ = items[*selection.begin()].label;
-        strHint_ = items[*selection.begin()].hint;
-    } else {
-        strLabel_.clear();
-        strHint_.clear();
-    }
-    labelField_->setText(QString::fromStdString(strLabel_));
-    hintField_->setText(QString::fromStdString(strHint_));
 }
 
 std::optional<platform::DraggingInfo> TOVSymbolsPaletteWindowController::collectionViewWriteItemsAtIndexes(

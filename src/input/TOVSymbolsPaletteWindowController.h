@@ -1,14 +1,11 @@
 #pragma once
 
-#include "input/TOVPaletteItem.h"
-#include "platform/ui/WindowController.h"
+#include "input/TOVPaletteWindowController.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
-
-class QLabel;
 
 namespace platform {
 class MenuItem;
@@ -17,9 +14,8 @@ class Toolbar;
 
 // The symbols palette: one window for the whole application. Its toolbar chooses one of twelve
 // categories; the grid below shows that category's symbols, and the user drags them onto the score. The
-// label and hint of the selected symbol show under the grid. The window never takes the keyboard, so
-// the document window keeps it while the user picks and drags.
-class TOVSymbolsPaletteWindowController : public platform::WindowController {
+// label and hint of the selected symbol show under the grid.
+class TOVSymbolsPaletteWindowController : public TOVPaletteWindowController {
 public:
     // The categories by toolbar tag.
     enum Category : std::size_t {
@@ -44,10 +40,6 @@ public:
 
     TOVSymbolsPaletteWindowController();
     ~TOVSymbolsPaletteWindowController() override;
-
-    // Shows the palette in front, on the category and selection it had when it was closed; the keyboard
-    // stays with the window that has it.
-    void showUp();
 
     // The action of the toolbar items: the category of the sender's tag. Senders other than toolbar items
     // change nothing.
@@ -74,10 +66,6 @@ public:
     const std::vector<TOVPaletteItems>& paletteItemsArray() const { return paletteItemsArray_; }
     const TOVPaletteItems& paletteItems() const { return paletteItemsArray_[category_]; }
 
-    // The selected item's label and hint; empty strings while nothing is selected.
-    const std::string& strLabel() const { return strLabel_; }
-    const std::string& strHint() const { return strHint_; }
-
     // The drag of the dragged cells (only the first counts); nothing when it cannot be dragged.
     std::optional<platform::DraggingInfo>
     collectionViewWriteItemsAtIndexes(const platform::CellGrid::IndexSet& indexes) const;
@@ -86,14 +74,8 @@ public:
     platform::Toolbar* toolbar() const { return toolbar_; }
 
 private:
-    void selectionDidChange(const platform::CellGrid::IndexSet& selection);
-
     std::vector<TOVPaletteItems> paletteItemsArray_;
     std::size_t category_ = Clefs;
-    std::string strLabel_;
-    std::string strHint_;
     TOVPaletteCollectionView* collectionView_ = nullptr;
     platform::Toolbar* toolbar_ = nullptr;
-    QLabel* labelField_ = nullptr;
-    QLabel* hintField_ = nullptr;
 };

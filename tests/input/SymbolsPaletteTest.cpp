@@ -1,5 +1,7 @@
 #include "input/TOVSymbolsPaletteWindowController.h"
 
+#include "PaletteDropTarget.h"
+
 #include "layout/TOVPaletteTypes.h"
 #include "model/TOVSymbolTypes.h"
 #include "platform/foundation/KeyedUnarchiver.h"
@@ -26,13 +28,8 @@ namespace {
 
 using Palette = TOVSymbolsPaletteWindowController;
 using IndexSet = platform::CellGrid::IndexSet;
-
-// The number under "itemType", read as a drop target reads it.
-std::optional<std::int64_t> archivedCode(const platform::DraggingInfo& info) {
-    const QByteArray bytes = info.dataForType("itemType");
-    return platform::KeyedUnarchiver::unarchivedNumber(std::span<const std::uint8_t>(
-        reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
-}
+using palettetest::archivedCode;
+using palettetest::DropTarget;
 
 struct PayloadCase {
     Palette::Category category;
@@ -124,25 +121,6 @@ TEST(SymbolsPaletteTest, TwelveCategoriesOfDraggableCellsWithTheirIcons) {
         }
     }
 }
-
-// A drop target in a window of its own that takes every symbol drag and keeps the last.
-class DropTarget : public platform::View {
-public:
-    explicit DropTarget(const platform::Rect& frame) : View(frame) {
-        registerForDraggedTypes(TOVPaletteTypes::allTypes());
-    }
-    std::vector<platform::DraggingInfo> drops;
-    platform::DragOperation draggingEntered(const platform::DraggingInfo&) override {
-        return platform::DragOperationCopy;
-    }
-    platform::DragOperation draggingUpdated(const platform::DraggingInfo&) override {
-        return platform::DragOperationCopy;
-    }
-    bool performDragOperation(const platform::DraggingInfo& info) override {
-        drops.push_back(info);
-        return true;
-    }
-};
 
 class SymbolsPaletteWindowTest : public ::testing::Test {
 protected:

@@ -230,7 +230,18 @@ Image CellGrid::imageOfItem(std::size_t index) const {
     return image;
 }
 
+void CellGrid::focusInEvent(QFocusEvent* event) {
+    if (firstResponderHandler_) {
+        firstResponderHandler_();
+    }
+    QAbstractScrollArea::focusInEvent(event);
+}
+
 void CellGrid::mousePressEvent(QMouseEvent* event) {
+    // A grid that takes no focus becomes first responder by the press itself.
+    if (!acceptsFirstResponder() && firstResponderHandler_) {
+        firstResponderHandler_();
+    }
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
@@ -263,9 +274,20 @@ void CellGrid::mouseMoveEvent(QMouseEvent* event) {
     if (!items || items->types().empty()) {
         return;
     }
+    const auto [image, hotSpot] = dragImageOfItem(index, pressPoint_);
+    ViewHost::runDrag(*this, *items, image, hotSpot);
+}
+
+std::pair<Image, Point> CellGrid::dragImageOfItem(std::size_t index, QPoint viewportPoint) const {
+    if (dragImageProvider_) {
+        if (std::optional<Image> image = dragImageProvider_(IndexSet{index}); image && !image->isNull()) {
+            const Size size = image->size();
+            return {*image, Point{size.width / 2, size.height / 2}};
+        }
+    }
     const Rect cell = frameForItem(index);
-    const QPoint inCell = pressPoint_ + scrollOffset();
-    ViewHost::runDrag(*this, *items, imageOfItem(index), Point{inCell.x() - cell.x(), inCell.y() - cell.y()});
+    const QPoint inCell = viewportPoint + scrollOffset();
+    return {imageOfItem(index), Point{inCell.x() - cell.x(), inCell.y() - cell.y()}};
 }
 
 void CellGrid::mouseReleaseEvent(QMouseEvent* event) {

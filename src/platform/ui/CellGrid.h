@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace platform {
 
@@ -32,7 +33,11 @@ class GraphicsContext;
 // Dragging. With a drag writer, a press on a cell that moves the drag distance with the button down
 // asks the writer for the drag of the selection (the pressed cell, selected by the press); the drag
 // then carries what the writer answered and shows the pressed cell as it is drawn. A writer that answers
-// nothing refuses the drag. The press acts at once, also when it brings the grid's window forward.
+// nothing refuses the drag. The press acts at once, also when it brings the grid's window forward. A drag
+// image provider may give the drag another image than the cell's; the pointer then holds its centre.
+//
+// First responder. A grid becomes first responder when it takes the keyboard focus or, when it never takes
+// it, when the user presses on it; it tells its first-responder handler before anything else happens.
 class CellGrid : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -86,10 +91,18 @@ public:
     // A grid that never becomes first responder takes no keyboard focus, also not by a click.
     void setAcceptsFirstResponder(bool accepts);
     bool acceptsFirstResponder() const { return focusPolicy() != Qt::NoFocus; }
+    void setFirstResponderHandler(std::function<void()> handler) {
+        firstResponderHandler_ = std::move(handler);
+    }
 
     // --- Dragging ---
     using DragWriter = std::function<std::optional<DraggingInfo>(const IndexSet& indexes)>;
     void setDragWriter(DragWriter writer) { dragWriter_ = std::move(writer); }
+    // The image of a drag of the indexes; none keeps the dragged cell's image.
+    using DragImageProvider = std::function<std::optional<Image>(const IndexSet& indexes)>;
+    void setDragImageProvider(DragImageProvider provider) { dragImageProvider_ = std::move(provider); }
+    // The image that a drag of the cell shows and the point of it that the pointer holds.
+    std::pair<Image, Point> dragImageOfItem(std::size_t index, QPoint viewportPoint) const;
     // The cell as the grid draws it now, its own size.
     Image imageOfItem(std::size_t index) const;
 
@@ -103,6 +116,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -124,6 +138,8 @@ private:
     Colors colors_;
     ClickCounter clicks_;
     DragWriter dragWriter_;
+    DragImageProvider dragImageProvider_;
+    std::function<void()> firstResponderHandler_;
     // The press that may become a drag: where it went down in the viewport, on which cell.
     std::optional<std::size_t> pressedIndex_;
     QPoint pressPoint_;
