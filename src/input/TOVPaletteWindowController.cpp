@@ -56,8 +56,12 @@ TOVPaletteCollectionView* TOVPaletteWindowController::makeCollectionView(const c
     auto* grid = new TOVPaletteCollectionView(content_);
     grid->setObjectName(QString::fromUtf8(objectName));
     grid->setMaxColumns(columns);
-    grid->setFixedSize(static_cast<int>(columns * TOVPaletteCollectionView::kCellSize.width),
-                       static_cast<int>(rows * TOVPaletteCollectionView::kCellSize.height));
+    // The cells and the grid's frame around them: the room holds the largest content, which never scrolls.
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int frame = 2 * grid->frameWidth();
+    grid->setFixedSize(static_cast<int>(columns * TOVPaletteCollectionView::kCellSize.width) + frame,
+                       static_cast<int>(rows * TOVPaletteCollectionView::kCellSize.height) + frame);
     return grid;
 }
 

@@ -31,7 +31,7 @@ protected:
     void addLabelAndHint();
     // The label and hint of the first selected item; empty strings without one.
     void showLabelAndHintOf(const TOVPaletteItems& items, const platform::CellGrid::IndexSet& selection);
-    // A grid of the palette's cells, its room fixed for the columns and rows given.
+    // A grid of the palette's cells, its room fixed for the columns and rows given, which never scrolls.
     TOVPaletteCollectionView* makeCollectionView(const char* objectName, int columns, int rows);
     // The window sized to its content and hidden: the palette exists before it is first shown.
     void finishLoading();

@@ -104,6 +104,14 @@ protected:
         ASSERT_NE(button, nullptr);
         uitest::WindowEvents(*button).click(button->rect().center(), time += 5000);
     }
+    // Every cell of the pane in view at once, without scrolling.
+    static void expectWhollyShown(const TOVPaletteCollectionView* grid) {
+        for (std::size_t i = 0; i < grid->itemCount(); ++i) {
+            const platform::Rect cell = grid->frameForItem(i);
+            EXPECT_LE(cell.maxX(), grid->viewport()->width()) << i;
+            EXPECT_LE(cell.maxY(), grid->viewport()->height()) << i;
+        }
+    }
     // The codes' groups of each row of the left pane, as the grid lays them out.
     std::vector<std::vector<std::uint32_t>> leftRows() {
         TOVPaletteCollectionView* grid = palette.collectionViewLeft();
@@ -151,10 +159,12 @@ TEST_F(NotesPaletteWindowTest, CategoriesLayTheirValuesOutInTwoRows) {
         EXPECT_EQ(leftRows(), c.rows);
         EXPECT_EQ(palette.collectionViewLeft()->selectionIndexes(), (IndexSet{0}));
         EXPECT_EQ(field("strLabel").toStdString(), c.label);
+        expectWhollyShown(palette.collectionViewLeft());
     }
     // The right pane: sharps over flats.
     EXPECT_EQ(palette.collectionViewRight()->columnCount(), 4);
     EXPECT_EQ(palette.collectionViewRight()->rowCount(), 2);
+    expectWhollyShown(palette.collectionViewRight());
     EXPECT_TRUE(document.isActiveWindow());
 }
 
