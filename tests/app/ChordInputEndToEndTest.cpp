@@ -129,7 +129,9 @@ TEST_F(ChordInputEndToEndTest, ChordsOfARunAreWrittenChordByChordAndUndoneOneAtA
         QTest::keyClick(panelWindow, Qt::Key_Escape);
     });
     poll.start();
-    QTimer::singleShot(20000, [&] {
+    // The guard ends the timer with the test: otherwise it fires into a later test of the same run.
+    QObject timerGuard;
+    QTimer::singleShot(20000, &timerGuard, [&] {
         if (chordWindow->running()) {
             ADD_FAILURE() << "the chord window was left open";
             chordWindow->close();

@@ -136,7 +136,9 @@ protected:
             }
         });
         poll.start();
-        QTimer::singleShot(20000, [&] {
+        // The guard ends the timer with the run: otherwise it fires into a later test.
+        QObject timerGuard;
+        QTimer::singleShot(20000, &timerGuard, [&] {
             if (chordWindow().running()) {
                 ADD_FAILURE() << "the chord window was left open";
                 chordWindow().close();
