@@ -35,7 +35,8 @@ protected:
 
 // Ctrl+1 in the document window shows the notes palette. A half note dragged from its left pane onto the
 // last beat of bar 1 enters a quarter there and a tied quarter in bar 2, selected; Delete on the document
-// window takes the selected quarter away, and Ctrl+Z twice brings it back and then the bare bars.
+// window takes the selected quarter away, and Ctrl+Z twice brings it back and then the bare bars. A
+// quarter dropped into the rest of bar 1 meanwhile is undone on its own.
 TEST_F(NotesPaletteEndToEndTest, AHalfNoteDroppedOnTheLastBeatRunsOnAndIsDeletedAndUndone) {
     TOVPersistentDocument* song = openNewSongWindow();
     ASSERT_NE(song, nullptr);
@@ -70,14 +71,17 @@ TEST_F(NotesPaletteEndToEndTest, AHalfNoteDroppedOnTheLastBeatRunsOnAndIsDeleted
     const std::string before = TOVDocumentDump::dumpDocument(song->documentData());
 
     TOVPaletteCollectionView* grid = palette->collectionViewLeft();
-    uitest::RealDrag drag;
-    const QPoint cell = grid->viewportCenterOfItem(half);
-    const int drags = drag.dragsStarted();
-    drag.dragAlong({grid->viewport(), cell},
-                   {grid->viewport(), cell + QPoint(QApplication::startDragDistance() + 2, 0)},
-                   {{host, to + QPointF(-3, 0)}, {host, to}});
-    docapp::settle();
-    EXPECT_EQ(drag.dragsStarted(), drags + 1);
+    const auto dragCell = [&](std::size_t index, QPointF at) {
+        uitest::RealDrag drag;
+        const QPoint cell = grid->viewportCenterOfItem(index);
+        const int drags = drag.dragsStarted();
+        drag.dragAlong({grid->viewport(), cell},
+                       {grid->viewport(), cell + QPoint(QApplication::startDragDistance() + 2, 0)},
+                       {{host, at + QPointF(-3, 0)}, {host, at}});
+        docapp::settle();
+        EXPECT_EQ(drag.dragsStarted(), drags + 1);
+    };
+    dragCell(half, to);
 
     std::vector<Note*> first = barView(1)->bar()->noteArray();
     std::vector<Note*> second = barView(2)->bar()->noteArray();
@@ -89,6 +93,21 @@ TEST_F(NotesPaletteEndToEndTest, AHalfNoteDroppedOnTheLastBeatRunsOnAndIsDeleted
     EXPECT_EQ(second[0]->duration(), 240u);
     EXPECT_EQ(editor->selectedNoteArray(), std::vector<Note*>{second[0]});
     const std::string entered = TOVDocumentDump::dumpDocument(song->documentData());
+
+    // A quarter into the rest of bar 1 is a step of its own: one Ctrl+Z takes it and nothing else.
+    const Point gap =
+        target->convertPointToView(Point{target->posXFromNoteX(240), target->posYLevel0()}, nullptr);
+    dragCell(4, QPointF(gap.x, gap.y));
+    ASSERT_EQ(barView(1)->bar()->noteArray().size(), 2u);
+    EXPECT_EQ(barView(1)->bar()->noteArray()[0]->timing(), 0u);
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Z, Qt::ControlModifier);
+    docapp::settle();
+    EXPECT_EQ(TOVDocumentDump::dumpDocument(song->documentData()), entered);
+    first = barView(1)->bar()->noteArray();
+    second = barView(2)->bar()->noteArray();
+    ASSERT_EQ(second.size(), 1u);
+    // The undo left the bar selected; the run's last note is selected again for Delete.
+    barView(2)->selectMultiNoteViewFromData({second[0]});
 
     // The keyboard stayed with the document window.
     QWindow* focus = QGuiApplication::focusWindow();
