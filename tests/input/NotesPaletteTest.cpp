@@ -79,19 +79,10 @@ TEST(NotesPaletteTest, ACellsDragDeclaresItsTargetsTypeThenItsCode) {
     }
 }
 
-class NotesPaletteWindowTest : public ::testing::Test {
+class NotesPaletteWindowTest : public palettetest::PaletteWindowFixture<Palette> {
 protected:
-    void SetUp() override {
-        target = std::make_shared<DropTarget>(platform::Rect(0, 0, 300, 200));
-        document.setRootView(target);
-        document.move(40, 40);
-        document.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&document));
-        document.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&document));
-        palette.window()->move(40, document.frameGeometry().bottom() + 30);
-        palette.showUp();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(palette.window()));
+    QPoint placePalette(const QRect& documentFrame) const override {
+        return QPoint(40, documentFrame.bottom() + 30);
     }
 
     QString field(const char* name) const { return palette.window()->findChild<QLabel*>(name)->text(); }
@@ -123,12 +114,6 @@ protected:
         }
         return rows;
     }
-
-    platform::Application app;
-    std::shared_ptr<DropTarget> target;
-    platform::ViewHost document;
-    Palette palette;
-    ulong time = 1000;
 };
 
 // Each category lays its values out in two rows: notes over rests, triplets over sextuplets. A switch

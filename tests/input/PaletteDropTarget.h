@@ -2,10 +2,18 @@
 
 #include "layout/TOVPaletteTypes.h"
 #include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DraggingInfo.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewHost.h"
+#include "platform/ui/Window.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -36,6 +44,33 @@ public:
         drops.push_back(info);
         return true;
     }
+};
+
+// A document window holding a drop target, shown and active, and beside it the palette shown, as a user
+// finds them; `placePalette` says where the palette goes, given the document window's frame.
+template <typename Palette>
+class PaletteWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        target = std::make_shared<DropTarget>(platform::Rect(0, 0, 300, 200));
+        document.setRootView(target);
+        document.move(40, 40);
+        document.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&document));
+        document.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&document));
+        palette.window()->move(placePalette(document.frameGeometry()));
+        palette.showUp();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(palette.window()));
+    }
+    virtual QPoint placePalette(const QRect& documentFrame) const = 0;
+
+    // Toolbar actions travel through the application.
+    platform::Application app;
+    std::shared_ptr<DropTarget> target;
+    platform::ViewHost document;
+    Palette palette;
+    ulong time = 1000;
 };
 
 } // namespace palettetest

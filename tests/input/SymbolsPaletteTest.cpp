@@ -122,19 +122,10 @@ TEST(SymbolsPaletteTest, TwelveCategoriesOfDraggableCellsWithTheirIcons) {
     }
 }
 
-class SymbolsPaletteWindowTest : public ::testing::Test {
+class SymbolsPaletteWindowTest : public palettetest::PaletteWindowFixture<Palette> {
 protected:
-    void SetUp() override {
-        target = std::make_shared<DropTarget>(platform::Rect(0, 0, 300, 200));
-        document.setRootView(target);
-        document.move(40, 40);
-        document.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&document));
-        document.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&document));
-        palette.window()->move(document.frameGeometry().right() + 30, 40);
-        palette.showUp();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(palette.window()));
+    QPoint placePalette(const QRect& documentFrame) const override {
+        return QPoint(documentFrame.right() + 30, 40);
     }
 
     QLabel* field(const char* name) const { return palette.window()->findChild<QLabel*>(name); }
@@ -154,13 +145,6 @@ protected:
         ASSERT_NE(button, nullptr);
         uitest::WindowEvents(*button).click(button->rect().center(), time += 5000);
     }
-
-    // Toolbar actions travel through the application.
-    platform::Application app;
-    std::shared_ptr<DropTarget> target;
-    platform::ViewHost document;
-    Palette palette;
-    ulong time = 1000;
 };
 
 TEST_F(SymbolsPaletteWindowTest, OpensOnTheClefsAndShowsTheLabelAndHintOfEveryCellClicked) {
