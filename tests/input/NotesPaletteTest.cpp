@@ -4,6 +4,7 @@
 
 #include "layout/TOVPaletteTypes.h"
 #include "model/TOVUnitTypes.h"
+#include "model/TOVUtils.h"
 #include "notation/TOVNoteViewFactory.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewHost.h"
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -172,8 +175,22 @@ TEST_F(NotesPaletteWindowTest, LabelAndHintFollowThePaneLastPressed) {
 }
 
 // A note dragged from the left pane shows the black head of the "Default" glyphs, held at its centre,
-// and the other window reads the note's code.
+// also while a plug-in font with a head of its own is installed; the other window reads the note's code.
 TEST_F(NotesPaletteWindowTest, ANoteDragsTheDefaultHead) {
+    const std::optional<std::string> cache = TOVUtils::pluginFontsCacheDirectory();
+    ASSERT_TRUE(cache.has_value());
+    const std::filesystem::path font = std::filesystem::path(*cache) / "com.example.bighead";
+    std::filesystem::create_directories(font);
+    std::ofstream(font / "OnpuTamaKuro.svg")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"24\">\n"
+           "  <path d=\"M0,0L30,0L30,24L0,24Z\"/>\n</svg>\n";
+    TOVNoteViewFactory* factory = TOVNoteViewFactory::singletonInstance();
+    factory->installPluginFontID("com.example.bighead");
+    const std::optional<platform::Image> plugInHead =
+        factory->imageForNotePaletteDraggingPreviewWithTypeFontID(0x100F0, "com.example.bighead");
+    ASSERT_TRUE(plugInHead.has_value());
+
     TOVPaletteCollectionView* grid = palette.collectionViewLeft();
     const QPoint quarter = grid->viewportCenterOfItem(4);
     uitest::RealDrag drag;
@@ -192,6 +209,7 @@ TEST_F(NotesPaletteWindowTest, ANoteDragsTheDefaultHead) {
     EXPECT_EQ(drag.lastImageSize(), size);
     EXPECT_NE(size, QSize(int(TOVPaletteCollectionView::kCellSize.width),
                           int(TOVPaletteCollectionView::kCellSize.height)));
+    EXPECT_NE(size, plugInHead->qImage().size());
     EXPECT_LE((drag.lastHotSpot() - QPoint(size.width() / 2, size.height() / 2)).manhattanLength(), 2);
 }
 
