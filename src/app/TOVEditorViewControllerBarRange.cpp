@@ -279,8 +279,10 @@ void TOVEditorViewController::sheetDidEndShouldPasteBars(const TOVPasteSetting& 
         last = TOVBarId{static_cast<std::int64_t>(bar->num()),
                         bar->line() != nullptr && bar->line()->isLowerOfDoublePart()};
     }
+    // Rhythm that no longer fits its bar's metre is trimmed before the one rebuild of the editor (trimming
+    // after it would rebuild every view a second time).
+    docData_->truncateDataByTimeSignature();
     editorView_->createAllSubviews(last);
-    truncateDataByTimeSignatureForAllBars();
     setEditBarsMode(Normal);
     if (!written.empty()) {
         registerSelectedBarUndo(before, editorView_->selectedBarId());
