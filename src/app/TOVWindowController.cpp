@@ -544,8 +544,12 @@ void TOVWindowController::editorRequireShowNavigationMessageTitlePriority(TOVEdi
                                                                           int priority) {
     navigationWindowController_->showMessageTitlePriority(message, title, priority);
     // The editor tells the user of each change of its bar-range mode, also of those it makes on its own
-    // (on to Paste after a copy, back to normal after a paste); the mode pop-up follows it here.
-    validateEditBarModeSelector();
+    // (on to Paste after a copy, back to normal after a paste); the mode pop-up follows it here. Other
+    // hints leave it alone: validating asks the clipboard, which may belong to another program.
+    if (editBarModeSelector_ != nullptr &&
+        editBarModeSelector_->currentData().toInt() != editorController_->editBarsMode()) {
+        validateEditBarModeSelector();
+    }
 }
 
 // --- New document ---

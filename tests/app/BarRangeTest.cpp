@@ -742,6 +742,15 @@ TEST_F(BarRangeTest, AUserCopiesBarsInThePopUpsModeAndPastesThemTwiceTransposedT
     EXPECT_EQ(tovtest::findBar(w->document, 24)->keyType(), TOVSymbolKeySharp2);
     EXPECT_EQ(w->selected(), (TOVBarId{27, false}));
     EXPECT_FALSE(w->overlayShown());
+
+    // Escape on the window leaves a bar-range mode.
+    choose("Delete Bars");
+    EXPECT_TRUE(w->overlayShown());
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(w->editor().editBarsMode(), Mode::Normal);
+    EXPECT_EQ(selector->currentText(), QStringLiteral("Normal"));
+    EXPECT_FALSE(w->overlayShown());
 }
 
 } // namespace
