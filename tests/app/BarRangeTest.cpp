@@ -38,6 +38,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -174,11 +175,12 @@ protected:
             if (!answer) {
                 return std::nullopt;
             }
-            Asked asked{alert.messageText(), alert.informativeText(), alert.buttonTitles(), {}, {}, {}};
+            Asked asked{alert.messageText(), alert.informativeText(), alert.buttonTitles(), {}, {}, {}, {}};
             if (w != nullptr) {
                 asked.start = numberOf(w->editor().editBarsStart());
                 asked.end = numberOf(w->editor().editBarsEnd());
                 asked.hint = w->controller->navigationWindowController()->labelTitle()->text().toStdString();
+                asked.painted = paintedAsRange(12);
             }
             alerts.push_back(asked);
             return answer;
@@ -207,6 +209,25 @@ protected:
         }
         return nums;
     }
+    // The bars that the window shows filled with the range's warm colour (sampled inside each bar, below
+    // its staff, in a grab of the window as it is painted).
+    std::vector<std::uint64_t> paintedAsRange(std::uint64_t upTo) {
+        const QImage image = w->window()->grab().toImage();
+        const double ratio = image.devicePixelRatio();
+        std::vector<std::uint64_t> nums;
+        for (std::uint64_t num = 0; num <= upTo; ++num) {
+            TOVEditorBarView* bar = w->barView(num);
+            const Point inHost = bar->convertPointToView(Point{6, bar->bounds().height() - 3}, nullptr);
+            const QPoint at = w->editor().host()->mapTo(
+                w->window(), QPoint(static_cast<int>(inHost.x), static_cast<int>(inHost.y)));
+            const QRgb pixel =
+                image.pixel(static_cast<int>(at.x() * ratio), static_cast<int>(at.y() * ratio));
+            if (qRed(pixel) > qBlue(pixel) + 25) {
+                nums.push_back(num);
+            }
+        }
+        return nums;
+    }
     // Copies bars first..last through the Copy mode, confirmed; the window is left in Paste mode.
     void copyBars(DocumentWindow& window, std::uint64_t first, std::uint64_t last) {
         answer = Alert::DefaultReturn;
@@ -223,6 +244,7 @@ protected:
         std::int64_t start = -1;
         std::int64_t end = -1;
         std::string hint;
+        std::vector<std::uint64_t> painted;
     };
     std::optional<int> answer;
     std::vector<Asked> alerts;
@@ -295,6 +317,7 @@ TEST_F(BarRangeTest, ClicksChooseTheRangeAndAskForItsOperation) {
         EXPECT_EQ(asked.start, c.start);
         EXPECT_EQ(asked.end, c.end);
         EXPECT_EQ(asked.hint, c.hint);
+        EXPECT_EQ(asked.painted, c.drawn);
         // Cancelled: back to normal, nothing changed.
         EXPECT_EQ(w->editor().editBarsMode(), Mode::Normal);
         EXPECT_EQ(w->dump(), before);
