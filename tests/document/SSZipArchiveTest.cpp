@@ -1,7 +1,7 @@
 #include "document/SSZipArchive.h"
 #include "document/SSZipArchiveDelegate.h"
 
-#include "ZipMaker.h"
+#include "support/ZipMaker.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
