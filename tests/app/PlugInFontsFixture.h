@@ -14,10 +14,12 @@
 // A data folder of the test's own, where the application finds its plug-in font folder
 // ("Tovrin2/fonts") and makes its cache beside it; the fixture bundles of tests/fixtures/fonts can be
 // copied into it.
-class PlugInFontsFixture : public ::testing::Test {
-protected:
-    PlugInFontsFixture() { clearDataFolder(); }
-    ~PlugInFontsFixture() override { TOVUtils::forgetPluginFontsDirectory(); }
+class PlugInFontsFolder {
+public:
+    PlugInFontsFolder() { clearDataFolder(); }
+    ~PlugInFontsFolder() { TOVUtils::forgetPluginFontsDirectory(); }
+    PlugInFontsFolder(const PlugInFontsFolder&) = delete;
+    PlugInFontsFolder& operator=(const PlugInFontsFolder&) = delete;
 
     std::filesystem::path fontsFolder() const { return data.path() / "Tovrin2" / "fonts"; }
     // Empties the data folder and makes the font folder again.
@@ -51,6 +53,9 @@ protected:
         return 0;
     }
 
+    const std::filesystem::path& path() const { return data.path(); }
+
+private:
     TempDir data;
     ScopedEnv dataHome{"XDG_DATA_HOME", data.path().string()};
 };

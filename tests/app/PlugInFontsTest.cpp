@@ -69,7 +69,7 @@ const Font kDefault = Font::builtInFont();
 const Font kBlocks{"Blocks", "Blocks", "1.0", "Tovrin tests"};
 const Font kDiamonds{"Diamonds", "Diamonds", "1.0", "Tovrin tests"};
 
-class PlugInFontsTest : public PlugInFontsFixture {
+class PlugInFontsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         previous = platform::UserDefaults::replaceStandard(
@@ -90,10 +90,11 @@ protected:
         return items;
     }
     void writeBundle(const Bundle& bundle) {
-        ASSERT_TRUE(ZipMaker::write(fontsFolder() / bundle.fileName, bundle.entries));
+        ASSERT_TRUE(ZipMaker::write(fonts.fontsFolder() / bundle.fileName, bundle.entries));
     }
 
     std::unique_ptr<platform::UserDefaults> previous;
+    PlugInFontsFolder fonts;
 };
 
 TEST_F(PlugInFontsTest, TheFontFolderGivesTheFontListAndTheFontMenuAndTheCacheIsGoneAfterwards) {
@@ -150,18 +151,18 @@ TEST_F(PlugInFontsTest, TheFontFolderGivesTheFontListAndTheFontMenuAndTheCacheIs
     };
     for (const ListCase& test : cases) {
         SCOPED_TRACE(test.title);
-        clearDataFolder();
+        fonts.clearDataFolder();
         for (const Bundle& bundle : test.bundles) {
             if (bundle.entries.empty()) {
-                std::ofstream(fontsFolder() / bundle.fileName) << "not a zip";
+                std::ofstream(fonts.fontsFolder() / bundle.fileName) << "not a zip";
             } else {
                 writeBundle(bundle);
             }
         }
         for (const std::string& fixture : test.fixtures) {
-            copyFixture(fixture);
+            fonts.copyFixture(fixture);
         }
-        const std::set<std::string> before = dataFolderTree();
+        const std::set<std::string> before = fonts.dataFolderTree();
 
         const auto items = launch();
 
@@ -172,7 +173,7 @@ TEST_F(PlugInFontsTest, TheFontFolderGivesTheFontListAndTheFontMenuAndTheCacheIs
         }
         EXPECT_EQ(items, expectedItems);
         // Nothing is left behind: no cache, no lock, nothing a bundle wrote anywhere else.
-        EXPECT_EQ(dataFolderTree(), before);
+        EXPECT_EQ(fonts.dataFolderTree(), before);
     }
 }
 
@@ -180,20 +181,20 @@ TEST_F(PlugInFontsTest, TheFontFolderGivesTheFontListAndTheFontMenuAndTheCacheIs
 // lacks comes from "Default", glyph by glyph, as does every glyph of a font whose folder is not named by
 // its id.
 TEST_F(PlugInFontsTest, InstalledFontsDrawTheirOwnGlyphsAfterTheCacheIsGoneAndFallBackGlyphByGlyph) {
-    copyFixture("Blocks.tovfont");
-    copyFixture("Diamonds.tovfont");
+    fonts.copyFixture("Blocks.tovfont");
+    fonts.copyFixture("Diamonds.tovfont");
     writeBundle({"other.tovfont", fontFolder("Elsewhere", fontdefs("Other", "Other"))});
     launch();
     ASSERT_EQ(TOVApplicationController::plugInFonts().size(), 4u);
-    ASSERT_FALSE(fs::exists(data.path() / "Tovrin2" / "cache"));
+    ASSERT_FALSE(fs::exists(fonts.path() / "Tovrin2" / "cache"));
 
     TOVChordViewFactory& chords = *TOVChordViewFactory::singletonInstance();
     const auto root = [&chords](int code, const std::string& font) {
         return chords.bezierPathForStep1FontID(code, font);
     };
-    const int c = rootCode(chords, "chordC");
-    const int g = rootCode(chords, "chordG");
-    const int cSharp = rootCode(chords, "chordCSharp");
+    const int c = PlugInFontsFolder::rootCode(chords, "chordC");
+    const int g = PlugInFontsFolder::rootCode(chords, "chordG");
+    const int cSharp = PlugInFontsFolder::rootCode(chords, "chordCSharp");
     ASSERT_TRUE(root(c, "Default"));
     EXPECT_NE(root(c, "Blocks"), root(c, "Default"));
     EXPECT_NE(root(c, "Diamonds"), root(c, "Default"));
@@ -229,13 +230,13 @@ TEST_F(PlugInFontsTest, TwoInstancesStartedTogetherBothEndWithCompleteFontLists)
         writeBundle({id + ".tovfont", fontFolder(id, fontdefs(id, id))});
         expected.push_back(id + " own");
     }
-    copyFixture("Blocks.tovfont");
+    fonts.copyFixture("Blocks.tovfont");
     expected.insert(expected.begin() + 1, "Blocks own");
 
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_DATA_HOME", QString::fromStdString(data.path().string()));
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(fonts.path().string()));
         std::vector<std::unique_ptr<QProcess>> instances;
         for (int i = 0; i < 2; ++i) {
             auto process = std::make_unique<QProcess>();
@@ -257,7 +258,7 @@ TEST_F(PlugInFontsTest, TwoInstancesStartedTogetherBothEndWithCompleteFontLists)
             }
             EXPECT_EQ(listed, expected);
         }
-        EXPECT_FALSE(fs::exists(data.path() / "Tovrin2" / "cache"));
+        EXPECT_FALSE(fs::exists(fonts.path() / "Tovrin2" / "cache"));
     }
 }
 
