@@ -4,6 +4,7 @@
 #include "app/TOVDocumentController.h"
 #include "app/TOVEditorViewController.h"
 #include "app/TOVMainMenu.h"
+#include "app/TOVPreferencesWindowController.h"
 #include "app/TOVWindowController.h"
 #include "document/SSZipArchive.h"
 #include "document/TOVDocumentParser.h"
@@ -197,7 +198,7 @@ void TOVApplicationController::registerServices() {
         return TOVChordViewFactory::singletonInstance();
     };
     services.noteViewFactory = [] { return TOVNoteViewFactory::singletonInstance(); };
-    // The preferences window is not built yet; its menu item stays disabled.
+    services.showPreferencesWindow = [] { TOVPreferencesWindowController::singletonInstance()->showUp(); };
     services.showAboutWindow = [] { TOVAboutWindowController::singletonInstance()->showUp(); };
     services.makeCursor = [](const std::string& imageName,
                              platform::Point hotSpot) -> std::shared_ptr<platform::Cursor> {
@@ -592,9 +593,8 @@ void TOVApplicationController::showHelpByBrowser() {
     }
 }
 
-bool TOVApplicationController::validateMenuItem(MenuItem& item) {
-    // Preferences are not built yet.
-    return item.action() != "showPreferencesWindow:";
+bool TOVApplicationController::validateMenuItem(MenuItem&) {
+    return true;
 }
 
 void TOVApplicationController::terminate() {

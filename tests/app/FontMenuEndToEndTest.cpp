@@ -37,22 +37,12 @@ namespace {
 
 using platform::BezierPath;
 
-class FontMenuEndToEndTest : public docapp::SongWindowAppFixture {
+class FontMenuEndToEndTest : public docapp::LaunchedAppFixture {
 protected:
     void SetUp() override {
         fonts.copyFixture("Blocks.tovfont");
         fonts.copyFixture("Diamonds.tovfont");
-        SongWindowAppFixture::SetUp();
-        delegate = std::make_unique<TOVApplicationController>();
-        application->setDelegate(delegate.get());
-        menu = delegate->mainMenu();
-        application->setMainMenu(menu);
-        application->finishLaunching();
-        docapp::settle();
-    }
-    void TearDown() override {
-        SongWindowAppFixture::TearDown();
-        delegate.reset();
+        LaunchedAppFixture::SetUp();
     }
 
     platform::Menu& fontMenu() { return *delegate->fontMenu()->submenu(); }
@@ -90,7 +80,6 @@ protected:
     }
 
     PlugInFontsFolder fonts;
-    std::unique_ptr<TOVApplicationController> delegate;
 };
 
 // The outlines of the chord views of bar 0, in the bar's order.

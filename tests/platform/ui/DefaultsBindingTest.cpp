@@ -6,6 +6,7 @@
 #include "platform/foundation/MemoryDefaultsStore.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ColorButton.h"
+#include "platform/ui/ColorChooserInput.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -166,19 +167,7 @@ TEST_F(DefaultsBindingTest, ColorButtonPicksTheArchivedColourThroughItsChooser) 
 
     QTest::mouseClick(button, Qt::LeftButton);
     QColorDialog* chooser = button->chooser();
-    ASSERT_NE(chooser, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser));
-    // The chooser's text field of the colour's hexadecimal form, typed into as the user does.
-    QLineEdit* hex = nullptr;
-    for (QLineEdit* field : chooser->findChildren<QLineEdit*>()) {
-        if (field->text().startsWith('#')) {
-            hex = field;
-        }
-    }
-    ASSERT_NE(hex, nullptr);
-    hex->setFocus();
-    hex->selectAll();
-    QTest::keyClicks(hex, "#ff8000");
+    uitest::typeColorIntoChooser(chooser, "#ff8000");
     const auto stored = [] {
         return platform::KeyedUnarchiver::unarchivedColor(*defaults().dataForKey("pageBackgroundColor"));
     };
