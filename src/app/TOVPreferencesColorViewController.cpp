@@ -12,6 +12,8 @@ TOVPreferencesColorViewController::TOVPreferencesColorViewController(QWidget* pa
     view_->setObjectName(QStringLiteral("color"));
     auto* form = new QFormLayout(view_);
     form->setContentsMargins(20, 16, 20, 16);
+    // A swatch, not a bar across the pane.
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     auto* page = new platform::ColorButton(view_);
     page->setObjectName(QStringLiteral("pageBackgroundColor"));
     platform::DefaultsBinding::bindColorButton(page, "pageBackgroundColor");

@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QRadioButton>
 #include <QWidget>
 
@@ -86,6 +87,11 @@ TOVPreferencesNotationViewController::TOVPreferencesNotationViewController(QWidg
     bezierPathViewM7Minus5_->setMarginWithObjectView(5.0);
     host->setRootView(bezierPathViewM7Minus5_);
     host->setFixedSize(kSampleWidth, kSampleHeight);
+    // On white, as the chord samples are.
+    QPalette white = host->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    host->setPalette(white);
+    host->setAutoFillBackground(true);
     grid->addWidget(host, row++, 3);
 
     addRow("Repeat barlines:", "notationBarline", "Shaped", "Plain", nullptr);
