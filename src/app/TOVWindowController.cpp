@@ -1,5 +1,6 @@
 #include "app/TOVWindowController.h"
 
+#include "app/TOVApplicationController.h"
 #include "app/TOVEditorViewController.h"
 #include "app/TOVNavigationWindowController.h"
 #include "app/TOVSettingSheets.h"
@@ -173,6 +174,11 @@ TOVWindowController::TOVWindowController(const std::string& windowNibName)
     addActionHandler("transpose:", [this](platform::MenuItem* sender) {
         if (sender != nullptr) {
             transpose(sender->tag());
+        }
+    });
+    addActionHandler("changePlugInFont:", [this](platform::MenuItem* sender) {
+        if (sender != nullptr) {
+            changePlugInFont(sender->tag());
         }
     });
     addActionHandler("numberOfRowsDidChange:", [this](platform::MenuItem* sender) {
@@ -729,6 +735,18 @@ void TOVWindowController::numberOfRowsDidChange(int rows) {
             alive->setNumberOfRowsInSelectedLine(1);
         }
     });
+}
+
+void TOVWindowController::changePlugInFont(int index) {
+    const std::vector<TOVPlugInFontDefinition>& fonts = TOVApplicationController::plugInFonts();
+    Document* document = docData();
+    if (document == nullptr || index < 0 || static_cast<std::size_t>(index) >= fonts.size()) {
+        return;
+    }
+    const TOVPlugInFontDefinition& font = fonts[static_cast<std::size_t>(index)];
+    document->setPlugInFontID(QString::fromStdString(font.fontID));
+    document->setPlugInFontName(QString::fromStdString(font.displayName));
+    editorController_->refreshAll();
 }
 
 void TOVWindowController::transpose(int width) {

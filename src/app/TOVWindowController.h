@@ -180,6 +180,10 @@ public:
     // The Transpose menu: asks first ("Transpose key +2."); on Transpose, +12 and -12 move the notes an
     // octave, any other width transposes the whole song; Cancel changes nothing, 0 asks nothing.
     void transpose(int width);
+    // The Font menu: the song takes the font at that index of the application's font list (its id and its
+    // name, one undo step) and every view of the window is built again with its glyphs. An index outside
+    // the list does nothing.
+    void changePlugInFont(int index);
     // The width of the last transposition asked for.
     std::int64_t transposeWidth() const { return transposeWidth_; }
     // The Delete command: the editor deletes the selection, when it allows it.

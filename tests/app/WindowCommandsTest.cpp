@@ -128,7 +128,8 @@ protected:
             }
         });
         poll.start();
-        QTimer::singleShot(20000, [&] {
+        // Tied to the poll timer: it ends with the test and never fires in a later one.
+        QTimer::singleShot(20000, &poll, [&] {
             if (chordWindow().running()) {
                 ADD_FAILURE() << "the chord window was left open";
                 chordWindow().close();
