@@ -129,9 +129,8 @@ TEST_F(ChordInputEndToEndTest, ChordsOfARunAreWrittenChordByChordAndUndoneOneAtA
         QTest::keyClick(panelWindow, Qt::Key_Escape);
     });
     poll.start();
-    // The guard ends the timer with the test: otherwise it fires into a later test of the same run.
-    QObject timerGuard;
-    QTimer::singleShot(20000, &timerGuard, [&] {
+    // Tied to the poll timer: it ends with the test and never fires in a later one.
+    QTimer::singleShot(20000, &poll, [&] {
         if (chordWindow->running()) {
             ADD_FAILURE() << "the chord window was left open";
             chordWindow->close();
