@@ -337,6 +337,38 @@ public:
     void deleteNoteUnit(NoteUnit* unit);
     void deleteNoteTone(NoteTone* tone);
 
+    // ===== Note input (TOVEditorViewControllerNoteInput.cpp) =====
+
+    // Positions count in ticks from the start of the bar. None of these opens an undo group of its own:
+    // the caller's step holds what they change.
+    //
+    // Run-on input: notes, rests or slashes of the length from the position, each bar taking what it holds
+    // and the rest going on into the following bars in score order; the pieces of a melody or a slash run
+    // are tied into one chain, rests are not. A bar that holds nothing passes the whole length on; what runs
+    // past the last bar is cut there, the notes before it stay (and nothing is selected). The run stops where
+    // a piece would make no progress. Each bar touched rebuilds its note views; with select the last note
+    // becomes the selection. Answers the notes made, in order; none for a length of 0.
+    std::vector<Note*> inputMeloOnBarFromLengthLevelSelect(Bar* bar, std::uint64_t from, std::uint64_t length,
+                                                           std::int64_t level, bool select);
+    std::vector<Note*> inputRestOnBarFromLengthSelect(Bar* bar, std::uint64_t from, std::uint64_t length,
+                                                      bool select);
+    std::vector<Note*> inputSlashOnBarFromLengthSelect(Bar* bar, std::uint64_t from, std::uint64_t length,
+                                                       bool select);
+    // One tuplet of the length in the bar (kind 0 melody at the level, 1 rest, 2 slash); it never runs
+    // on. The bar rebuilds its note views; with select the new note is selected. Null when none was made.
+    Note* inputTripletOnBarFromLengthLevelKindSelect(Bar* bar, std::uint64_t from, std::uint64_t length,
+                                                     std::int64_t level, int kind, bool select);
+    Note* inputSextupletOnBarFromLengthLevelKindSelect(Bar* bar, std::uint64_t from, std::uint64_t length,
+                                                       std::int64_t level, int kind, bool select);
+    // A slash one beat long; null off the beat, the bar's note views rebuilt all the same.
+    Note* inputBeatSlashOnBarFromSelect(Bar* bar, std::uint64_t from, bool select);
+    // A unit of a note that a note view of a bar view shows changes its kind: a rest becomes a melody or a
+    // slash unit, a melody or slash unit a rest; any other unit stays. In every case the note leaves the
+    // selection and its bar rebuilds its note views; nothing for a note not shown so.
+    void convertUnitToMelo(NoteUnit* unit);
+    void convertUnitToRest(NoteUnit* unit);
+    void convertUnitToSlash(NoteUnit* unit);
+
     // ===== Hints (TOVEditorViewControllerHints.cpp) =====
 
     // --- Navigation hints ---
@@ -424,11 +456,22 @@ private:
     // line), their bars.
     void forEachBarView(const std::function<void(TOVEditorBarView&)>& visit) const;
 
+    // Note input
+    // The run-on input of one unit kind; the single-note maker of that kind is given the bar, position
+    // and length.
+    using SingleNoteMaker = std::function<Note*(Bar*, std::uint64_t, std::uint64_t)>;
+    std::vector<Note*> inputRunOn(Bar* bar, std::uint64_t from, std::uint64_t length, bool tied,
+                                  const SingleNoteMaker& make, bool select);
+    // The new note, when there is one, rebuilt and (with select) selected in the bar's view.
+    Note* showInputNote(Bar* bar, Note* note, bool select);
+    // Converts a unit of a shown note as the conversion given decides.
+    void convertShownUnit(NoteUnit* unit, const std::function<void(NoteUnit*)>& convert);
+
     // Deleting
     // The note view of the note, exactly a note view in exactly a bar view, and that bar view; null when
     // the note is not shown so.
     TOVNoteView* shownNoteView(Note* note, TOVEditorBarView** barView) const;
-    // Removes a part of a note that a note view shows, as the remove call does, with the note view
+    // Removes or converts a part of a note that a note view shows, as the call does, with the note view
     // unselected and the tie into the note redrawn first and the bar's note views rebuilt after.
     void removeFromShownNote(Note* note, const std::function<void(Note*)>& remove);
 

@@ -152,17 +152,6 @@ void TOVEditorViewController::layoutViewNotePaletteDragPerformedDraggingInfo(pla
     showNavigationMessageForNormalMode();
 }
 
-// Note input from the palettes is a separate part of the editor, not built yet: these drops change nothing.
-void TOVEditorViewController::layoutViewRequireInsertMeloAtLengthLevel(platform::View*, std::uint64_t,
-                                                                       std::uint64_t, std::int64_t) {}
-void TOVEditorViewController::layoutViewRequireInsertRestAtLength(platform::View*, std::uint64_t,
-                                                                  std::uint64_t) {}
-void TOVEditorViewController::layoutViewRequireInsertTripletAtLengthLevel(platform::View*, std::uint64_t,
-                                                                          std::uint64_t, std::int64_t) {}
-void TOVEditorViewController::layoutViewRequireInsertSextupletAtLengthLevel(platform::View*, std::uint64_t,
-                                                                            std::uint64_t, std::int64_t) {}
-void TOVEditorViewController::layoutViewRequireInsertBeatSlashAt(platform::View*, std::uint64_t) {}
-
 TOVEditorLineView* TOVEditorViewController::layoutViewInquireLineView(platform::View* view) {
     for (platform::View* up = view != nullptr ? view->superview() : nullptr; up != nullptr;
          up = up->superview()) {

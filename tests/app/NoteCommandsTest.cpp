@@ -2,6 +2,7 @@
 // carries them out: which commands a selection enables, what each does to the song and to the selection,
 // and that each is one undo step whose undo gives the song back exactly.
 #include "EditorControllerFixture.h"
+#include "NoteDescription.h"
 
 #include "document/TOVDocumentDump.h"
 #include "glyphs/TOVChordObjectView.h"
@@ -27,55 +28,17 @@
 
 namespace {
 
+using apptest::describeNotes;
 using apptest::EditorControllerFixture;
 using apptest::singleLines;
 
-// The notes of a bar: "[...]" a single note, "beam[...]" a beamed one, "tri[...]" a tuplet; a unit is its
-// kind (m melody, r rest, s slash), its length, "u" when united, and the levels of its tones (highest first)
-// with "a" and the tone's own accidental type and "h" and a head other than 0. The stem directions of the
-// bar's notes ('^' flipped), which the layout also sets on its own.
+// The stem directions of the bar's notes ('^' flipped), which the layout also sets on its own.
 std::string flips(const Bar* bar) {
     std::string text;
     for (Note* note : bar->noteArray()) {
         text += note->flip() ? '^' : '-';
     }
     return text;
-}
-
-std::string describeNotes(const Bar* bar) {
-    std::ostringstream out;
-    const char* separator = "";
-    for (Note* note : bar->noteArray()) {
-        out << separator << (note->isTuplet() ? "tri" : note->isBeam() ? "beam" : "") << "[";
-        const char* unitSeparator = "";
-        for (NoteUnit* unit : note->unitArray()) {
-            const int kind = unit->kind();
-            out << unitSeparator
-                << (kind == NoteUnit::KindRest    ? "r"
-                    : kind == NoteUnit::KindSlash ? "s"
-                                                  : "m")
-                << unit->duration() << (unit->isUnited() ? "u" : "");
-            if (kind == NoteUnit::KindMelody) {
-                out << "(";
-                const char* toneSeparator = "";
-                for (NoteTone* tone : unit->toneArray()) {
-                    out << toneSeparator << tone->level();
-                    if (tone->thisAccidentalType() != 0) {
-                        out << "a" << tone->thisAccidentalType();
-                    }
-                    if (tone->head() != 0) {
-                        out << "h" << tone->head();
-                    }
-                    toneSeparator = ",";
-                }
-                out << ")";
-            }
-            unitSeparator = ",";
-        }
-        out << "]";
-        separator = " ";
-    }
-    return out.str();
 }
 
 class NoteCommandsTest : public EditorControllerFixture {
