@@ -56,6 +56,19 @@ void TOVEditorViewController::performChordsAreaAction(int action, TOVEditorBarVi
     delegate_->editorRequireShowChordWindowWithMode(this, action);
 }
 
+void TOVEditorViewController::performNotesAreaAction(int action) {
+    if (editBarsMode_ != Normal || delegate_ == nullptr) {
+        return;
+    }
+    // 0 the rhythm matrix, 1 the notes palette, any other action nothing. The first click of the double
+    // click has selected the bar that the matrix opens on.
+    if (action == 0) {
+        delegate_->editorRequireShowMatrixWindow(this, nullptr);
+    } else if (action == 1) {
+        delegate_->editorRequireShowNotePaletteWindow(this, nullptr);
+    }
+}
+
 void TOVEditorViewController::layoutViewMousDidRightClick(platform::View* view,
                                                           const platform::Event& event) {
     if (editBarsMode_ != Normal) {
@@ -76,6 +89,8 @@ void TOVEditorViewController::layoutViewMousDidDoubleClick(platform::View* view,
     if (auto* barView = exactly<TOVEditorBarView>(view)) {
         if (barView->hitTestChordArea(event)) {
             performChordsAreaAction(TOVUtils::actionTypeDoubleClickChordsArea(), barView, nullptr);
+        } else {
+            performNotesAreaAction(TOVUtils::actionTypeDoubleClickNotesArea());
         }
         return;
     }
