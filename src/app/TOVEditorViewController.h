@@ -437,8 +437,9 @@ private:
     // the bar view clicked, and ask the window for the chord input window on that page; any other value
     // (and any value in a bar-range mode) does nothing.
     void performChordsAreaAction(int action, TOVEditorBarView* barView, TOVObjectView* chordView);
-    // The action of a click in a bar's notes area by its user default, in normal editing only.
-    void performNotesAreaAction(int action);
+    // A click action of the notes area by the user defaults: 0 asks the window for the rhythm matrix, 1
+    // for the notes palette; any other value (and any value in a bar-range mode) does nothing.
+    void performNotesAreaAction(int action, TOVEditorBarView* barView);
 
     // Set-up and document
     void stopObservingUndo();

@@ -56,16 +56,18 @@ void TOVEditorViewController::performChordsAreaAction(int action, TOVEditorBarVi
     delegate_->editorRequireShowChordWindowWithMode(this, action);
 }
 
-void TOVEditorViewController::performNotesAreaAction(int action) {
+void TOVEditorViewController::performNotesAreaAction(int action, TOVEditorBarView* barView) {
     if (editBarsMode_ != Normal || delegate_ == nullptr) {
         return;
     }
-    // 0 the rhythm matrix, 1 the notes palette, any other action nothing. The first click of the double
-    // click has selected the bar that the matrix opens on.
     if (action == 0) {
-        delegate_->editorRequireShowMatrixWindow(this, nullptr);
+        // The matrix opens on the bar clicked: a right click selects nothing by itself.
+        if (barView != nullptr) {
+            editorView_->setSelectedBar(barView);
+        }
+        delegate_->editorRequireShowMatrixWindow(this, barView);
     } else if (action == 1) {
-        delegate_->editorRequireShowNotePaletteWindow(this, nullptr);
+        delegate_->editorRequireShowNotePaletteWindow(this, barView);
     }
 }
 
@@ -74,10 +76,12 @@ void TOVEditorViewController::layoutViewMousDidRightClick(platform::View* view,
     if (editBarsMode_ != Normal) {
         return;
     }
-    // The notes area's actions open the rhythm matrix and the notes palette, not built yet.
-    if (auto* barView = exactly<TOVEditorBarView>(view);
-        barView != nullptr && barView->hitTestChordArea(event)) {
-        performChordsAreaAction(TOVUtils::actionTypeRightClickChordsArea(), barView, nullptr);
+    if (auto* barView = exactly<TOVEditorBarView>(view)) {
+        if (barView->hitTestChordArea(event)) {
+            performChordsAreaAction(TOVUtils::actionTypeRightClickChordsArea(), barView, nullptr);
+        } else {
+            performNotesAreaAction(TOVUtils::actionTypeRightClickNotesArea(), barView);
+        }
     }
 }
 
@@ -90,7 +94,7 @@ void TOVEditorViewController::layoutViewMousDidDoubleClick(platform::View* view,
         if (barView->hitTestChordArea(event)) {
             performChordsAreaAction(TOVUtils::actionTypeDoubleClickChordsArea(), barView, nullptr);
         } else {
-            performNotesAreaAction(TOVUtils::actionTypeDoubleClickNotesArea());
+            performNotesAreaAction(TOVUtils::actionTypeDoubleClickNotesArea(), barView);
         }
         return;
     }

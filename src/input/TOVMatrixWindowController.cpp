@@ -14,6 +14,7 @@
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Window.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 
 #include <array>
@@ -160,6 +161,11 @@ int TOVMatrixWindowController::showCustomDialog(TOVMatrixInputEditor* editor) {
     rhythmUnitDidChange();
     rhythmView_->updateAll();
     updateBarNumber();
+    // Over the window it works for, rather than wherever the window manager finds room.
+    if (const QWidget* over = QApplication::activeWindow(); over != nullptr && over != window()) {
+        const QPoint centre = over->frameGeometry().center();
+        window()->move(centre.x() - window()->width() / 2, centre.y() - window()->height() / 2);
+    }
     running_ = true;
     application->runModalForWindow(window());
     running_ = false;

@@ -41,14 +41,20 @@ const TOVChordElems kG = chordOf(10);
 const TOVChordElems kF = chordOf(7);
 const TOVChordElems kFOverG = chordOf(7, 12, 70, 10);
 
-// The window's side as the controller sees it: the context, whether the chord window runs, and the chord
-// window requests it received.
+// The window's side as the controller sees it: the context, whether the chord window runs, the chord
+// window requests it received and the other windows asked for ("matrix", "palette").
 class ChordWindowStandIn : public TOVEditorViewControllerDelegate {
 public:
     explicit ChordWindowStandIn(platform::ManagedObjectContext& context) : context_(context) {}
 
     void editorRequireShowChordWindowWithMode(TOVEditorViewController*, int mode) override {
         requests.push_back(mode);
+    }
+    void editorRequireShowMatrixWindow(TOVEditorViewController*, platform::View*) override {
+        windows.emplace_back("matrix");
+    }
+    void editorRequireShowNotePaletteWindow(TOVEditorViewController*, platform::View*) override {
+        windows.emplace_back("palette");
     }
     bool editorInquireIsChordWindowActive(TOVEditorViewController*, platform::View*) override {
         return running;
@@ -58,6 +64,7 @@ public:
 
     bool running = false;
     std::vector<int> requests;
+    std::vector<std::string> windows;
 
 private:
     platform::ManagedObjectContext& context_;
@@ -525,6 +532,30 @@ TEST_F(ChordInputControllerTest, ClicksInTheChordRowAndOnChordsOpenTheChordWindo
     click(notes, Right);
     click(notes, Double);
     EXPECT_TRUE(window.requests.empty());
+
+    // The notes area's right click asks for the rhythm matrix (0) or the notes palette (1) by its own
+    // default, and for nothing in a bar-range mode.
+    struct NotesCase {
+        int rightDefault;
+        int barsMode;
+        std::vector<std::string> windows;
+    };
+    const NotesCase notesCases[] = {
+        {0, 0, {"matrix"}}, {1, 0, {"palette"}}, {2, 0, {}}, {1, 2, {}}, {0, 4, {}},
+    };
+    for (const NotesCase& c : notesCases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "notes area, default " << c.rightDefault << ", bar-range mode " << c.barsMode);
+        platform::UserDefaults::standard().setInteger("actionNotesAreaRightClick", c.rightDefault);
+        controller->setEditBarsMode(c.barsMode);
+        window.windows.clear();
+        window.requests.clear();
+        click(notes, Right);
+        EXPECT_EQ(window.windows, c.windows);
+        EXPECT_TRUE(window.requests.empty());
+        controller->setEditBarsMode(0);
+    }
+    platform::UserDefaults::standard().setInteger("actionNotesAreaRightClick", 1);
 }
 
 // ---- Delete --------------------------------------------------------------------------------------------

@@ -207,33 +207,45 @@ TEST_F(MatrixEndToEndTest, GesturesPaintBarsAndAreUndoneOneByOne) {
     EXPECT_EQ(rhythmOf(barData(1)), "0+180/ 180+180/ 360+120/");
 }
 
-// What opens the matrix: a double click in the notes area by the user default, and Ctrl+M; nothing in a
-// bar-range mode.
-TEST_F(MatrixEndToEndTest, DoubleClickInTheNotesAreaByTheUserDefault) {
+// What opens the matrix: a double click or a right click in the notes area by its user default (always on
+// the bar clicked, whatever bar was selected before), and Ctrl+M; nothing in a bar-range mode.
+TEST_F(MatrixEndToEndTest, ClicksInTheNotesAreaByTheUserDefaults) {
     open();
+    enum How { Double, Right, Key };
     struct Case {
         const char* name;
         int doubleDefault;
+        int rightDefault;
         int barsMode;
-        bool byKey;
+        How how;
         bool opens;
     };
     const Case cases[] = {
-        {"default 0: the matrix", 0, 0, false, true},
-        {"default 2: nothing", 2, 0, false, false},
-        {"a bar-range mode: nothing", 0, 1, false, false},
-        {"Ctrl+M", 2, 0, true, true},
+        {"double click, default 0: the matrix", 0, 2, 0, Double, true},
+        {"double click, default 2: nothing", 2, 0, 0, Double, false},
+        {"a bar-range mode: nothing", 0, 0, 1, Double, false},
+        {"right click, default 0: the matrix", 2, 0, 0, Right, true},
+        {"right click, default 2: nothing", 0, 2, 0, Right, false},
+        {"Ctrl+M", 2, 2, 0, Key, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform::UserDefaults::standard().setInteger("actionNotesAreaDoubleClick", c.doubleDefault);
+        platform::UserDefaults::standard().setInteger("actionNotesAreaRightClick", c.rightDefault);
         editor->setEditBarsMode(c.barsMode);
+        // The key opens the matrix on the selected bar, a click on the bar clicked.
+        editor->editorView()->setSelectedBar(
+            editor->editorView()->barViewFromNumberInLower(c.how == Key ? 2 : 0, false));
         const bool ran = whileMatrixRuns(
             [&] {
-                if (c.byKey) {
+                if (c.how == Key) {
                     window->activateWindow();
                     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
                     QTest::keyClick(window->windowHandle(), Qt::Key_M, Qt::ControlModifier);
+                } else if (c.how == Right) {
+                    uitest::WindowEvents input(*window);
+                    input.click(notesAreaOf(2), time += 5000, Qt::RightButton);
+                    docapp::settle();
                 } else {
                     doubleClick(notesAreaOf(2));
                 }
