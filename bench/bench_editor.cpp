@@ -10,6 +10,11 @@
 //
 // BM_RefreshAll is the whole rebuild on its own, for comparison.
 //
+// BM_CopyPasteBarsAndUndo and BM_DeleteBarsAndUndo are the bar-range edits as their confirmations end
+// them: 100 bars (numbers 100 to 199) copied to the clipboard and pasted once over the bars from 300 on,
+// or deleted; each then undone. Their counters give the edit alone (edit_ms, the model change and the
+// editor rebuilt) and its undo alone (undo_ms), per iteration.
+//
 // BM_TransposeSongAndUndoThroughMenu is the whole song transposed by +2 as the Transpose menu does it: the
 // "+2" item validated and its action sent along the document window's responder chain, the alert
 // answered with its Transpose button, every bar view rebuilt; then the undo of that step.
@@ -17,7 +22,9 @@
 
 #include "app/TOVEditorViewController.h"
 #include "app/TOVMainMenu.h"
+#include "app/TOVPasteSetting.h"
 #include "app/TOVWindowController.h"
+#include "layout/TOVEditorBarView.h"
 #include "layout/TOVEditorView.h"
 #include "model/Bar.h"
 #include "model/Chord.h"
@@ -34,6 +41,7 @@
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +49,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -202,6 +211,57 @@ void BM_TransposeSongAndUndoThroughMenu(benchmark::State& state) {
     editor.registerUndoObservation(nullptr);
 }
 
+// Runs the bar-range edit as one undo step and undoes it, timing each part.
+void barRangeEditAndUndo(benchmark::State& state, const std::function<void(TOVEditorViewController&)>& edit) {
+    Window window(state.range(0));
+    platform::UndoManager& undo = window.song.context->undoManager();
+    TOVEditorViewController& editor = window.controller;
+    const std::string before = std::to_string(window.song.document->maxBarNumber());
+    double editNs = 0;
+    double undoNs = 0;
+    QElapsedTimer timer;
+    editor.resetRebuildCounts();
+    for (auto _ : state) {
+        timer.start();
+        undo.beginUndoGrouping();
+        edit(editor);
+        undo.endUndoGrouping();
+        editNs += static_cast<double>(timer.nsecsElapsed());
+        timer.start();
+        undo.undo();
+        undoNs += static_cast<double>(timer.nsecsElapsed());
+    }
+    if (std::to_string(window.song.document->maxBarNumber()) != before) {
+        state.SkipWithError("the undo did not bring the bars back");
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["edit_ms"] = benchmark::Counter(editNs / 1e6 / iterations);
+    state.counters["undo_ms"] = benchmark::Counter(undoNs / 1e6 / iterations);
+    reportRebuilds(state, editor);
+}
+
+TOVEditorBarView* barView(TOVEditorViewController& editor, std::uint64_t num) {
+    return editor.editorView()->barViewFromNumberInLower(num, false);
+}
+
+void BM_CopyPasteBarsAndUndo(benchmark::State& state) {
+    barRangeEditAndUndo(state, [](TOVEditorViewController& editor) {
+        editor.copyBarsFromTo(barView(editor, 100), barView(editor, 199));
+        editor.setEditBarsMode(TOVEditorViewController::Paste);
+        editor.setEditBarsStart(barView(editor, 300));
+        editor.sheetDidEndShouldPasteBars(TOVPasteSetting{0, 0, 1});
+    });
+}
+
+void BM_DeleteBarsAndUndo(benchmark::State& state) {
+    barRangeEditAndUndo(state, [](TOVEditorViewController& editor) {
+        editor.setEditBarsMode(TOVEditorViewController::Delete);
+        editor.setEditBarsStart(barView(editor, 100));
+        editor.setEditBarsEnd(barView(editor, 199));
+        editor.sheetDidEndShouldDeleteBars(platform::Alert::DefaultReturn);
+    });
+}
+
 void BM_RefreshAll(benchmark::State& state) {
     Window window(state.range(0));
     for (auto _ : state) {
@@ -213,6 +273,8 @@ BENCHMARK(BM_UndoChordInOneBar)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::k
 BENCHMARK(BM_UndoWidthOfOneBar)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoTimeSignature)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransposeSongAndUndoThroughMenu)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyPasteBarsAndUndo)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteBarsAndUndo)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshAll)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace

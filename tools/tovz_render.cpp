@@ -1,7 +1,8 @@
 // tovz-render: loads a "tovz" file, lays its song out in the editor's view tree and prints its pages
 // through the print runner: into a PDF (A4, one page per page of the song), or with --png into one PNG per
 // page. A file that cannot be read or written gives one line saying why (exit status 1; 2 for a usage
-// error).
+// error). The plug-in fonts of the user's font folder are installed first, as the program does, so that a
+// song set in one of them is drawn with its glyphs.
 #include "ToolStartUp.h"
 #include "document/TOVDocumentParser.h"
 #include "glyphs/TOVObjectView.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
     }
     // Registered before the song is read: an old file's chords are measured as they are read.
     const std::unique_ptr<QApplication> application = startToolApplication(argc, argv);
+    TOVApplicationController().extractPlugInFonts();
     platform::ManagedObjectContext context(TOVManagedObjectModel::sharedModel());
     context.undoManager().disableUndoRegistration();
     auto* document = context.insertNewObject<Document>("Document");

@@ -4,7 +4,9 @@
 #include "app/TOVDocumentController.h"
 #include "app/TOVEditorViewController.h"
 #include "app/TOVMainMenu.h"
+#include "app/TOVPreferencesWindowController.h"
 #include "app/TOVWindowController.h"
+#include "document/SSZipArchive.h"
 #include "document/TOVDocumentParser.h"
 #include "glyphs/TOVChordViewFactory.h"
 #include "glyphs/TOVObjectViewFactory.h"
@@ -16,6 +18,7 @@
 #include "platform/foundation/Color.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/Resources.h"
+#include "platform/foundation/XmlDocument.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
@@ -29,8 +32,11 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QLockFile>
 #include <QUrl>
 
+#include <algorithm>
+#include <optional>
 #include <typeinfo>
 
 using platform::Menu;
@@ -192,7 +198,7 @@ void TOVApplicationController::registerServices() {
         return TOVChordViewFactory::singletonInstance();
     };
     services.noteViewFactory = [] { return TOVNoteViewFactory::singletonInstance(); };
-    // The preferences window is not built yet; its menu item stays disabled.
+    services.showPreferencesWindow = [] { TOVPreferencesWindowController::singletonInstance()->showUp(); };
     services.showAboutWindow = [] { TOVAboutWindowController::singletonInstance()->showUp(); };
     services.makeCursor = [](const std::string& imageName,
                              platform::Point hotSpot) -> std::shared_ptr<platform::Cursor> {
@@ -236,10 +242,119 @@ const std::vector<TOVPlugInFontDefinition>& TOVApplicationController::plugInFont
     return fontList();
 }
 
+namespace {
+
+// The names in a folder, in name order: the order of the Font menu does not depend on the file system.
+// A folder that cannot be listed has none.
+std::vector<std::filesystem::path> sortedEntries(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> entries;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        entries.push_back(it->path());
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+bool isRegularFileNotLink(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::regular;
+}
+
+// The text of the root's first child element of that name; none when there is no such element or it holds
+// no text (an empty id names no folder, an empty name gives no menu item).
+std::optional<std::string> firstText(const platform::XmlElement& root, std::string_view name) {
+    const platform::XmlElement* element = root.firstChild(name);
+    if (element == nullptr) {
+        return std::nullopt;
+    }
+    std::string text = element->stringValue();
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// The font described by an unpacked folder's "fontdefs.xml"; none when the file is missing, unreadable
+// or lacks the id or the display name.
+std::optional<TOVPlugInFontDefinition> readFontDefinition(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (std::filesystem::symlink_status(folder, error).type() != std::filesystem::file_type::directory) {
+        return std::nullopt;
+    }
+    const std::filesystem::path definitions = folder / "fontdefs.xml";
+    if (!isRegularFileNotLink(definitions)) {
+        return std::nullopt;
+    }
+    const std::optional<platform::XmlDocument> xml = platform::XmlDocument::parseFile(definitions);
+    if (!xml) {
+        return std::nullopt;
+    }
+    const platform::XmlElement& root = xml->rootElement();
+    const std::optional<std::string> fontID = firstText(root, "id");
+    const std::optional<std::string> displayName = firstText(root, "displayname");
+    if (!fontID || !displayName) {
+        return std::nullopt;
+    }
+    const platform::XmlElement* version = root.firstChild("version");
+    const platform::XmlElement* author = root.firstChild("author");
+    return TOVPlugInFontDefinition{*fontID, *displayName, version != nullptr ? version->stringValue() : "",
+                                   author != nullptr ? author->stringValue() : ""};
+}
+
+} // namespace
+
+std::string TOVApplicationController::pluginFontsCacheLockPath(const std::string& cacheFolder) {
+    return cacheFolder + ".lock";
+}
+
 void TOVApplicationController::extractPlugInFonts() {
-    // Font bundles are not read yet: the list holds the built-in font, which each factory installs when
-    // it is made.
     fontList() = {TOVPlugInFontDefinition::builtInFont()};
+    const std::optional<std::string> fontsFolder = TOVUtils::pluginFontsDirectory();
+    const std::optional<std::string> cacheFolder = TOVUtils::pluginFontsCacheDirectory();
+    if (!fontsFolder || !cacheFolder) {
+        return;
+    }
+    // Another instance starting at the same moment unpacks into the same cache and removes it when done:
+    // the lock beside the cache keeps the two from removing each other's fonts half way. A lock whose
+    // holder has died is taken over; one that stays held for long gives the built-in font only.
+    QLockFile lock(QString::fromStdString(pluginFontsCacheLockPath(*cacheFolder)));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(kPluginFontsLockTimeoutMs)) {
+        return;
+    }
+    const std::filesystem::path cache(*cacheFolder);
+    std::error_code error;
+    std::filesystem::remove_all(cache, error);
+    error.clear();
+    std::filesystem::create_directories(cache, error);
+    if (error ||
+        std::filesystem::symlink_status(cache, error).type() != std::filesystem::file_type::directory) {
+        return;
+    }
+    // A bundle is unpacked whole or not at all (a hostile one is refused before anything is written);
+    // only bundles themselves are read, never what a link in the folder points to.
+    for (const std::filesystem::path& bundle : sortedEntries(*fontsFolder)) {
+        if (bundle.extension() == ".tovfont" && isRegularFileNotLink(bundle)) {
+            SSZipArchive::unzipFileAtPathToDestination(bundle.string(), cache.string());
+        }
+    }
+    TOVChordViewFactory* chords = TOVChordViewFactory::singletonInstance();
+    TOVObjectViewFactory* objects = TOVObjectViewFactory::singletonInstance();
+    TOVNoteViewFactory* notes = TOVNoteViewFactory::singletonInstance();
+    for (const std::filesystem::path& folder : sortedEntries(cache)) {
+        std::optional<TOVPlugInFontDefinition> font = readFontDefinition(folder);
+        if (!font) {
+            continue;
+        }
+        // Each factory reads every glyph file of the font now: the cache goes below.
+        chords->installPluginFontID(font->fontID);
+        objects->installPluginFontID(font->fontID);
+        notes->installPluginFontID(font->fontID);
+        fontList().push_back(std::move(*font));
+    }
+    std::filesystem::remove_all(cache, error);
 }
 
 void TOVApplicationController::buildFontMenu() {
@@ -478,9 +593,8 @@ void TOVApplicationController::showHelpByBrowser() {
     }
 }
 
-bool TOVApplicationController::validateMenuItem(MenuItem& item) {
-    // Preferences are not built yet.
-    return item.action() != "showPreferencesWindow:";
+bool TOVApplicationController::validateMenuItem(MenuItem&) {
+    return true;
 }
 
 void TOVApplicationController::terminate() {

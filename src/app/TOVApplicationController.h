@@ -56,9 +56,15 @@ public:
 
     // The installed notation fonts; entry 0 is always "Default".
     static const std::vector<TOVPlugInFontDefinition>& plugInFonts();
-    // Rebuilds the font list (the built-in font only, until font bundles are read) and installs each
-    // font into the three view factories.
+    // Rebuilds the font list: "Default", then the fonts of the "tovfont" bundles in the plug-in font
+    // folder, unpacked into the cache and listed in the name order of their folders; each is installed
+    // into the three view factories, and the cache is removed again. A bundle that cannot be unpacked
+    // whole, and a folder without a readable "fontdefs.xml" naming an id and a display name, are left
+    // out; nothing stops the launch.
     void extractPlugInFonts();
+    // The lock file that keeps instances starting together out of each other's cache.
+    static std::string pluginFontsCacheLockPath(const std::string& cacheFolder);
+    static constexpr int kPluginFontsLockTimeoutMs = 30000;
 
     // Shows the start-up panel when no document is open.
     static void runStartUpPanel();

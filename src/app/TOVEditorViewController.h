@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TOVPasteSetting.h"
 #include "input/TOVChordInputEditor.h"
 #include "input/TOVMatrixInputEditor.h"
 #include "layout/TOVBarId.h"
@@ -44,6 +45,7 @@ class NoteUnit;
 
 namespace platform {
 class ManagedObject;
+class Pasteboard;
 class ManagedObjectContext;
 class ViewHost;
 } // namespace platform
@@ -325,6 +327,33 @@ public:
     // A value is compared as the entry made of it would read back (its slash flag following its bass).
     void addChordHistory(const TOVChordElems& chord) override;
 
+    // ===== Bar ranges (TOVEditorViewControllerBarRange.cpp) =====
+
+    // The copied bars travel through the system clipboard, so that every document window can paste them.
+    static platform::Pasteboard& generalPasteboard();
+    // Whether copied bars are on the clipboard.
+    bool canEnablePasteBarMenu() const;
+    // The ends of the confirmation alerts of Copy, Cut and Delete (1 the operation's button, 0 Cancel) and
+    // of the paste sheet (times 0 when it was cancelled). Each confirmed one is one change of the model,
+    // the editor rebuilt and a bar selected afterwards; the mode moves on: a copy or cut to Paste, the
+    // rest back to Normal.
+    void sheetDidEndShouldCopyBars(int returnCode);
+    void sheetDidEndShouldCutBars(int returnCode);
+    void sheetDidEndShouldDeleteBars(int returnCode);
+    void sheetDidEndShouldPasteBars(const TOVPasteSetting& setting);
+    // The bars from..to (their whole double lines' rows) onto the clipboard.
+    void copyBarsFromTo(TOVEditorBarView* from, TOVEditorBarView* to);
+    // Empty bars behind the selected bar, in the model only (the caller rebuilds the views); nothing
+    // without a selected bar or for a count below 1.
+    void createNewBars(std::int64_t count);
+    // The number a selection keeps after the bars numbered first..last have gone from a song whose last
+    // bar was numbered maxBar: moved down by the count when it lay behind them, else no further than the
+    // new last bar (never below 0).
+    // The bar selected before an edit comes back with its undo, the one selected after it with its redo.
+    void registerSelectedBarUndo(TOVBarId before, TOVBarId after);
+    static std::int64_t selectionNumberAfterRemovingBars(std::int64_t selected, std::int64_t first,
+                                                         std::int64_t last, std::int64_t maxBar);
+
     // ===== Deleting (TOVEditorViewControllerDelete.cpp) =====
 
     // Whether the selection holds something that Delete takes: any view but a note view, or a note view
@@ -472,6 +501,16 @@ private:
     // Converts a unit of a shown note as the conversion given decides.
     void convertShownUnit(NoteUnit* unit, const std::function<void(NoteUnit*)>& convert);
 
+    // Bar ranges
+    // A click on a bar in Copy, Cut, Delete (choosing the range, then asking) or Paste (the paste sheet).
+    void chooseBarOfRange(TOVEditorBarView* barView);
+    // Asks on the window whether to copy, cut or delete the chosen range.
+    void askToConfirmRange();
+    // The cut and delete share everything but the copy and the mode they leave.
+    void removeChosenRange(int returnCode, bool copyFirst, int modeAfter);
+    // After a cut or delete that left the first page without bars: a first line with one bar, so that
+    // the song always has a bar to select.
+    void ensureFirstPageHasABar();
     // Deleting
     // The note view of the note, exactly a note view in exactly a bar view, and that bar view; null when
     // the note is not shown so.

@@ -3,6 +3,7 @@
 
 #include "app/TOVEditorViewControllerDelegate.h"
 #include "app/TOVExactView.h"
+#include "app/TOVLocalizedFormat.h"
 #include "glyphs/TOVBarLineView.h"
 #include "glyphs/TOVObjectView.h"
 #include "layout/TOVEditorBarView.h"
@@ -26,25 +27,6 @@ constexpr int kWarning = 1;
 
 QString text(const char* english) {
     return QString::fromStdString(platform::localized(english));
-}
-
-// A title format with "%ld" placeholders filled in order. The translated format is filled by plain
-// substitution, never handed to a printf-like function, so that a translation cannot read past the
-// numbers given.
-QString format(const char* english, std::initializer_list<std::uint64_t> numbers) {
-    QString result = text(english);
-    const QString placeholder = QStringLiteral("%ld");
-    qsizetype from = 0;
-    for (const std::uint64_t number : numbers) {
-        const qsizetype at = result.indexOf(placeholder, from);
-        if (at < 0) {
-            break;
-        }
-        const QString value = QString::number(number);
-        result.replace(at, placeholder.size(), value);
-        from = at + value.size();
-    }
-    return result;
 }
 
 struct SymbolHint {
@@ -118,7 +100,7 @@ void TOVEditorViewController::showNavigationMessageForNormalModeForBar() {
     if (delegate_ == nullptr) {
         return;
     }
-    const QString title = format("Bar %ld selected", {currentBarNumber()});
+    const QString title = TOVLocalizedFormat("Bar %ld selected", {currentBarNumber()});
     const std::vector<TOVNoteView*> noteViews = selectedNoteViewArray();
     QString message;
     if (noteViews.size() == 1) {
@@ -190,7 +172,7 @@ void TOVEditorViewController::showNavigationMessageForEditBarsMode() {
             delegate_->editorRequireShowNavigationMessageTitlePriority(
                 this,
                 text("Click the bar which the Paste operation will perform on. \nOr press ESC to cancel."),
-                hasStart ? format("Paste bars on the bar %ld", {startNumber})
+                hasStart ? TOVLocalizedFormat("Paste bars on the bar %ld", {startNumber})
                          : text("Paste bars on the bar ?"),
                 kInformation);
         }
@@ -203,9 +185,9 @@ void TOVEditorViewController::showNavigationMessageForEditBarsMode() {
         if (!hasStart) {
             title = text(range->noStart);
         } else if (!hasEnd) {
-            title = format(range->startOnly, {startNumber});
+            title = TOVLocalizedFormat(range->startOnly, {startNumber});
         } else {
-            title = format(range->startAndEnd, {startNumber, endNumber});
+            title = TOVLocalizedFormat(range->startAndEnd, {startNumber, endNumber});
         }
         delegate_->editorRequireShowNavigationMessageTitlePriority(
             this, text(hasStart ? range->lastClick : range->firstClick), title, kInformation);

@@ -22,12 +22,13 @@ void TOVEditorViewController::layoutViewMousDidClick(platform::View* view, const
     if (barView == nullptr) {
         return;
     }
-    // Choosing bar ranges (with their confirmations) belongs to the bar-range editing, not built yet.
     if (editBarsMode_ == Normal) {
         editorView_->setSelectedBar(barView);
         showNavigationMessageForNormalMode();
         editorView_->setNeedsDisplay();
+        return;
     }
+    chooseBarOfRange(barView);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "app/TOVSettingSheets.h"
 
+#include "app/TOVLocalizedFormat.h"
+
 #include "platform/foundation/Resources.h"
 #include "platform/ui/Window.h"
 
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -121,8 +124,10 @@ TOVVoltaSettingWindowController::TOVVoltaSettingWindowController()
 
 // ---- Numbers ----------------------------------------------------------------------------------------------
 
-TOVNumberSettingSheet::TOVNumberSettingSheet(const char* objectName, const char* title, const char* prompt)
-    : TOVValueSheet(objectName, title, prompt), stepper_(nullptr, kMinNumber, kMaxNumber) {
+TOVNumberSettingSheet::TOVNumberSettingSheet(const char* objectName, const char* title, const char* prompt,
+                                             std::int64_t maxNumber)
+    : TOVValueSheet(objectName, title, prompt), maxNumber_(maxNumber),
+      stepper_(nullptr, kMinNumber, maxNumber) {
     auto* row = new QHBoxLayout(controlArea());
     row->setContentsMargins(0, 0, 0, 0);
     textField_ = new QLineEdit(controlArea());
@@ -178,6 +183,68 @@ TOVSpeedSettingWindowController::TOVSpeedSettingWindowController()
 TOVLongRestSettingWindowController::TOVLongRestSettingWindowController()
     : TOVNumberSettingSheet("TOVLongRestSettingWindowController", "Long Rest", "Number of bars:") {
     setNumberOfBars(1);
+}
+
+TOVCreateNewBarsWindowController::TOVCreateNewBarsWindowController()
+    : TOVNumberSettingSheet("TOVCreateNewBarsWindowController", "Insert Bars", "Number of bars:", 200) {
+    buttonCreate()->setText(tr("Create"));
+    setNumber(1);
+}
+
+// ---- Paste ------------------------------------------------------------------------------------------------
+
+TOVPasteSettingWindowController::TOVPasteSettingWindowController()
+    : TOVValueSheet("TOVPasteSettingWindowController", "Paste Bars", "Paste the copied bars:") {
+    auto* column = new QVBoxLayout(controlArea());
+    column->setContentsMargins(0, 0, 0, 0);
+    place_ = new QLabel(controlArea());
+    column->addWidget(place_);
+    typeMatrix_ = new QButtonGroup(controlArea());
+    const char* types[] = {"Chords and notes", "Chords only", "Notes only"};
+    for (int tag = 0; tag < 3; ++tag) {
+        auto* radio = new QRadioButton(tr(types[tag]), controlArea());
+        typeMatrix_->addButton(radio, tag);
+        column->addWidget(radio);
+    }
+    typeMatrix_->button(0)->setChecked(true);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(tr("Transpose:"), controlArea()));
+    transposeButton_ = new QComboBox(controlArea());
+    // As the Transpose menu offers them.
+    transposeButton_->addItem(tr("Octave Up"), 12);
+    for (int semitones = 6; semitones >= -6; --semitones) {
+        transposeButton_->addItem(
+            semitones > 0 ? QStringLiteral("+%1").arg(semitones) : QString::number(semitones), semitones);
+    }
+    transposeButton_->addItem(tr("Octave Down"), -12);
+    transposeButton_->setCurrentIndex(transposeButton_->findData(0));
+    row->addWidget(transposeButton_);
+    row->addSpacing(12);
+    row->addWidget(new QLabel(tr("Times:"), controlArea()));
+    timesButton_ = new QComboBox(controlArea());
+    for (int times = 1; times <= 10; ++times) {
+        timesButton_->addItem(QStringLiteral("×%1").arg(times), times);
+    }
+    timesButton_->setCurrentIndex(timesButton_->findData(1));
+    row->addWidget(timesButton_);
+    row->addStretch(1);
+    column->addLayout(row);
+    acceptButton()->setText(tr("Paste"));
+    window()->adjustSize();
+}
+
+void TOVPasteSettingWindowController::setBarBehind(std::uint64_t bar) {
+    barBehind_ = bar;
+    place_->setText(TOVLocalizedFormat("On the bar %ld", {bar}));
+}
+
+TOVPasteSetting TOVPasteSettingWindowController::setting() const {
+    TOVPasteSetting setting;
+    setting.type = static_cast<std::uint64_t>(std::max(typeMatrix_->checkedId(), 0));
+    setting.transpose = transposeButton_->currentData().toLongLong();
+    setting.times = timesButton_->currentData().toULongLong();
+    return setting;
 }
 
 // ---- D.C. passes ------------------------------------------------------------------------------------------

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/TOVPasteSetting.h"
 #include "app/TOVSheetController.h"
 #include "model/TOVRepeatNumberStates.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -85,26 +88,29 @@ private:
     QPointer<QLineEdit> textField_;
 };
 
-// A number typed or stepped within 1 to 999; the accept button is on only for a number within them.
+// A number typed or stepped within 1 and its most (999 unless said otherwise); the accept button is on
+// only for a number within them.
 class TOVNumberSettingSheet : public TOVValueSheet {
 public:
     static constexpr std::int64_t kMinNumber = 1;
-    static constexpr std::int64_t kMaxNumber = 999;
 
     QLineEdit* textField() const { return textField_; }
     TOVStepper& stepper() { return stepper_; }
     std::int64_t number() const { return number_; }
+    std::int64_t maxNumber() const { return maxNumber_; }
     // Stores the number and writes it into the field.
     void setNumber(std::int64_t number);
-    bool isWithinLimits() const { return hasValue_ && number_ >= kMinNumber && number_ <= kMaxNumber; }
+    bool isWithinLimits() const { return hasValue_ && number_ >= kMinNumber && number_ <= maxNumber_; }
 
 protected:
-    TOVNumberSettingSheet(const char* objectName, const char* title, const char* prompt);
+    TOVNumberSettingSheet(const char* objectName, const char* title, const char* prompt,
+                          std::int64_t maxNumber = 999);
 
 private:
     void controlTextDidChange();
     void updateAccept();
 
+    std::int64_t maxNumber_;
     QPointer<QLineEdit> textField_;
     TOVStepper stepper_;
     std::int64_t number_ = 0;
@@ -127,6 +133,37 @@ public:
     QPushButton* buttonAccept() const { return acceptButton(); }
     std::int64_t numberOfBars() const { return number(); }
     void setNumberOfBars(std::int64_t bars) { setNumber(bars); }
+};
+
+// How many empty bars to insert, 1 to 200. The sheet keeps its number from run to run.
+class TOVCreateNewBarsWindowController : public TOVNumberSettingSheet {
+public:
+    TOVCreateNewBarsWindowController();
+    QPushButton* buttonCreate() const { return acceptButton(); }
+    std::int64_t numberOfBars() const { return number(); }
+};
+
+// How copied bars are pasted: chords and notes, chords only or notes only (tags 0, 1, 2), transposed by
+// the semitones of the chosen item, how many times one after another. The controls keep the last choice
+// from run to run; the first run offers chords and notes, no transposition, once.
+class TOVPasteSettingWindowController : public TOVValueSheet {
+public:
+    TOVPasteSettingWindowController();
+    QButtonGroup* typeMatrix() const { return typeMatrix_; }
+    QComboBox* transposeButton() const { return transposeButton_; }
+    QComboBox* timesButton() const { return timesButton_; }
+    // The bar the paste starts at, counted from 1, as the prompt shows it.
+    std::uint64_t barBehind() const { return barBehind_; }
+    void setBarBehind(std::uint64_t bar);
+    // The choice of the controls (times as chosen, whether or not the sheet was accepted).
+    TOVPasteSetting setting() const;
+
+private:
+    QPointer<QButtonGroup> typeMatrix_;
+    QPointer<QComboBox> transposeButton_;
+    QPointer<QComboBox> timesButton_;
+    QPointer<QLabel> place_;
+    std::uint64_t barBehind_ = 0;
 };
 
 // The passes of a navigation sign: eight check boxes, a box mixed for a pass on in some of the selected

@@ -1,5 +1,6 @@
 #include "app/TOVWindowController.h"
 
+#include "app/TOVApplicationController.h"
 #include "app/TOVEditorViewController.h"
 #include "app/TOVNavigationWindowController.h"
 #include "app/TOVSettingSheets.h"
@@ -32,6 +33,7 @@
 #include "platform/ui/Window.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
@@ -39,12 +41,14 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QToolBar>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -113,6 +117,20 @@ private:
     std::function<void()> resized_;
 };
 
+// The bar-edit mode pop-up: its entries are validated each time before its list opens.
+class EditBarModeSelector : public QComboBox {
+public:
+    explicit EditBarModeSelector(std::function<void()> aboutToShow) : aboutToShow_(std::move(aboutToShow)) {}
+
+    void showPopup() override {
+        aboutToShow_();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> aboutToShow_;
+};
+
 } // namespace
 
 TOVWindowController::TOVWindowController(const std::string& windowNibName)
@@ -127,6 +145,7 @@ TOVWindowController::TOVWindowController(const std::string& windowNibName)
         }
     });
     addActionHandler("delete:", [this](platform::MenuItem*) { deleteSelection(); });
+    addActionHandler("requireCreateNewBars:", [this](platform::MenuItem*) { requireCreateNewBars(); });
     addActionHandler("showChordWindow:", [this](platform::MenuItem*) { showChordWindow(); });
     addActionHandler("showMatrixWindow:", [this](platform::MenuItem*) { showMatrixWindow(); });
     addActionHandler("showSymbolPalette:", [](platform::MenuItem*) {
@@ -157,6 +176,11 @@ TOVWindowController::TOVWindowController(const std::string& windowNibName)
     addActionHandler("transpose:", [this](platform::MenuItem* sender) {
         if (sender != nullptr) {
             transpose(sender->tag());
+        }
+    });
+    addActionHandler("changePlugInFont:", [this](platform::MenuItem* sender) {
+        if (sender != nullptr) {
+            changePlugInFont(sender->tag());
         }
     });
     addActionHandler("numberOfRowsDidChange:", [this](platform::MenuItem* sender) {
@@ -218,7 +242,7 @@ void TOVWindowController::buildWindow() {
 
     toolbar_ = new TOVToolbar("TOVDocumentToolbar", *window);
 
-    editBarModeSelector_ = new QComboBox;
+    editBarModeSelector_ = new EditBarModeSelector([this] { validateEditBarModeSelector(); });
     editBarModeSelector_->setObjectName(QStringLiteral("editBarModeSelector"));
     // The toolbar's controls are for the mouse: the keyboard stays with the score, or the arrow keys meant
     // for it would switch the bar-range mode.
@@ -270,6 +294,11 @@ void TOVWindowController::buildWindow() {
     QObject::connect(editBarModeSelector_, &QComboBox::activated, [this](int index) {
         editBarsModeDidChange(editBarModeSelector_->itemData(index).toInt());
     });
+    // Bars copied in any window, or anything else put on the clipboard, change what Paste Bars offers.
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        QObject::connect(clipboard, &QClipboard::dataChanged, editBarModeSelector_,
+                         [this] { validateEditBarModeSelector(); });
+    }
     QObject::connect(displaySizeAutoSwitch_, &QCheckBox::clicked, [this](bool checked) {
         isDisplaySizeAuto_ = checked;
         displaySizeDidChange();
@@ -347,6 +376,9 @@ void TOVWindowController::windowDidLoad() {
     speedSheet_ = std::make_unique<TOVSpeedSettingWindowController>();
     longRestSheet_ = std::make_unique<TOVLongRestSettingWindowController>();
     daCapoSheet_ = std::make_unique<TOVDaCapoSettingWindowController>();
+    createNewBarsSheet_ = std::make_unique<TOVCreateNewBarsWindowController>();
+    pasteSheet_ = std::make_unique<TOVPasteSettingWindowController>();
+    validateEditBarModeSelector();
 
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
     isDisplaySizeAuto_ = defaults.boolForKey(kDisplaySizeAuto);
@@ -521,12 +553,11 @@ void TOVWindowController::editorRequireShowNavigationMessageTitlePriority(TOVEdi
                                                                           int priority) {
     navigationWindowController_->showMessageTitlePriority(message, title, priority);
     // The editor tells the user of each change of its bar-range mode, also of those it makes on its own
-    // (back to normal after a paste); the mode pop-up follows it here.
-    if (editBarModeSelector_ != nullptr) {
-        const int index = editBarModeSelector_->findData(editorController_->editBarsMode());
-        if (index >= 0 && index != editBarModeSelector_->currentIndex()) {
-            editBarModeSelector_->setCurrentIndex(index);
-        }
+    // (on to Paste after a copy, back to normal after a paste); the mode pop-up follows it here. Other
+    // hints leave it alone: validating asks the clipboard, which may belong to another program.
+    if (editBarModeSelector_ != nullptr &&
+        editBarModeSelector_->currentData().toInt() != editorController_->editBarsMode()) {
+        validateEditBarModeSelector();
     }
 }
 
@@ -573,6 +604,49 @@ void TOVWindowController::editSongProperties() {
 
 void TOVWindowController::editBarsModeDidChange(int tag) {
     editorController_->setEditBarsMode(tag);
+    validateEditBarModeSelector();
+}
+
+void TOVWindowController::validateEditBarModeSelector() {
+    auto* model = editBarModeSelector_ != nullptr
+                      ? qobject_cast<QStandardItemModel*>(editBarModeSelector_->model())
+                      : nullptr;
+    if (model == nullptr) {
+        return;
+    }
+    const int mode = editorController_->editBarsMode();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const int tag = editBarModeSelector_->itemData(row).toInt();
+        const bool enabled =
+            tag == TOVEditorViewController::Normal ||
+            (tag == TOVEditorViewController::Paste ? editorController_->canEnablePasteBarMenu()
+                                                   : mode == TOVEditorViewController::Normal);
+        if (QStandardItem* entry = model->item(row)) {
+            entry->setEnabled(enabled);
+        }
+    }
+    const int index = editBarModeSelector_->findData(mode);
+    if (index >= 0 && index != editBarModeSelector_->currentIndex()) {
+        editBarModeSelector_->setCurrentIndex(index);
+    }
+}
+
+void TOVWindowController::requireCreateNewBars() {
+    TOVEditorView* editor = editorView();
+    if (createNewBarsSheet_ == nullptr || editor == nullptr ||
+        editorController_->editBarsMode() != TOVEditorViewController::Normal) {
+        return;
+    }
+    createNewBarsSheet_->textField()->selectAll();
+    createNewBarsSheet_->textField()->setFocus();
+    if (!createNewBarsSheet_->runModalOnWindow(window())) {
+        return;
+    }
+    const TOVBarId selected = editor->selectedBarId();
+    const std::int64_t count = createNewBarsSheet_->numberOfBars();
+    editorController_->createNewBars(count);
+    editor->createAllSubviews(TOVBarId{selected.barNumber + count, selected.lower});
+    editorController_->registerSelectedBarUndo(selected, editor->selectedBarId());
 }
 
 bool TOVWindowController::validateMenuItem(platform::MenuItem& item) {
@@ -582,7 +656,6 @@ bool TOVWindowController::validateMenuItem(platform::MenuItem& item) {
     const auto check = [&item](bool on) {
         item.setState(on ? platform::MenuItem::OnState : platform::MenuItem::OffState);
     };
-    // A command whose editor test is not there yet (Paste Bars) stays off.
     if (title == "Delete") {
         return editor.canEnableDeleteMenu();
     }
@@ -632,7 +705,7 @@ bool TOVWindowController::validateMenuItem(platform::MenuItem& item) {
         return true;
     }
     if (title == "Paste Bars") {
-        return false;
+        return editor.canEnablePasteBarMenu();
     }
     if (title == "Normal") {
         return true;
@@ -665,6 +738,18 @@ void TOVWindowController::numberOfRowsDidChange(int rows) {
             alive->setNumberOfRowsInSelectedLine(1);
         }
     });
+}
+
+void TOVWindowController::changePlugInFont(int index) {
+    const std::vector<TOVPlugInFontDefinition>& fonts = TOVApplicationController::plugInFonts();
+    Document* document = docData();
+    if (document == nullptr || index < 0 || static_cast<std::size_t>(index) >= fonts.size()) {
+        return;
+    }
+    const TOVPlugInFontDefinition& font = fonts[static_cast<std::size_t>(index)];
+    document->setPlugInFontID(QString::fromStdString(font.fontID));
+    document->setPlugInFontName(QString::fromStdString(font.displayName));
+    editorController_->refreshAll();
 }
 
 void TOVWindowController::transpose(int width) {
@@ -823,6 +908,18 @@ TOVWindowController::editorRequireNewDaCapoOptionIDNumber(TOVEditorViewControlle
     }
     daCapoSheet_->setRepeatNumberStates(states);
     return daCapoSheet_->runModalOnWindow(window()) ? daCapoSheet_->repeatNumberStates() : states;
+}
+
+TOVPasteSetting TOVWindowController::editorRequireShowPasteSettingWindow(TOVEditorViewController*,
+                                                                         std::uint64_t barBehind) {
+    if (pasteSheet_ == nullptr) {
+        return {};
+    }
+    pasteSheet_->setBarBehind(barBehind);
+    if (!pasteSheet_->runModalOnWindow(window())) {
+        return {};
+    }
+    return pasteSheet_->setting();
 }
 
 // --- Keys ---

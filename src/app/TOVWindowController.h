@@ -20,7 +20,9 @@ class Document;
 class TOVEditorView;
 class TOVChordWindowController;
 class TOVMatrixWindowController;
+class TOVCreateNewBarsWindowController;
 class TOVDaCapoSettingWindowController;
+class TOVPasteSettingWindowController;
 class TOVLongRestSettingWindowController;
 class TOVRepeatSettingWindowController;
 class TOVSpeedSettingWindowController;
@@ -105,6 +107,10 @@ public:
         return longRestSheet_.get();
     }
     TOVDaCapoSettingWindowController* daCapoSettingWindowController() const { return daCapoSheet_.get(); }
+    TOVCreateNewBarsWindowController* createNewBarsWindowController() const {
+        return createNewBarsSheet_.get();
+    }
+    TOVPasteSettingWindowController* pasteSettingWindowController() const { return pasteSheet_.get(); }
 
     // --- Interface outlets (null until the window has loaded) ---
     QComboBox* editBarModeSelector() const { return editBarModeSelector_; }
@@ -156,13 +162,19 @@ public:
     // "Delete", "Symbol Properties", "Beam" (checked as the editor says), "Convert Note <--> Rest", "Flip",
     // "Unite" (checked as the editor says), "0" (off, checked), "Up"/"Down" of "Accidental" and
     // "Enharmonic", "Normal"/"X"/"None" of "Note Head", "Grid" (on, checked while the grid shows), "Paste
-    // Bars", "Normal"; every other item only outside the bar-range modes. An item whose editor test does
-    // not exist yet is off.
+    // Bars" (with copied bars on the clipboard), "Normal"; every other item only outside the bar-range
+    // modes.
     bool validateMenuItem(platform::MenuItem& item) override;
     // Runs the song-setting sheet on the window for the document's song.
     void editSongProperties();
     // The bar-edit mode pop-up's action: the editor takes the chosen item's tag as its bar-range mode.
     void editBarsModeDidChange(int tag);
+    // The pop-up shows the editor's mode and offers its entries as the Edit Bars menu does: Normal always,
+    // Paste Bars only with copied bars on the clipboard, the others only in the normal mode.
+    void validateEditBarModeSelector();
+    // Insert Bars: the sheet asks how many; accepted, that many empty bars come behind the selected bar,
+    // which stays selected where it was moved to.
+    void requireCreateNewBars();
     // The Symbol Properties command: the sheet of the selected signs' kind.
     void editSymbolProperties();
     // The Parts menu: 2 makes the selected line a double line at once; 1 asks first ("Lower part will be
@@ -171,6 +183,10 @@ public:
     // The Transpose menu: asks first ("Transpose key +2."); on Transpose, +12 and -12 move the notes an
     // octave, any other width transposes the whole song; Cancel changes nothing, 0 asks nothing.
     void transpose(int width);
+    // The Font menu: the song takes the font at that index of the application's font list (its id and its
+    // name, one undo step) and every view of the window is built again with its glyphs. An index outside
+    // the list does nothing.
+    void changePlugInFont(int index);
     // The width of the last transposition asked for.
     std::int64_t transposeWidth() const { return transposeWidth_; }
     // The Delete command: the editor deletes the selection, when it allows it.
@@ -205,6 +221,9 @@ public:
     std::int64_t editorRequireNewLongRestNumber(TOVEditorViewController* editor, std::int64_t bars) override;
     TOVRepeatNumberStates editorRequireNewDaCapoOptionIDNumber(TOVEditorViewController* editor,
                                                                const TOVRepeatNumberStates& states) override;
+    // The paste sheet for the bar (counted from 1); cancelled, it answers times 0.
+    TOVPasteSetting editorRequireShowPasteSettingWindow(TOVEditorViewController* editor,
+                                                        std::uint64_t barBehind) override;
 
 private:
     void buildWindow();
@@ -238,6 +257,8 @@ private:
     std::unique_ptr<TOVSpeedSettingWindowController> speedSheet_;
     std::unique_ptr<TOVLongRestSettingWindowController> longRestSheet_;
     std::unique_ptr<TOVDaCapoSettingWindowController> daCapoSheet_;
+    std::unique_ptr<TOVCreateNewBarsWindowController> createNewBarsSheet_;
+    std::unique_ptr<TOVPasteSettingWindowController> pasteSheet_;
 
     QPointer<QComboBox> editBarModeSelector_;
     QPointer<QComboBox> displaySizeSelector_;

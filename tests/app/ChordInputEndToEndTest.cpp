@@ -129,7 +129,8 @@ TEST_F(ChordInputEndToEndTest, ChordsOfARunAreWrittenChordByChordAndUndoneOneAtA
         QTest::keyClick(panelWindow, Qt::Key_Escape);
     });
     poll.start();
-    QTimer::singleShot(20000, [&] {
+    // Tied to the poll timer: it ends with the test and never fires in a later one.
+    QTimer::singleShot(20000, &poll, [&] {
         if (chordWindow->running()) {
             ADD_FAILURE() << "the chord window was left open";
             chordWindow->close();

@@ -1,7 +1,9 @@
 #include "DocumentAppFixture.h"
 
+#include "app/TOVApplicationController.h"
 #include "app/TOVMainMenu.h"
 #include "app/TOVPersistentDocument.h"
+#include "app/TOVPreferencesWindowController.h"
 #include "app/TOVWindowController.h"
 #include "document/TOVDocumentParser.h"
 #include "glyphs/TOVChordViewFactory.h"
@@ -167,6 +169,26 @@ void SongWindowAppFixture::TearDown() {
     DocumentAppFixture::TearDown();
     TOVUtils::registerServices({});
     platform::UserDefaults::replaceStandard(std::move(previousDefaults_));
+}
+
+void LaunchedAppFixture::SetUp() {
+    SongWindowAppFixture::SetUp();
+    delegate = std::make_unique<TOVApplicationController>();
+    application->setDelegate(delegate.get());
+    menu = delegate->mainMenu();
+    application->setMainMenu(menu);
+    application->finishLaunching();
+    // The chord factory is shared by every test of the program: it starts from this test's notation.
+    TOVChordViewFactory::singletonInstance()->setProfile(TOVUtils::currentChordNotationProfile());
+    settle();
+}
+
+void LaunchedAppFixture::TearDown() {
+    // The preferences window's controls and the delegate observe the test's defaults: they go first.
+    TOVPreferencesWindowController::releaseSingletonInstance();
+    delegate.reset();
+    TOVChordViewFactory::singletonInstance()->setProfile(TOVChordNotationProfile());
+    SongWindowAppFixture::TearDown();
 }
 
 } // namespace docapp

@@ -23,6 +23,7 @@
 #include <vector>
 
 class Document;
+class TOVApplicationController;
 class TOVPersistentDocument;
 
 namespace platform {
@@ -98,6 +99,17 @@ protected:
 
 private:
     std::unique_ptr<platform::UserDefaults> previousDefaults_;
+};
+
+// The application as main() starts it: the song windows' fixture with the application delegate, launched
+// (its user-default observations and the font list in place, the Font menu built) and its main menu given
+// to every window the test opens. The preferences window goes with the test.
+class LaunchedAppFixture : public SongWindowAppFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<TOVApplicationController> delegate;
 };
 
 } // namespace docapp

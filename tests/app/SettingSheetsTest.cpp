@@ -26,6 +26,7 @@
 
 using apptest::settle;
 using apptest::typeInto;
+using apptest::whenShown;
 
 namespace {
 
@@ -44,20 +45,6 @@ protected:
         (void)QTest::qWaitForWindowExposed(controller->window());
         settle();
         editor = controller->editorController();
-    }
-
-    // Acts in the sheet as the user once it shows on the document window.
-    static void whenShown(TOVSheetController* sheet, std::function<void()> user) {
-        auto* timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, sheet, user] {
-            if (sheet->window()->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                user();
-            }
-        });
-        timer->start();
     }
 
     std::unique_ptr<TOVWindowController> controller;

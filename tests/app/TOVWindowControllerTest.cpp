@@ -24,6 +24,7 @@
 #include "platform/ui/Window.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -382,10 +383,15 @@ TEST_F(WindowControllerTest, ToolbarHoldsTheBarEditModeSelectorTheZoomAndTheNavi
     // Choosing a mode in the selector puts the editor in that bar-range mode (tags are the modes).
     QComboBox* modes = controller->editBarModeSelector();
     ASSERT_EQ(modes->count(), 5);
+    QGuiApplication::clipboard()->clear();
     modes->setFocus();
     QTest::keyClick(modes, Qt::Key_Down);
     settle();
     EXPECT_EQ(controller->editorController()->editBarsMode(), 1);
+    // In a bar-range mode the selector offers only Normal (and Paste Bars with copied bars).
+    QTest::keyClick(modes, Qt::Key_End);
+    settle();
+    EXPECT_EQ(controller->editorController()->editBarsMode(), 0);
     QTest::keyClick(modes, Qt::Key_End);
     settle();
     EXPECT_EQ(controller->editorController()->editBarsMode(), 4);

@@ -66,11 +66,7 @@ class WindowCommandsTest : public apptest::AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        TOVUtils::Services services;
-        services.objectViewFactory = [] { return TOVObjectViewFactory::singletonInstance(); };
-        services.chordViewFactory = [] { return TOVChordViewFactory::singletonInstance(); };
-        services.noteViewFactory = [] { return TOVNoteViewFactory::singletonInstance(); };
-        TOVUtils::registerServices(services);
+        apptest::registerAllViewFactories();
         controller = std::make_unique<TOVWindowController>("TOVDocument");
         controller->setManagedObjectContext(context.get());
         context->insertNewObject<Document>("Document");
@@ -107,11 +103,7 @@ protected:
         return found != nullptr ? *found : fallback;
     }
     Chord* addChord(std::uint64_t num, std::uint64_t timing) {
-        Chord* chord = barView(num)->bar()->createNewChordWithElemsTiming(
-            TOVChordElems::fromCodes(0, 12, 70, 17), timing);
-        context->processPendingChanges();
-        barView(num)->recreateAllSubViews();
-        return chord;
+        return apptest::addChordTo(barView(num), timing);
     }
     // A point of a view in the document window's coordinates.
     QPoint inWindow(const platform::View& view, Point p) {
@@ -136,7 +128,8 @@ protected:
             }
         });
         poll.start();
-        QTimer::singleShot(20000, [&] {
+        // Tied to the poll timer: it ends with the test and never fires in a later one.
+        QTimer::singleShot(20000, &poll, [&] {
             if (chordWindow().running()) {
                 ADD_FAILURE() << "the chord window was left open";
                 chordWindow().close();

@@ -1,8 +1,8 @@
 #include "document/SSZipArchive.h"
 #include "document/SSZipArchiveDelegate.h"
 
-#include "ZipMaker.h"
 #include "support/TempDir.h"
+#include "support/ZipMaker.h"
 
 #include <gtest/gtest.h>
 

@@ -190,6 +190,72 @@ TEST_F(EditorWindowTest, TheOverlayDisablesUndoRedoAndPrintWhileItIsTheFirstResp
     EXPECT_EQ(back->performed, (std::vector<std::string>{"undo:", "printDocument:"}));
 }
 
+TEST_F(EditorWindowTest, ClicksOnBarsPassTheOverlayWhichKeepsThePressAndTheKeyboard) {
+    // A point of a bar below its staff, and one on the page beside the lines, in the window.
+    const auto onBar = [&](std::uint64_t num) {
+        TOVEditorBarView* barView = editor->barViewFromNumberInLower(num, false);
+        const Point inHost = barView->convertPointToView(
+            Point{barView->bounds().width() / 2, barView->bounds().height() - 5}, nullptr);
+        return host->mapTo(&window, QPointF(inHost.x, inHost.y));
+    };
+    const QPointF besideLines = host->mapTo(&window, QPointF(20 + 5, 10 + 400));
+    struct Press {
+        const char* name;
+        QPointF from;
+        QPointF to;
+        std::vector<std::string> heard;
+        std::vector<platform::View*> clicked;
+    };
+    unsigned long time = 1000;
+    showOverlay();
+    for (const Press& p :
+         {Press{"a click on a bar",
+                onBar(1),
+                onBar(1),
+                {"click"},
+                {editor->barViewFromNumberInLower(1, false)}},
+          Press{"a press dragged from one bar to another",
+                onBar(2),
+                onBar(3),
+                {"click"},
+                {editor->barViewFromNumberInLower(2, false)}},
+          Press{"a press beside the lines", besideLines, besideLines + QPointF(40, 40), {}, {}}}) {
+        SCOPED_TRACE(p.name);
+        controller.log.clear();
+        controller.clicked.clear();
+        time += 5000;
+        input->press(p.from, Qt::LeftButton, time);
+        input->move((p.from + p.to) / 2, time + 10);
+        input->move(p.to, time + 20);
+        input->release(p.to, Qt::LeftButton, time + 30);
+        settle();
+        // No rubber band starts beneath the overlay, and the overlay keeps Undo, Redo and Print.
+        EXPECT_EQ(controller.log, p.heard);
+        EXPECT_EQ(controller.clicked, p.clicked);
+        EXPECT_EQ(window.firstResponderView(), overlay.get());
+    }
+    // The second click of a double click is the bar's double click; the right button chooses nothing.
+    controller.log.clear();
+    time += 5000;
+    input->click(onBar(1), time);
+    input->click(onBar(1), time + 50);
+    input->click(onBar(2), time + 5000, Qt::RightButton);
+    settle();
+    EXPECT_EQ(controller.log, (std::vector<std::string>{"click", "double click"}));
+
+    // Without the overlay the same drag from a bar is the bar's click and the editor's rubber band.
+    hideOverlay();
+    controller.log.clear();
+    time += 5000;
+    input->press(onBar(2), Qt::LeftButton, time);
+    input->move(onBar(3), time + 10);
+    input->release(onBar(3), Qt::LeftButton, time + 20);
+    settle();
+    ASSERT_FALSE(controller.log.empty());
+    EXPECT_EQ(controller.log.front(), "click");
+    EXPECT_NE(std::find(controller.log.begin(), controller.log.end(), "drag update"), controller.log.end());
+}
+
 TEST_F(EditorWindowTest, OnlyDrawingToolsDropOnThePageBackgroundAndNothingThroughTheOverlay) {
     const QPoint onPage(20 + 300, 10 + 500);
     const int arrow = TOVToolArrow;

@@ -25,6 +25,8 @@ public:
     // Every drop-target request, null for "no target".
     std::vector<TOVObjectView*> targets;
     int selectionReports = 0;
+    // The views whose clicks were reported, in order.
+    std::vector<platform::View*> clicked;
 
     // --- TOVObjectController ---
     bool objectViewShouldBeSelectedAndClearOthers(TOVObjectView* view, bool clear) override {
@@ -44,7 +46,10 @@ public:
     std::vector<TOVObjectView*> greatDoubleBarViews;
 
     // --- TOVLayoutController ---
-    void layoutViewMousDidClick(platform::View*, const platform::Event&) override { log.push_back("click"); }
+    void layoutViewMousDidClick(platform::View* view, const platform::Event&) override {
+        log.push_back("click");
+        clicked.push_back(view);
+    }
     void layoutViewMousDidRightClick(platform::View*, const platform::Event&) override {
         log.push_back("right click");
     }

@@ -1,4 +1,4 @@
-#include "ZipMaker.h"
+#include "support/ZipMaker.h"
 
 #include <zip.h>
 #include <zlib.h>

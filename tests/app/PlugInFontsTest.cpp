@@ -1,0 +1,265 @@
+// Plug-in font bundles: unpacked at launch into the cache, listed, installed into the three glyph
+// factories, the cache removed again; hostile bundles refused whole; two instances started together.
+#include "PlugInFontsFixture.h"
+
+#include "app/TOVApplicationController.h"
+#include "document/SSZipArchive.h"
+#include "glyphs/TOVChordViewFactory.h"
+#include "glyphs/TOVObjectViewFactory.h"
+#include "model/TOVSymbolTypes.h"
+#include "notation/TOVNoteViewFactory.h"
+#include "platform/foundation/MemoryDefaultsStore.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
+#include "support/ZipMaker.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Font = TOVPlugInFontDefinition;
+
+std::string fontdefs(const std::string& id, const std::string& name, const std::string& extra = {}) {
+    std::string text = "<fontdefs>";
+    if (!id.empty()) {
+        text += "<id>" + id + "</id>";
+    }
+    if (!name.empty()) {
+        text += "<displayname>" + name + "</displayname>";
+    }
+    return text + extra + "</fontdefs>";
+}
+
+// A font folder with its definitions and one glyph of its own (a square for the root C).
+std::vector<ZipEntry> fontFolder(const std::string& folder, const std::string& definitions) {
+    return {{.name = folder + "/fontdefs.xml", .data = definitions},
+            {.name = folder + "/chordC.svg", .data = R"(<svg><path d="M0,0L9,0L9,9L0,9Z"/></svg>)"}};
+}
+
+std::vector<ZipEntry> plus(std::vector<ZipEntry> entries, const ZipEntry& more) {
+    entries.push_back(more);
+    return entries;
+}
+
+struct Bundle {
+    std::string fileName;
+    std::vector<ZipEntry> entries;
+};
+
+struct ListCase {
+    const char* title;
+    std::vector<Bundle> bundles;
+    // Fixture bundles copied in as they are.
+    std::vector<std::string> fixtures;
+    std::vector<Font> expected;
+};
+
+const Font kDefault = Font::builtInFont();
+const Font kBlocks{"Blocks", "Blocks", "1.0", "Tovrin tests"};
+const Font kDiamonds{"Diamonds", "Diamonds", "1.0", "Tovrin tests"};
+
+class PlugInFontsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = platform::UserDefaults::replaceStandard(
+            std::make_unique<platform::UserDefaults>(std::make_unique<platform::MemoryDefaultsStore>()));
+    }
+    void TearDown() override { platform::UserDefaults::replaceStandard(std::move(previous)); }
+
+    // Starts the application's delegate as the launch does; answers the Font menu's items as
+    // (title, tag) pairs.
+    std::vector<std::pair<std::string, int>> launch() {
+        TOVApplicationController delegate;
+        delegate.applicationWillFinishLaunching();
+        std::vector<std::pair<std::string, int>> items;
+        for (const auto& item : delegate.fontMenu()->submenu()->items()) {
+            items.emplace_back(item->title(), item->tag());
+            EXPECT_EQ(item->action(), "changePlugInFont:");
+        }
+        return items;
+    }
+    void writeBundle(const Bundle& bundle) {
+        ASSERT_TRUE(ZipMaker::write(fonts.fontsFolder() / bundle.fileName, bundle.entries));
+    }
+
+    std::unique_ptr<platform::UserDefaults> previous;
+    PlugInFontsFolder fonts;
+};
+
+TEST_F(PlugInFontsTest, TheFontFolderGivesTheFontListAndTheFontMenuAndTheCacheIsGoneAfterwards) {
+    const ZipEntry traversal{.name = "../../outside.svg", .data = "<svg/>"};
+    const ZipEntry link{.name = "Linked/chordD.svg",
+                        .data = "/etc/passwd",
+                        .externalAttributes = ZipEntry::unixLinkAttributes,
+                        .versionMadeBy = ZipEntry::unixVersionMadeBy};
+    const ZipEntry oversize{
+        .name = "Big/chordD.svg", .data = "x", .method = 0, .declaredSize = SSZipArchive::maxEntryBytes + 1};
+    const std::vector<ListCase> cases = {
+        {"an empty folder", {}, {}, {kDefault}},
+        {"extensions other than exactly \"tovfont\" are not read",
+         {{"Upper.TOVFONT", fontFolder("Upper", fontdefs("Upper", "Upper"))},
+          {"Zip.zip", fontFolder("Zip", fontdefs("Zip", "Zip"))},
+          {"tovfont", fontFolder("Bare", fontdefs("Bare", "Bare"))}},
+         {},
+         {kDefault}},
+        {"no display name, no id, empty id, unreadable definitions, no definitions: skipped",
+         {{"a.tovfont", fontFolder("NoName", fontdefs("NoName", ""))},
+          {"b.tovfont", fontFolder("NoId", fontdefs("", "No Id"))},
+          {"c.tovfont", fontFolder("EmptyId", "<fontdefs><id></id><displayname>E</displayname></fontdefs>")},
+          {"d.tovfont", fontFolder("Broken", "\x01\x02 not xml")},
+          {"e.tovfont", {{.name = "Bare/chordC.svg", .data = "<svg/>"}}},
+          {"f.tovfont", {{.name = "fontdefs.xml", .data = fontdefs("Top", "Top")}}}},
+         {},
+         {kDefault}},
+        {"no version or author: installed with empty fields; only the first element of a name counts",
+         {{"plain.tovfont",
+           fontFolder("Plain", fontdefs("Plain", "Plain", "<displayname>Second</displayname>"))}},
+         {},
+         {kDefault, {"Plain", "Plain", "", ""}}},
+        {"two bundles declaring one id: both listed",
+         {{"one.tovfont", fontFolder("SameA", fontdefs("Same", "Same One"))},
+          {"two.tovfont", fontFolder("SameB", fontdefs("Same", "Same Two"))}},
+         {},
+         {kDefault, {"Same", "Same One", "", ""}, {"Same", "Same Two", "", ""}}},
+        {"the id \"Default\": a second entry",
+         {{"again.tovfont", fontFolder("Default", fontdefs("Default", "Default Again"))}},
+         {},
+         {kDefault, {"Default", "Default Again", "", ""}}},
+        {"hostile bundles are refused whole, the others still install",
+         {{"a-traversal.tovfont", plus(fontFolder("Evil", fontdefs("Evil", "Evil")), traversal)},
+          {"b-link.tovfont", plus(fontFolder("Linked", fontdefs("Linked", "Linked")), link)},
+          {"c-big.tovfont", plus(fontFolder("Big", fontdefs("Big", "Big")), oversize)},
+          {"d-notzip.tovfont", {}}},
+         {"Blocks.tovfont"},
+         {kDefault, kBlocks}},
+        {"fonts in the name order of their folders, whatever the files are called",
+         {{"1.tovfont", fontFolder("Zeta", fontdefs("Zeta", "Zeta"))},
+          {"2.tovfont", fontFolder("Alpha", fontdefs("Alpha", "Alpha"))}},
+         {"Diamonds.tovfont", "Blocks.tovfont"},
+         {kDefault, {"Alpha", "Alpha", "", ""}, kBlocks, kDiamonds, {"Zeta", "Zeta", "", ""}}},
+    };
+    for (const ListCase& test : cases) {
+        SCOPED_TRACE(test.title);
+        fonts.clearDataFolder();
+        for (const Bundle& bundle : test.bundles) {
+            if (bundle.entries.empty()) {
+                std::ofstream(fonts.fontsFolder() / bundle.fileName) << "not a zip";
+            } else {
+                writeBundle(bundle);
+            }
+        }
+        for (const std::string& fixture : test.fixtures) {
+            fonts.copyFixture(fixture);
+        }
+        const std::set<std::string> before = fonts.dataFolderTree();
+
+        const auto items = launch();
+
+        EXPECT_EQ(TOVApplicationController::plugInFonts(), test.expected);
+        std::vector<std::pair<std::string, int>> expectedItems;
+        for (std::size_t i = 0; i < test.expected.size(); ++i) {
+            expectedItems.emplace_back(test.expected[i].displayName, static_cast<int>(i));
+        }
+        EXPECT_EQ(items, expectedItems);
+        // Nothing is left behind: no cache, no lock, nothing a bundle wrote anywhere else.
+        EXPECT_EQ(fonts.dataFolderTree(), before);
+    }
+}
+
+// Every glyph file is read while the cache exists; the fonts still draw once it is gone. A glyph the font
+// lacks comes from "Default", glyph by glyph, as does every glyph of a font whose folder is not named by
+// its id.
+TEST_F(PlugInFontsTest, InstalledFontsDrawTheirOwnGlyphsAfterTheCacheIsGoneAndFallBackGlyphByGlyph) {
+    fonts.copyFixture("Blocks.tovfont");
+    fonts.copyFixture("Diamonds.tovfont");
+    writeBundle({"other.tovfont", fontFolder("Elsewhere", fontdefs("Other", "Other"))});
+    launch();
+    ASSERT_EQ(TOVApplicationController::plugInFonts().size(), 4u);
+    ASSERT_FALSE(fs::exists(fonts.path() / "Tovrin2" / "cache"));
+
+    TOVChordViewFactory& chords = *TOVChordViewFactory::singletonInstance();
+    const auto root = [&chords](int code, const std::string& font) {
+        return chords.bezierPathForStep1FontID(code, font);
+    };
+    const int c = PlugInFontsFolder::rootCode(chords, "chordC");
+    const int g = PlugInFontsFolder::rootCode(chords, "chordG");
+    const int cSharp = PlugInFontsFolder::rootCode(chords, "chordCSharp");
+    ASSERT_TRUE(root(c, "Default"));
+    EXPECT_NE(root(c, "Blocks"), root(c, "Default"));
+    EXPECT_NE(root(c, "Diamonds"), root(c, "Default"));
+    EXPECT_NE(root(c, "Diamonds"), root(c, "Blocks"));
+    EXPECT_NE(root(g, "Blocks"), root(g, "Default"));
+    // Neither font has C sharp; Diamonds has no G.
+    EXPECT_EQ(root(cSharp, "Blocks"), root(cSharp, "Default"));
+    EXPECT_EQ(root(g, "Diamonds"), root(g, "Default"));
+    // The folder "Elsewhere" holds the glyphs of "Other": none is found under the id.
+    EXPECT_EQ(root(c, "Other"), root(c, "Default"));
+
+    TOVObjectViewFactory& objects = *TOVObjectViewFactory::singletonInstance();
+    ASSERT_TRUE(objects.symbolObjectPathWithSymbolTypeFontID(TOVSymbolTime4_4, "Default"));
+    EXPECT_NE(objects.symbolObjectPathWithSymbolTypeFontID(TOVSymbolTime4_4, "Blocks"),
+              objects.symbolObjectPathWithSymbolTypeFontID(TOVSymbolTime4_4, "Default"));
+    EXPECT_EQ(objects.symbolObjectPathWithSymbolTypeFontID(TOVSymbolTime3_4, "Blocks"),
+              objects.symbolObjectPathWithSymbolTypeFontID(TOVSymbolTime3_4, "Default"));
+
+    TOVNoteViewFactory& notes = *TOVNoteViewFactory::singletonInstance();
+    const std::uint64_t quarter = 120;
+    ASSERT_TRUE(notes.bezierPathFromUnitLengthFontID(nullptr, quarter, "Default"));
+    EXPECT_NE(notes.bezierPathFromUnitLengthFontID(nullptr, quarter, "Blocks"),
+              notes.bezierPathFromUnitLengthFontID(nullptr, quarter, "Default"));
+}
+
+// Two instances started at the same moment share the cache: each ends with every font, drawn with its own
+// glyphs, and the cache is gone when both are done.
+TEST_F(PlugInFontsTest, TwoInstancesStartedTogetherBothEndWithCompleteFontLists) {
+    // Enough fonts that unpacking and installing takes a while.
+    std::vector<std::string> expected{"Default"};
+    for (int i = 0; i < 40; ++i) {
+        const std::string id = "Font" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        writeBundle({id + ".tovfont", fontFolder(id, fontdefs(id, id))});
+        expected.push_back(id + " own");
+    }
+    fonts.copyFixture("Blocks.tovfont");
+    expected.insert(expected.begin() + 1, "Blocks own");
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_DATA_HOME", QString::fromStdString(fonts.path().string()));
+        std::vector<std::unique_ptr<QProcess>> instances;
+        for (int i = 0; i < 2; ++i) {
+            auto process = std::make_unique<QProcess>();
+            process->setProcessEnvironment(environment);
+            process->setProgram(QStringLiteral(TOVRIN_FONT_LIST_PROBE));
+            instances.push_back(std::move(process));
+        }
+        for (auto& process : instances) {
+            process->start();
+        }
+        for (auto& process : instances) {
+            ASSERT_TRUE(process->waitForFinished(120000));
+            EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+            const QStringList lines =
+                QString::fromUtf8(process->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            std::vector<std::string> listed;
+            for (const QString& line : lines) {
+                listed.push_back(line.toStdString());
+            }
+            EXPECT_EQ(listed, expected);
+        }
+        EXPECT_FALSE(fs::exists(fonts.path() / "Tovrin2" / "cache"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,396 @@
+// The preferences window with a song open: its panes, the controls clicked as the user clicks them and
+// what each does to the open song, the samples of the chord notation, and values that survive a restart.
+#include "DocumentAppFixture.h"
+
+#include "app/TOVApplicationController.h"
+#include "app/TOVEditorViewController.h"
+#include "app/TOVPersistentDocument.h"
+#include "app/TOVPreferencesColorViewController.h"
+#include "app/TOVPreferencesGeneralViewController.h"
+#include "app/TOVPreferencesNotationViewController.h"
+#include "app/TOVPreferencesWindowController.h"
+#include "app/TOVWindowController.h"
+#include "glyphs/SVGUtils.h"
+#include "glyphs/TOVBezierPathPreview.h"
+#include "glyphs/TOVObjectView.h"
+#include "input/TOVChord3StepsViewController.h"
+#include "input/TOVChordElemGridViewController.h"
+#include "input/TOVChordPreviewView.h"
+#include "input/TOVChordWindowController.h"
+#include "layout/TOVEditorBarView.h"
+#include "layout/TOVEditorView.h"
+#include "model/Bar.h"
+#include "model/TOVChordMeasuring.h"
+#include "model/TOVUtils.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/SettingsDefaultsStore.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ColorButton.h"
+#include "platform/ui/ColorChooserInput.h"
+#include "platform/ui/ViewHost.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowEvents.h"
+#include "support/LayoutBuilder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::UserDefaults;
+
+// Where the user clicks a control: a radio button or check box on its indicator (its label may be
+// narrower than the widget, which takes clicks on the indicator and the label only), else its middle.
+QPointF pointToClick(QWidget* widget) {
+    QStyleOptionButton option;
+    option.initFrom(widget);
+    if (qobject_cast<QRadioButton*>(widget) != nullptr) {
+        return QRectF(widget->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, widget))
+            .center();
+    }
+    if (qobject_cast<QCheckBox*>(widget) != nullptr) {
+        return QRectF(widget->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, widget))
+            .center();
+    }
+    return QRectF(widget->rect()).center();
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The application as it runs: the delegate launched (its observations in place), a song open with a C
+// minor chord in bar 0, and the preferences window shown.
+class PreferencesTest : public docapp::LaunchedAppFixture {
+protected:
+    void openSongWithAMinorChord() {
+        song = openNewSongWindow();
+        ASSERT_NE(song, nullptr);
+        editor = song->windowController()->editorController();
+        Bar* bar = tovtest::findBar(song->documentData(), 0);
+        ASSERT_NE(bar, nullptr);
+        bar->createNewChordWithElemsTiming(TOVChordElems::fromCodes(0, 1, 70, 17), 0);
+        editor->refreshAll();
+        docapp::settle();
+    }
+    TOVPreferencesWindowController& showPreferences() {
+        TOVUtils::showPreferencesWindow();
+        TOVPreferencesWindowController& preferences = *TOVPreferencesWindowController::singletonInstance();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(preferences.window()));
+        return preferences;
+    }
+    // A click as the window system delivers it, each well after the one before.
+    void clickWidget(QWidget* widget) {
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+        uitest::WindowEvents input(*widget);
+        input.click(pointToClick(widget), time += 5000);
+    }
+    // Clicks the pane's item in the toolbar.
+    void clickPane(TOVPreferencesWindowController& preferences, int tag) {
+        clickWidget(preferences.toolbar()->widgetForAction(preferences.toolbarItem(tag)));
+        docapp::settle();
+    }
+    template <typename Control>
+    Control* control(TOVPreferencesWindowController& preferences, const char* name) {
+        auto* found = preferences.window()->findChild<Control*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    std::optional<platform::BezierPath> chordOutline() const {
+        return editor->editorView()->barViewFromNumberInLower(0, false)->chords().front()->bezierPath();
+    }
+    QImage drawn() const { return editor->host()->grab().toImage(); }
+
+    TOVPersistentDocument* song = nullptr;
+    TOVEditorViewController* editor = nullptr;
+    ulong time = 1000;
+};
+
+// Opened from the Edit menu's shortcut, the window shows General; each pane makes the window exactly as
+// wide as the pane, and as tall as the pane with the toolbar, while its top edge stays.
+TEST_F(PreferencesTest, OpensOnGeneralAndEachPaneSizesTheWindowBelowAFixedTopEdge) {
+    openSongWithAMinorChord();
+    platform::Window* songWindow = song->windowController()->window();
+    QTest::keyClick(songWindow->windowHandle(), Qt::Key_Comma, Qt::ControlModifier);
+    docapp::settle();
+    TOVPreferencesWindowController& preferences = *TOVPreferencesWindowController::singletonInstance();
+    platform::Window* window = preferences.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(preferences.currentView(), preferences.generalViewController()->view());
+    EXPECT_EQ(preferences.title().toStdString(), "General");
+    EXPECT_EQ(window->windowTitle().toStdString(), "General");
+    EXPECT_TRUE(preferences.toolbarItem(0)->isChecked());
+
+    const int top = window->geometry().top();
+    const int left = window->geometry().left();
+    const int around = window->height() - preferences.mainView()->height();
+    EXPECT_EQ(window->height(), preferences.currentView()->height() + around);
+    struct Switch {
+        int tag;
+        QWidget* pane;
+        const char* title;
+    };
+    const Switch switches[] = {{2, preferences.notationViewController()->view(), "Notation"},
+                               {1, preferences.colorViewController()->view(), "Color"},
+                               {0, preferences.generalViewController()->view(), "General"}};
+    for (const Switch& to : switches) {
+        SCOPED_TRACE(to.title);
+        clickPane(preferences, to.tag);
+        EXPECT_EQ(preferences.currentView(), to.pane);
+        EXPECT_TRUE(to.pane->isVisible());
+        EXPECT_EQ(preferences.title().toStdString(), to.title);
+        EXPECT_EQ(window->width(), to.pane->width());
+        EXPECT_EQ(window->height(), to.pane->height() + around);
+        EXPECT_EQ(window->geometry().top(), top);
+        EXPECT_EQ(window->geometry().left(), left);
+        int visiblePanes = 0;
+        for (QWidget* pane :
+             {preferences.generalViewController()->view(), preferences.colorViewController()->view(),
+              preferences.notationViewController()->view()}) {
+            visiblePanes += pane->isVisible() ? 1 : 0;
+        }
+        EXPECT_EQ(visiblePanes, 1);
+    }
+    // The Color pane is shorter than the Notation pane: the switch between them really resized.
+    EXPECT_LT(preferences.colorViewController()->view()->height(),
+              preferences.notationViewController()->view()->height());
+    // Not a toolbar item: General, the title kept.
+    clickPane(preferences, 2);
+    preferences.toolbarItemSelected(nullptr);
+    EXPECT_EQ(preferences.currentView(), preferences.generalViewController()->view());
+    EXPECT_EQ(preferences.title().toStdString(), "Notation");
+}
+
+// Each control as the user works it, the default it writes, and what the open song shows afterwards.
+TEST_F(PreferencesTest, EachControlWritesItsDefaultAndTheOpenSongFollows) {
+    openSongWithAMinorChord();
+    TOVPreferencesWindowController& preferences = showPreferences();
+    auto& defaults = UserDefaults::standard();
+    const auto pick = [&](const char* name, int steps) {
+        QComboBox* box = control<QComboBox>(preferences, name);
+        box->setFocus();
+        for (int i = 0; i < steps; ++i) {
+            QTest::keyClick(box, Qt::Key_Down);
+        }
+    };
+    const auto click = [&](const char* name) { clickWidget(control<QAbstractButton>(preferences, name)); };
+
+    struct Row {
+        const char* title;
+        int pane;
+        std::function<void()> act;
+        const char* key;
+        std::int64_t written;
+        // What the song reads afterwards.
+        std::function<void()> effect;
+        // Whether the song is drawn again (nothing is rebuilt for any of these).
+        bool redrawn;
+    };
+    const std::vector<Row> rows = {
+        {"notes area double click: notes palette", 0, [&] { pick("actionNotesAreaDoubleClick", 1); },
+         "actionNotesAreaDoubleClick", 1, [] { EXPECT_EQ(TOVUtils::actionTypeDoubleClickNotesArea(), 1); },
+         false},
+        {"notes area right click: nothing", 0, [&] { pick("actionNotesAreaRightClick", 1); },
+         "actionNotesAreaRightClick", 2, [] { EXPECT_EQ(TOVUtils::actionTypeRightClickNotesArea(), 2); },
+         false},
+        {"chord row double click: nothing", 0, [&] { pick("actionChordsAreaDoubleClick", 1); },
+         "actionChordsAreaDoubleClick", 2, [] { EXPECT_EQ(TOVUtils::actionTypeDoubleClickChordsArea(), 2); },
+         false},
+        {"chord row right click: one step", 0, [&] { pick("actionChordsAreaRightClick", 1); },
+         "actionChordsAreaRightClick", 1, [] { EXPECT_EQ(TOVUtils::actionTypeRightClickChordsArea(), 1); },
+         false},
+        {"divide input notes: off", 0, [&] { click("divideInputNote"); }, "divideInputNote", 0,
+         [] { EXPECT_FALSE(TOVUtils::divideInputNote()); }, false},
+        {"repeat barlines: plain (a redraw, no rebuild)", 2, [&] { click("notationBarline1"); },
+         "notationBarline", 1, [] { EXPECT_EQ(TOVUtils::notationTypeBarline(), 1); }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        clickPane(preferences, row.pane);
+        docapp::settle();
+        const auto rebuilt = editor->rebuildCounts().refreshAll;
+        PaintCounter song(editor->host());
+        row.act();
+        EXPECT_EQ(defaults.integerForKey(row.key), row.written);
+        row.effect();
+        docapp::settle();
+        EXPECT_EQ(song.paints > 0, row.redrawn);
+        EXPECT_EQ(editor->rebuildCounts().refreshAll, rebuilt);
+        docapp::settle();
+    }
+
+    // The six chord notation switches: every chord view is typeset again, the chord window's grids too.
+    clickPane(preferences, 2);
+    TOVChordElemGridViewController* qualities =
+        song->windowController()->chordWindowController()->viewCtrler3Step()->secondViewCtrler();
+    const auto minorCell = [qualities] { return qualities->items()[1].bezierPath; };
+    struct Switch {
+        const char* button;
+        const char* key;
+        bool changesTheMinorChord;
+    };
+    const Switch switches[] = {{"notationChordMajor0", "notationChordMajor", false},
+                               {"notationChordMinor1", "notationChordMinor", true},
+                               {"notationChordDiminished1", "notationChordDiminished", false},
+                               {"notationChordAugment1", "notationChordAugment", false},
+                               {"notationChordOn1", "notationChordOn", false},
+                               {"notationChordSharpFlat1", "notationChordSharpFlat", false}};
+    for (const Switch& change : switches) {
+        SCOPED_TRACE(change.button);
+        const auto chordBefore = chordOutline();
+        const auto cellBefore = minorCell();
+        const auto profileBefore = TOVUtils::chordViewFactory()->profile();
+        click(change.button);
+        EXPECT_EQ(defaults.integerForKey(change.key),
+                  change.button[std::string(change.button).size() - 1] - '0');
+        EXPECT_NE(TOVUtils::chordViewFactory()->profile(), profileBefore);
+        EXPECT_EQ(TOVUtils::chordViewFactory()->profile(), TOVUtils::currentChordNotationProfile());
+        EXPECT_EQ(chordOutline() != chordBefore, change.changesTheMinorChord);
+        EXPECT_EQ(minorCell() != cellBefore, change.changesTheMinorChord);
+    }
+}
+
+// The page colour: every open song is drawn on the colour picked in the chooser, at once.
+TEST_F(PreferencesTest, ThePageColourPickedInTheChooserRedrawsTheOpenSong) {
+    openSongWithAMinorChord();
+    TOVPreferencesWindowController& preferences = showPreferences();
+    clickPane(preferences, 1);
+    const QImage white = drawn();
+    auto* button = control<platform::ColorButton>(preferences, "pageBackgroundColor");
+    clickWidget(button);
+    QColorDialog* chooser = button->chooser();
+    uitest::typeColorIntoChooser(chooser, "#ffe0c0");
+    EXPECT_TRUE(editor->editorView()->needsDisplay());
+    docapp::settle();
+    EXPECT_EQ(TOVUtils::pageBackgroundColor().r, 1.0);
+    const QImage tinted = drawn();
+    ASSERT_EQ(tinted.size(), white.size());
+    // Pixels that were the white page are now the colour picked.
+    int white_ = 0;
+    int turned = 0;
+    for (int y = 0; y < white.height(); y += 7) {
+        for (int x = 0; x < white.width(); x += 7) {
+            if (white.pixelColor(x, y) == QColor(Qt::white)) {
+                ++white_;
+                turned += tinted.pixelColor(x, y) == QColor(0xff, 0xe0, 0xc0) ? 1 : 0;
+            }
+        }
+    }
+    ASSERT_GT(white_, 100);
+    EXPECT_GT(turned, white_ / 2);
+    chooser->close();
+}
+
+// The half-diminished sample by the minor and sharp/flat switches; a switch of the "on" notation changes
+// its own sample only.
+TEST_F(PreferencesTest, NotationSamplesFollowTheirSwitches) {
+    TOVPreferencesWindowController& preferences = showPreferences();
+    clickPane(preferences, 2);
+    TOVPreferencesNotationViewController& notation = *preferences.notationViewController();
+    auto& defaults = UserDefaults::standard();
+    struct Case {
+        std::int64_t minor;
+        std::int64_t sharpFlat;
+        std::optional<std::string> glyph;
+    };
+    const Case cases[] = {{0, 0, "chordM7-5"},    {0, 1, "chordM7Flat5"}, {1, 0, "chord-7-5"},
+                          {1, 1, "chord-7Flat5"}, {2, 0, std::nullopt},   {0, -1, std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.minor) + " " + std::to_string(c.sharpFlat));
+        defaults.setInteger("notationChordMinor", c.minor);
+        defaults.setInteger("notationChordSharpFlat", c.sharpFlat);
+        EXPECT_EQ(TOVPreferencesNotationViewController::resourceNameForM7Minus5(), c.glyph);
+        const auto& shown = notation.bezierPathViewM7Minus5()->bezierPath();
+        if (!c.glyph) {
+            EXPECT_EQ(shown, nullptr);
+            continue;
+        }
+        // The glyph fitted as the sample fits it.
+        TOVBezierPathPreview expected(notation.bezierPathViewM7Minus5()->frame());
+        expected.setMarginWithObjectView(5.0);
+        expected.setBezierPath(std::make_shared<platform::BezierPath>(
+            *SVGUtils::bezierPathFromSVGFile(*TOVUtils::pathForResourceOfType(*c.glyph, "svg"))));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(*shown, *expected.bezierPath());
+    }
+    defaults.setInteger("notationChordMinor", 0);
+    defaults.setInteger("notationChordSharpFlat", 0);
+
+    const std::vector<TOVChordPreviewView*> samples = {
+        notation.previewMajor(),     notation.previewMinor(), notation.previewDiminished(),
+        notation.previewAugmented(), notation.previewOn(),    notation.previewSharpedFlatted()};
+    std::vector<std::optional<platform::BezierPath>> before;
+    for (TOVChordPreviewView* sample : samples) {
+        ASSERT_TRUE(sample->bezierPath());
+        before.push_back(sample->bezierPath());
+    }
+    clickWidget(preferences.window()->findChild<QRadioButton*>("notationChordOn1"));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_EQ(samples[i]->bezierPath() != before[i], samples[i] == notation.previewOn()) << i;
+    }
+}
+
+// A value chosen in the panes is stored: after a restart it wins over the registration and the pane
+// shows it; a value changed elsewhere shows in the open pane at once.
+TEST_F(PreferencesTest, AChosenValueSurvivesARestartAndTheOpenPaneFollowsOtherChanges) {
+    const std::string settings = (dir / "settings.ini").string();
+    const auto restart = [&] {
+        TOVPreferencesWindowController::releaseSingletonInstance();
+        delegate.reset();
+        UserDefaults::replaceStandard(
+            std::make_unique<UserDefaults>(std::make_unique<platform::SettingsDefaultsStore>(settings)));
+        delegate = std::make_unique<TOVApplicationController>();
+        application->setDelegate(delegate.get());
+        delegate->applicationWillFinishLaunching();
+    };
+    restart();
+    TOVPreferencesWindowController* preferences = &showPreferences();
+    clickPane(*preferences, 2);
+    clickWidget(control<QRadioButton>(*preferences, "notationChordMinor1"));
+    clickPane(*preferences, 0);
+    control<QComboBox>(*preferences, "actionChordsAreaRightClick")->setFocus();
+    QTest::keyClick(control<QComboBox>(*preferences, "actionChordsAreaRightClick"), Qt::Key_Down);
+    ASSERT_TRUE(UserDefaults::standard().synchronize());
+
+    restart();
+    EXPECT_EQ(UserDefaults::standard().integerForKey("notationChordMinor"), 1);
+    EXPECT_EQ(UserDefaults::standard().integerForKey("actionChordsAreaRightClick"), 1);
+    EXPECT_EQ(TOVUtils::chordViewFactory()->profile().minor, 1);
+    preferences = &showPreferences();
+    EXPECT_TRUE(control<QRadioButton>(*preferences, "notationChordMinor1")->isChecked());
+    EXPECT_EQ(control<QComboBox>(*preferences, "actionChordsAreaRightClick")->currentIndex(), 1);
+
+    UserDefaults::standard().setInteger("notationChordMinor", 0);
+    UserDefaults::standard().setInteger("actionChordsAreaRightClick", 2);
+    EXPECT_TRUE(control<QRadioButton>(*preferences, "notationChordMinor0")->isChecked());
+    EXPECT_EQ(control<QComboBox>(*preferences, "actionChordsAreaRightClick")->currentIndex(), 2);
+    TOVPreferencesWindowController::releaseSingletonInstance();
+}
+
+} // namespace
