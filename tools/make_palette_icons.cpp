@@ -10,6 +10,9 @@
 //        tovrin_make_palette_icons --grab <glyph folder> <output folder>
 // The second form writes a picture of each palette window in each category, its second cell selected,
 // for checking the icons as the palettes show them.
+//
+// The first form also writes the rhythm matrix's beat icons: the beat of each grid unit and metre as
+// slashes on stems, a quarter, an eighth, and the tuplets beamed under their figure.
 
 #include "glyphs/TOVBarLineView.h"
 #include "glyphs/TOVLongRestView.h"
@@ -28,15 +31,18 @@
 #include "platform/graphics/AffineTransform.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/QPainterGraphicsContext.h"
+#include "platform/graphics/QtPathConversion.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ToolbarItem.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -106,6 +112,106 @@ bool saveCentred(const QImage& canvas, const std::string& out, const std::string
                           canvas.copy(ink));
     }
     return pageimages::savePng(icon, out, name);
+}
+
+// A beat of the rhythm matrix: its slashes (heads of one length), their flag or beams, and a figure.
+struct BeatIcon {
+    const char* name;
+    int heads;
+    std::uint64_t headLength;
+    // Flags of a single slash, or beams over several.
+    int strokes;
+    const char* figure;
+};
+
+constexpr BeatIcon kBeatIcons[] = {{"Slash4", 1, 240, 0, ""},
+                                   {"Slash8", 1, 120, 1, ""},
+                                   {"SlashTriple4", 3, 120, 1, "3"},
+                                   {"SlashTriple8", 3, 120, 2, "3"},
+                                   {"SlashSextuple4", 6, 120, 2, "6"}};
+constexpr int kBeatIconSize = 40;
+constexpr double kBeatIconInk = 36;
+
+// The beat's outline in points, heads on the line y = 0 and stems up; empty when a glyph is missing.
+QPainterPath beatOutline(const BeatIcon& icon, const TOVNoteViewLibrary& notes) {
+    const auto head = notes.bezierPathForSlashHeadOfLength(icon.headLength);
+    if (!head) {
+        return {};
+    }
+    constexpr double stemWidth = 0.8;
+    constexpr double stemTop = -3.5 * TOVStaffSpace;
+    constexpr double beamHeight = 0.5 * TOVStaffSpace;
+    constexpr double beamPitch = 0.8 * TOVStaffSpace;
+    const Rect headBounds = head->bounds();
+    // Six slashes stand closer, so that the beat keeps a readable size.
+    const double step = headBounds.width() + (icon.heads > 3 ? 0.1 : 0.8) * TOVStaffSpace;
+    QPainterPath outline;
+    outline.setFillRule(Qt::WindingFill);
+    double firstStem = 0;
+    double lastStem = 0;
+    for (int i = 0; i < icon.heads; ++i) {
+        platform::BezierPath placed = *head;
+        placed.translate(i * step - headBounds.x(), -headBounds.maxY());
+        outline.addPath(platform::toQPainterPath(placed));
+        const double stemX = i * step + headBounds.width() - stemWidth;
+        outline.addRect(QRectF(stemX, stemTop, stemWidth, -stemTop - headBounds.height() / 2));
+        if (i == 0) {
+            firstStem = stemX;
+        }
+        lastStem = stemX;
+    }
+    if (icon.heads == 1 && icon.strokes > 0) {
+        auto flag = notes.bezierPathFlagForLengthFlip(icon.headLength, false);
+        if (!flag) {
+            return {};
+        }
+        flag->translate(lastStem - flag->bounds().x(), stemTop - flag->bounds().y());
+        outline.addPath(platform::toQPainterPath(*flag));
+    }
+    if (icon.heads > 1) {
+        for (int beam = 0; beam < icon.strokes; ++beam) {
+            outline.addRect(
+                QRectF(firstStem, stemTop + beam * beamPitch, lastStem + stemWidth - firstStem, beamHeight));
+        }
+    }
+    if (*icon.figure != '\0') {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(icon.heads > 3 ? 12 : 9);
+        font.setBold(true);
+        QPainterPath figure;
+        figure.addText(0, 0, font, QString::fromLatin1(icon.figure));
+        const QRectF box = figure.boundingRect();
+        figure.translate((firstStem + lastStem + stemWidth) / 2 - box.center().x(),
+                         stemTop - 2 - box.bottom());
+        outline.addPath(figure);
+    }
+    return outline;
+}
+
+bool writeBeatIcons(const TOVNoteViewLibrary& notes, const std::string& out) {
+    bool ok = true;
+    for (const BeatIcon& icon : kBeatIcons) {
+        QPainterPath outline = beatOutline(icon, notes);
+        if (outline.isEmpty()) {
+            std::fprintf(stderr, "no glyphs for %s\n", icon.name);
+            ok = false;
+            continue;
+        }
+        const QRectF box = outline.boundingRect();
+        const double scale = kBeatIconInk / std::max(box.width(), box.height());
+        QImage image(kBeatIconSize, kBeatIconSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(kBeatIconSize / 2.0, kBeatIconSize / 2.0);
+            painter.scale(scale, scale);
+            painter.translate(-box.center());
+            painter.fillPath(outline, Qt::black);
+        }
+        ok = pageimages::savePng(image, out, icon.name) && ok;
+    }
+    return ok;
 }
 
 int grabPalette(const std::string& out) {
@@ -338,6 +444,7 @@ int main(int argc, char** argv) {
             ok = saveCentred(*canvas, out, item.iconName) && ok;
         }
     }
+    ok = writeBeatIcons(*notes, out) && ok;
     TOVUtils::registerServices({});
     return ok ? 0 : 1;
 }

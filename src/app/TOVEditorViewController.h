@@ -2,6 +2,7 @@
 
 #include "app/TOVPasteSetting.h"
 #include "input/TOVChordInputEditor.h"
+#include "input/TOVMatrixInputEditor.h"
 #include "layout/TOVBarId.h"
 #include "layout/TOVLayoutController.h"
 #include "model/TOVCoreDataControllerRefresher.h"
@@ -59,7 +60,8 @@ class ViewHost;
 // over with setDocData and the document's undo manager with registerUndoObservation.
 class TOVEditorViewController : public TOVLayoutController,
                                 public TOVCoreDataControllerRefresher,
-                                public TOVChordInputEditor {
+                                public TOVChordInputEditor,
+                                public TOVMatrixInputEditor {
 public:
     // What the controller is doing; while it is not Idle, the document-wide recomputation of inherited
     // clef, key and time states waits for the end of the operation.
@@ -137,7 +139,7 @@ public:
     // --- Selection and counts (of the selected bar's line and page) ---
     Bar* currentBar() const override;
     // Counted from 1; 1 without a selected bar.
-    std::uint64_t currentBarNumber() const;
+    std::uint64_t currentBarNumber() const override;
     void selectBar(TOVBarId barId);
     std::uint64_t numberOfLinesInSelectedPage() const;
     void setNumberOfLinesInSelectedPage(std::uint64_t number);
@@ -303,8 +305,8 @@ public:
     void chordWindowWillStart() override;
     void chordWindowDidClose() override;
     // The selection cleared, the selected bar redrawn and scrolled into view.
-    void matrixWindowWillStart();
-    void matrixWindowDidClose();
+    void matrixWindowWillStart() override;
+    void matrixWindowDidClose() override;
 
     // --- The chord cursor of the selected bar ---
     TOVChordElems selectedChord() const override;
@@ -315,10 +317,10 @@ public:
     bool gobackChordIndex() override;
 
     // --- Moving the selected bar (no selection or cursor changes); false and nothing without one ---
-    bool canGoNextBar() const;
-    void goNextBar();
-    bool canGoPrevBar() const;
-    void goPrevBar();
+    bool canGoNextBar() const override;
+    void goNextBar() override;
+    bool canGoPrevBar() const override;
+    void goPrevBar() override;
 
     // --- The document's chord history ---
     std::vector<ChordHistory*> chordHistoryArray() const override;
@@ -362,8 +364,8 @@ public:
     void performDeleteOperation();
     // Each removes the object and rebuilds the note views of its bar; nothing for a note that no note view
     // of a bar view shows.
-    void deleteNote(Note* note);
-    void deleteNoteUnit(NoteUnit* unit);
+    void deleteNote(Note* note) override;
+    void deleteNoteUnit(NoteUnit* unit) override;
     void deleteNoteTone(NoteTone* tone);
 
     // ===== Note input (TOVEditorViewControllerNoteInput.cpp) =====
@@ -380,23 +382,23 @@ public:
     std::vector<Note*> inputMeloOnBarFromLengthLevelSelect(Bar* bar, std::uint64_t from, std::uint64_t length,
                                                            std::int64_t level, bool select);
     std::vector<Note*> inputRestOnBarFromLengthSelect(Bar* bar, std::uint64_t from, std::uint64_t length,
-                                                      bool select);
+                                                      bool select) override;
     std::vector<Note*> inputSlashOnBarFromLengthSelect(Bar* bar, std::uint64_t from, std::uint64_t length,
-                                                       bool select);
+                                                       bool select) override;
     // One tuplet of the length in the bar (kind 0 melody at the level, 1 rest, 2 slash); it never runs
     // on. The bar rebuilds its note views; with select the new note is selected. Null when none was made.
     Note* inputTripletOnBarFromLengthLevelKindSelect(Bar* bar, std::uint64_t from, std::uint64_t length,
-                                                     std::int64_t level, int kind, bool select);
+                                                     std::int64_t level, int kind, bool select) override;
     Note* inputSextupletOnBarFromLengthLevelKindSelect(Bar* bar, std::uint64_t from, std::uint64_t length,
-                                                       std::int64_t level, int kind, bool select);
+                                                       std::int64_t level, int kind, bool select) override;
     // A slash one beat long; null off the beat, the bar's note views rebuilt all the same.
     Note* inputBeatSlashOnBarFromSelect(Bar* bar, std::uint64_t from, bool select);
     // A unit of a note that a note view of a bar view shows changes its kind: a rest becomes a melody or a
     // slash unit, a melody or slash unit a rest; any other unit stays. In every case the note leaves the
     // selection and its bar rebuilds its note views; nothing for a note not shown so.
     void convertUnitToMelo(NoteUnit* unit);
-    void convertUnitToRest(NoteUnit* unit);
-    void convertUnitToSlash(NoteUnit* unit);
+    void convertUnitToRest(NoteUnit* unit) override;
+    void convertUnitToSlash(NoteUnit* unit) override;
 
     // ===== Hints (TOVEditorViewControllerHints.cpp) =====
 

@@ -62,6 +62,10 @@ void TOVEditorViewController::performNotesAreaAction(int action, TOVEditorBarVie
         return;
     }
     if (action == 0) {
+        // The matrix opens on the bar clicked: a right click selects nothing by itself.
+        if (barView != nullptr) {
+            editorView_->setSelectedBar(barView);
+        }
         delegate_->editorRequireShowMatrixWindow(this, barView);
     } else if (action == 1) {
         delegate_->editorRequireShowNotePaletteWindow(this, barView);
@@ -90,6 +94,8 @@ void TOVEditorViewController::layoutViewMousDidDoubleClick(platform::View* view,
     if (auto* barView = exactly<TOVEditorBarView>(view)) {
         if (barView->hitTestChordArea(event)) {
             performChordsAreaAction(TOVUtils::actionTypeDoubleClickChordsArea(), barView, nullptr);
+        } else {
+            performNotesAreaAction(TOVUtils::actionTypeDoubleClickNotesArea(), barView);
         }
         return;
     }

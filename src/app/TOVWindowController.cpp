@@ -10,6 +10,7 @@
 #include "app/TOVWindowKeys.h"
 
 #include "input/TOVChordWindowController.h"
+#include "input/TOVMatrixWindowController.h"
 #include "input/TOVNotesPaletteWindowController.h"
 #include "input/TOVSymbolsPaletteWindowController.h"
 
@@ -150,6 +151,7 @@ TOVWindowController::TOVWindowController(const std::string& windowNibName)
     addActionHandler("showNotesPalette:", [](platform::MenuItem*) {
         TOVNotesPaletteWindowController::singletonInstance()->showUp();
     });
+    addActionHandler("showMatrixWindow:", [this](platform::MenuItem*) { showMatrixWindow(); });
     addActionHandler("showSymbolPalette:", [](platform::MenuItem*) {
         TOVSymbolsPaletteWindowController::singletonInstance()->showUp();
     });
@@ -372,6 +374,7 @@ void TOVWindowController::windowDidLoad() {
 
     songSettingWindowController_ = std::make_unique<TOVSonSettingWindowController>();
     chordWindowController_ = std::make_unique<TOVChordWindowController>();
+    matrixWindowController_ = std::make_unique<TOVMatrixWindowController>();
     repeatSheet_ = std::make_unique<TOVRepeatSettingWindowController>();
     voltaSheet_ = std::make_unique<TOVVoltaSettingWindowController>();
     speedSheet_ = std::make_unique<TOVSpeedSettingWindowController>();
@@ -795,17 +798,12 @@ void TOVWindowController::showChordWindow() {
     showChordWindowWithMode(2);
 }
 
-void TOVWindowController::showChordWindowWithMode(int mode) {
-    // Like every other command, only in normal editing (the menu offers it only there).
-    if (chordWindowController_ == nullptr || chordWindowController_->running() ||
-        editorController_->editBarsMode() != TOVEditorViewController::Normal) {
-        return;
-    }
+void TOVWindowController::runInputWindow(const std::function<void()>& run) {
     platform::UndoManager* undo = undoManager();
     if (undo != nullptr) {
         undo->setGroupsByEvent(false);
     }
-    chordWindowController_->showCustomDialog(editorController_.get(), mode);
+    run();
     if (undo != nullptr) {
         for (int level = undo->groupingLevel(); level > 0; --level) {
             undo->endUndoGrouping();
@@ -816,6 +814,34 @@ void TOVWindowController::showChordWindowWithMode(int mode) {
 
 void TOVWindowController::editorRequireShowNotePaletteWindow(TOVEditorViewController*, platform::View*) {
     TOVNotesPaletteWindowController::singletonInstance()->showUp();
+}
+
+void TOVWindowController::showChordWindowWithMode(int mode) {
+    // Like every other command, only in normal editing (the menu offers it only there).
+    if (chordWindowController_ == nullptr || chordWindowController_->running() ||
+        editorController_->editBarsMode() != TOVEditorViewController::Normal) {
+        return;
+    }
+    runInputWindow([&] { chordWindowController_->showCustomDialog(editorController_.get(), mode); });
+}
+
+void TOVWindowController::showMatrixWindow() {
+    if (matrixWindowController_ == nullptr || matrixWindowController_->running() ||
+        editorController_->editBarsMode() != TOVEditorViewController::Normal) {
+        return;
+    }
+    // The window can be left for the notes palette only where this window shows one.
+    constexpr const char* showNotesPalette = "showNotesPalette:";
+    matrixWindowController_->buttonPaletteMode()->setEnabled(respondsToAction(showNotesPalette));
+    int result = TOVMatrixWindowController::ResultClose;
+    runInputWindow([&] { result = matrixWindowController_->showCustomDialog(editorController_.get()); });
+    if (result == TOVMatrixWindowController::ResultPaletteMode && respondsToAction(showNotesPalette)) {
+        performAction(showNotesPalette, nullptr);
+    }
+}
+
+void TOVWindowController::editorRequireShowMatrixWindow(TOVEditorViewController*, platform::View*) {
+    showMatrixWindow();
 }
 
 void TOVWindowController::editorRequireShowChordWindowWithMode(TOVEditorViewController*, int mode) {

@@ -12,12 +12,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 class Document;
 class TOVEditorView;
 class TOVChordWindowController;
+class TOVMatrixWindowController;
 class TOVCreateNewBarsWindowController;
 class TOVDaCapoSettingWindowController;
 class TOVPasteSettingWindowController;
@@ -96,6 +98,7 @@ public:
     }
     // Made with the window; null before it has loaded.
     TOVChordWindowController* chordWindowController() const { return chordWindowController_.get(); }
+    TOVMatrixWindowController* matrixWindowController() const { return matrixWindowController_.get(); }
     // The value sheets of the editor's requests; made with the window, null before it has loaded.
     TOVRepeatSettingWindowController* repeatSettingWindowController() const { return repeatSheet_.get(); }
     TOVVoltaSettingWindowController* voltaSettingWindowController() const { return voltaSheet_.get(); }
@@ -194,6 +197,9 @@ public:
     // the editor. Undo groups do not follow events while it runs (the window groups each chord it writes);
     // when it has closed no group is left open and groups follow events again.
     void showChordWindowWithMode(int mode);
+    // Runs the rhythm matrix for the editor, with undo grouped as for the chord window; when it was left
+    // for the notes palette, shows the notes palette.
+    void showMatrixWindow();
 
     // --- The editor's requests ---
     // Shows the message in the window's navigation panel (priority 0 green, 1 yellow, 2 orange).
@@ -204,6 +210,7 @@ public:
     void editorRequireWindowActive(TOVEditorViewController* editor, platform::View* sender) override;
     void editorRequireShowNotePaletteWindow(TOVEditorViewController* editor, platform::View* sender) override;
     void editorRequireShowChordWindowWithMode(TOVEditorViewController* editor, int mode) override;
+    void editorRequireShowMatrixWindow(TOVEditorViewController* editor, platform::View* sender) override;
     bool editorInquireIsChordWindowActive(TOVEditorViewController* editor, platform::View* sender) override;
     // The value sheets: each shows the value given (a mixed value as the sheet shows none) and answers
     // the accepted value, or the value given when cancelled.
@@ -221,6 +228,9 @@ public:
 
 private:
     void buildWindow();
+    // Runs a modal input window: undo groups do not follow events while it runs (the window groups what
+    // it writes), and when it has closed no group is left open and groups follow events again.
+    void runInputWindow(const std::function<void()>& run);
     // Wide enough for the toolbar and an A4 page at 100%, or the size of the last window, on the screen.
     QSize initialWindowSize(const QWidget& window) const;
     // The editor's side of the zoom and of printing.
@@ -242,6 +252,7 @@ private:
     std::unique_ptr<TOVNavigationWindowController> navigationWindowController_;
     std::unique_ptr<TOVSonSettingWindowController> songSettingWindowController_;
     std::unique_ptr<TOVChordWindowController> chordWindowController_;
+    std::unique_ptr<TOVMatrixWindowController> matrixWindowController_;
     std::unique_ptr<TOVRepeatSettingWindowController> repeatSheet_;
     std::unique_ptr<TOVVoltaSettingWindowController> voltaSheet_;
     std::unique_ptr<TOVSpeedSettingWindowController> speedSheet_;

@@ -1,0 +1,346 @@
+// The rhythm matrix window run modally for an editor, driven through the window system: its bar buttons,
+// its units, its results, and the gestures on the grid with the editor operation each one ends in.
+
+#include "MatrixFixture.h"
+
+#include "input/TOVMatrixBarView.h"
+#include "model/TOVSymbolTypes.h"
+
+#include <QKeyEvent>
+
+namespace inputtest {
+namespace {
+
+using Grid = TOVMatrixRhythmView;
+
+class MatrixWindowTest : public MatrixWindowFixture {
+public:
+    int unit() { return controller().rhythmUnitMatrix()->checkedId(); }
+    void chooseUnit(int tag) { clickButton(controller().rhythmUnitMatrix()->button(tag)); }
+};
+
+TEST_F(MatrixWindowTest, WidthBarButtonsAndBarNumberFollowTheBar) {
+    struct Case {
+        const char* name;
+        std::size_t bar;
+        double gridWidth;
+        int windowWidth;
+        bool prev;
+        bool next;
+        const char* number;
+    };
+    const std::size_t last = editor().bars.size() - 1;
+    const std::vector<Case> cases = {
+        {"the first bar: a narrow grid in the least window", 0, 599.0, 732, false, true, "1"},
+        {"a bar between two bars", 1, 711.0, 811, true, true, "2"},
+        {"the last bar", last, 599.0, 732, true, false, "36"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renew();
+        editor().current = c.bar;
+        runWindow([&] {
+            EXPECT_DOUBLE_EQ(grid().frame().width(), c.gridWidth);
+            EXPECT_EQ(controller().window()->width(), c.windowWidth);
+            EXPECT_EQ(controller().buttonPrevBar()->isEnabled(), c.prev);
+            EXPECT_EQ(controller().buttonNextBar()->isEnabled(), c.next);
+            EXPECT_EQ(controller().barNumberLabel()->text(), QString::fromLatin1(c.number));
+            // The panel, the staff and the boxes are centred across the window.
+            const int width = controller().window()->width();
+            EXPECT_NEAR(controller().matrixHost()->x(), (width - c.gridWidth) / 2, 1.0);
+            EXPECT_NEAR(controller().boxRhythmUnit()->geometry().center().x(), width / 2, 1.0);
+            EXPECT_DOUBLE_EQ(controller().barView()->frame().width(), c.gridWidth);
+        });
+        EXPECT_EQ(editor().started, 1);
+        EXPECT_EQ(editor().closed, 1);
+    }
+
+    // The bar buttons step through the song and the window follows.
+    renew();
+    editor().current = 0;
+    runWindow([&] {
+        clickButton(controller().buttonNextBar());
+        EXPECT_EQ(grid().bar(), bar(1));
+        EXPECT_EQ(controller().window()->width(), 811);
+        EXPECT_EQ(controller().barNumberLabel()->text(), QStringLiteral("2"));
+        EXPECT_TRUE(controller().buttonPrevBar()->isEnabled());
+        clickButton(controller().buttonPrevBar());
+        EXPECT_EQ(grid().bar(), bar(0));
+        EXPECT_FALSE(controller().buttonPrevBar()->isEnabled());
+        EXPECT_EQ(controller().barNumberLabel()->text(), QStringLiteral("1"));
+    });
+}
+
+TEST_F(MatrixWindowTest, SextupletsAreNotOfferedInEighthBeatBars) {
+    setUp([&] { bar(2)->setTimeType(TOVSymbolTime6_8); });
+    editor().current = 1;
+    runWindow([&] {
+        chooseUnit(Grid::UnitSextuplet);
+        EXPECT_EQ(grid().rhythmUnit(), Grid::UnitSextuplet);
+        clickButton(controller().buttonNextBar());
+        EXPECT_EQ(unit(), Grid::Unit16th);
+        EXPECT_EQ(grid().rhythmUnit(), Grid::Unit16th);
+        EXPECT_FALSE(controller().rhythmUnitSextuplet()->isEnabled());
+        clickButton(controller().buttonPrevBar());
+        EXPECT_TRUE(controller().rhythmUnitSextuplet()->isEnabled());
+        EXPECT_EQ(unit(), Grid::Unit16th);
+        chooseUnit(Grid::UnitSextuplet);
+    });
+    // Opening on the 6/8 bar with the sextuplet unit chosen falls back as well.
+    editor().current = 2;
+    runWindow([&] {
+        EXPECT_EQ(unit(), Grid::Unit16th);
+        EXPECT_FALSE(controller().rhythmUnitSextuplet()->isEnabled());
+    });
+    // The chosen unit stays from one run to the next.
+    editor().current = 1;
+    runWindow([&] { chooseUnit(Grid::UnitTriplet); });
+    runWindow([&] { EXPECT_EQ(grid().rhythmUnit(), Grid::UnitTriplet); });
+}
+
+TEST_F(MatrixWindowTest, ResultOfEachWayOfClosing) {
+    struct Case {
+        const char* name;
+        std::function<void(MatrixWindowTest&)> close;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {"the notes palette button",
+         [](MatrixWindowTest& t) { t.clickButton(t.controller().buttonPaletteMode()); },
+         TOVMatrixWindowController::ResultPaletteMode},
+        {"the close button", [](MatrixWindowTest& t) { t.clickButton(t.controller().buttonClose()); },
+         TOVMatrixWindowController::ResultClose},
+        {"the title bar", [](MatrixWindowTest& t) { t.controller().window()->close(); },
+         TOVMatrixWindowController::ResultClose},
+        {"Escape", [](MatrixWindowTest& t) { QTest::keyClick(t.window(), Qt::Key_Escape); },
+         TOVMatrixWindowController::ResultClose},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Also after a run that ended asking for the palette.
+        for (bool afterPalette : {false, true}) {
+            renew();
+            if (afterPalette) {
+                EXPECT_EQ(runWindow([&] { clickButton(controller().buttonPaletteMode()); }),
+                          TOVMatrixWindowController::ResultPaletteMode);
+            }
+            bool closed = false;
+            EXPECT_EQ(runWindow([&] {
+                          c.close(*this);
+                          closed = !controller().window()->isVisible();
+                      }),
+                      c.result);
+            EXPECT_TRUE(closed);
+            EXPECT_EQ(editor().closed, afterPalette ? 2 : 1);
+            EXPECT_EQ(controller().editorViewController(), nullptr);
+        }
+    }
+}
+
+TEST_F(MatrixWindowTest, WithoutACurrentBarTheGridIsEmpty) {
+    // A run on a bar leaves cells; the next run without a bar shows none and takes no input.
+    runWindow([] {});
+    editor().hasBar = false;
+    runWindow([&] {
+        EXPECT_TRUE(grid().cellsArray().empty());
+        uitest::WindowEvents events(*controller().matrixHost());
+        events.click(QPointF(60, 50), 50000);
+        EXPECT_FALSE(controller().buttonNextBar()->isEnabled());
+    });
+    EXPECT_TRUE(editor().calls.empty());
+}
+
+// Cells of bar 1 between two 4/4 bars: in the sixteenth grid the bar's ticks 0, 60, ... are cells 4 to 19
+// and the next bar's first beat cells 20 to 23; in the tuplet grids the bar starts at cell 6.
+TEST_F(MatrixWindowTest, GesturesEndInOneEditorOperation) {
+    struct Case {
+        const char* name;
+        int unit;
+        std::function<void(MatrixWindowTest&)> song;
+        std::function<void(MatrixWindowTest&)> gesture;
+        std::vector<std::string> calls;
+    };
+    const auto slashAt120 = [](MatrixWindowTest& t) { t.bar(1)->createNewSingleSlashFromLength(120, 60); };
+    const auto restAt120 = [](MatrixWindowTest& t) { t.bar(1)->createNewSingleRestFromLength(120, 60); };
+    const auto melodyAt120 = [](MatrixWindowTest& t) {
+        t.bar(1)->createNewSingleMeloFromLengthLevel(120, 60, 0);
+    };
+    const auto tripletAt0 = [](MatrixWindowTest& t) {
+        t.bar(1)->createNewTripletFromLengthUnitsLevelKind(0, {40, 40, 40}, -1, 2);
+    };
+    const std::vector<Case> cases = {
+        {"a click on an empty cell",
+         Grid::Unit16th,
+         nullptr,
+         [](MatrixWindowTest& t) { t.click(4); },
+         {"slash 1 0 60"}},
+        {"the right button",
+         Grid::Unit16th,
+         nullptr,
+         [](MatrixWindowTest& t) { t.click(5, Qt::RightButton); },
+         {"rest 1 60 60"}},
+        {"a Meta-click",
+         Grid::Unit16th,
+         nullptr,
+         [](MatrixWindowTest& t) { t.click(5, Qt::LeftButton, Qt::MetaModifier); },
+         {"rest 1 60 60"}},
+        {"a drag over four cells",
+         Grid::Unit16th,
+         nullptr,
+         [](MatrixWindowTest& t) { t.drag(4, 7); },
+         {"slash 1 0 240"}},
+        {"a drag stops before a filled cell",
+         Grid::Unit16th,
+         slashAt120,
+         [](MatrixWindowTest& t) { t.drag(4, 9); },
+         {"slash 1 0 120"}},
+        {"a drag stops before a locked cell",
+         Grid::Unit16th,
+         melodyAt120,
+         [](MatrixWindowTest& t) { t.drag(4, 9); },
+         {"slash 1 0 120"}},
+        {"a drag ending left of its start",
+         Grid::Unit16th,
+         nullptr,
+         [](MatrixWindowTest& t) { t.drag(8, 6); },
+         {}},
+        {"a drag across the barline runs on",
+         Grid::Unit16th,
+         nullptr,
+         [](MatrixWindowTest& t) { t.drag(18, 21); },
+         {"slash 1 840 240"}},
+        {"the previous bar's last beat",
+         Grid::Unit16th,
+         nullptr,
+         [](MatrixWindowTest& t) { t.click(1); },
+         {"slash 0 780 60"}},
+        {"a click on a slash deletes it",
+         Grid::Unit16th,
+         slashAt120,
+         [](MatrixWindowTest& t) { t.click(6); },
+         {"delete-unit 1 120"}},
+        {"a Ctrl-click turns a slash into a rest",
+         Grid::Unit16th,
+         slashAt120,
+         [](MatrixWindowTest& t) { t.click(6, Qt::LeftButton, Qt::ControlModifier); },
+         {"to-rest 1 120"}},
+        {"a Ctrl-click turns a rest into a slash",
+         Grid::Unit16th,
+         restAt120,
+         [](MatrixWindowTest& t) { t.click(6, Qt::LeftButton, Qt::ControlModifier); },
+         {"to-slash 1 120"}},
+        {"a click on a locked cell",
+         Grid::Unit16th,
+         melodyAt120,
+         [](MatrixWindowTest& t) { t.click(6); },
+         {}},
+        {"the 32nd grid",
+         Grid::Unit32nd,
+         nullptr,
+         [](MatrixWindowTest& t) { t.drag(9, 11); },
+         {"slash 1 30 90"}},
+        {"triplets: a click takes its whole group",
+         Grid::UnitTriplet,
+         nullptr,
+         [](MatrixWindowTest& t) { t.click(7); },
+         {"triplet-slash 1 0 120"}},
+        {"triplets: a drag over four cells takes six",
+         Grid::UnitTriplet,
+         nullptr,
+         [](MatrixWindowTest& t) { t.drag(6, 9); },
+         {"triplet-slash 1 0 240"}},
+        {"triplets: the right button",
+         Grid::UnitTriplet,
+         nullptr,
+         [](MatrixWindowTest& t) { t.click(10, Qt::RightButton); },
+         {"triplet-rest 1 120 120"}},
+        {"triplets: a click on a slash deletes the whole triplet",
+         Grid::UnitTriplet,
+         tripletAt0,
+         [](MatrixWindowTest& t) { t.click(8); },
+         {"delete-note 1 0"}},
+        {"sextuplets: a click takes six cells",
+         Grid::UnitSextuplet,
+         nullptr,
+         [](MatrixWindowTest& t) { t.click(8); },
+         {"sextuplet-slash 1 0 240"}},
+        {"sextuplets: a drag over seven cells takes twelve",
+         Grid::UnitSextuplet,
+         nullptr,
+         [](MatrixWindowTest& t) { t.drag(6, 12); },
+         {"sextuplet-slash 1 0 480"}},
+        {"sextuplets: six where the bar cannot take twelve",
+         Grid::UnitSextuplet,
+         nullptr,
+         [](MatrixWindowTest& t) { t.drag(24, 30); },
+         {"sextuplet-slash 1 720 240"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renew();
+        if (c.song) {
+            setUp([&] { c.song(*this); });
+        }
+        runWindow([&] {
+            chooseUnit(c.unit);
+            c.gesture(*this);
+            // The gesture is over: nothing is left highlighted for dragging.
+            EXPECT_EQ(grid().dragStartCell(), nullptr);
+            for (const auto& cell : grid().cellsArray()) {
+                EXPECT_FALSE(cell->dragging());
+            }
+        });
+        EXPECT_EQ(editor().calls, c.calls);
+    }
+}
+
+TEST_F(MatrixWindowTest, HoverAndDragHighlightsExcludeEachOther) {
+    runWindow([&] {
+        uitest::WindowEvents events(*controller().matrixHost());
+        events.move(cellCentre(5), 60000);
+        ASSERT_NE(grid().hoverCell(), nullptr);
+        EXPECT_EQ(grid().hoverCell(), grid().cellsArray()[5]);
+        EXPECT_EQ(grid().hoverCells().size(), 1u);
+        EXPECT_TRUE(grid().cellsArray()[5]->hover());
+
+        // Pressed on cell 4 and dragged over cell 5: the drag look replaces the hover look.
+        events.press(cellCentre(4), Qt::LeftButton, 60100);
+        events.move(cellCentre(6), 60110);
+        ASSERT_EQ(grid().draggingCells().size(), 3u);
+        for (const auto& cell : grid().cellsArray()) {
+            EXPECT_FALSE(cell->hover() && cell->dragging());
+        }
+        EXPECT_FALSE(grid().cellsArray()[5]->hover());
+        EXPECT_TRUE(grid().cellsArray()[5]->dragging());
+        events.release(cellCentre(6), Qt::LeftButton, 60120);
+        // The new slash under the pointer is hovered again, without a drag look.
+        const auto under = grid().cellAtPoint(
+            grid().convertPointFromView({double(cellCentre(4).x()), double(cellCentre(4).y())}, nullptr));
+        EXPECT_EQ(editor().calls, std::vector<std::string>{"slash 1 0 180"});
+        ASSERT_NE(grid().hoverCell(), nullptr);
+        EXPECT_EQ(grid().hoverCell()->kind(), TOVMatrixCell::KindSlash);
+        EXPECT_NE(under, nullptr);
+
+        // In the triplet grid the hover covers the whole group of the block. The slash of 180 ticks is one
+        // locked cell up to tick 240 (cell 6); the block from tick 240 is cells 7 to 9.
+        chooseUnit(Grid::UnitTriplet);
+        events.move(cellCentre(8), 61000);
+        ASSERT_EQ(grid().hoverCells().size(), 3u);
+        EXPECT_EQ(grid().hoverCells().front(), grid().cellsArray()[7]);
+        EXPECT_EQ(grid().hoverCells().back(), grid().cellsArray()[9]);
+        EXPECT_EQ(grid().cellsArray()[7]->x(), 240u);
+        // Over the locked cell nothing is highlighted.
+        events.move(cellCentre(6), 61050);
+        EXPECT_TRUE(grid().hoverCells().empty());
+        // Leaving the grid takes the hover away.
+        events.move(QPointF(2, 2), 61100);
+        EXPECT_EQ(grid().hoverCell(), nullptr);
+        EXPECT_TRUE(grid().hoverCells().empty());
+        for (const auto& cell : grid().cellsArray()) {
+            EXPECT_FALSE(cell->hover());
+        }
+    });
+}
+
+} // namespace
+} // namespace inputtest
