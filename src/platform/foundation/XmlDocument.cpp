@@ -283,22 +283,6 @@ private:
     xmlParserCtxtPtr ctxt_;
 };
 
-class DocumentHandle {
-public:
-    explicit DocumentHandle(xmlDocPtr doc) : doc_(doc) {}
-    ~DocumentHandle() {
-        if (doc_ != nullptr) {
-            xmlFreeDoc(doc_);
-        }
-    }
-    DocumentHandle(const DocumentHandle&) = delete;
-    DocumentHandle& operator=(const DocumentHandle&) = delete;
-    xmlDocPtr get() const { return doc_; }
-
-private:
-    xmlDocPtr doc_;
-};
-
 // Appends a code point's UTF-8 bytes.
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -375,20 +359,34 @@ bool isValidUtf8(std::string_view text) {
 }
 
 // Texts as libxml2 hands them over are UTF-8; should a document with broken encoding leave raw bytes
-// in one, they become U+FFFD, so that every text in the tree is valid UTF-8.
-std::string validUtf8(const char* text) {
+// in one, they become U+FFFD, so that every text in the tree is valid UTF-8. A valid text (nearly every
+// one) is left as it is, without a copy, as texts can be tens of megabytes.
+void makeValidUtf8(std::string& text) {
+    std::size_t i = 0;
+    char32_t c = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = decodeUtf8(text, i, c);
+        if (length == 0) {
+            break;
+        }
+        i += length;
+    }
+    if (i >= text.size()) {
+        return;
+    }
     const std::string_view view(text);
     std::string result;
-    result.reserve(view.size());
-    // Valid runs are copied whole, as texts can be tens of megabytes.
+    result.reserve(view.size() + 16);
     std::size_t run = 0;
-    std::size_t i = 0;
     while (i < view.size()) {
         if (static_cast<unsigned char>(view[i]) < 0x80) {
             ++i;
             continue;
         }
-        char32_t c = 0;
         const std::size_t length = decodeUtf8(view, i, c);
         if (length == 0) {
             result.append(view.substr(run, i - run));
@@ -399,7 +397,7 @@ std::string validUtf8(const char* text) {
         }
     }
     result.append(view.substr(run));
-    return result;
+    text = std::move(result);
 }
 
 const char* chars(const xmlChar* text) {
@@ -424,125 +422,341 @@ std::optional<std::string> qualifiedName(const xmlChar* prefix, const xmlChar* n
     return result;
 }
 
-std::optional<std::string> qualifiedName(const xmlChar* name, xmlNsPtr ns) {
-    return qualifiedName(ns != nullptr ? ns->prefix : nullptr, name);
-}
-
 bool isBlank(std::string_view text) {
     return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
-// The value of an attribute from its text nodes only: a reference to an entity is left out, never
-// expanded.
-std::string attributeValue(xmlAttrPtr attribute) {
-    std::string value;
-    for (xmlNodePtr node = attribute->children; node != nullptr; node = node->next) {
-        if (node->type == XML_TEXT_NODE && node->content != nullptr) {
-            value += chars(node->content);
-        }
-    }
-    return validUtf8(value.c_str());
-}
-
-// The value of a namespace declaration. Without entity substitution libxml2 keeps each ampersand of such a
-// value (written "&amp;" or as a character reference) as the text "&#38;", which it decodes for ordinary
-// attributes only; decoding it here makes the declaration read like any other attribute.
-std::string namespaceValue(const xmlChar* href) {
-    if (href == nullptr) {
-        return {};
-    }
+// Without entity substitution libxml2 keeps each ampersand of an attribute value that held a reference
+// (written "&amp;" or as a character reference) as the text "&#38;"; every other reference is already
+// decoded, and one to an entity of the document is left out, never expanded (no declaration is ever
+// recorded). This decodes the ampersands, once: "&amp;#38;" stays the text "&#38;".
+std::string attributeValue(std::string_view raw) {
     constexpr std::string_view escapedAmpersand = "&#38;";
-    const std::string_view raw(chars(href));
     std::string value;
-    value.reserve(raw.size());
-    std::size_t start = 0;
-    for (std::size_t found = raw.find(escapedAmpersand); found != std::string_view::npos;
-         found = raw.find(escapedAmpersand, start)) {
-        value.append(raw.substr(start, found - start));
-        value += '&';
-        start = found + escapedAmpersand.size();
+    std::size_t found = raw.find(escapedAmpersand);
+    if (found == std::string_view::npos) {
+        value.assign(raw);
+    } else {
+        value.reserve(raw.size());
+        std::size_t start = 0;
+        for (; found != std::string_view::npos; found = raw.find(escapedAmpersand, start)) {
+            value.append(raw.substr(start, found - start));
+            value += '&';
+            start = found + escapedAmpersand.size();
+        }
+        value.append(raw.substr(start));
     }
-    value.append(raw.substr(start));
-    return validUtf8(value.c_str());
+    makeValidUtf8(value);
+    return value;
 }
 
-// Copies one libxml2 element into ours. Depth counts from 1 at the root; a deeper tree than allowed
-// fails the whole conversion.
-bool convertElement(xmlNodePtr source, XmlElement& target, int depth) {
-    if (depth > XmlDocument::maxDepth) {
-        return false;
+} // namespace
+
+// Builds our tree from the parser's events as they come, so that no tree of libxml2's is ever made: the
+// document is held once, in the form its readers use. The tree is the one libxml2's own tree would give:
+// names as written (prefix included), namespace declarations kept as the attributes they were written as
+// ahead of the others, the first value of a repeated attribute, no attribute a DTD adds by default, texts
+// next to each other joined (a comment, processing instruction or entity reference between them still
+// ends a text, which matters only to how a broken encoding is repaired), and the blank texts between the
+// child elements of an element without other text dropped (the indentation of a pretty-printed file).
+// Depth counts from 1 at the root; an element deeper than allowed, or a name that is not UTF-8, stops the
+// parse and fails it.
+class XmlTreeBuilder {
+public:
+    explicit XmlTreeBuilder(xmlParserCtxtPtr ctxt) : ctxt_(ctxt) {}
+
+    bool failed() const { return failed_; }
+
+    void startElement(const xmlChar* localname, const xmlChar* prefix, int namespaceCount,
+                      const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                      const xmlChar** attributes) {
+        if (failed_) {
+            return;
+        }
+        follow();
+        endText();
+        if (depth_ >= static_cast<std::size_t>(XmlDocument::maxDepth) || (depth_ == 0 && root_)) {
+            fail();
+            return;
+        }
+        auto name = qualifiedName(prefix, localname);
+        if (!name) {
+            fail();
+            return;
+        }
+        XmlElement* element = nullptr;
+        if (depth_ == 0) {
+            element = &root_.emplace(std::move(*name));
+        } else {
+            Frame& parent = frames_[depth_ - 1];
+            parent.hasElements = true;
+            XmlElement::Node node;
+            node.element = std::make_unique<XmlElement>(std::move(*name));
+            element = node.element.get();
+            parent.element->content_.push_back(std::move(node));
+        }
+        // Attributes a DTD declares with a default come last; they are left out, as no DTD is read.
+        const int written = attributeCount - defaultedCount;
+        if (!addAttributes(*element, namespaceCount, namespaces, written, attributes)) {
+            fail();
+            return;
+        }
+        if (frames_.size() <= depth_) {
+            frames_.emplace_back();
+        }
+        Frame& frame = frames_[depth_++];
+        frame.element = element;
+        frame.hasElements = false;
+        frame.hasNonBlankText = false;
+        frame.blanks.clear();
+        frame.blankRuns.clear();
     }
-    // Recover mode keeps a repeated attribute; the first value counts. An element with many attributes
-    // remembers the names in a set rather than looking each one up in those before it.
-    constexpr std::size_t fewAttributes = 8;
-    std::size_t attributeCount = 0;
-    for (xmlNsPtr ns = source->nsDef; ns != nullptr; ns = ns->next) {
-        ++attributeCount;
+
+    void endElement() {
+        if (failed_) {
+            return;
+        }
+        follow();
+        endText();
+        if (depth_ > 0) {
+            closeFrame(frames_[--depth_]);
+        }
     }
-    for (xmlAttrPtr attribute = source->properties; attribute != nullptr; attribute = attribute->next) {
-        ++attributeCount;
+
+    void characters(const xmlChar* text, int length) {
+        if (failed_) {
+            return;
+        }
+        follow();
+        if (depth_ > 0 && length > 0) {
+            text_.append(chars(text), static_cast<std::size_t>(length));
+        }
     }
-    std::unordered_set<std::string> seen;
-    const auto isNew = [&](const std::string& name) {
-        return attributeCount <= fewAttributes ? !target.attribute(name).has_value()
-                                               : seen.insert(name).second;
+
+    // A comment, processing instruction or entity reference: nothing of ours, but it ends a text.
+    void boundary() {
+        if (!failed_) {
+            follow();
+            endText();
+        }
+    }
+
+    // The tree once the parser is done; elements the input left open are closed here, as libxml2's tree
+    // would hold them.
+    std::optional<XmlElement> finish() {
+        if (failed_ || !root_) {
+            return std::nullopt;
+        }
+        endText();
+        while (depth_ > 0) {
+            closeFrame(frames_[--depth_]);
+        }
+        return std::move(root_);
+    }
+
+private:
+    // What the builder keeps of an element being read: whether it has child elements and text that is not
+    // blank, and the blank texts held back until the element shows whether they are content or layout,
+    // each with the number of content nodes before it.
+    struct Frame {
+        XmlElement* element = nullptr;
+        bool hasElements = false;
+        bool hasNonBlankText = false;
+        std::string blanks;
+        std::vector<std::pair<std::size_t, std::size_t>> blankRuns; // (position, length)
     };
-    // Namespace declarations are kept as the attributes they were written as, ahead of the others.
-    for (xmlNsPtr ns = source->nsDef; ns != nullptr; ns = ns->next) {
-        auto name = ns->prefix != nullptr ? qualifiedName(BAD_CAST "xmlns", ns->prefix)
+
+    // The parser gives up an element whose start tag it cannot finish without an event for its end; its
+    // stack of open elements tells. Such an element keeps what it has, as it would in libxml2's tree.
+    void follow() {
+        const std::size_t open = ctxt_->nameNr > 0 ? static_cast<std::size_t>(ctxt_->nameNr) : 0;
+        if (depth_ <= open) {
+            return;
+        }
+        endText();
+        while (depth_ > open) {
+            closeFrame(frames_[--depth_]);
+        }
+    }
+
+    void fail() {
+        failed_ = true;
+        xmlStopParser(ctxt_);
+    }
+
+    static bool addAttributes(XmlElement& element, int namespaceCount, const xmlChar** namespaces,
+                              int attributeCount, const xmlChar** attributes) {
+        // Recover mode keeps a repeated attribute; the first value counts. An element with many attributes
+        // remembers the names in a set rather than looking each one up in those before it.
+        constexpr std::size_t fewAttributes = 8;
+        const std::size_t count =
+            static_cast<std::size_t>(std::max(namespaceCount, 0) + std::max(attributeCount, 0));
+        element.attributes_.reserve(count);
+        std::unordered_set<std::string> seen;
+        const auto add = [&](std::string name, std::string value) {
+            const bool isNew =
+                count <= fewAttributes ? !element.attribute(name).has_value() : seen.insert(name).second;
+            if (isNew) {
+                element.attributes_.emplace_back(std::move(name), std::move(value));
+            }
+        };
+        for (int i = 0; i < namespaceCount; ++i) {
+            const xmlChar* prefix = namespaces[2 * i];
+            const xmlChar* uri = namespaces[2 * i + 1];
+            if (prefix != nullptr && xmlStrEqual(prefix, BAD_CAST "xml")) {
+                continue; // predefined; libxml2 makes no declaration of it
+            }
+            auto name = prefix != nullptr ? qualifiedName(BAD_CAST "xmlns", prefix)
                                           : std::optional<std::string>("xmlns");
-        if (!name) {
-            return false;
-        }
-        if (isNew(*name)) {
-            target.appendAttribute(std::move(*name), namespaceValue(ns->href));
-        }
-    }
-    for (xmlAttrPtr attribute = source->properties; attribute != nullptr; attribute = attribute->next) {
-        auto name = qualifiedName(attribute->name, attribute->ns);
-        if (!name) {
-            return false;
-        }
-        if (isNew(*name)) {
-            target.appendAttribute(std::move(*name), attributeValue(attribute));
-        }
-    }
-    bool hasElements = false;
-    bool hasNonBlankText = false;
-    for (xmlNodePtr node = source->children; node != nullptr; node = node->next) {
-        if (node->type == XML_ELEMENT_NODE) {
-            hasElements = true;
-        } else if ((node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) &&
-                   node->content != nullptr && !isBlank(chars(node->content))) {
-            hasNonBlankText = true;
-        }
-    }
-    // Blank texts between child elements are layout, not content.
-    const bool keepBlankText = !hasElements || hasNonBlankText;
-    for (xmlNodePtr node = source->children; node != nullptr; node = node->next) {
-        switch (node->type) {
-        case XML_ELEMENT_NODE: {
-            auto name = qualifiedName(node->name, node->ns);
             if (!name) {
                 return false;
             }
-            XmlElement& child = target.addChild(std::move(*name));
-            if (!convertElement(node, child, depth + 1)) {
+            add(std::move(*name), attributeValue(uri != nullptr ? std::string_view(chars(uri)) : ""));
+        }
+        for (int i = 0; i < attributeCount; ++i) {
+            const xmlChar** attribute = attributes + 5 * i;
+            auto name = qualifiedName(attribute[1], attribute[0]);
+            if (!name) {
                 return false;
             }
-            break;
+            const std::string_view raw(chars(attribute[3]),
+                                       static_cast<std::size_t>(attribute[4] - attribute[3]));
+            add(std::move(*name), attributeValue(raw));
         }
-        case XML_TEXT_NODE:
-        case XML_CDATA_SECTION_NODE:
-            if (node->content != nullptr && (keepBlankText || !isBlank(chars(node->content)))) {
-                target.addText(validUtf8(chars(node->content)));
-            }
-            break;
-        default: // comments, processing instructions, entity references
-            break;
-        }
+        return true;
     }
-    return true;
+
+    // The text read since the last event that ends one, into the innermost open element.
+    void endText() {
+        if (text_.empty()) {
+            return;
+        }
+        if (depth_ == 0) {
+            text_.clear();
+            return;
+        }
+        makeValidUtf8(text_);
+        Frame& frame = frames_[depth_ - 1];
+        auto& content = frame.element->content_;
+        if (!frame.hasNonBlankText && isBlank(text_)) {
+            frame.blankRuns.emplace_back(content.size(), text_.size());
+            frame.blanks += text_;
+        } else {
+            if (!frame.hasNonBlankText) {
+                frame.hasNonBlankText = true;
+                restoreBlanks(frame);
+            }
+            if (!content.empty() && !content.back().element) {
+                content.back().text += text_;
+            } else {
+                XmlElement::Node node;
+                node.text = text_;
+                content.push_back(std::move(node));
+            }
+        }
+        text_.clear();
+    }
+
+    // Blank texts are content in an element without child elements or with other text; then they are put
+    // back where they stood.
+    static void restoreBlanks(Frame& frame) {
+        if (frame.blankRuns.empty()) {
+            return;
+        }
+        auto& content = frame.element->content_;
+        std::vector<XmlElement::Node> merged;
+        merged.reserve(content.size() + frame.blankRuns.size());
+        std::size_t next = 0;   // the next content node to move
+        std::size_t offset = 0; // into blanks
+        for (const auto& [position, length] : frame.blankRuns) {
+            while (next < position) {
+                merged.push_back(std::move(content[next++]));
+            }
+            const std::string_view run = std::string_view(frame.blanks).substr(offset, length);
+            offset += length;
+            if (!merged.empty() && !merged.back().element) {
+                merged.back().text += run;
+            } else {
+                XmlElement::Node node;
+                node.text = std::string(run);
+                merged.push_back(std::move(node));
+            }
+        }
+        while (next < content.size()) {
+            merged.push_back(std::move(content[next++]));
+        }
+        content = std::move(merged);
+        frame.blanks.clear();
+        frame.blankRuns.clear();
+    }
+
+    static void closeFrame(Frame& frame) {
+        if (!frame.hasElements && !frame.hasNonBlankText) {
+            restoreBlanks(frame);
+        }
+        frame.blanks.clear();
+        frame.blankRuns.clear();
+        frame.element = nullptr;
+    }
+
+    xmlParserCtxtPtr ctxt_;
+    std::optional<XmlElement> root_;
+    std::vector<Frame> frames_; // the open elements, the root first; only the first depth_ are in use
+    std::size_t depth_ = 0;
+    std::string text_;
+    bool failed_ = false;
+};
+
+namespace {
+
+// The parse under way on this thread builds here (the parser may reset its context's own fields).
+thread_local XmlTreeBuilder* builderOfParse = nullptr;
+
+class BuilderOfParse {
+public:
+    explicit BuilderOfParse(XmlTreeBuilder* builder) { builderOfParse = builder; }
+    ~BuilderOfParse() { builderOfParse = nullptr; }
+    BuilderOfParse(const BuilderOfParse&) = delete;
+    BuilderOfParse& operator=(const BuilderOfParse&) = delete;
+};
+
+void onStartElement(void*, const xmlChar* localname, const xmlChar* prefix, const xmlChar*,
+                    int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                    const xmlChar** attributes) {
+    if (builderOfParse != nullptr) {
+        builderOfParse->startElement(localname, prefix, namespaceCount, namespaces, attributeCount,
+                                     defaultedCount, attributes);
+    }
+}
+
+void onEndElement(void*, const xmlChar*, const xmlChar*, const xmlChar*) {
+    if (builderOfParse != nullptr) {
+        builderOfParse->endElement();
+    }
+}
+
+void onCharacters(void*, const xmlChar* text, int length) {
+    if (builderOfParse != nullptr) {
+        builderOfParse->characters(text, length);
+    }
+}
+
+void onComment(void*, const xmlChar*) {
+    if (builderOfParse != nullptr) {
+        builderOfParse->boundary();
+    }
+}
+
+void onProcessingInstruction(void*, const xmlChar*, const xmlChar*) {
+    if (builderOfParse != nullptr) {
+        builderOfParse->boundary();
+    }
+}
+
+void onReference(void*, const xmlChar*) {
+    if (builderOfParse != nullptr) {
+        builderOfParse->boundary();
+    }
 }
 
 // Escapes a text for element content or (inAttribute) a double-quoted attribute value. Carriage
@@ -682,39 +896,50 @@ std::optional<XmlDocument> XmlDocument::parse(std::span<const std::uint8_t> byte
         return std::nullopt;
     }
     const ClosedAtEndNote note(&outcome.closedAtEnd);
-    ctxt->sax->entityDecl = ignoreEntityDeclaration;
-    ctxt->sax->externalSubset = ignoreExternalSubset;
-    ctxt->sax->resolveEntity = refuseResolveEntity;
-    ctxt->sax->serror = noteStructuredError;
-    ctxt->sax->warning = nullptr;
-    ctxt->sax->error = nullptr;
-    ctxt->sax->fatalError = nullptr;
+    XmlTreeBuilder builder(ctxt);
+    const BuilderOfParse building(&builder);
+    xmlSAXHandlerPtr sax = ctxt->sax;
+    sax->entityDecl = ignoreEntityDeclaration;
+    sax->externalSubset = ignoreExternalSubset;
+    sax->resolveEntity = refuseResolveEntity;
+    sax->serror = noteStructuredError;
+    sax->warning = nullptr;
+    sax->error = nullptr;
+    sax->fatalError = nullptr;
+    // Our tree is built from the events; libxml2 makes only its document node (which the parser needs for
+    // the declarations of an internal subset).
+    sax->startElementNs = onStartElement;
+    sax->endElementNs = onEndElement;
+    sax->startElement = nullptr;
+    sax->endElement = nullptr;
+    sax->characters = onCharacters;
+    sax->ignorableWhitespace = onCharacters;
+    sax->cdataBlock = onCharacters;
+    sax->comment = onComment;
+    sax->processingInstruction = onProcessingInstruction;
+    sax->reference = onReference;
 
     // Recover mode repairs malformed markup. No XML_PARSE_NOENT (no substitution), no DTD loading,
     // no default attributes from a DTD, no network, and no XML_PARSE_HUGE, which keeps libxml2's own
     // limits on depth, text and name sizes.
     const int options =
         XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
-    DocumentHandle doc(xmlCtxtReadMemory(ctxt, reinterpret_cast<const char*>(bytes.data()),
-                                         static_cast<int>(bytes.size()), nullptr, nullptr, options));
+    const xmlDocPtr doc = xmlCtxtReadMemory(ctxt, reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<int>(bytes.size()), nullptr, nullptr, options);
+    const bool read = doc != nullptr;
+    if (doc != nullptr) {
+        xmlFreeDoc(doc);
+    }
     // libxml2 halts a parse it will not finish (too deep, entity loops, limits) and stops early at a NUL
     // or at content after the root; a half-read document is refused rather than taken for the whole.
-    if (doc.get() == nullptr || ctxt->disableSAX != 0 || !consumedWholeInput(ctxt)) {
+    if (!read || builder.failed() || ctxt->disableSAX != 0 || !consumedWholeInput(ctxt)) {
         return std::nullopt;
     }
-    xmlNodePtr rootNode = xmlDocGetRootElement(doc.get());
-    if (rootNode == nullptr) {
+    std::optional<XmlElement> root = builder.finish();
+    if (!root) {
         return std::nullopt;
     }
-    auto rootName = qualifiedName(rootNode->name, rootNode->ns);
-    if (!rootName) {
-        return std::nullopt;
-    }
-    XmlDocument result{XmlElement(std::move(*rootName))};
-    if (!convertElement(rootNode, result.root_, 1)) {
-        return std::nullopt;
-    }
-    return result;
+    return XmlDocument(std::move(*root));
 }
 
 std::optional<XmlDocument> XmlDocument::parse(std::string_view bytes) {
