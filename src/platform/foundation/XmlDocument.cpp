@@ -3,6 +3,7 @@
 #include "platform/foundation/Files.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <initializer_list>
 #include <libxml/parser.h>
@@ -155,7 +156,122 @@ bool declaredEncodingIsTransparent(const CodeUnits& units, std::size_t width) {
 // not a well-formed one. A '=' in text makes no node: counting it would refuse files we write ourselves,
 // whose texts may hold any number of them. The encoding is found as libxml2 finds it: from a byte order mark
 // or the first four bytes, then from the declaration.
-enum class Limits { Within, TooLarge, Unreadable };
+enum class Limits { Within, TooManyNodes, TooManyAttributes, Unreadable };
+
+template <typename Units>
+Limits countNodes(const Units& units) {
+    std::size_t nodes = 0;
+    std::size_t attributesInTag = 0;
+    bool inTag = false;
+    std::uint32_t quote = 0; // the quote of a value being read in a tag, or 0
+    const std::size_t size = units.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint32_t unit = units[i];
+        if (unit == '<') {
+            attributesInTag = 0;
+            inTag = true;
+            quote = 0;
+            if (i + 1 < size && units[i + 1] == '/') {
+                continue; // an end tag makes no node
+            }
+            ++nodes;
+        } else if (unit == '&') {
+            ++nodes;
+        } else if (!inTag) {
+            continue;
+        } else if (quote != 0) {
+            if (unit == quote) {
+                quote = 0;
+            }
+            continue;
+        } else if (unit == '"' || unit == '\'') {
+            quote = unit;
+            continue;
+        } else if (unit == '>') {
+            inTag = false;
+            continue;
+        } else if (unit == '=') {
+            ++attributesInTag;
+            ++nodes;
+        } else {
+            continue;
+        }
+        if (nodes > XmlDocument::maxNodes) {
+            return Limits::TooManyNodes;
+        }
+        if (attributesInTag > XmlDocument::maxAttributesPerElement) {
+            return Limits::TooManyAttributes;
+        }
+    }
+    return Limits::Within;
+}
+
+// The same count over single bytes, as countNodes makes it, but skipping in one tight loop the bytes that
+// cannot change it where it stands (outside a tag, in a tag, in a quoted value): the count over a whole
+// song then costs a fraction of the parse.
+Limits countNodesInBytes(std::span<const std::uint8_t> bytes) {
+    enum Where { Text, Tag, Quoted };
+    static const auto stops = [] {
+        std::array<std::array<bool, 256>, 3> table{};
+        for (const Where where : {Text, Tag, Quoted}) {
+            table[where]['<'] = true;
+            table[where]['&'] = true;
+        }
+        for (const char c : {'"', '\'', '>', '='}) {
+            table[Tag][static_cast<unsigned char>(c)] = true;
+        }
+        table[Quoted]['"'] = true;
+        table[Quoted]['\''] = true;
+        return table;
+    }();
+    std::size_t nodes = 0;
+    std::size_t attributesInTag = 0;
+    Where where = Text;
+    std::uint8_t quote = 0;
+    const std::uint8_t* p = bytes.data();
+    const std::uint8_t* const end = p + bytes.size();
+    while (true) {
+        const auto& stop = stops[where];
+        while (p != end && !stop[*p]) {
+            ++p;
+        }
+        if (p == end) {
+            return Limits::Within;
+        }
+        const std::uint8_t unit = *p++;
+        if (unit == '<') {
+            attributesInTag = 0;
+            where = Tag;
+            if (p != end && *p == '/') {
+                continue; // an end tag makes no node
+            }
+            ++nodes;
+        } else if (unit == '&') {
+            ++nodes;
+        } else if (where == Quoted) {
+            if (unit == quote) {
+                where = Tag;
+            }
+            continue;
+        } else if (unit == '"' || unit == '\'') {
+            quote = unit;
+            where = Quoted;
+            continue;
+        } else if (unit == '>') {
+            where = Text;
+            continue;
+        } else { // '=' in a tag
+            ++attributesInTag;
+            ++nodes;
+        }
+        if (nodes > XmlDocument::maxNodes) {
+            return Limits::TooManyNodes;
+        }
+        if (attributesInTag > XmlDocument::maxAttributesPerElement) {
+            return Limits::TooManyAttributes;
+        }
+    }
+}
 
 Limits parseLimitsOf(std::span<const std::uint8_t> bytes) {
     const auto startsWith = [&](std::initializer_list<std::uint8_t> prefix) {
@@ -187,46 +303,10 @@ Limits parseLimitsOf(std::span<const std::uint8_t> bytes) {
     if (!declaredEncodingIsTransparent(units, width)) {
         return Limits::Unreadable;
     }
-    std::size_t nodes = 0;
-    std::size_t attributesInTag = 0;
-    bool inTag = false;
-    std::uint32_t quote = 0; // the quote of a value being read in a tag, or 0
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const char32_t unit = units[i];
-        if (unit == '<') {
-            attributesInTag = 0;
-            inTag = true;
-            quote = 0;
-            if (i + 1 < units.size() && units[i + 1] == '/') {
-                continue; // an end tag makes no node
-            }
-            ++nodes;
-        } else if (unit == '&') {
-            ++nodes;
-        } else if (!inTag) {
-            continue;
-        } else if (quote != 0) {
-            if (unit == quote) {
-                quote = 0;
-            }
-            continue;
-        } else if (unit == '"' || unit == '\'') {
-            quote = unit;
-            continue;
-        } else if (unit == '>') {
-            inTag = false;
-            continue;
-        } else if (unit == '=') {
-            ++attributesInTag;
-            ++nodes;
-        } else {
-            continue;
-        }
-        if (nodes > XmlDocument::maxNodes || attributesInTag > XmlDocument::maxAttributesPerElement) {
-            return Limits::TooLarge;
-        }
+    if (width == 1) {
+        return countNodesInBytes(bytes.subspan(skip));
     }
-    return Limits::Within;
+    return countNodes(units);
 }
 
 // Whether the parser read its input to the end. libxml2 takes a NUL for the end of its input and stops at
@@ -466,6 +546,7 @@ public:
     explicit XmlTreeBuilder(xmlParserCtxtPtr ctxt) : ctxt_(ctxt) {}
 
     bool failed() const { return failed_; }
+    bool tooDeep() const { return tooDeep_; }
 
     void startElement(const xmlChar* localname, const xmlChar* prefix, int namespaceCount,
                       const xmlChar** namespaces, int attributeCount, int defaultedCount,
@@ -475,7 +556,12 @@ public:
         }
         follow();
         endText();
-        if (depth_ >= static_cast<std::size_t>(XmlDocument::maxDepth) || (depth_ == 0 && root_)) {
+        if (depth_ >= static_cast<std::size_t>(XmlDocument::maxDepth)) {
+            tooDeep_ = true;
+            fail();
+            return;
+        }
+        if (depth_ == 0 && root_) {
             fail();
             return;
         }
@@ -705,6 +791,7 @@ private:
     std::size_t depth_ = 0;
     std::string text_;
     bool failed_ = false;
+    bool tooDeep_ = false;
 };
 
 namespace {
@@ -852,6 +939,28 @@ void appendElement(std::string& out, const XmlElement& element, int depth, bool 
 
 XmlDocument::XmlDocument(XmlElement root) : root_(std::move(root)) {}
 
+namespace {
+
+// What passed a cap, as what the document holds.
+std::string tooManyNodes() {
+    return "more than " + std::to_string(XmlDocument::maxNodes) + " XML nodes";
+}
+
+std::string tooManyAttributes() {
+    return "an element with more than " + std::to_string(XmlDocument::maxAttributesPerElement) +
+           " attributes";
+}
+
+std::string tooManyBytes() {
+    return "more than " + std::to_string(XmlDocument::maxInputBytes / (1024 * 1024)) + " MiB of XML";
+}
+
+std::string nestedTooDeep() {
+    return "elements nested more than " + std::to_string(XmlDocument::maxDepth) + " deep";
+}
+
+} // namespace
+
 std::optional<std::string> XmlDocument::limitFault(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > maxInputBytes) {
         return "it would be larger than " + std::to_string(maxInputBytes / (1024 * 1024)) + " MiB";
@@ -859,10 +968,10 @@ std::optional<std::string> XmlDocument::limitFault(std::span<const std::uint8_t>
     switch (parseLimitsOf(bytes)) {
     case Limits::Within:
         return std::nullopt;
-    case Limits::TooLarge:
-        return "it would hold more than " + std::to_string(maxNodes) +
-               " XML nodes, or an element with more than " + std::to_string(maxAttributesPerElement) +
-               " attributes";
+    case Limits::TooManyNodes:
+        return "it would hold " + tooManyNodes();
+    case Limits::TooManyAttributes:
+        return "it would hold " + tooManyAttributes();
     case Limits::Unreadable:
         break;
     }
@@ -883,10 +992,21 @@ std::optional<XmlDocument> XmlDocument::parse(std::span<const std::uint8_t> byte
     }
     if (bytes.size() > maxInputBytes) {
         outcome.tooLarge = true;
+        outcome.excess = tooManyBytes();
         return std::nullopt;
     }
-    if (const Limits limits = parseLimitsOf(bytes); limits != Limits::Within) {
-        outcome.tooLarge = limits == Limits::TooLarge;
+    switch (parseLimitsOf(bytes)) {
+    case Limits::Within:
+        break;
+    case Limits::TooManyNodes:
+        outcome.tooLarge = true;
+        outcome.excess = tooManyNodes();
+        return std::nullopt;
+    case Limits::TooManyAttributes:
+        outcome.tooLarge = true;
+        outcome.excess = tooManyAttributes();
+        return std::nullopt;
+    case Limits::Unreadable:
         return std::nullopt;
     }
     initialiseLibxml();
@@ -932,6 +1052,11 @@ std::optional<XmlDocument> XmlDocument::parse(std::span<const std::uint8_t> byte
     }
     // libxml2 halts a parse it will not finish (too deep, entity loops, limits) and stops early at a NUL
     // or at content after the root; a half-read document is refused rather than taken for the whole.
+    if (builder.tooDeep()) {
+        outcome.tooLarge = true;
+        outcome.excess = nestedTooDeep();
+        return std::nullopt;
+    }
     if (!read || builder.failed() || ctxt->disableSAX != 0 || !consumedWholeInput(ctxt)) {
         return std::nullopt;
     }
