@@ -503,7 +503,12 @@ std::optional<std::string> qualifiedName(const xmlChar* prefix, const xmlChar* n
 }
 
 bool isBlank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    for (const char c : text) {
+        if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Without entity substitution libxml2 keeps each ampersand of an attribute value that held a reference
@@ -680,8 +685,12 @@ private:
         element.attributes_.reserve(count);
         std::unordered_set<std::string> seen;
         const auto add = [&](std::string name, std::string value) {
+            const auto& present = element.attributes_;
             const bool isNew =
-                count <= fewAttributes ? !element.attribute(name).has_value() : seen.insert(name).second;
+                count <= fewAttributes
+                    ? std::none_of(present.begin(), present.end(),
+                                   [&](const auto& attribute) { return attribute.first == name; })
+                    : seen.insert(name).second;
             if (isNew) {
                 element.attributes_.emplace_back(std::move(name), std::move(value));
             }
@@ -721,10 +730,14 @@ private:
             text_.clear();
             return;
         }
-        makeValidUtf8(text_);
         Frame& frame = frames_[depth_ - 1];
         auto& content = frame.element->content_;
-        if (!frame.hasNonBlankText && isBlank(text_)) {
+        // A blank text is ASCII: only another needs its encoding checked.
+        const bool blank = isBlank(text_);
+        if (!blank) {
+            makeValidUtf8(text_);
+        }
+        if (!frame.hasNonBlankText && blank) {
             frame.blankRuns.emplace_back(content.size(), text_.size());
             frame.blanks += text_;
         } else {
@@ -736,7 +749,7 @@ private:
                 content.back().text += text_;
             } else {
                 XmlElement::Node node;
-                node.text = text_;
+                node.text = std::move(text_);
                 content.push_back(std::move(node));
             }
         }
