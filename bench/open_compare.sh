@@ -22,7 +22,7 @@ bars_list=${BARS:-32 512 2000 10000}
 
 name=open_compare
 source "$root/bench/bench_common.sh"
-for tool in gzip xmllint; do
+for tool in gzip xmllint /usr/bin/time; do
     command -v "$tool" > /dev/null || { echo "$name: $tool is missing" >&2; exit 2; }
 done
 [[ -f $base/src/CMakeLists.txt ]] || { echo "$name: no tree at $base; set BASE" >&2; exit 2; }
@@ -58,10 +58,13 @@ bars_list = [int(b) for b in sys.argv[5:]]
 def run(commands):
     """Runs a pipeline; answers its wall time, its CPU time (user and system, of all its processes), the
     largest peak memory of its processes (MiB) and the standard output of its last command."""
+    # Each command runs under /usr/bin/time, whose small process starts it: a process started by this one
+    # would count this one's memory as its own peak.
+    rss_files = [os.path.join(songs, f"rss-{i}.txt") for i in range(len(commands))]
     start = time.perf_counter()
     processes, previous = [], None
     for i, command in enumerate(commands):
-        last = i == len(commands) - 1
+        command = ["/usr/bin/time", "-f", "%M", "-o", rss_files[i], *command]
         p = subprocess.Popen(command, stdin=previous.stdout if previous else subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         if previous:
@@ -73,9 +76,11 @@ def run(commands):
     for p in processes:
         _, status, usage = os.wait4(p.pid, 0)
         p.returncode = os.waitstatus_to_exitcode(status)
-        peak = max(peak, usage.ru_maxrss / 1024)
         cpu += usage.ru_utime + usage.ru_stime
     wall = time.perf_counter() - start
+    for rss_file in rss_files:
+        with open(rss_file) as f:
+            peak = max(peak, int(f.read().split()[-1]) / 1024)
     for p, command in zip(processes, commands):
         if p.returncode != 0:
             sys.exit(f"open_compare: {' '.join(command)} failed: {p.stderr.read().decode().strip()}")
