@@ -851,7 +851,7 @@ bool TOVDocumentParser::loadTOVZDocumentFromDataToDocument(std::span<const std::
     }
     // Inflating stops at what the XML layer would accept anyway.
     platform::InflateReport inflated;
-    const std::optional<std::vector<std::uint8_t>> xmlBytes =
+    std::optional<std::vector<std::uint8_t>> xmlBytes =
         platform::gzipInflate(data, platform::XmlDocument::maxInputBytes, &inflated);
     if (inflated.tooLarge) {
         return fail("the song is too large: it unpacks to more than 64 MiB");
@@ -866,9 +866,10 @@ bool TOVDocumentParser::loadTOVZDocumentFromDataToDocument(std::span<const std::
     }
     platform::XmlDocument::ParseReport parsed;
     const std::optional<platform::XmlDocument> xml = platform::XmlDocument::parse(*xmlBytes, &parsed);
+    // The tree holds all that is read from here on; the text it was read from goes before the song is made.
+    xmlBytes.reset();
     if (parsed.tooLarge) {
-        return fail("the song is too large: it holds more than " +
-                    std::to_string(platform::XmlDocument::maxNodes) + " XML nodes");
+        return fail("the song is too large: it holds " + parsed.excess);
     }
     if (!xml) {
         return fail("the unpacked data is not XML that can be read");

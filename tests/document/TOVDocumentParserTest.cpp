@@ -1334,6 +1334,46 @@ TEST_F(DocumentParserTest, TovzDumpPrintsTheDumpOfAGoodFile) {
               "");
 }
 
+// The songs of the fixtures read into the model as the reader that first read them did: their dumps
+// were recorded then, by tovz-dump (which registers no font service).
+TEST_F(DocumentParserTest, FixtureSongsReadAsTheirRecordedDumps) {
+    TOVDocumentParser::setFontLookup({});
+    const char* const songs[] = {
+        "render/barlines-and-double-rows",
+        "render/chords-and-signatures",
+        "render/chords-over-a-high-melody",
+        "render/symbols",
+        "rhythm/beams-and-flags",
+        "rhythm/rests-slashes-ledgers",
+        "rhythm/ties-and-signs",
+        "rhythm/tuplets",
+    };
+    const auto contentOf = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    for (const char* song : songs) {
+        SCOPED_TRACE(song);
+        const std::string file =
+            contentOf(std::filesystem::path(TOVRIN_TEST_FIXTURES) / (std::string(song) + ".tovz"));
+        std::string dumpName = song;
+        std::replace(dumpName.begin(), dumpName.end(), '/', '-');
+        const std::string recorded =
+            contentOf(std::filesystem::path(TOVRIN_TEST_FIXTURES) / "dumps" / (dumpName + ".txt"));
+        ASSERT_FALSE(file.empty());
+        ASSERT_FALSE(recorded.empty());
+        const auto loaded = load(Bytes(file.begin(), file.end()));
+        ASSERT_TRUE(loaded->ok) << loaded->parser.failureReason();
+        const TOVDocumentParser& parser = loaded->parser;
+        EXPECT_EQ(firstDifference("data-struct-version: " + parser.dataVersion().value_or("-").toStdString() +
+                                      "\ncustom-font-id: " + parser.fontID().value_or("-").toStdString() +
+                                      "\ncustom-font-name: " + parser.fontName().value_or("-").toStdString() +
+                                      "\n" + dumpDocument(loaded->document),
+                                  recorded),
+                  "");
+    }
+}
+
 // The opened dump is the song as a document window holds it: ties made from the tones the file marks,
 // what each bar has in force, and the runs of every formatted text.
 TEST_F(DocumentParserTest, TovzDumpOpenedShowsTiesDerivedValuesAndTextRuns) {
@@ -1607,6 +1647,20 @@ TEST_F(DocumentParserTest, ASongCutShortOrTooLargeIsRefusedSayingSo) {
         crowded += "<chord-value step1=\"C\" step2=\"m\" step3=\"9\"/>";
     }
     crowded += "</history></tovrin>";
+    std::string crowdedTag = "<tovrin><history><chord-value";
+    for (std::size_t i = 0; i <= platform::XmlDocument::maxAttributesPerElement; ++i) {
+        crowdedTag += " a" + std::to_string(i) + "=\"1\"";
+    }
+    crowdedTag += "/></history></tovrin>";
+    // Well-formed, but deeper than any song: the nesting is what is too large, not the XML unreadable.
+    std::string deep = "<tovrin>";
+    for (int i = 0; i < platform::XmlDocument::maxDepth; ++i) {
+        deep += "<symbols>";
+    }
+    for (int i = 0; i < platform::XmlDocument::maxDepth; ++i) {
+        deep += "</symbols>";
+    }
+    deep += "</tovrin>";
     struct Case {
         const char* what;
         Bytes data;
@@ -1617,7 +1671,10 @@ TEST_F(DocumentParserTest, ASongCutShortOrTooLargeIsRefusedSayingSo) {
         {"cut before the last closing tags", gzipped(cutAtTag), "cut short"},
         {"two gzip members", twoMembers, "cut short"},
         {"a byte after the stream", trailing, "cut short"},
-        {"more nodes than the cap", gzipped(crowded), "too large"},
+        {"more nodes than the cap", gzipped(crowded), "too large: it holds more than 2000000 XML nodes"},
+        {"an element with too many attributes", gzipped(crowdedTag),
+         "too large: it holds an element with more than 256 attributes"},
+        {"elements nested too deep", gzipped(deep), "too large: it holds elements nested more than 256 deep"},
     };
     for (const Case& c : cases) {
         auto loaded = load(c.data);
@@ -1629,8 +1686,9 @@ TEST_F(DocumentParserTest, ASongCutShortOrTooLargeIsRefusedSayingSo) {
 }
 
 // A lead sheet of 10,000 bars as the writer lays it out (each bar with its clef, key, time and rehearsal
-// mark, two chords and six notes, four bars to a line, ten lines to a page) stays inside the reader's caps.
-TEST_F(DocumentParserTest, ASongOfTenThousandBarsIsWithinTheReadersCaps) {
+// mark, two chords and six notes, four bars to a line, ten lines to a page) stays inside the reader's caps
+// and opens whole: it holds about 970,000 nodes, past the 500,000 a reader once stopped at.
+TEST_F(DocumentParserTest, ASongOfTenThousandBarsOpens) {
     const std::string pitchOf = "<notes><pitch level=\"3\" head=\"normal\"/></notes>";
     std::string set =
         "<measure-set><part1 width=\"0.25\"><barline-left>transparent</barline-left>"
@@ -1670,6 +1728,10 @@ TEST_F(DocumentParserTest, ASongOfTenThousandBarsIsWithinTheReadersCaps) {
     big += "</measure-sets></tovrin>\n";
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(big.data()), big.size());
     EXPECT_EQ(platform::XmlDocument::limitFault(bytes), std::nullopt) << big.size();
+    const auto loaded = loadXml(big);
+    ASSERT_TRUE(loaded->ok) << loaded->parser.failureReason();
+    EXPECT_EQ(loaded->document->allBarsInWalkOrder().size(), 10000u);
+    EXPECT_TRUE(loaded->parser.loadNotices().empty());
     // What the caps refuse, a save refuses too, by the same words.
     const std::vector<std::uint8_t> oversized(platform::XmlDocument::maxInputBytes + 1, ' ');
     EXPECT_NE(platform::XmlDocument::limitFault(oversized), std::nullopt);

@@ -3,6 +3,7 @@
 #include "platform/foundation/Files.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <initializer_list>
 #include <libxml/parser.h>
@@ -155,7 +156,122 @@ bool declaredEncodingIsTransparent(const CodeUnits& units, std::size_t width) {
 // not a well-formed one. A '=' in text makes no node: counting it would refuse files we write ourselves,
 // whose texts may hold any number of them. The encoding is found as libxml2 finds it: from a byte order mark
 // or the first four bytes, then from the declaration.
-enum class Limits { Within, TooLarge, Unreadable };
+enum class Limits { Within, TooManyNodes, TooManyAttributes, Unreadable };
+
+template <typename Units>
+Limits countNodes(const Units& units) {
+    std::size_t nodes = 0;
+    std::size_t attributesInTag = 0;
+    bool inTag = false;
+    std::uint32_t quote = 0; // the quote of a value being read in a tag, or 0
+    const std::size_t size = units.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint32_t unit = units[i];
+        if (unit == '<') {
+            attributesInTag = 0;
+            inTag = true;
+            quote = 0;
+            if (i + 1 < size && units[i + 1] == '/') {
+                continue; // an end tag makes no node
+            }
+            ++nodes;
+        } else if (unit == '&') {
+            ++nodes;
+        } else if (!inTag) {
+            continue;
+        } else if (quote != 0) {
+            if (unit == quote) {
+                quote = 0;
+            }
+            continue;
+        } else if (unit == '"' || unit == '\'') {
+            quote = unit;
+            continue;
+        } else if (unit == '>') {
+            inTag = false;
+            continue;
+        } else if (unit == '=') {
+            ++attributesInTag;
+            ++nodes;
+        } else {
+            continue;
+        }
+        if (nodes > XmlDocument::maxNodes) {
+            return Limits::TooManyNodes;
+        }
+        if (attributesInTag > XmlDocument::maxAttributesPerElement) {
+            return Limits::TooManyAttributes;
+        }
+    }
+    return Limits::Within;
+}
+
+// The same count over single bytes, as countNodes makes it, but skipping in one tight loop the bytes that
+// cannot change it where it stands (outside a tag, in a tag, in a quoted value): the count over a whole
+// song then costs a fraction of the parse.
+Limits countNodesInBytes(std::span<const std::uint8_t> bytes) {
+    enum Where { Text, Tag, Quoted };
+    static const auto stops = [] {
+        std::array<std::array<bool, 256>, 3> table{};
+        for (const Where where : {Text, Tag, Quoted}) {
+            table[where]['<'] = true;
+            table[where]['&'] = true;
+        }
+        for (const char c : {'"', '\'', '>', '='}) {
+            table[Tag][static_cast<unsigned char>(c)] = true;
+        }
+        table[Quoted]['"'] = true;
+        table[Quoted]['\''] = true;
+        return table;
+    }();
+    std::size_t nodes = 0;
+    std::size_t attributesInTag = 0;
+    Where where = Text;
+    std::uint8_t quote = 0;
+    const std::uint8_t* p = bytes.data();
+    const std::uint8_t* const end = p + bytes.size();
+    while (true) {
+        const auto& stop = stops[where];
+        while (p != end && !stop[*p]) {
+            ++p;
+        }
+        if (p == end) {
+            return Limits::Within;
+        }
+        const std::uint8_t unit = *p++;
+        if (unit == '<') {
+            attributesInTag = 0;
+            where = Tag;
+            if (p != end && *p == '/') {
+                continue; // an end tag makes no node
+            }
+            ++nodes;
+        } else if (unit == '&') {
+            ++nodes;
+        } else if (where == Quoted) {
+            if (unit == quote) {
+                where = Tag;
+            }
+            continue;
+        } else if (unit == '"' || unit == '\'') {
+            quote = unit;
+            where = Quoted;
+            continue;
+        } else if (unit == '>') {
+            where = Text;
+            continue;
+        } else { // '=' in a tag
+            ++attributesInTag;
+            ++nodes;
+        }
+        if (nodes > XmlDocument::maxNodes) {
+            return Limits::TooManyNodes;
+        }
+        if (attributesInTag > XmlDocument::maxAttributesPerElement) {
+            return Limits::TooManyAttributes;
+        }
+    }
+}
 
 Limits parseLimitsOf(std::span<const std::uint8_t> bytes) {
     const auto startsWith = [&](std::initializer_list<std::uint8_t> prefix) {
@@ -187,46 +303,10 @@ Limits parseLimitsOf(std::span<const std::uint8_t> bytes) {
     if (!declaredEncodingIsTransparent(units, width)) {
         return Limits::Unreadable;
     }
-    std::size_t nodes = 0;
-    std::size_t attributesInTag = 0;
-    bool inTag = false;
-    std::uint32_t quote = 0; // the quote of a value being read in a tag, or 0
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const char32_t unit = units[i];
-        if (unit == '<') {
-            attributesInTag = 0;
-            inTag = true;
-            quote = 0;
-            if (i + 1 < units.size() && units[i + 1] == '/') {
-                continue; // an end tag makes no node
-            }
-            ++nodes;
-        } else if (unit == '&') {
-            ++nodes;
-        } else if (!inTag) {
-            continue;
-        } else if (quote != 0) {
-            if (unit == quote) {
-                quote = 0;
-            }
-            continue;
-        } else if (unit == '"' || unit == '\'') {
-            quote = unit;
-            continue;
-        } else if (unit == '>') {
-            inTag = false;
-            continue;
-        } else if (unit == '=') {
-            ++attributesInTag;
-            ++nodes;
-        } else {
-            continue;
-        }
-        if (nodes > XmlDocument::maxNodes || attributesInTag > XmlDocument::maxAttributesPerElement) {
-            return Limits::TooLarge;
-        }
+    if (width == 1) {
+        return countNodesInBytes(bytes.subspan(skip));
     }
-    return Limits::Within;
+    return countNodes(units);
 }
 
 // Whether the parser read its input to the end. libxml2 takes a NUL for the end of its input and stops at
@@ -281,22 +361,6 @@ public:
 
 private:
     xmlParserCtxtPtr ctxt_;
-};
-
-class DocumentHandle {
-public:
-    explicit DocumentHandle(xmlDocPtr doc) : doc_(doc) {}
-    ~DocumentHandle() {
-        if (doc_ != nullptr) {
-            xmlFreeDoc(doc_);
-        }
-    }
-    DocumentHandle(const DocumentHandle&) = delete;
-    DocumentHandle& operator=(const DocumentHandle&) = delete;
-    xmlDocPtr get() const { return doc_; }
-
-private:
-    xmlDocPtr doc_;
 };
 
 // Appends a code point's UTF-8 bytes.
@@ -375,20 +439,34 @@ bool isValidUtf8(std::string_view text) {
 }
 
 // Texts as libxml2 hands them over are UTF-8; should a document with broken encoding leave raw bytes
-// in one, they become U+FFFD, so that every text in the tree is valid UTF-8.
-std::string validUtf8(const char* text) {
+// in one, they become U+FFFD, so that every text in the tree is valid UTF-8. A valid text (nearly every
+// one) is left as it is, without a copy, as texts can be tens of megabytes.
+void makeValidUtf8(std::string& text) {
+    std::size_t i = 0;
+    char32_t c = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = decodeUtf8(text, i, c);
+        if (length == 0) {
+            break;
+        }
+        i += length;
+    }
+    if (i >= text.size()) {
+        return;
+    }
     const std::string_view view(text);
     std::string result;
-    result.reserve(view.size());
-    // Valid runs are copied whole, as texts can be tens of megabytes.
+    result.reserve(view.size() + 16);
     std::size_t run = 0;
-    std::size_t i = 0;
     while (i < view.size()) {
         if (static_cast<unsigned char>(view[i]) < 0x80) {
             ++i;
             continue;
         }
-        char32_t c = 0;
         const std::size_t length = decodeUtf8(view, i, c);
         if (length == 0) {
             result.append(view.substr(run, i - run));
@@ -399,7 +477,7 @@ std::string validUtf8(const char* text) {
         }
     }
     result.append(view.substr(run));
-    return result;
+    text = std::move(result);
 }
 
 const char* chars(const xmlChar* text) {
@@ -424,125 +502,361 @@ std::optional<std::string> qualifiedName(const xmlChar* prefix, const xmlChar* n
     return result;
 }
 
-std::optional<std::string> qualifiedName(const xmlChar* name, xmlNsPtr ns) {
-    return qualifiedName(ns != nullptr ? ns->prefix : nullptr, name);
-}
-
 bool isBlank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
-// The value of an attribute from its text nodes only: a reference to an entity is left out, never
-// expanded.
-std::string attributeValue(xmlAttrPtr attribute) {
-    std::string value;
-    for (xmlNodePtr node = attribute->children; node != nullptr; node = node->next) {
-        if (node->type == XML_TEXT_NODE && node->content != nullptr) {
-            value += chars(node->content);
-        }
-    }
-    return validUtf8(value.c_str());
-}
-
-// The value of a namespace declaration. Without entity substitution libxml2 keeps each ampersand of such a
-// value (written "&amp;" or as a character reference) as the text "&#38;", which it decodes for ordinary
-// attributes only; decoding it here makes the declaration read like any other attribute.
-std::string namespaceValue(const xmlChar* href) {
-    if (href == nullptr) {
-        return {};
-    }
-    constexpr std::string_view escapedAmpersand = "&#38;";
-    const std::string_view raw(chars(href));
-    std::string value;
-    value.reserve(raw.size());
-    std::size_t start = 0;
-    for (std::size_t found = raw.find(escapedAmpersand); found != std::string_view::npos;
-         found = raw.find(escapedAmpersand, start)) {
-        value.append(raw.substr(start, found - start));
-        value += '&';
-        start = found + escapedAmpersand.size();
-    }
-    value.append(raw.substr(start));
-    return validUtf8(value.c_str());
-}
-
-// Copies one libxml2 element into ours. Depth counts from 1 at the root; a deeper tree than allowed
-// fails the whole conversion.
-bool convertElement(xmlNodePtr source, XmlElement& target, int depth) {
-    if (depth > XmlDocument::maxDepth) {
-        return false;
-    }
-    // Recover mode keeps a repeated attribute; the first value counts. An element with many attributes
-    // remembers the names in a set rather than looking each one up in those before it.
-    constexpr std::size_t fewAttributes = 8;
-    std::size_t attributeCount = 0;
-    for (xmlNsPtr ns = source->nsDef; ns != nullptr; ns = ns->next) {
-        ++attributeCount;
-    }
-    for (xmlAttrPtr attribute = source->properties; attribute != nullptr; attribute = attribute->next) {
-        ++attributeCount;
-    }
-    std::unordered_set<std::string> seen;
-    const auto isNew = [&](const std::string& name) {
-        return attributeCount <= fewAttributes ? !target.attribute(name).has_value()
-                                               : seen.insert(name).second;
-    };
-    // Namespace declarations are kept as the attributes they were written as, ahead of the others.
-    for (xmlNsPtr ns = source->nsDef; ns != nullptr; ns = ns->next) {
-        auto name = ns->prefix != nullptr ? qualifiedName(BAD_CAST "xmlns", ns->prefix)
-                                          : std::optional<std::string>("xmlns");
-        if (!name) {
+    for (const char c : text) {
+        if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
             return false;
-        }
-        if (isNew(*name)) {
-            target.appendAttribute(std::move(*name), namespaceValue(ns->href));
-        }
-    }
-    for (xmlAttrPtr attribute = source->properties; attribute != nullptr; attribute = attribute->next) {
-        auto name = qualifiedName(attribute->name, attribute->ns);
-        if (!name) {
-            return false;
-        }
-        if (isNew(*name)) {
-            target.appendAttribute(std::move(*name), attributeValue(attribute));
-        }
-    }
-    bool hasElements = false;
-    bool hasNonBlankText = false;
-    for (xmlNodePtr node = source->children; node != nullptr; node = node->next) {
-        if (node->type == XML_ELEMENT_NODE) {
-            hasElements = true;
-        } else if ((node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) &&
-                   node->content != nullptr && !isBlank(chars(node->content))) {
-            hasNonBlankText = true;
-        }
-    }
-    // Blank texts between child elements are layout, not content.
-    const bool keepBlankText = !hasElements || hasNonBlankText;
-    for (xmlNodePtr node = source->children; node != nullptr; node = node->next) {
-        switch (node->type) {
-        case XML_ELEMENT_NODE: {
-            auto name = qualifiedName(node->name, node->ns);
-            if (!name) {
-                return false;
-            }
-            XmlElement& child = target.addChild(std::move(*name));
-            if (!convertElement(node, child, depth + 1)) {
-                return false;
-            }
-            break;
-        }
-        case XML_TEXT_NODE:
-        case XML_CDATA_SECTION_NODE:
-            if (node->content != nullptr && (keepBlankText || !isBlank(chars(node->content)))) {
-                target.addText(validUtf8(chars(node->content)));
-            }
-            break;
-        default: // comments, processing instructions, entity references
-            break;
         }
     }
     return true;
+}
+
+// Without entity substitution libxml2 keeps each ampersand of an attribute value that held a reference
+// (written "&amp;" or as a character reference) as the text "&#38;"; every other reference is already
+// decoded, and one to an entity of the document is left out, never expanded (no declaration is ever
+// recorded). This decodes the ampersands, once: "&amp;#38;" stays the text "&#38;".
+std::string attributeValue(std::string_view raw) {
+    constexpr std::string_view escapedAmpersand = "&#38;";
+    std::string value;
+    std::size_t found = raw.find(escapedAmpersand);
+    if (found == std::string_view::npos) {
+        value.assign(raw);
+    } else {
+        value.reserve(raw.size());
+        std::size_t start = 0;
+        for (; found != std::string_view::npos; found = raw.find(escapedAmpersand, start)) {
+            value.append(raw.substr(start, found - start));
+            value += '&';
+            start = found + escapedAmpersand.size();
+        }
+        value.append(raw.substr(start));
+    }
+    makeValidUtf8(value);
+    return value;
+}
+
+} // namespace
+
+// Builds our tree from the parser's events as they come, so that no tree of libxml2's is ever made: the
+// document is held once, in the form its readers use. The tree is the one libxml2's own tree would give:
+// names as written (prefix included), namespace declarations kept as the attributes they were written as
+// ahead of the others, the first value of a repeated attribute, no attribute a DTD adds by default, texts
+// next to each other joined (a comment, processing instruction or entity reference between them still
+// ends a text, which matters only to how a broken encoding is repaired), and the blank texts between the
+// child elements of an element without other text dropped (the indentation of a pretty-printed file).
+// Depth counts from 1 at the root; an element deeper than allowed, or a name that is not UTF-8, stops the
+// parse and fails it.
+class XmlTreeBuilder {
+public:
+    explicit XmlTreeBuilder(xmlParserCtxtPtr ctxt) : ctxt_(ctxt) {}
+
+    bool failed() const { return failed_; }
+    bool tooDeep() const { return tooDeep_; }
+
+    void startElement(const xmlChar* localname, const xmlChar* prefix, int namespaceCount,
+                      const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                      const xmlChar** attributes) {
+        if (failed_) {
+            return;
+        }
+        follow();
+        endText();
+        if (depth_ >= static_cast<std::size_t>(XmlDocument::maxDepth)) {
+            tooDeep_ = true;
+            fail();
+            return;
+        }
+        if (depth_ == 0 && root_) {
+            fail();
+            return;
+        }
+        auto name = qualifiedName(prefix, localname);
+        if (!name) {
+            fail();
+            return;
+        }
+        XmlElement* element = nullptr;
+        if (depth_ == 0) {
+            element = &root_.emplace(std::move(*name));
+        } else {
+            Frame& parent = frames_[depth_ - 1];
+            parent.hasElements = true;
+            XmlElement::Node node;
+            node.element = std::make_unique<XmlElement>(std::move(*name));
+            element = node.element.get();
+            parent.element->content_.push_back(std::move(node));
+        }
+        // Attributes a DTD declares with a default come last; they are left out, as no DTD is read.
+        const int written = attributeCount - defaultedCount;
+        if (!addAttributes(*element, namespaceCount, namespaces, written, attributes)) {
+            fail();
+            return;
+        }
+        if (frames_.size() <= depth_) {
+            frames_.emplace_back();
+        }
+        Frame& frame = frames_[depth_++];
+        frame.element = element;
+        frame.hasElements = false;
+        frame.hasNonBlankText = false;
+        frame.blanks.clear();
+        frame.blankRuns.clear();
+    }
+
+    void endElement() {
+        if (failed_) {
+            return;
+        }
+        follow();
+        endText();
+        if (depth_ > 0) {
+            closeFrame(frames_[--depth_]);
+        }
+    }
+
+    void characters(const xmlChar* text, int length) {
+        if (failed_) {
+            return;
+        }
+        follow();
+        if (depth_ > 0 && length > 0) {
+            text_.append(chars(text), static_cast<std::size_t>(length));
+        }
+    }
+
+    // A comment, processing instruction or entity reference: nothing of ours, but it ends a text.
+    void boundary() {
+        if (!failed_) {
+            follow();
+            endText();
+        }
+    }
+
+    // The tree once the parser is done; elements the input left open are closed here, as libxml2's tree
+    // would hold them.
+    std::optional<XmlElement> finish() {
+        if (failed_ || !root_) {
+            return std::nullopt;
+        }
+        endText();
+        while (depth_ > 0) {
+            closeFrame(frames_[--depth_]);
+        }
+        return std::move(root_);
+    }
+
+private:
+    // What the builder keeps of an element being read: whether it has child elements and text that is not
+    // blank, and the blank texts held back until the element shows whether they are content or layout,
+    // each with the number of content nodes before it.
+    struct Frame {
+        XmlElement* element = nullptr;
+        bool hasElements = false;
+        bool hasNonBlankText = false;
+        std::string blanks;
+        std::vector<std::pair<std::size_t, std::size_t>> blankRuns; // (position, length)
+    };
+
+    // The parser gives up an element whose start tag it cannot finish without an event for its end; its
+    // stack of open elements tells. Such an element keeps what it has, as it would in libxml2's tree.
+    void follow() {
+        const std::size_t open = ctxt_->nameNr > 0 ? static_cast<std::size_t>(ctxt_->nameNr) : 0;
+        if (depth_ <= open) {
+            return;
+        }
+        endText();
+        while (depth_ > open) {
+            closeFrame(frames_[--depth_]);
+        }
+    }
+
+    void fail() {
+        failed_ = true;
+        xmlStopParser(ctxt_);
+    }
+
+    static bool addAttributes(XmlElement& element, int namespaceCount, const xmlChar** namespaces,
+                              int attributeCount, const xmlChar** attributes) {
+        // Recover mode keeps a repeated attribute; the first value counts. An element with many attributes
+        // remembers the names in a set rather than looking each one up in those before it.
+        constexpr std::size_t fewAttributes = 8;
+        const std::size_t count =
+            static_cast<std::size_t>(std::max(namespaceCount, 0) + std::max(attributeCount, 0));
+        element.attributes_.reserve(count);
+        std::unordered_set<std::string> seen;
+        const auto add = [&](std::string name, std::string value) {
+            const auto& present = element.attributes_;
+            const bool isNew =
+                count <= fewAttributes
+                    ? std::none_of(present.begin(), present.end(),
+                                   [&](const auto& attribute) { return attribute.first == name; })
+                    : seen.insert(name).second;
+            if (isNew) {
+                element.attributes_.emplace_back(std::move(name), std::move(value));
+            }
+        };
+        for (int i = 0; i < namespaceCount; ++i) {
+            const xmlChar* prefix = namespaces[2 * i];
+            const xmlChar* uri = namespaces[2 * i + 1];
+            if (prefix != nullptr && xmlStrEqual(prefix, BAD_CAST "xml")) {
+                continue; // predefined; libxml2 makes no declaration of it
+            }
+            auto name = prefix != nullptr ? qualifiedName(BAD_CAST "xmlns", prefix)
+                                          : std::optional<std::string>("xmlns");
+            if (!name) {
+                return false;
+            }
+            add(std::move(*name), attributeValue(uri != nullptr ? std::string_view(chars(uri)) : ""));
+        }
+        for (int i = 0; i < attributeCount; ++i) {
+            const xmlChar** attribute = attributes + 5 * i;
+            auto name = qualifiedName(attribute[1], attribute[0]);
+            if (!name) {
+                return false;
+            }
+            const std::string_view raw(chars(attribute[3]),
+                                       static_cast<std::size_t>(attribute[4] - attribute[3]));
+            add(std::move(*name), attributeValue(raw));
+        }
+        return true;
+    }
+
+    // The text read since the last event that ends one, into the innermost open element.
+    void endText() {
+        if (text_.empty()) {
+            return;
+        }
+        if (depth_ == 0) {
+            text_.clear();
+            return;
+        }
+        Frame& frame = frames_[depth_ - 1];
+        auto& content = frame.element->content_;
+        // A blank text is ASCII: only another needs its encoding checked.
+        const bool blank = isBlank(text_);
+        if (!blank) {
+            makeValidUtf8(text_);
+        }
+        if (!frame.hasNonBlankText && blank) {
+            frame.blankRuns.emplace_back(content.size(), text_.size());
+            frame.blanks += text_;
+        } else {
+            if (!frame.hasNonBlankText) {
+                frame.hasNonBlankText = true;
+                restoreBlanks(frame);
+            }
+            if (!content.empty() && !content.back().element) {
+                content.back().text += text_;
+            } else {
+                XmlElement::Node node;
+                node.text = std::move(text_);
+                content.push_back(std::move(node));
+            }
+        }
+        text_.clear();
+    }
+
+    // Blank texts are content in an element without child elements or with other text; then they are put
+    // back where they stood.
+    static void restoreBlanks(Frame& frame) {
+        if (frame.blankRuns.empty()) {
+            return;
+        }
+        auto& content = frame.element->content_;
+        std::vector<XmlElement::Node> merged;
+        merged.reserve(content.size() + frame.blankRuns.size());
+        std::size_t next = 0;   // the next content node to move
+        std::size_t offset = 0; // into blanks
+        for (const auto& [position, length] : frame.blankRuns) {
+            while (next < position) {
+                merged.push_back(std::move(content[next++]));
+            }
+            const std::string_view run = std::string_view(frame.blanks).substr(offset, length);
+            offset += length;
+            if (!merged.empty() && !merged.back().element) {
+                merged.back().text += run;
+            } else {
+                XmlElement::Node node;
+                node.text = std::string(run);
+                merged.push_back(std::move(node));
+            }
+        }
+        while (next < content.size()) {
+            merged.push_back(std::move(content[next++]));
+        }
+        content = std::move(merged);
+        frame.blanks.clear();
+        frame.blankRuns.clear();
+    }
+
+    static void closeFrame(Frame& frame) {
+        if (!frame.hasElements && !frame.hasNonBlankText) {
+            restoreBlanks(frame);
+        }
+        frame.blanks.clear();
+        frame.blankRuns.clear();
+        frame.element = nullptr;
+    }
+
+    xmlParserCtxtPtr ctxt_;
+    std::optional<XmlElement> root_;
+    std::vector<Frame> frames_; // the open elements, the root first; only the first depth_ are in use
+    std::size_t depth_ = 0;
+    std::string text_;
+    bool failed_ = false;
+    bool tooDeep_ = false;
+};
+
+namespace {
+
+// The parse under way on this thread builds here (the parser may reset its context's own fields).
+thread_local XmlTreeBuilder* builderOfParse = nullptr;
+
+class BuilderOfParse {
+public:
+    explicit BuilderOfParse(XmlTreeBuilder* builder) { builderOfParse = builder; }
+    ~BuilderOfParse() { builderOfParse = nullptr; }
+    BuilderOfParse(const BuilderOfParse&) = delete;
+    BuilderOfParse& operator=(const BuilderOfParse&) = delete;
+};
+
+void onStartElement(void*, const xmlChar* localname, const xmlChar* prefix, const xmlChar*,
+                    int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                    const xmlChar** attributes) {
+    if (builderOfParse != nullptr) {
+        builderOfParse->startElement(localname, prefix, namespaceCount, namespaces, attributeCount,
+                                     defaultedCount, attributes);
+    }
+}
+
+void onEndElement(void*, const xmlChar*, const xmlChar*, const xmlChar*) {
+    if (builderOfParse != nullptr) {
+        builderOfParse->endElement();
+    }
+}
+
+void onCharacters(void*, const xmlChar* text, int length) {
+    if (builderOfParse != nullptr) {
+        builderOfParse->characters(text, length);
+    }
+}
+
+void onComment(void*, const xmlChar*) {
+    if (builderOfParse != nullptr) {
+        builderOfParse->boundary();
+    }
+}
+
+void onProcessingInstruction(void*, const xmlChar*, const xmlChar*) {
+    if (builderOfParse != nullptr) {
+        builderOfParse->boundary();
+    }
+}
+
+void onReference(void*, const xmlChar*) {
+    if (builderOfParse != nullptr) {
+        builderOfParse->boundary();
+    }
 }
 
 // Escapes a text for element content or (inAttribute) a double-quoted attribute value. Carriage
@@ -638,6 +952,28 @@ void appendElement(std::string& out, const XmlElement& element, int depth, bool 
 
 XmlDocument::XmlDocument(XmlElement root) : root_(std::move(root)) {}
 
+namespace {
+
+// What passed a cap, as what the document holds.
+std::string tooManyNodes() {
+    return "more than " + std::to_string(XmlDocument::maxNodes) + " XML nodes";
+}
+
+std::string tooManyAttributes() {
+    return "an element with more than " + std::to_string(XmlDocument::maxAttributesPerElement) +
+           " attributes";
+}
+
+std::string tooManyBytes() {
+    return "more than " + std::to_string(XmlDocument::maxInputBytes / (1024 * 1024)) + " MiB of XML";
+}
+
+std::string nestedTooDeep() {
+    return "elements nested more than " + std::to_string(XmlDocument::maxDepth) + " deep";
+}
+
+} // namespace
+
 std::optional<std::string> XmlDocument::limitFault(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > maxInputBytes) {
         return "it would be larger than " + std::to_string(maxInputBytes / (1024 * 1024)) + " MiB";
@@ -645,10 +981,10 @@ std::optional<std::string> XmlDocument::limitFault(std::span<const std::uint8_t>
     switch (parseLimitsOf(bytes)) {
     case Limits::Within:
         return std::nullopt;
-    case Limits::TooLarge:
-        return "it would hold more than " + std::to_string(maxNodes) +
-               " XML nodes, or an element with more than " + std::to_string(maxAttributesPerElement) +
-               " attributes";
+    case Limits::TooManyNodes:
+        return "it would hold " + tooManyNodes();
+    case Limits::TooManyAttributes:
+        return "it would hold " + tooManyAttributes();
     case Limits::Unreadable:
         break;
     }
@@ -669,10 +1005,21 @@ std::optional<XmlDocument> XmlDocument::parse(std::span<const std::uint8_t> byte
     }
     if (bytes.size() > maxInputBytes) {
         outcome.tooLarge = true;
+        outcome.excess = tooManyBytes();
         return std::nullopt;
     }
-    if (const Limits limits = parseLimitsOf(bytes); limits != Limits::Within) {
-        outcome.tooLarge = limits == Limits::TooLarge;
+    switch (parseLimitsOf(bytes)) {
+    case Limits::Within:
+        break;
+    case Limits::TooManyNodes:
+        outcome.tooLarge = true;
+        outcome.excess = tooManyNodes();
+        return std::nullopt;
+    case Limits::TooManyAttributes:
+        outcome.tooLarge = true;
+        outcome.excess = tooManyAttributes();
+        return std::nullopt;
+    case Limits::Unreadable:
         return std::nullopt;
     }
     initialiseLibxml();
@@ -682,39 +1029,55 @@ std::optional<XmlDocument> XmlDocument::parse(std::span<const std::uint8_t> byte
         return std::nullopt;
     }
     const ClosedAtEndNote note(&outcome.closedAtEnd);
-    ctxt->sax->entityDecl = ignoreEntityDeclaration;
-    ctxt->sax->externalSubset = ignoreExternalSubset;
-    ctxt->sax->resolveEntity = refuseResolveEntity;
-    ctxt->sax->serror = noteStructuredError;
-    ctxt->sax->warning = nullptr;
-    ctxt->sax->error = nullptr;
-    ctxt->sax->fatalError = nullptr;
+    XmlTreeBuilder builder(ctxt);
+    const BuilderOfParse building(&builder);
+    xmlSAXHandlerPtr sax = ctxt->sax;
+    sax->entityDecl = ignoreEntityDeclaration;
+    sax->externalSubset = ignoreExternalSubset;
+    sax->resolveEntity = refuseResolveEntity;
+    sax->serror = noteStructuredError;
+    sax->warning = nullptr;
+    sax->error = nullptr;
+    sax->fatalError = nullptr;
+    // Our tree is built from the events; libxml2 makes only its document node (which the parser needs for
+    // the declarations of an internal subset).
+    sax->startElementNs = onStartElement;
+    sax->endElementNs = onEndElement;
+    sax->startElement = nullptr;
+    sax->endElement = nullptr;
+    sax->characters = onCharacters;
+    sax->ignorableWhitespace = onCharacters;
+    sax->cdataBlock = onCharacters;
+    sax->comment = onComment;
+    sax->processingInstruction = onProcessingInstruction;
+    sax->reference = onReference;
 
     // Recover mode repairs malformed markup. No XML_PARSE_NOENT (no substitution), no DTD loading,
     // no default attributes from a DTD, no network, and no XML_PARSE_HUGE, which keeps libxml2's own
     // limits on depth, text and name sizes.
     const int options =
         XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
-    DocumentHandle doc(xmlCtxtReadMemory(ctxt, reinterpret_cast<const char*>(bytes.data()),
-                                         static_cast<int>(bytes.size()), nullptr, nullptr, options));
+    const xmlDocPtr doc = xmlCtxtReadMemory(ctxt, reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<int>(bytes.size()), nullptr, nullptr, options);
+    const bool read = doc != nullptr;
+    if (doc != nullptr) {
+        xmlFreeDoc(doc);
+    }
     // libxml2 halts a parse it will not finish (too deep, entity loops, limits) and stops early at a NUL
     // or at content after the root; a half-read document is refused rather than taken for the whole.
-    if (doc.get() == nullptr || ctxt->disableSAX != 0 || !consumedWholeInput(ctxt)) {
+    if (builder.tooDeep()) {
+        outcome.tooLarge = true;
+        outcome.excess = nestedTooDeep();
         return std::nullopt;
     }
-    xmlNodePtr rootNode = xmlDocGetRootElement(doc.get());
-    if (rootNode == nullptr) {
+    if (!read || builder.failed() || ctxt->disableSAX != 0 || !consumedWholeInput(ctxt)) {
         return std::nullopt;
     }
-    auto rootName = qualifiedName(rootNode->name, rootNode->ns);
-    if (!rootName) {
+    std::optional<XmlElement> root = builder.finish();
+    if (!root) {
         return std::nullopt;
     }
-    XmlDocument result{XmlElement(std::move(*rootName))};
-    if (!convertElement(rootNode, result.root_, 1)) {
-        return std::nullopt;
-    }
-    return result;
+    return XmlDocument(std::move(*root));
 }
 
 std::optional<XmlDocument> XmlDocument::parse(std::string_view bytes) {

@@ -19,12 +19,14 @@ namespace platform {
 // document (only the five predefined ones and character references are read), and refuses a document
 // nested deeper than maxDepth or whose element or attribute names are not valid UTF-8 (a broken
 // encoding). Whitespace-only texts between child elements (the indentation of a pretty-printed file)
-// are dropped; a text of an element without child elements is kept as it stands.
+// are dropped; a text of an element without child elements is kept as it stands. The tree is built as
+// the parser reads, so a document is held in memory once, in this form.
 //
 // What a parse may cost is capped before the parser sees the bytes: their size (maxInputBytes), the
 // markup they may make nodes of (maxNodes: every start of a tag, attribute and reference counts) and the
 // attributes of one element (maxAttributesPerElement, as the parser's own check for repeated attributes
-// takes time quadratic in their number). These limits are far above any document of ours; past them,
+// takes time quadratic in their number). These limits are far above any document of ours (a song of
+// 10,000 bars holds under half the nodes and a third of the bytes); past them, or nested too deep,
 // and for encodings other than UTF-8, UTF-16, ASCII and the single-byte Latin and Windows ones (in which
 // markup cannot be told from the bytes alone), the document is refused. A document the parser stops
 // reading before its end (at a NUL byte, or at anything after the root element) is refused, never taken
@@ -40,10 +42,12 @@ public:
 
     explicit XmlDocument(XmlElement root);
 
-    // What a parse tells beside its document: that a cap refused the bytes, or that the input ended
-    // inside elements, which the parser then closed (the document holds what came before the end).
+    // What a parse tells beside its document: that a cap refused the bytes (and what passed it, as what
+    // the document holds: "more than 2000000 XML nodes"), or that the input ended inside elements, which
+    // the parser then closed (the document holds what came before the end).
     struct ParseReport {
         bool tooLarge = false;
+        std::string excess;
         bool closedAtEnd = false;
     };
 

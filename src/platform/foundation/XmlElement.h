@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class XmlTreeBuilder;
+
 // One XML element: its name as written (a namespace prefix is part of the name, "svg:path"), its
 // attributes in the order they were added, and its content, a sequence of child elements and texts.
 // An element owns its children; pointers to children stay valid until the element is changed by
@@ -63,6 +65,9 @@ public:
     const std::vector<Node>& content() const { return content_; }
 
 private:
+    // The parser builds elements in place, as its events come.
+    friend class XmlTreeBuilder;
+
     void appendStringValue(std::string& out) const;
 
     std::string name_;

@@ -93,6 +93,32 @@ TEST(XmlParseTest, KeepsTextAsWritten) {
     EXPECT_EQ(root.firstChild("line")->stringValue(), "a\nb");
 }
 
+// The tree is built while the parser reads; it is the tree the parser's own would be. Blank texts are
+// dropped only between the child elements of an element without other text; texts join across what makes
+// no node of ours; attributes a DTD would add are not added; an element whose start tag the parser cannot
+// finish ends there, and what follows goes to its parent.
+TEST(XmlParseTest, TheTreeIsBuiltAsTheParserReads) {
+    struct Case {
+        const char* input;
+        const char* tree;
+    };
+    const Case cases[] = {
+        {"<r>\n  <a>\n    <b> </b>\n  </a>\n  <!-- c -->\n</r>", "<r>\n  <a>\n    <b> </b>\n  </a>\n</r>\n"},
+        {"<r>  <a/>  x <b/>  </r>", "<r>  <a/>  x <b/>  </r>\n"},
+        {"<r>a<!--c-->b&amp;<?p x?>c<![CDATA[d]]></r>", "<r>ab&amp;cd</r>\n"},
+        {"<!DOCTYPE r [<!ATTLIST r d CDATA 'def'>]><r x='1'/>", "<r x=\"1\"/>\n"},
+        {"<r><a x='1' <b/>text</r>", "<r><a x=\"1\"/><b/>text</r>\n"},
+        {"<r><a x='1'\n<b>t</b></r>", "<r>\n  <a x=\"1\"/>\n  <b>t</b>\n</r>\n"},
+        {"<r><a>  <b/>", "<r>\n  <a>\n    <b/>\n  </a>\n</r>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const auto doc = XmlDocument::parse(std::string_view(c.input));
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->xmlString(), std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n") + c.tree);
+    }
+}
+
 TEST(XmlParseTest, NamesWithAnUndeclaredPrefixAreKeptAsWritten) {
     const auto doc = XmlDocument::parse("<svg><svg:path d='1'/><path d='2'/></svg>");
     ASSERT_TRUE(doc);
