@@ -186,6 +186,28 @@ void typeOnWindow(QLineEdit* field, const QString& typed) {
     settle();
 }
 
+// Chooses a pop-up's entry with the mouse: a click opens the list, a click on the entry chooses it.
+void chooseIn(QComboBox* popUp, const QString& entry) {
+    clickOn(popUp);
+    QAbstractItemView* list = popUp->view();
+    ASSERT_TRUE(list->isVisible());
+    // The list takes no release as a choice until a double click's time has passed.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const int row = popUp->findText(entry);
+    ASSERT_GE(row, 0) << entry.toStdString();
+    // Scrolled to it, as the user would with the wheel, in a list longer than the pop-up shows.
+    list->scrollTo(popUp->model()->index(row, 0));
+    // In the middle of the entry's row as the list shows it (an entry may be wider than the list).
+    const QRect entryRect = list->visualRect(popUp->model()->index(row, 0));
+    clickOn(list->viewport(), QPoint(list->viewport()->width() / 2, entryRect.center().y()));
+    EXPECT_FALSE(list->isVisible());
+}
+
+// A radio button takes clicks on its circle and its title, not on the rest of its row.
+void clickRadio(QAbstractButton* radio) {
+    clickOn(radio, QPoint(8, radio->height() / 2));
+}
+
 class BarRangeTest : public apptest::AppFixture {
 protected:
     void SetUp() override {
@@ -576,6 +598,64 @@ TEST_F(BarRangeTest, PastedBarsFollowTheTypeTranspositionAndTimes) {
     }
 }
 
+TEST_F(BarRangeTest, ThePasteSheetFirstOffersBothOnceUntransposedAndKeepsTheLastChoice) {
+    open(song(9));
+    w->addChord(0, 0);
+    w->addNote(1, 0, 0);
+    copyBars(*w, 0, 1);
+    w->controller->editBarsModeDidChange(Mode::Normal);
+    settle();
+    const std::string before = w->dump();
+    TOVPasteSettingWindowController* sheet = w->controller->pasteSettingWindowController();
+    struct Shown {
+        int type = -1;
+        int transpose = -99;
+        int times = -1;
+    };
+    const auto shownNow = [sheet] {
+        return Shown{sheet->typeMatrix()->checkedId(), sheet->transposeButton()->currentData().toInt(),
+                     sheet->timesButton()->currentData().toInt()};
+    };
+
+    // The first run offers chords and notes, no transposition, once; a choice made and cancelled
+    // writes nothing.
+    Shown first;
+    whenShown(sheet, [&] {
+        first = shownNow();
+        clickRadio(sheet->typeMatrix()->button(1));
+        chooseIn(sheet->transposeButton(), QStringLiteral("-3"));
+        chooseIn(sheet->timesButton(), QStringLiteral("×3"));
+        clickOn(sheet->cancelButton());
+    });
+    w->controller->editBarsModeDidChange(Mode::Paste);
+    w->clickBar(20);
+    EXPECT_EQ(first.type, 0);
+    EXPECT_EQ(first.transpose, 0);
+    EXPECT_EQ(first.times, 1);
+    EXPECT_EQ(w->editor().editBarsMode(), Mode::Normal);
+    EXPECT_EQ(w->dump(), before);
+
+    // The next run shows the last choice, and accepting it pastes the chords alone, three times, down
+    // three semitones: C becomes A (roots are counted in spellings, C, C#, Db, D, ..., Ab, A).
+    constexpr int kA = 13;
+    Shown second;
+    whenShown(sheet, [&] {
+        second = shownNow();
+        clickOn(sheet->acceptButton());
+    });
+    w->controller->editBarsModeDidChange(Mode::Paste);
+    w->clickBar(20);
+    EXPECT_EQ(second.type, 1);
+    EXPECT_EQ(second.transpose, -3);
+    EXPECT_EQ(second.times, 3);
+    for (std::uint64_t num : {20u, 22u, 24u}) {
+        ASSERT_EQ(tovtest::findBar(w->document, num)->chordArray().size(), 1u) << num;
+        EXPECT_EQ(tovtest::findBar(w->document, num)->chordArray().front()->elemStep1(), kA) << num;
+        EXPECT_TRUE(tovtest::findBar(w->document, num + 1)->noteArray().empty()) << num + 1;
+    }
+    EXPECT_EQ(w->selected(), (TOVBarId{25, false}));
+}
+
 TEST_F(BarRangeTest, BarsCopiedInOneWindowArePastedInAnother) {
     DocumentWindow& first = open(song(9));
     DocumentWindow second(app, mainMenu, song(3));
@@ -729,22 +809,6 @@ TEST_F(BarRangeTest, AUserCopiesBarsInThePopUpsModeAndPastesThemTwiceTransposedT
     w->addNote(1, 0, 0);
     platform::Window* window = w->window();
     QComboBox* selector = w->controller->editBarModeSelector();
-    // Chooses a pop-up's entry with the mouse: a click opens the list, a click on the entry chooses it.
-    const auto chooseIn = [&](QComboBox* popUp, const QString& entry) {
-        clickOn(popUp);
-        QAbstractItemView* list = popUp->view();
-        ASSERT_TRUE(list->isVisible());
-        // The list takes no release as a choice until a double click's time has passed.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
-        const int row = popUp->findText(entry);
-        ASSERT_GE(row, 0) << entry.toStdString();
-        // Scrolled to it, as the user would with the wheel, in a list longer than the pop-up shows.
-        list->scrollTo(popUp->model()->index(row, 0));
-        // In the middle of the entry's row as the list shows it (an entry may be wider than the list).
-        const QRect entryRect = list->visualRect(popUp->model()->index(row, 0));
-        clickOn(list->viewport(), QPoint(list->viewport()->width() / 2, entryRect.center().y()));
-        EXPECT_FALSE(list->isVisible());
-    };
     const auto choose = [&](const char* entry) { chooseIn(selector, QString::fromLatin1(entry)); };
     // Answers the alert on the window with a click on its button.
     const auto answerWith = [&](const std::string& button) {
@@ -776,11 +840,9 @@ TEST_F(BarRangeTest, AUserCopiesBarsInThePopUpsModeAndPastesThemTwiceTransposedT
         // Chords only is clicked and back to both; +2 and twice are chosen from their pop-ups.
         QAbstractButton* chordsOnly = sheet->typeMatrix()->button(1);
         QAbstractButton* both = sheet->typeMatrix()->button(0);
-        // A radio button takes clicks on its circle and its title, not on the rest of its row.
-        const auto onCircle = [](QAbstractButton* radio) { return QPoint(8, radio->height() / 2); };
-        clickOn(chordsOnly, onCircle(chordsOnly));
+        clickRadio(chordsOnly);
         EXPECT_TRUE(chordsOnly->isChecked());
-        clickOn(both, onCircle(both));
+        clickRadio(both);
         EXPECT_TRUE(both->isChecked());
         chooseIn(sheet->transposeButton(), QStringLiteral("+2"));
         chooseIn(sheet->timesButton(), QStringLiteral("×2"));
