@@ -834,6 +834,10 @@ TEST_F(BarRangeTest, AUserCopiesBarsInThePopUpsModeAndPastesThemTwiceTransposedT
     answerWith("Copy");
     EXPECT_EQ(w->editor().editBarsMode(), Mode::Paste);
     EXPECT_EQ(selector->currentText(), QStringLiteral("Paste Bars"));
+    // The keys come back to the window once the alert has gone, also where no window manager hands them
+    // back: Escape (the Normal item's shortcut) leaves Paste mode.
+    EXPECT_TRUE(window->isActiveWindow());
+    EXPECT_EQ(QGuiApplication::focusWindow(), window->windowHandle());
 
     TOVPasteSettingWindowController* sheet = w->controller->pasteSettingWindowController();
     whenShown(sheet, [&] {
