@@ -255,6 +255,11 @@ void TOVEditorViewController::adjustViewFrame() {
     backView_->setFrameSize(Size{width, height});
     if (editModeGrayView_->superview() == editorView_.get()) {
         editModeGrayView_->setFrame(editorView_->bounds());
+        // Chords, notes and signs rebuilt while a range is chosen (the song after a cut) are added on top
+        // of the editor view; the veil goes back over them.
+        if (editorView_->subviews().back() != editModeGrayView_) {
+            editorView_->addSubview(editModeGrayView_);
+        }
     }
 }
 

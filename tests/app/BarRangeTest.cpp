@@ -46,6 +46,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -62,7 +63,6 @@ inline void PrintTo(const TOVBarId& id, std::ostream* os) {
 namespace {
 
 using apptest::settle;
-using apptest::typeInto;
 using apptest::whenShown;
 using platform::Alert;
 using platform::Point;
@@ -160,8 +160,53 @@ struct DocumentWindow {
     std::unique_ptr<platform::ManagedObjectContext> context = tovtest::makeSongContext();
     Document* document = nullptr;
     std::unique_ptr<TOVWindowController> controller;
-    ulong time = 100000;
+    // The clock of the window-system events, shared by every window and sheet, so that it only runs on.
+    inline static ulong time = 100000;
 };
+
+// A left click in the middle of a widget (or at a point of it), as the window system delivers it to the
+// widget's window.
+void clickOn(QWidget* widget, std::optional<QPoint> at = std::nullopt) {
+    uitest::WindowEvents(*widget).click(at.value_or(widget->rect().center()), DocumentWindow::time += 5000);
+    settle();
+}
+
+// Types into a field as the user does, with keys on its window: a click puts the cursor in the field,
+// Ctrl+A selects its text and the keys replace it (an empty text: Backspace clears it).
+void typeOnWindow(QLineEdit* field, const QString& typed) {
+    clickOn(field);
+    QWindow* window = field->window()->windowHandle();
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    if (typed.isEmpty()) {
+        QTest::keyClick(window, Qt::Key_Backspace);
+    }
+    for (const QChar c : typed) {
+        QTest::keyClick(window, c.toLatin1());
+    }
+    settle();
+}
+
+// Chooses a pop-up's entry with the mouse: a click opens the list, a click on the entry chooses it.
+void chooseIn(QComboBox* popUp, const QString& entry) {
+    clickOn(popUp);
+    QAbstractItemView* list = popUp->view();
+    ASSERT_TRUE(list->isVisible());
+    // The list takes no release as a choice until a double click's time has passed.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const int row = popUp->findText(entry);
+    ASSERT_GE(row, 0) << entry.toStdString();
+    // Scrolled to it, as the user would with the wheel, in a list longer than the pop-up shows.
+    list->scrollTo(popUp->model()->index(row, 0));
+    // In the middle of the entry's row as the list shows it (an entry may be wider than the list).
+    const QRect entryRect = list->visualRect(popUp->model()->index(row, 0));
+    clickOn(list->viewport(), QPoint(list->viewport()->width() / 2, entryRect.center().y()));
+    EXPECT_FALSE(list->isVisible());
+}
+
+// A radio button takes clicks on its circle and its title, not on the rest of its row.
+void clickRadio(QAbstractButton* radio) {
+    clickOn(radio, QPoint(8, radio->height() / 2));
+}
 
 class BarRangeTest : public apptest::AppFixture {
 protected:
@@ -330,7 +375,7 @@ TEST_F(BarRangeTest, ClicksChooseTheRangeAndAskForItsOperation) {
     whenShown(sheet, [&] {
         shownFor = sheet->barBehind();
         drawn = drawnAsRange(12);
-        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        clickOn(sheet->cancelButton());
     });
     w->controller->editBarsModeDidChange(Mode::Paste);
     w->clickBar(10);
@@ -342,6 +387,11 @@ TEST_F(BarRangeTest, ClicksChooseTheRangeAndAskForItsOperation) {
 
 TEST_F(BarRangeTest, TheModeMovesOnAfterEachAnswerAndTheOverlayAndPopUpFollow) {
     open(song(9));
+    // Chords and a note everywhere, so that the rebuild after a cut makes views that could cover the veil.
+    for (std::uint64_t num = 0; num < 36; ++num) {
+        w->addChord(num, 0);
+    }
+    w->addNote(8, 0, 0);
     struct Case {
         Mode mode;
         int answer; // for Paste: 1 the sheet accepted, 0 cancelled
@@ -356,6 +406,10 @@ TEST_F(BarRangeTest, TheModeMovesOnAfterEachAnswerAndTheOverlayAndPopUpFollow) {
     const auto follows = [&](Mode mode) {
         EXPECT_EQ(w->editor().editBarsMode(), mode);
         EXPECT_EQ(w->overlayShown(), mode != Mode::Normal);
+        if (mode != Mode::Normal) {
+            EXPECT_EQ(w->editor().editorView()->subviews().back().get(), w->editor().editModeGrayView())
+                << "the veil lies over every view of the score";
+        }
         EXPECT_EQ(w->controller->editBarModeSelector()->currentData().toInt(), static_cast<int>(mode));
         std::vector<int> offered{Mode::Normal};
         if (w->editor().canEnablePasteBarMenu()) {
@@ -378,10 +432,7 @@ TEST_F(BarRangeTest, TheModeMovesOnAfterEachAnswerAndTheOverlayAndPopUpFollow) {
         follows(c.mode);
         if (c.mode == Mode::Paste) {
             TOVPasteSettingWindowController* sheet = w->controller->pasteSettingWindowController();
-            whenShown(sheet, [&] {
-                QTest::mouseClick(c.answer == 1 ? sheet->acceptButton() : sheet->cancelButton(),
-                                  Qt::LeftButton);
-            });
+            whenShown(sheet, [&] { clickOn(c.answer == 1 ? sheet->acceptButton() : sheet->cancelButton()); });
             w->clickBar(20);
         } else {
             answer = c.answer;
@@ -547,6 +598,64 @@ TEST_F(BarRangeTest, PastedBarsFollowTheTypeTranspositionAndTimes) {
     }
 }
 
+TEST_F(BarRangeTest, ThePasteSheetFirstOffersBothOnceUntransposedAndKeepsTheLastChoice) {
+    open(song(9));
+    w->addChord(0, 0);
+    w->addNote(1, 0, 0);
+    copyBars(*w, 0, 1);
+    w->controller->editBarsModeDidChange(Mode::Normal);
+    settle();
+    const std::string before = w->dump();
+    TOVPasteSettingWindowController* sheet = w->controller->pasteSettingWindowController();
+    struct Shown {
+        int type = -1;
+        int transpose = -99;
+        int times = -1;
+    };
+    const auto shownNow = [sheet] {
+        return Shown{sheet->typeMatrix()->checkedId(), sheet->transposeButton()->currentData().toInt(),
+                     sheet->timesButton()->currentData().toInt()};
+    };
+
+    // The first run offers chords and notes, no transposition, once; a choice made and cancelled
+    // writes nothing.
+    Shown first;
+    whenShown(sheet, [&] {
+        first = shownNow();
+        clickRadio(sheet->typeMatrix()->button(1));
+        chooseIn(sheet->transposeButton(), QStringLiteral("-3"));
+        chooseIn(sheet->timesButton(), QStringLiteral("×3"));
+        clickOn(sheet->cancelButton());
+    });
+    w->controller->editBarsModeDidChange(Mode::Paste);
+    w->clickBar(20);
+    EXPECT_EQ(first.type, 0);
+    EXPECT_EQ(first.transpose, 0);
+    EXPECT_EQ(first.times, 1);
+    EXPECT_EQ(w->editor().editBarsMode(), Mode::Normal);
+    EXPECT_EQ(w->dump(), before);
+
+    // The next run shows the last choice, and accepting it pastes the chords alone, three times, down
+    // three semitones: C becomes A (roots are counted in spellings, C, C#, Db, D, ..., Ab, A).
+    constexpr int kA = 13;
+    Shown second;
+    whenShown(sheet, [&] {
+        second = shownNow();
+        clickOn(sheet->acceptButton());
+    });
+    w->controller->editBarsModeDidChange(Mode::Paste);
+    w->clickBar(20);
+    EXPECT_EQ(second.type, 1);
+    EXPECT_EQ(second.transpose, -3);
+    EXPECT_EQ(second.times, 3);
+    for (std::uint64_t num : {20u, 22u, 24u}) {
+        ASSERT_EQ(tovtest::findBar(w->document, num)->chordArray().size(), 1u) << num;
+        EXPECT_EQ(tovtest::findBar(w->document, num)->chordArray().front()->elemStep1(), kA) << num;
+        EXPECT_TRUE(tovtest::findBar(w->document, num + 1)->noteArray().empty()) << num + 1;
+    }
+    EXPECT_EQ(w->selected(), (TOVBarId{25, false}));
+}
+
 TEST_F(BarRangeTest, BarsCopiedInOneWindowArePastedInAnother) {
     DocumentWindow& first = open(song(9));
     DocumentWindow second(app, mainMenu, song(3));
@@ -566,7 +675,7 @@ TEST_F(BarRangeTest, BarsCopiedInOneWindowArePastedInAnother) {
     EXPECT_EQ(second.enabledModeEntries(),
               (std::vector<int>{Mode::Normal, Mode::Copy, Mode::Paste, Mode::Cut, Mode::Delete}));
     TOVPasteSettingWindowController* sheet = second.controller->pasteSettingWindowController();
-    whenShown(sheet, [&] { QTest::mouseClick(sheet->acceptButton(), Qt::LeftButton); });
+    whenShown(sheet, [&] { clickOn(sheet->acceptButton()); });
     second.controller->editBarsModeDidChange(Mode::Paste);
     second.clickBar(5);
     ASSERT_EQ(tovtest::findBar(second.document, 5)->chordArray().size(), 1u);
@@ -592,16 +701,13 @@ TEST_F(BarRangeTest, InsertBarsAsksForOneTo200AndRemembersTheLastNumber) {
         shown = sheet->textField()->text();
         for (const Step& s :
              {Step{"", false}, Step{"0", false}, Step{"201", false}, Step{"200", true}, Step{"8", true}}) {
-            typeInto(sheet->textField(), QString::fromLatin1(s.typed));
-            if (s.typed[0] == '\0') {
-                QTest::keyClick(sheet->textField(), Qt::Key_Backspace);
-            }
+            typeOnWindow(sheet->textField(), QString::fromLatin1(s.typed));
             EXPECT_EQ(sheet->buttonCreate()->isEnabled(), s.create) << s.typed;
         }
         EXPECT_EQ(sheet->buttonCreate()->text(), QStringLiteral("Create"));
-        QTest::mouseClick(sheet->buttonCreate(), Qt::LeftButton);
+        clickOn(sheet->buttonCreate());
     });
-    w->controller->requireCreateNewBars();
+    ASSERT_TRUE(app.sendAction("requireCreateNewBars:", insert, w->window()));
     settle();
     EXPECT_EQ(shown, QStringLiteral("1"));
     EXPECT_EQ(w->document->maxBarNumber(), 35u + 8u);
@@ -613,12 +719,12 @@ TEST_F(BarRangeTest, InsertBarsAsksForOneTo200AndRemembersTheLastNumber) {
     // The next run starts with 8; the stepper stops at 200; Cancel inserts nothing.
     whenShown(sheet, [&] {
         shown = sheet->textField()->text();
-        typeInto(sheet->textField(), QStringLiteral("200"));
-        QTest::mouseClick(sheet->stepper().upButton(), Qt::LeftButton);
+        typeOnWindow(sheet->textField(), QStringLiteral("200"));
+        clickOn(sheet->stepper().upButton());
         seen.push_back(sheet->textField()->text().toStdString());
-        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        clickOn(sheet->cancelButton());
     });
-    w->controller->requireCreateNewBars();
+    ASSERT_TRUE(app.sendAction("requireCreateNewBars:", insert, w->window()));
     EXPECT_EQ(shown, QStringLiteral("8"));
     EXPECT_EQ(seen, (std::vector<std::string>{"200"}));
     EXPECT_EQ(w->document->maxBarNumber(), 43u);
@@ -649,7 +755,7 @@ TEST_F(BarRangeTest, EachBarRangeEditIsOneUndoStepThatBringsBackTheSongAndTheSel
         {"paste",
          [this] {
              TOVPasteSettingWindowController* sheet = w->controller->pasteSettingWindowController();
-             whenShown(sheet, [sheet] { QTest::mouseClick(sheet->acceptButton(), Qt::LeftButton); });
+             whenShown(sheet, [sheet] { clickOn(sheet->acceptButton()); });
              w->controller->editBarsModeDidChange(Mode::Paste);
              w->clickBar(33);
          }},
@@ -657,10 +763,12 @@ TEST_F(BarRangeTest, EachBarRangeEditIsOneUndoStepThatBringsBackTheSongAndTheSel
          [this] {
              TOVCreateNewBarsWindowController* sheet = w->controller->createNewBarsWindowController();
              whenShown(sheet, [sheet] {
-                 typeInto(sheet->textField(), QStringLiteral("6"));
-                 QTest::mouseClick(sheet->buttonCreate(), Qt::LeftButton);
+                 typeOnWindow(sheet->textField(), QStringLiteral("6"));
+                 clickOn(sheet->buttonCreate());
              });
-             w->controller->requireCreateNewBars();
+             app.sendAction("requireCreateNewBars:",
+                            mainMenu->submenuWithTitle("Edit Bars")->itemWithTitle("Insert Bars…"),
+                            w->window());
          }},
     };
     for (const Case& c : cases) {
@@ -701,20 +809,7 @@ TEST_F(BarRangeTest, AUserCopiesBarsInThePopUpsModeAndPastesThemTwiceTransposedT
     w->addNote(1, 0, 0);
     platform::Window* window = w->window();
     QComboBox* selector = w->controller->editBarModeSelector();
-    // Chooses the pop-up's entry with the mouse: a click opens the list, a click on the entry chooses it.
-    const auto choose = [&](const char* entry) {
-        QTest::mouseClick(selector, Qt::LeftButton);
-        settle();
-        QAbstractItemView* list = selector->view();
-        ASSERT_TRUE(list->isVisible());
-        // The list takes no release as a choice until a double click's time has passed.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
-        const int row = selector->findText(QString::fromLatin1(entry));
-        ASSERT_GE(row, 0);
-        const QRect rect = list->visualRect(selector->model()->index(row, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-        settle();
-    };
+    const auto choose = [&](const char* entry) { chooseIn(selector, QString::fromLatin1(entry)); };
     // Answers the alert on the window with a click on its button.
     const auto answerWith = [&](const std::string& button) {
         platform::Alert* alert = platform::Alert::sheetOnWindow(window);
@@ -723,8 +818,7 @@ TEST_F(BarRangeTest, AUserCopiesBarsInThePopUpsModeAndPastesThemTwiceTransposedT
         EXPECT_EQ(alert->messageBox()->windowModality(), Qt::WindowModal);
         QAbstractButton* clicked = alert->buttonWithTitle(button);
         ASSERT_NE(clicked, nullptr);
-        uitest::WindowEvents(*clicked).click(clicked->rect().center(), w->time += 5000);
-        settle();
+        clickOn(clicked);
     };
     answer.reset(); // the alerts show
 
@@ -740,19 +834,25 @@ TEST_F(BarRangeTest, AUserCopiesBarsInThePopUpsModeAndPastesThemTwiceTransposedT
     answerWith("Copy");
     EXPECT_EQ(w->editor().editBarsMode(), Mode::Paste);
     EXPECT_EQ(selector->currentText(), QStringLiteral("Paste Bars"));
+    // The keys come back to the window once the alert has gone, also where no window manager hands them
+    // back: Escape (the Normal item's shortcut) leaves Paste mode.
+    EXPECT_TRUE(window->isActiveWindow());
+    EXPECT_EQ(QGuiApplication::focusWindow(), window->windowHandle());
 
     TOVPasteSettingWindowController* sheet = w->controller->pasteSettingWindowController();
     whenShown(sheet, [&] {
-        // Chords only is clicked and back to both; +2 and twice are chosen from their pop-ups by keys.
-        QTest::mouseClick(sheet->typeMatrix()->button(1), Qt::LeftButton);
-        QTest::mouseClick(sheet->typeMatrix()->button(0), Qt::LeftButton);
-        sheet->transposeButton()->setFocus();
-        while (sheet->transposeButton()->currentData().toInt() != 2) {
-            QTest::keyClick(sheet->transposeButton(), Qt::Key_Up);
-        }
-        sheet->timesButton()->setFocus();
-        QTest::keyClick(sheet->timesButton(), Qt::Key_Down);
-        QTest::mouseClick(sheet->acceptButton(), Qt::LeftButton);
+        // Chords only is clicked and back to both; +2 and twice are chosen from their pop-ups.
+        QAbstractButton* chordsOnly = sheet->typeMatrix()->button(1);
+        QAbstractButton* both = sheet->typeMatrix()->button(0);
+        clickRadio(chordsOnly);
+        EXPECT_TRUE(chordsOnly->isChecked());
+        clickRadio(both);
+        EXPECT_TRUE(both->isChecked());
+        chooseIn(sheet->transposeButton(), QStringLiteral("+2"));
+        chooseIn(sheet->timesButton(), QStringLiteral("×2"));
+        EXPECT_EQ(sheet->transposeButton()->currentData().toInt(), 2);
+        EXPECT_EQ(sheet->timesButton()->currentData().toInt(), 2);
+        clickOn(sheet->acceptButton());
     });
     w->clickBar(24);
     EXPECT_EQ(w->editor().editBarsMode(), Mode::Normal);

@@ -249,9 +249,16 @@ void Alert::showNextSheet(Window* window) {
     }
     QMessageBox* box = sheet->alert->makeMessageBox(window);
     box->setWindowModality(Qt::WindowModal);
-    QObject::connect(box, &QDialog::finished, box, [sheet, finish](int) {
+    QObject::connect(box, &QDialog::finished, box, [sheet, finish, owner = QPointer<Window>(window)](int) {
         QMessageBox* shown = sheet->alert->box_;
-        finish(sheet->alert->returnCodeFor(shown != nullptr ? shown->clickedButton() : nullptr));
+        const int code = sheet->alert->returnCodeFor(shown != nullptr ? shown->clickedButton() : nullptr);
+        // The keys go back to the window the alert stood on, as they went to it before: without a window
+        // manager to hand them back they would go nowhere. This comes before the answer is acted on, which
+        // may open a window of its own.
+        if (owner != nullptr && owner->isVisible()) {
+            owner->activateWindow();
+        }
+        finish(code);
     });
     box->open();
 }
