@@ -8,9 +8,9 @@
 
 namespace {
 
-// The lock glyphs' text; the family is the one the rest of the program draws small labels in.
+// The lock glyphs' text: DejaVu Sans, installed wherever the program runs (the user's font otherwise).
 platform::Font lockFont() {
-    return platform::Font::namedOrUserFont("Lucida Grande", 10.0);
+    return platform::Font::namedOrUserFont(QStringLiteral("DejaVu Sans"), 10.0);
 }
 
 } // namespace

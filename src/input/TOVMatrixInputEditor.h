@@ -24,7 +24,7 @@ public:
 
     // The bar of the selected bar view; null without one.
     virtual Bar* currentBar() const = 0;
-    // The number the user sees on the selected bar; 0 without one.
+    // The number the user sees on the selected bar (counted from 1); without one it means nothing.
     virtual std::uint64_t currentBarNumber() const = 0;
     // The document's undo manager; null without one.
     virtual platform::UndoManager* undoManager() const = 0;

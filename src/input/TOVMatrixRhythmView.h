@@ -123,9 +123,9 @@ private:
     std::uint64_t groupTicks() const;
     // The cells per group (3 or 6); 0 in the plain grids.
     std::uint64_t groupCells() const;
-    // Walking from the cell towards the start of the row (the cell itself first), the first cell that
-    // matches; the first cell of the row when none does.
-    std::size_t groupStartIndex(std::size_t index) const;
+    // Walking from the cell towards the start of the row (the cell itself first), the first cell where its
+    // group starts: a filled cell's tuplet note, an empty cell's block. None when no cell matches.
+    std::optional<std::size_t> groupStartIndex(std::size_t index) const;
     std::optional<std::size_t> indexOfCell(const TOVMatrixCell* cell) const;
     platform::Point pointOfEvent(const platform::Event& event) const;
     // The columns of a bar's shown range, previous and next bar given as neighbours of the edited bar.

@@ -36,7 +36,7 @@ std::optional<std::size_t> TOVMatrixRhythmView::indexOfCell(const TOVMatrixCell*
     return std::nullopt;
 }
 
-std::size_t TOVMatrixRhythmView::groupStartIndex(std::size_t index) const {
+std::optional<std::size_t> TOVMatrixRhythmView::groupStartIndex(std::size_t index) const {
     const TOVMatrixCell& cell = *cellsArray_[index];
     const Note* note = cell.unit() != nullptr ? cell.unit()->note() : nullptr;
     const std::uint64_t group = groupTicks();
@@ -46,7 +46,7 @@ std::size_t TOVMatrixRhythmView::groupStartIndex(std::size_t index) const {
             return i;
         }
     }
-    return 0;
+    return std::nullopt;
 }
 
 TOVMatrixRhythmView::Cell TOVMatrixRhythmView::cellAtPoint(platform::Point point) const {
@@ -80,8 +80,8 @@ void TOVMatrixRhythmView::setHoverCell(const Cell& cell) {
         hoverCells_.push_back(cell);
     } else {
         // A tuplet's whole group: from its first cell as far as its notated length reaches; an empty
-        // cell's group of 3 (6) cells from the start of its block.
-        const std::size_t start = groupStartIndex(*index);
+        // cell's group of 3 (6) cells from the start of its block. Without a start, from the row's start.
+        const std::size_t start = groupStartIndex(*index).value_or(0);
         std::uint64_t covered = 0;
         std::uint64_t taken = 0;
         for (std::size_t i = start; i < cellsArray_.size(); ++i) {
@@ -119,7 +119,8 @@ void TOVMatrixRhythmView::mouseDown(const platform::Event& event) {
     Cell start = under;
     if (!event.commandKey() && groupCells() != 0) {
         if (const std::optional<std::size_t> index = indexOfCell(under.get())) {
-            start = cellsArray_[groupStartIndex(*index)];
+            // Without a start of its group the press starts where it is.
+            start = cellsArray_[groupStartIndex(*index).value_or(*index)];
         }
     }
     dragStartCell_ = start;

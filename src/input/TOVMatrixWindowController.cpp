@@ -231,8 +231,9 @@ void TOVMatrixWindowController::updateEnableSextuplet() {
 }
 
 void TOVMatrixWindowController::updateBarNumber() {
-    const std::uint64_t number = editor_ != nullptr ? editor_->currentBarNumber() : 0;
-    barNumberLabel_->setText(number != 0 ? QString::number(number) : QString());
+    // Without a bar the grid is empty, and so is the box (the editor counts such a bar as the first).
+    const bool shown = editor_ != nullptr && editor_->currentBar() != nullptr;
+    barNumberLabel_->setText(shown ? QString::number(editor_->currentBarNumber()) : QString());
 }
 
 void TOVMatrixWindowController::updateWindowSize() {

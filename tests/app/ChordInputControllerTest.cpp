@@ -533,29 +533,40 @@ TEST_F(ChordInputControllerTest, ClicksInTheChordRowAndOnChordsOpenTheChordWindo
     click(notes, Double);
     EXPECT_TRUE(window.requests.empty());
 
-    // The notes area's right click asks for the rhythm matrix (0) or the notes palette (1) by its own
-    // default, and for nothing in a bar-range mode.
+    // The notes area's right and double clicks ask for the rhythm matrix (0) or the notes palette (1), each
+    // by its own default, and for nothing in a bar-range mode.
     struct NotesCase {
-        int rightDefault;
+        Click click;
+        int clickDefault;
         int barsMode;
         std::vector<std::string> windows;
     };
     const NotesCase notesCases[] = {
-        {0, 0, {"matrix"}}, {1, 0, {"palette"}}, {2, 0, {}}, {1, 2, {}}, {0, 4, {}},
+        {Right, 0, 0, {"matrix"}},   {Right, 1, 0, {"palette"}}, {Right, 2, 0, {}},
+        {Right, 1, 2, {}},           {Right, 0, 4, {}},          {Double, 0, 0, {"matrix"}},
+        {Double, 1, 0, {"palette"}}, {Double, 2, 0, {}},         {Double, 0, 1, {}},
+        {Double, 1, 3, {}},
     };
     for (const NotesCase& c : notesCases) {
         SCOPED_TRACE(::testing::Message()
-                     << "notes area, default " << c.rightDefault << ", bar-range mode " << c.barsMode);
-        platform::UserDefaults::standard().setInteger("actionNotesAreaRightClick", c.rightDefault);
+                     << "notes area " << (c.click == Right ? "right" : "double") << " click, default "
+                     << c.clickDefault << ", bar-range mode " << c.barsMode);
+        // The other click's default asks for the other window, so that a mix-up shows.
+        const int other = c.clickDefault == 0 ? 1 : 0;
+        platform::UserDefaults::standard().setInteger("actionNotesAreaRightClick",
+                                                      c.click == Right ? c.clickDefault : other);
+        platform::UserDefaults::standard().setInteger("actionNotesAreaDoubleClick",
+                                                      c.click == Double ? c.clickDefault : other);
         controller->setEditBarsMode(c.barsMode);
         window.windows.clear();
         window.requests.clear();
-        click(notes, Right);
+        click(notes, c.click);
         EXPECT_EQ(window.windows, c.windows);
         EXPECT_TRUE(window.requests.empty());
         controller->setEditBarsMode(0);
     }
     platform::UserDefaults::standard().setInteger("actionNotesAreaRightClick", 1);
+    platform::UserDefaults::standard().setInteger("actionNotesAreaDoubleClick", 0);
 }
 
 // ---- Delete --------------------------------------------------------------------------------------------

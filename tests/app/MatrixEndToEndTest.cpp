@@ -163,6 +163,8 @@ TEST_F(MatrixEndToEndTest, GesturesPaintBarsAndAreUndoneOneByOne) {
                             paint(360, 420);
                             paint(480, 480, Qt::RightButton);
                             paint(480, 480, Qt::LeftButton, Qt::ControlModifier);
+                            // A drag that ends left of where it started enters nothing.
+                            paint(720, 600);
                             // The pointer over an empty cell, no button held: it is hovered.
                             uitest::WindowEvents grid(*matrix->matrixHost());
                             grid.move(cell(660), time += 5000);
@@ -171,8 +173,13 @@ TEST_F(MatrixEndToEndTest, GesturesPaintBarsAndAreUndoneOneByOne) {
                             EXPECT_TRUE(matrix->rhythmView()->hoverCell()->hover());
 
                             press(matrix->buttonNextBar());
+                            press(matrix->buttonNextBar());
+                            EXPECT_EQ(editor->currentBar(), barData(3));
+                            press(matrix->buttonPrevBar());
                             EXPECT_EQ(matrix->rhythmView()->bar(), barData(2));
                             EXPECT_EQ(editor->currentBar(), barData(2));
+                            // Bars are counted from 1 on the screen.
+                            EXPECT_EQ(matrix->barNumberLabel()->text(), QStringLiteral("3"));
                             paint(0, 0, Qt::LeftButton, Qt::MetaModifier);
                             press(matrix->rhythmUnitMatrix()->button(TOVMatrixRhythmView::UnitTriplet));
                             // A click on the second cell of beat 2 takes the beat's whole group.
@@ -193,6 +200,7 @@ TEST_F(MatrixEndToEndTest, GesturesPaintBarsAndAreUndoneOneByOne) {
 
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // Each Ctrl+Z takes back one gesture, the last first; the drag that entered nothing left no step.
     const std::vector<std::string> steps = {"0+60r", ""};
     for (const std::string& bar2 : steps) {
         QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);

@@ -42,7 +42,8 @@ public:
     void matrixWindowWillStart() override { ++started; }
     void matrixWindowDidClose() override { ++closed; }
     Bar* currentBar() const override { return hasBar && current < bars.size() ? bars[current] : nullptr; }
-    std::uint64_t currentBarNumber() const override { return currentBar() != nullptr ? current + 1 : 0; }
+    // Without a bar the first bar's number, as the editor view controller answers.
+    std::uint64_t currentBarNumber() const override { return currentBar() != nullptr ? current + 1 : 1; }
     platform::UndoManager* undoManager() const override { return &song.context->undoManager(); }
     bool canGoNextBar() const override { return hasBar && current + 1 < bars.size(); }
     void goNextBar() override { ++current; }

@@ -11,6 +11,8 @@
 #include "notation/TOVNoteView.h"
 #include "platform/graphics/RecordingGraphicsContext.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -106,6 +108,11 @@ TEST_F(MatrixGridTest, LayoutByMetreNeighboursAndUnit) {
         t.bar(1)->createNewTripletFromLengthUnitsLevelKind(0, {33, 33, 33}, -1, 2);
         t.bar(1)->createNewSingleSlashFromLength(240, 60);
     };
+    const auto shortGap = [](MatrixGridTest& t) {
+        // A gap of 15 ticks between a sixteenth slash and a melody note that ends on beat 2.
+        t.bar(1)->createNewSingleSlashFromLength(0, 60);
+        t.bar(1)->createNewSingleMeloFromLengthLevel(75, 165, 0);
+    };
     const double third = 56.0 / 3.0;
     const std::vector<Case> cases = {
         {"4/4 between 4/4 bars, sixteenths",
@@ -162,6 +169,15 @@ TEST_F(MatrixGridTest, LayoutByMetreNeighboursAndUnit) {
          {20, 34, 48},
          {8, 40},
          "0+120:3 4e 240+60/ 22e"},
+        {"the 32nd grid after a gap shorter than a cell",
+         1,
+         Grid::Unit32nd,
+         shortGap,
+         48,
+         711.0,
+         {20, 34, 48},
+         {8, 40},
+         "0+60/ 60+30:32 90+150:M 24e"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,6 +277,81 @@ TEST_F(MatrixGridTest, LockedCellsByWhatTheGridCannotEdit) {
     }
 }
 
+TEST_F(MatrixGridTest, BeatIconsByMetreAndUnit) {
+    struct Case {
+        const char* name;
+        int unit;
+        bool sixEight;
+        // The icon of each beat, with the column where the beat starts.
+        std::vector<std::pair<int, std::string>> icons;
+    };
+    const std::vector<Case> cases = {
+        {"4/4 in sixteenths",
+         Grid::Unit16th,
+         false,
+         {{0, "Slash4"}, {4, "Slash4"}, {8, "Slash4"}, {12, "Slash4"}, {16, "Slash4"}, {20, "Slash4"}}},
+        {"4/4 in thirty-seconds",
+         Grid::Unit32nd,
+         false,
+         {{0, "Slash4"}, {8, "Slash4"}, {16, "Slash4"}, {24, "Slash4"}, {32, "Slash4"}, {40, "Slash4"}}},
+        {"4/4 in sextuplets",
+         Grid::UnitSextuplet,
+         false,
+         {{0, "SlashSextuple4"},
+          {6, "SlashSextuple4"},
+          {12, "SlashSextuple4"},
+          {18, "SlashSextuple4"},
+          {24, "SlashSextuple4"},
+          {30, "SlashSextuple4"}}},
+        {"6/8 after a 4/4 bar in sixteenths: one eighth icon per eighth beat",
+         Grid::Unit16th,
+         true,
+         {{0, "Slash4"},
+          {4, "Slash8"},
+          {6, "Slash8"},
+          {8, "Slash8"},
+          {10, "Slash8"},
+          {12, "Slash8"},
+          {14, "Slash8"},
+          {16, "Slash8"}}},
+        {"6/8 after a 4/4 bar in triplets",
+         Grid::UnitTriplet,
+         true,
+         {{0, "SlashTriple4"},
+          {6, "SlashTriple8"},
+          {9, "SlashTriple8"},
+          {12, "SlashTriple8"},
+          {15, "SlashTriple8"},
+          {18, "SlashTriple8"},
+          {21, "SlashTriple8"},
+          {24, "SlashTriple8"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renew();
+        // The metre holds on into the next bar.
+        if (c.sixEight) {
+            setUp([&] { bar(1)->setTimeType(TOVSymbolTime6_8); });
+        }
+        Grid& g = show(1, c.unit);
+        platform::RecordingGraphicsContext ctx;
+        g.drawRect(g.bounds(), ctx);
+        const auto images = ctx.callsOfKind(platform::DrawingCall::Kind::Image);
+        ASSERT_EQ(images.size(), c.icons.size());
+        // The plain grids centre an icon on the first cell of its beat, the tuplet grids start it there.
+        const bool plain = c.unit == Grid::Unit16th || c.unit == Grid::Unit32nd;
+        const double pitch = g.cellWidth() + g.spaceWidth();
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            const auto& [column, name] = c.icons[i];
+            EXPECT_EQ(QFileInfo(images[i].imagePath).completeBaseName().toStdString(), name) << "icon " << i;
+            EXPECT_NEAR(images[i].rect.x(), (plain ? 10.0 : 20.0) + column * pitch, 1e-9) << "icon " << i;
+            EXPECT_NEAR(images[i].rect.width(), 40.0, 1e-9);
+            EXPECT_NEAR(images[i].rect.height(), 40.0, 1e-9);
+            EXPECT_DOUBLE_EQ(images[i].rect.y(), 0.0);
+        }
+    }
+}
+
 TEST_F(MatrixGridTest, CellLooksAndHitTests) {
     TOVMatrixCell cell(platform::Rect(20, 40, 20, 20));
     cell.setFrame(platform::Rect(48, 40, 20, 20));
@@ -294,6 +385,9 @@ TEST_F(MatrixGridTest, CellLooksAndHitTests) {
     const auto texts = ctx.callsOfKind(platform::DrawingCall::Kind::Text);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, QStringLiteral("3"));
+    ASSERT_TRUE(texts[0].font.has_value());
+    EXPECT_EQ(texts[0].font->familyName(), QStringLiteral("DejaVu Sans"));
+    EXPECT_DOUBLE_EQ(texts[0].font->pointSize(), 10.0);
     EXPECT_EQ(texts[0].point, (platform::Point{69, 44}));
     const auto strokes = ctx.callsOfKind(platform::DrawingCall::Kind::StrokePath);
     ASSERT_EQ(strokes.size(), 2u);

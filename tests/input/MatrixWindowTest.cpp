@@ -7,6 +7,7 @@
 #include "model/TOVSymbolTypes.h"
 
 #include <QKeyEvent>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace inputtest {
 namespace {
@@ -110,7 +111,11 @@ TEST_F(MatrixWindowTest, ResultOfEachWayOfClosing) {
          TOVMatrixWindowController::ResultPaletteMode},
         {"the close button", [](MatrixWindowTest& t) { t.clickButton(t.controller().buttonClose()); },
          TOVMatrixWindowController::ResultClose},
-        {"the title bar", [](MatrixWindowTest& t) { t.controller().window()->close(); },
+        {"the title bar",
+         [](MatrixWindowTest& t) {
+             QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+                 t.window());
+         },
          TOVMatrixWindowController::ResultClose},
         {"Escape", [](MatrixWindowTest& t) { QTest::keyClick(t.window(), Qt::Key_Escape); },
          TOVMatrixWindowController::ResultClose},
@@ -143,6 +148,7 @@ TEST_F(MatrixWindowTest, WithoutACurrentBarTheGridIsEmpty) {
     editor().hasBar = false;
     runWindow([&] {
         EXPECT_TRUE(grid().cellsArray().empty());
+        EXPECT_TRUE(controller().barNumberLabel()->text().isEmpty());
         uitest::WindowEvents events(*controller().matrixHost());
         events.click(QPointF(60, 50), 50000);
         EXPECT_FALSE(controller().buttonNextBar()->isEnabled());
@@ -189,6 +195,11 @@ TEST_F(MatrixWindowTest, GesturesEndInOneEditorOperation) {
          nullptr,
          [](MatrixWindowTest& t) { t.drag(4, 7); },
          {"slash 1 0 240"}},
+        {"a drag with the right button",
+         Grid::Unit16th,
+         nullptr,
+         [](MatrixWindowTest& t) { t.drag(4, 6, Qt::RightButton); },
+         {"rest 1 0 180"}},
         {"a drag stops before a filled cell",
          Grid::Unit16th,
          slashAt120,
@@ -259,6 +270,11 @@ TEST_F(MatrixWindowTest, GesturesEndInOneEditorOperation) {
          tripletAt0,
          [](MatrixWindowTest& t) { t.click(8); },
          {"delete-note 1 0"}},
+        {"triplets: a Ctrl-click turns the slash under the pointer",
+         Grid::UnitTriplet,
+         tripletAt0,
+         [](MatrixWindowTest& t) { t.click(7, Qt::LeftButton, Qt::ControlModifier); },
+         {"to-rest 1 40"}},
         {"sextuplets: a click takes six cells",
          Grid::UnitSextuplet,
          nullptr,
@@ -338,6 +354,28 @@ TEST_F(MatrixWindowTest, HoverAndDragHighlightsExcludeEachOther) {
         EXPECT_TRUE(grid().hoverCells().empty());
         for (const auto& cell : grid().cellsArray()) {
             EXPECT_FALSE(cell->hover());
+        }
+    });
+
+    // Over any slash of a triplet of eighths on beat 2 the hover covers the whole triplet.
+    renew();
+    setUp([&] { bar(1)->createNewTripletFromLengthUnitsLevelKind(240, {80, 80, 80}, -1, 2); });
+    runWindow([&] {
+        chooseUnit(Grid::UnitTriplet);
+        uitest::WindowEvents events(*controller().matrixHost());
+        // Cells 12 to 14 are the triplet's slashes, two columns each.
+        ASSERT_EQ(grid().cellsArray()[13]->kind(), TOVMatrixCell::KindSlash);
+        for (const std::size_t over : {12u, 13u, 14u}) {
+            SCOPED_TRACE(over);
+            events.move(QPointF(2, 2), 62000 + 100 * over);
+            events.move(cellCentre(over), 62050 + 100 * over);
+            const auto& hovered = grid().hoverCells();
+            ASSERT_EQ(hovered.size(), 3u);
+            EXPECT_EQ(hovered.front(), grid().cellsArray()[12]);
+            EXPECT_EQ(hovered.back(), grid().cellsArray()[14]);
+            EXPECT_EQ(hovered.front()->x(), 240u);
+            EXPECT_TRUE(grid().cellsArray()[14]->hover());
+            EXPECT_FALSE(grid().cellsArray()[15]->hover());
         }
     });
 }
