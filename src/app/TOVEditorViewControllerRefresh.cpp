@@ -215,6 +215,20 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
     // What the undo took out of the song stays in the lists; it has no view and is never read through.
     std::vector<Line*> lines = buffer.linesRefresh();
     std::vector<Bar*> bars = buffer.barsRefresh();
+    if (buffer.timeStatesRefresh()) {
+        // The metres in force are current again (above); the bars that now take another one follow.
+        for (const auto& pageView : editorView_->pageViewArray()) {
+            for (const auto& lineView : pageView->lineViewArray()) {
+                for (const auto& barView : lineView->barViewArray()) {
+                    Bar* bar = barView->bar();
+                    if (bar != nullptr && bar->timeMode() != barView->timeModeOfLayout() &&
+                        std::find(bars.begin(), bars.end(), bar) == bars.end()) {
+                        bars.push_back(bar);
+                    }
+                }
+            }
+        }
+    }
     const auto coveredBy = [&](Line* line) {
         eraseAll(lines, line);
         for (Bar* bar : line->bars()) {
