@@ -4,6 +4,8 @@
 
 #include "app/TOVEditorViewController.h"
 #include "glyphs/TOVObjectView.h"
+#include "layout/TOVEditorPageView.h"
+#include "layout/TOVEditorView.h"
 #include "model/Bar.h"
 #include "model/Line.h"
 #include "model/TOVCoreDataController.h"
@@ -11,6 +13,8 @@
 #include "model/TOVUnitTypes.h"
 #include "platform/graphics/RecordingGraphicsContext.h"
 #include "platform/ui/Alert.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -162,6 +166,44 @@ TEST_F(EditorRefreshTest, EachEditItsUndoAndRedoDrawTheSongAsAFreshEditorDoes) {
             return;
         }
     }
+}
+
+// A window opening a long song builds its first pages at once and the others later; every lookup and the
+// drawing still meet the whole song, whether a lookup or the main loop built the rest.
+TEST_F(EditorRefreshTest, ASongOpenedWithItsLaterPagesLeftForLaterIsWholeOnceAskedAndOnceTheLoopRan) {
+    const std::vector<std::string> whole = drawingOf(*controller);
+    const double height = editor().heightOfPageColumn();
+    ASSERT_GT(document->pageArray().size(), TOVEditorView::kPagesBuiltFirst);
+    for (const bool byLookup : {true, false}) {
+        SCOPED_TRACE(byLookup ? "built by a lookup" : "built by the main loop");
+        TOVEditorViewController opened;
+        TOVEditorView& view = *opened.editorView();
+        view.setBuildsLaterPagesLater(true);
+        opened.setDocData(document);
+        view.setBuildsLaterPagesLater(false);
+        ASSERT_TRUE(view.hasWaitingPages());
+        const auto pagesInTree = [&view] {
+            return std::count_if(view.subviews().begin(), view.subviews().end(), [](const auto& sub) {
+                return dynamic_cast<const TOVEditorPageView*>(sub.get()) != nullptr;
+            });
+        };
+        EXPECT_EQ(pagesInTree(), static_cast<std::ptrdiff_t>(TOVEditorView::kPagesBuiltFirst));
+        // The scroll area reaches down to the last page from the start.
+        EXPECT_DOUBLE_EQ(view.heightOfPageColumn(), height);
+        if (byLookup) {
+            EXPECT_NE(view.barViewFromNumberInLower(79, false), nullptr);
+        } else {
+            for (int turn = 0; turn < 100 && view.hasWaitingPages(); ++turn) {
+                QCoreApplication::processEvents();
+            }
+        }
+        EXPECT_FALSE(view.hasWaitingPages());
+        EXPECT_EQ(pagesInTree(), static_cast<std::ptrdiff_t>(document->pageArray().size()));
+        EXPECT_EQ(drawingOf(opened), whole);
+        opened.setDocData(nullptr);
+    }
+    document->setCoreDataController(std::shared_ptr<TOVCoreDataController>(controller->coreDataController(),
+                                                                           [](TOVCoreDataController*) {}));
 }
 
 } // namespace
