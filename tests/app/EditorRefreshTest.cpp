@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,6 +56,23 @@ std::vector<std::string> drawingOf(TOVEditorViewController& controller) {
     }
     std::sort(lines.begin(), lines.end());
     return lines;
+}
+
+// The drawing calls that only one of the two drawings holds, "-" for the first and "+" for the second;
+// empty when they hold the same.
+std::string differences(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::vector<std::string> onlyA;
+    std::vector<std::string> onlyB;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(onlyA));
+    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(onlyB));
+    std::string out;
+    for (const auto& line : onlyA) {
+        out += "- " + line + "\n";
+    }
+    for (const auto& line : onlyB) {
+        out += "+ " + line + "\n";
+    }
+    return out;
 }
 
 class EditorRefreshTest : public EditorControllerFixture {
@@ -155,13 +173,13 @@ TEST_F(EditorRefreshTest, EachEditItsUndoAndRedoDrawTheSongAsAFreshEditorDoes) {
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
         step([&] { c.edit(*controller, document); });
-        EXPECT_EQ(drawingOf(*controller), freshDrawing()) << "after the edit";
+        EXPECT_EQ(differences(drawingOf(*controller), freshDrawing()), "") << "after the edit";
         undoStep();
-        EXPECT_EQ(drawingOf(*controller), freshDrawing()) << "after its undo";
+        EXPECT_EQ(differences(drawingOf(*controller), freshDrawing()), "") << "after its undo";
         redoStep();
-        EXPECT_EQ(drawingOf(*controller), freshDrawing()) << "after its redo";
+        EXPECT_EQ(differences(drawingOf(*controller), freshDrawing()), "") << "after its redo";
         undoStep();
-        EXPECT_EQ(drawingOf(*controller), freshDrawing()) << "after the second undo";
+        EXPECT_EQ(differences(drawingOf(*controller), freshDrawing()), "") << "after the second undo";
         if (HasFailure()) {
             return;
         }
@@ -199,7 +217,7 @@ TEST_F(EditorRefreshTest, ASongOpenedWithItsLaterPagesLeftForLaterIsWholeOnceAsk
         }
         EXPECT_FALSE(view.hasWaitingPages());
         EXPECT_EQ(pagesInTree(), static_cast<std::ptrdiff_t>(document->pageArray().size()));
-        EXPECT_EQ(drawingOf(opened), whole);
+        EXPECT_EQ(differences(drawingOf(opened), whole), "");
         opened.setDocData(nullptr);
     }
     document->setCoreDataController(std::shared_ptr<TOVCoreDataController>(controller->coreDataController(),
