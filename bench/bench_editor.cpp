@@ -467,9 +467,14 @@ void BM_RefreshAll(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_OpenToFirstPage)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditChord)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditTimeSignatureOfOneBar)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenToFirstPage)->Arg(32)->Arg(512)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditChord)->Arg(32)->Arg(512)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditTimeSignatureOfOneBar)
+    ->Arg(32)
+    ->Arg(512)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditTimeSignatureToTheEnd)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditInsertBar)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditDeleteBar)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
