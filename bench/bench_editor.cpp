@@ -15,6 +15,19 @@
 // or deleted; each then undone. Their counters give the edit alone (edit_ms, the model change and the
 // editor rebuilt) and its undo alone (undo_ms), per iteration.
 //
+// BM_OpenToFirstPage binds a new editor to the song as a document window does and draws its first page into
+// an image, as the window does before it shows anything; open_ms is the binding alone, paint_ms the
+// drawing, rest_ms the building of the pages that the editor left for the turns of the main loop after the
+// first paint (0 where it builds every page at once).
+//
+// BM_Edit* make one edit the way its command does it (the views updated by the command itself), then undo
+// and redo it through the undo manager (the views rebuilt by the undo refresh buffer). Their counters give
+// each part on its own, per iteration: edit_ms, undo_ms, redo_ms; an untimed undo after the redo brings the
+// song back for the next iteration. The times are the CPU time of the benchmark's thread. The edits: a
+// chord written at the cursor of the middle bar; a 6/8 dropped into the middle bar, once with a 4/4 in the
+// bar behind it (one bar changes its metre) and once without (the metre of every bar behind it changes);
+// one empty bar inserted behind the middle bar; the middle bar deleted.
+//
 // BM_TransposeSongAndUndoThroughMenu is the whole song transposed by +2 as the Transpose menu does it: the
 // "+2" item validated and its action sent along the document window's responder chain, the alert
 // answered with its Transpose button, every bar view rebuilt; then the undo of that step.
@@ -25,6 +38,7 @@
 #include "app/TOVPasteSetting.h"
 #include "app/TOVWindowController.h"
 #include "layout/TOVEditorBarView.h"
+#include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
 #include "model/Bar.h"
 #include "model/Chord.h"
@@ -33,7 +47,10 @@
 #include "model/Page.h"
 #include "model/TOVManagedObjectModel.h"
 #include "model/TOVSymbolTypes.h"
+#include "model/TOVUnitTypes.h"
 #include "platform/data/ManagedObjectContext.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/QPainterGraphicsContext.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
@@ -46,12 +63,28 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace {
+
+// The CPU time of this thread: on a machine shared with other work, wall time mostly measures the others.
+class ThreadTimer {
+public:
+    void start() { start_ = now(); }
+    double nsecsElapsed() const { return now() - start_; }
+
+private:
+    static double now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+    }
+    double start_ = 0;
+};
 
 constexpr int kBarsPerLine = 4;
 constexpr int kLinesPerPage = 9;
@@ -89,7 +122,8 @@ struct Song {
                                                                     TOVBarlineSingle);
             bar->createNewChordWithElemsTiming(TOVChordElems{static_cast<int>(n % 12), 12, 70, 17, false}, 0);
             for (std::uint64_t beat = 0; beat < 4; ++beat) {
-                bar->createNewSingleMeloFromLengthLevel(beat * 480, 480, static_cast<std::int64_t>(n % 7));
+                bar->createNewSingleMeloFromLengthLevel(beat * TOVLengthQuarter, TOVLengthQuarter,
+                                                        static_cast<std::int64_t>(n % 7));
             }
             bars.push_back(bar);
         }
@@ -101,7 +135,13 @@ struct Song {
 
 // A song bound to an editor view controller that follows its undo manager.
 struct Window {
-    explicit Window(std::int64_t bars) : song(bars) {
+    explicit Window(std::int64_t bars, const std::function<void(Song&)>& prepare = {}) : song(bars) {
+        if (prepare) {
+            song.context->undoManager().disableUndoRegistration();
+            prepare(song);
+            song.context->processPendingChanges();
+            song.context->undoManager().enableUndoRegistration();
+        }
         // Binding writes the bar views' frames back into the bars, as opening a document does before its
         // undo stack is cleared; none of that is part of the timed edit.
         platform::UndoManager& undo = song.context->undoManager();
@@ -262,6 +302,164 @@ void BM_DeleteBarsAndUndo(benchmark::State& state) {
     });
 }
 
+// The editor's later pages, where it has them (the benchmark also builds against older trees, for
+// before-and-after figures in one run).
+template <typename View>
+void setBuildsLaterPagesLater(View& view, bool on) {
+    if constexpr (requires { view.setBuildsLaterPagesLater(on); }) {
+        view.setBuildsLaterPagesLater(on);
+    }
+}
+
+template <typename View>
+bool hasWaitingPages(const View& view) {
+    if constexpr (requires { view.hasWaitingPages(); }) {
+        return view.hasWaitingPages();
+    } else {
+        return false;
+    }
+}
+
+void BM_OpenToFirstPage(benchmark::State& state) {
+    Song song(state.range(0));
+    platform::UndoManager& undo = song.context->undoManager();
+    double openNs = 0;
+    double paintNs = 0;
+    double restNs = 0;
+    ThreadTimer timer;
+    for (auto _ : state) {
+        auto controller = std::make_unique<TOVEditorViewController>();
+        undo.disableUndoRegistration();
+        timer.start();
+        // As the document window binds the song (where the editor can leave later pages for later).
+        TOVEditorView& editor = *controller->editorView();
+        setBuildsLaterPagesLater(editor, true);
+        controller->setDocData(song.document);
+        setBuildsLaterPagesLater(editor, false);
+        openNs += timer.nsecsElapsed();
+        timer.start();
+        TOVEditorPageView* first = controller->editorView()->firstPageView();
+        if (first == nullptr) {
+            state.SkipWithError("no first page");
+            break;
+        }
+        const platform::Rect page = first->frame();
+        platform::Image image(page.size);
+        {
+            platform::QPainterGraphicsContext ctx(image);
+            ctx.concatTransform(platform::AffineTransform::translation(-page.origin.x, -page.origin.y));
+            controller->editorView()->drawTree(page, ctx);
+        }
+        paintNs += timer.nsecsElapsed();
+        // The pages left for later, built in the turns of the main loop that follow.
+        timer.start();
+        while (hasWaitingPages(editor)) {
+            QCoreApplication::processEvents();
+        }
+        restNs += timer.nsecsElapsed();
+        state.PauseTiming();
+        controller.reset();
+        undo.enableUndoRegistration();
+        undo.removeAllActions();
+        state.ResumeTiming();
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["open_ms"] = benchmark::Counter(openNs / 1e6 / iterations);
+    state.counters["paint_ms"] = benchmark::Counter(paintNs / 1e6 / iterations);
+    state.counters["rest_ms"] = benchmark::Counter(restNs / 1e6 / iterations);
+}
+
+// Makes the edit as one undo step, undoes and redoes it, timing each part; then undoes it again untimed.
+void editUndoRedo(benchmark::State& state, const std::function<void(Window&, Bar*)>& edit,
+                  const std::function<void(Song&)>& prepare = {}) {
+    Window window(state.range(0), prepare);
+    platform::UndoManager& undo = window.song.context->undoManager();
+    TOVEditorViewController& editor = window.controller;
+    Bar* bar = middleBar(window.song);
+    const std::uint64_t bars = window.song.document->maxBarNumber();
+    double editNs = 0;
+    double undoNs = 0;
+    double redoNs = 0;
+    ThreadTimer timer;
+    editor.resetRebuildCounts();
+    for (auto _ : state) {
+        state.PauseTiming();
+        editor.selectBar(TOVBarId{static_cast<std::int64_t>(bar->num()), false});
+        state.ResumeTiming();
+        timer.start();
+        undo.beginUndoGrouping();
+        edit(window, bar);
+        undo.endUndoGrouping();
+        editNs += timer.nsecsElapsed();
+        timer.start();
+        undo.undo();
+        undoNs += timer.nsecsElapsed();
+        timer.start();
+        undo.redo();
+        redoNs += timer.nsecsElapsed();
+        state.PauseTiming();
+        undo.undo();
+        state.ResumeTiming();
+    }
+    if (window.song.document->maxBarNumber() != bars) {
+        state.SkipWithError("the undo did not bring the song back");
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["edit_ms"] = benchmark::Counter(editNs / 1e6 / iterations);
+    state.counters["undo_ms"] = benchmark::Counter(undoNs / 1e6 / iterations);
+    state.counters["redo_ms"] = benchmark::Counter(redoNs / 1e6 / iterations);
+    reportRebuilds(state, editor);
+}
+
+void BM_EditChord(benchmark::State& state) {
+    editUndoRedo(state, [](Window& window, Bar*) {
+        window.controller.insertChordAtCursor(TOVChordElems{5, 7, 3, 17, false});
+    });
+}
+
+// As a drop of the signature from the symbols palette does it.
+void dropTimeSignature(Window& window, Bar* bar) {
+    bar->setTimeType(TOVSymbolTime6_8);
+    if (TOVEditorBarView* view = window.controller.barViewFromBar(bar)) {
+        view->createTimeViewAndSelect(true);
+    }
+    window.controller.truncateDataByTimeSignatureForAllBars();
+}
+
+// The bar behind the middle one holds a 4/4 of its own: the 6/8 is the metre of one bar.
+void BM_EditTimeSignatureOfOneBar(benchmark::State& state) {
+    editUndoRedo(
+        state, [](Window& window, Bar* bar) { dropTimeSignature(window, bar); },
+        [](Song& song) { song.bars[song.bars.size() / 2 + 1]->setTimeType(TOVSymbolTime4_4); });
+}
+
+// No other signature follows: every bar from the middle one to the end takes the 6/8 and loses its last
+// quarter note.
+void BM_EditTimeSignatureToTheEnd(benchmark::State& state) {
+    editUndoRedo(state, [](Window& window, Bar* bar) { dropTimeSignature(window, bar); });
+}
+
+void BM_EditInsertBar(benchmark::State& state) {
+    editUndoRedo(state, [](Window& window, Bar* bar) {
+        // As the new bars sheet does it when confirmed with 1.
+        TOVEditorView& view = *window.controller.editorView();
+        const TOVBarId selected = view.selectedBarId();
+        window.controller.createNewBars(1);
+        view.createAllSubviews(TOVBarId{selected.barNumber + 1, selected.lower});
+        window.controller.registerSelectedBarUndo(selected, view.selectedBarId());
+    });
+}
+
+void BM_EditDeleteBar(benchmark::State& state) {
+    editUndoRedo(state, [](Window& window, Bar* bar) {
+        TOVEditorViewController& editor = window.controller;
+        editor.setEditBarsMode(TOVEditorViewController::Delete);
+        editor.setEditBarsStart(editor.barViewFromBar(bar));
+        editor.setEditBarsEnd(editor.barViewFromBar(bar));
+        editor.sheetDidEndShouldDeleteBars(platform::Alert::DefaultReturn);
+    });
+}
+
 void BM_RefreshAll(benchmark::State& state) {
     Window window(state.range(0));
     for (auto _ : state) {
@@ -269,6 +467,17 @@ void BM_RefreshAll(benchmark::State& state) {
     }
 }
 
+BENCHMARK(BM_OpenToFirstPage)->Arg(32)->Arg(512)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditChord)->Arg(32)->Arg(512)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditTimeSignatureOfOneBar)
+    ->Arg(32)
+    ->Arg(512)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditTimeSignatureToTheEnd)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditInsertBar)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditDeleteBar)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoChordInOneBar)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoWidthOfOneBar)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoTimeSignature)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);

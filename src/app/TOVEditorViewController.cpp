@@ -264,11 +264,17 @@ void TOVEditorViewController::adjustViewFrame() {
 }
 
 void TOVEditorViewController::truncateDataByTimeSignatureForAllBars() {
-    if (controllerState_ == Idle && docData_ != nullptr) {
-        updateBarsInheritedStates();
-        docData_->truncateDataByTimeSignature();
+    if (controllerState_ != Idle || docData_ == nullptr) {
+        refreshAll();
+        return;
     }
-    refreshAll();
+    // The views of the bars whose metre changed are rebuilt, and those of every bar the trimming touched:
+    // the undo refresh buffer records them as it does while undoing.
+    coreDataController_->willEdit();
+    coreDataController_->setTimeStatesRefresh(true);
+    updateBarsInheritedStates();
+    docData_->truncateDataByTimeSignature();
+    coreDataController_->didEdit();
 }
 
 // --- Selection and counts ---

@@ -212,9 +212,39 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
         return;
     }
 
+    const TOVBarId selected = editorView_->selectedBarId();
     // What the undo took out of the song stays in the lists; it has no view and is never read through.
     std::vector<Line*> lines = buffer.linesRefresh();
     std::vector<Bar*> bars = buffer.barsRefresh();
+    if (buffer.timeStatesRefresh()) {
+        // The metres in force are current again (above); the lines of the bars that now take another one
+        // follow, and those of the bars recorded: a line's chords stand clear of the notes of all its bars,
+        // so its bars are rebuilt together.
+        const auto addLineOf = [&lines](Bar* bar) {
+            Line* line = bar->line();
+            if (line != nullptr && line->upper() != nullptr) {
+                line = line->upper();
+            }
+            if (line != nullptr && std::find(lines.begin(), lines.end(), line) == lines.end()) {
+                lines.push_back(line);
+            }
+        };
+        for (Bar* bar : bars) {
+            if (isInDocument(bar)) {
+                addLineOf(bar);
+            }
+        }
+        for (const auto& pageView : editorView_->pageViewArray()) {
+            for (const auto& lineView : pageView->lineViewArray()) {
+                for (const auto& barView : lineView->barViewArray()) {
+                    Bar* bar = barView->bar();
+                    if (bar != nullptr && bar->timeMode() != barView->timeModeOfLayout()) {
+                        addLineOf(bar);
+                    }
+                }
+            }
+        }
+    }
     const auto coveredBy = [&](Line* line) {
         eraseAll(lines, line);
         for (Bar* bar : line->bars()) {
@@ -279,6 +309,10 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
     refreshEach(buffer.symbolsRefresh());
     refreshEach(buffer.chordsRefresh());
     refreshEach(buffer.notesRefresh());
+    // A rebuilt line or page has new bar views: the bar selected before is selected again in its new view.
+    if (TOVEditorBarView* old = editorView_->selectedBar(); old != nullptr && old->superview() == nullptr) {
+        editorView_->selectBar(selected);
+    }
     editorView_->setNeedsDisplay();
 }
 

@@ -422,7 +422,16 @@ void TOVWindowController::setDocumentContent(Document* document) {
     if (delegate_ != nullptr) {
         delegate_->windowControllerDidParseDocument(this, document);
     }
+    // A long song shows its first pages at once; the views of the others follow while the window is
+    // already up (any lookup that needs them builds them at once).
+    TOVEditorView* editor = editorView();
+    if (editor != nullptr) {
+        editor->setBuildsLaterPagesLater(true);
+    }
     editorController_->setDocData(document);
+    if (editor != nullptr) {
+        editor->setBuildsLaterPagesLater(false);
+    }
     if (delegate_ != nullptr) {
         delegate_->windowControllerDidLoadDocument(this, document);
     }

@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -118,8 +119,11 @@ void scheduleQuitAfterFirstPage() {
         QMetaObject::invokeMethod(
             qApp,
             [] {
-                std::fprintf(stderr, "tovrin: first page drawn after %lld ms\n",
-                             static_cast<long long>(sinceStart().elapsed()));
+                // The processor time beside the wall time: on a busy machine the wall time is mostly
+                // other programs' work.
+                std::fprintf(stderr, "tovrin: first page drawn after %lld ms (%lld ms of processor time)\n",
+                             static_cast<long long>(sinceStart().elapsed()),
+                             static_cast<long long>(std::clock() * 1000LL / CLOCKS_PER_SEC));
                 QCoreApplication::exit(0);
             },
             Qt::QueuedConnection);

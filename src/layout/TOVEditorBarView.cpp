@@ -206,6 +206,7 @@ void TOVEditorBarView::recreateAllSubViews() {
         delegate()->layoutViewWillUpdateSubviews(this);
     }
     removeAllSubviews();
+    timeModeOfLayout_ = bar_ != nullptr ? bar_->timeMode() : 0;
     if (bar_ != nullptr) {
         createClefViewAndSelect(false);
         createKeySignatureViewAndSelect(false);

@@ -107,6 +107,9 @@ public:
     platform::Rect rectangleClefKeyTimeArea() const { return geometry().rectangleClefKeyTimeArea(); }
     platform::Rect rectangleNotesArea() const override { return geometry().rectangleNotesArea(); }
     std::uint64_t totalRhythmLength() const;
+    // The metre in force (a time signature code) when the view last built its subviews; 0 without a bar.
+    // A view whose bar's metre is no longer this one lays out its rhythm anew.
+    int timeModeOfLayout() const { return timeModeOfLayout_; }
     // Points per tick; 0 for a bar without a length.
     double xPitchPerLength() const { return geometry().xPitchPerLength(); }
     double posXFromNoteX(std::uint64_t tick) const { return geometry().posXFromNoteX(tick); }
@@ -175,6 +178,7 @@ private:
     std::optional<double> bottomOfStoredChords() const;
 
     double chordRaise_ = 0;
+    int timeModeOfLayout_ = 0;
 
     std::uint64_t timingChordInput_ = 0;
 

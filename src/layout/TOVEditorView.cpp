@@ -21,6 +21,7 @@
 #include "notation/TOVNoteView.h"
 #include "notation/TOVSlurView.h"
 #include "platform/data/ManagedObjectContext.h"
+#include "platform/foundation/MainLoop.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/Event.h"
 
@@ -117,8 +118,14 @@ void TOVEditorView::createAllSubviews(TOVBarId barId) {
         delegate()->layoutViewWillUpdateSubviews(this);
     }
     createAllPageViews();
-    // After the pages, so that the tools lie above them.
-    createAllSymbolViews();
+    // After the pages, so that the tools lie above them; with pages still waiting, after the last of them
+    // (a tool finds the bar it follows among the bar views).
+    if (waitingPages_.empty()) {
+        createAllSymbolViews();
+    } else {
+        removeAllSymbolViews();
+        toolViewsWaiting_ = true;
+    }
     if (delegate() != nullptr) {
         delegate()->layoutViewDidlUpdateSubviews(this);
     }
@@ -130,11 +137,20 @@ void TOVEditorView::createAllPageViews() {
     if (docData_ == nullptr) {
         return;
     }
+    std::vector<Page*> pages;
     for (Page* page : docData_->pageArray()) {
         // A page without line slots gets no view; the others keep their places by number.
         if (page->aPage() != 0) {
-            addPageView(page);
+            pages.push_back(page);
         }
+    }
+    const std::size_t now = buildsLaterPagesLater_ ? std::min(pages.size(), kPagesBuiltFirst) : pages.size();
+    for (std::size_t i = 0; i < now; ++i) {
+        addPageView(pages[i]);
+    }
+    if (now < pages.size()) {
+        waitingPages_.assign(pages.begin() + static_cast<std::ptrdiff_t>(now), pages.end());
+        scheduleWaitingPages();
     }
     // Once for all pages: stacking after each would sort the object views of every page made so far
     // again and again. The stable order comes out the same.
@@ -147,6 +163,8 @@ void TOVEditorView::createAllPageViews() {
 }
 
 void TOVEditorView::createNewPageView(Page* page) {
+    // The new page comes after every page of the song.
+    buildWaitingPageViews();
     addPageView(page);
     // The page came last; put it below the object views placed before it.
     restackSubviews();
@@ -170,7 +188,60 @@ void TOVEditorView::removePageView(Page* page) {
     std::erase(pageViewArray_, keep);
 }
 
+void TOVEditorView::buildWaitingPageViews() const {
+    if (!waitingPages_.empty() && !buildingWaitingPages_) {
+        const_cast<TOVEditorView*>(this)->buildSomeWaitingPages(waitingPages_.size());
+    }
+}
+
+void TOVEditorView::buildSomeWaitingPages(std::size_t count) {
+    // While the pages are built, lookups from inside them see the tree as it grows, as in a whole build.
+    buildingWaitingPages_ = true;
+    const std::size_t n = std::min(count, waitingPages_.size());
+    const std::vector<Page*> batch(waitingPages_.begin(),
+                                   waitingPages_.begin() + static_cast<std::ptrdiff_t>(n));
+    waitingPages_.erase(waitingPages_.begin(), waitingPages_.begin() + static_cast<std::ptrdiff_t>(n));
+    if (delegate() != nullptr) {
+        delegate()->layoutViewWillUpdateSubviews(this);
+    }
+    for (Page* page : batch) {
+        // An edit may have taken the page out of the song meanwhile.
+        if (!page->isDeleted() && page->document() == docData_ && page->aPage() != 0) {
+            addPageView(page);
+        }
+    }
+    restackSubviews();
+    buildingWaitingPages_ = false;
+    if (waitingPages_.empty() && toolViewsWaiting_) {
+        toolViewsWaiting_ = false;
+        createAllSymbolViews();
+    }
+    if (delegate() != nullptr) {
+        delegate()->layoutViewDidlUpdateSubviews(this);
+    }
+    setNeedsDisplay();
+}
+
+void TOVEditorView::scheduleWaitingPages() {
+    const std::uint64_t generation = ++waitingGeneration_;
+    platform::MainLoop::deferAfterPendingEvents(
+        [weak = std::weak_ptr<platform::View>(weak_from_this()), generation] {
+            const auto alive = std::static_pointer_cast<TOVEditorView>(weak.lock());
+            // A newer build of the tree has its own pages waiting, or none.
+            if (!alive || alive->waitingGeneration_ != generation || alive->waitingPages_.empty()) {
+                return;
+            }
+            alive->buildSomeWaitingPages(kPagesBuiltPerTurn);
+            if (!alive->waitingPages_.empty()) {
+                alive->scheduleWaitingPages();
+            }
+        });
+}
+
 void TOVEditorView::removeAllPageViws() {
+    waitingPages_.clear();
+    toolViewsWaiting_ = false;
+    ++waitingGeneration_;
     const PageViewArray views = pageViewArray_;
     for (const auto& view : views) {
         view->removeFromSuperview();
@@ -192,6 +263,10 @@ double TOVEditorView::heightOfPageColumn() const {
     double height = 0;
     for (const auto& pageView : pageViewArray_) {
         height = std::max(height, pageView->frame().maxY());
+    }
+    // Pages still waiting for their views keep their places.
+    for (const Page* page : waitingPages_) {
+        height = std::max(height, static_cast<double>(page->num()) * kPagePitch + kPageHeight);
     }
     return height;
 }
@@ -279,10 +354,14 @@ TOVEditorPageView* TOVEditorView::firstPageView() const {
 }
 
 TOVEditorPageView* TOVEditorView::lastPageView() const {
+    buildWaitingPageViews();
     return pageViewArray_.empty() ? nullptr : pageViewArray_.back().get();
 }
 
 TOVEditorPageView* TOVEditorView::nextPageViewOf(const TOVEditorPageView* pageView) const {
+    if (!pageViewArray_.empty() && pageViewArray_.back().get() == pageView) {
+        buildWaitingPageViews();
+    }
     for (std::size_t i = 0; i + 1 < pageViewArray_.size(); ++i) {
         if (pageViewArray_[i].get() == pageView) {
             return pageViewArray_[i + 1].get();
@@ -301,10 +380,17 @@ TOVEditorPageView* TOVEditorView::previousPageViewOf(const TOVEditorPageView* pa
 }
 
 TOVEditorPageView* TOVEditorView::pageViewFromPage(const Page* page) const {
-    for (const auto& pageView : pageViewArray_) {
-        if (pageView->page() == page) {
-            return pageView.get();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& pageView : pageViewArray_) {
+            if (pageView->page() == page) {
+                return pageView.get();
+            }
         }
+        // Not among the pages built so far: build the others and look again.
+        if (waitingPages_.empty()) {
+            break;
+        }
+        buildWaitingPageViews();
     }
     return nullptr;
 }
@@ -318,6 +404,18 @@ TOVEditorLineView* TOVEditorView::songSettingAreaLineView() const {
 }
 
 TOVEditorBarView* TOVEditorView::barViewFromNumberInLower(std::uint64_t number, bool lower) const {
+    if (TOVEditorBarView* found = builtBarViewFromNumberInLower(number, lower)) {
+        return found;
+    }
+    // Not among the pages built so far: build the others and look again.
+    if (waitingPages_.empty() || buildingWaitingPages_) {
+        return nullptr;
+    }
+    buildWaitingPageViews();
+    return builtBarViewFromNumberInLower(number, lower);
+}
+
+TOVEditorBarView* TOVEditorView::builtBarViewFromNumberInLower(std::uint64_t number, bool lower) const {
     for (const auto& pageView : pageViewArray_) {
         // A page without bar views (the first page holding only the song header) cannot hold the bar.
         TOVEditorBarView* first = pageView->firstBarViewOfLower(false);
@@ -785,12 +883,14 @@ bool TOVEditorView::performDragOperation(const DraggingInfo& info) {
 // --- Printing ---
 
 bool TOVEditorView::knowsPageRange(long& firstPage, long& pageCount) {
+    buildWaitingPageViews();
     firstPage = 1;
     pageCount = static_cast<long>(pageViewArray_.size());
     return true;
 }
 
 Rect TOVEditorView::rectForPage(long page) {
+    buildWaitingPageViews();
     if (page < 1 || static_cast<std::size_t>(page) > pageViewArray_.size()) {
         return Rect();
     }

@@ -69,7 +69,26 @@ public:
     void removeAllPageViws();
     void removeAllSubviews();
     void removeFromSuperview() override;
-    const PageViewArray& pageViewArray() const { return pageViewArray_; }
+    // Every page view of the song: the pages still waiting to be built (see buildsLaterPagesLater) are built
+    // first, so that whoever walks the page tree sees the whole song.
+    const PageViewArray& pageViewArray() const {
+        buildWaitingPageViews();
+        return pageViewArray_;
+    }
+
+    // Opening a long song: when on, createAllSubviews builds the views of the first pages at once and the
+    // others a few pages at a time in later turns of the main loop, once what is pending there (the first
+    // paint) is done. Any lookup that needs a page not yet built builds all the waiting pages first.
+    // Off by default.
+    bool buildsLaterPagesLater() const { return buildsLaterPagesLater_; }
+    void setBuildsLaterPagesLater(bool on) { buildsLaterPagesLater_ = on; }
+    // Whether pages of the song wait for their views.
+    bool hasWaitingPages() const { return !waitingPages_.empty(); }
+    // Builds the views of every waiting page now (logically const: the tree then shows the whole song).
+    void buildWaitingPageViews() const;
+    // How many pages are built at once when a song opens, and in each later turn.
+    static constexpr std::size_t kPagesBuiltFirst = 2;
+    static constexpr std::size_t kPagesBuiltPerTurn = 3;
 
     // The height of the column of pages: down to the bottom of the page view with the largest page number
     // (pages without a view keep their slot), 0 without page views. Unzoomed; the controller sizes the
@@ -193,6 +212,11 @@ public:
 private:
     // A page view for the page, added on top of the subviews and filled; not yet re-stacked.
     void addPageView(Page* page);
+    // Builds the views of up to `count` waiting pages and stacks them; the drawing tools follow once the
+    // last page is built.
+    void buildSomeWaitingPages(std::size_t count);
+    void scheduleWaitingPages();
+    TOVEditorBarView* builtBarViewFromNumberInLower(std::uint64_t number, bool lower) const;
     void createToolView(Symbol* data, bool select);
     void observeDocument(Document* document);
     void stopObservingDocument();
@@ -205,6 +229,13 @@ private:
     std::vector<platform::ObservationToken> documentObservations_;
     Song* song_ = nullptr;
     PageViewArray pageViewArray_;
+    bool buildsLaterPagesLater_ = false;
+    // The pages whose views are still to be built, in order; the drawing tools wait with them.
+    std::vector<Page*> waitingPages_;
+    bool toolViewsWaiting_ = false;
+    bool buildingWaitingPages_ = false;
+    // Tells a scheduled turn of building whether its pages are still the ones waiting.
+    std::uint64_t waitingGeneration_ = 0;
     std::shared_ptr<TOVEditorBarView> selectedBar_;
     std::shared_ptr<TOVEditorBarView> dropTargetBar_;
     ObjectViewSet selectedObjectViewSet_;

@@ -46,6 +46,15 @@ void TOVCoreDataController::didRedo() {
     isRedoing_ = false;
 }
 
+void TOVCoreDataController::willEdit() {
+    isEditing_ = true;
+}
+
+void TOVCoreDataController::didEdit() {
+    drainBuffer();
+    isEditing_ = false;
+}
+
 void TOVCoreDataController::drainBuffer() {
     if (editorViewController_) {
         editorViewController_->coreDataControllerDrainBuffer(*this);
@@ -58,6 +67,7 @@ void TOVCoreDataController::clearRecords() {
     documentSymbolsRefresh_ = false;
     clefStatesRefresh_ = false;
     barNumberRefresh_ = false;
+    timeStatesRefresh_ = false;
     pagesRefresh_.clear();
     linesRefresh_.clear();
     barsRefresh_.clear();
@@ -196,10 +206,12 @@ void TOVCoreDataController::barDidUpdateKeyType(Bar* bar) {
     }
 }
 
-void TOVCoreDataController::barDidUpdateTimeType(Bar*) {
+void TOVCoreDataController::barDidUpdateTimeType(Bar* bar) {
+    // The bar shows its signature; it and the bars that take their metre from it lay out their rhythm anew.
     if (isRecording()) {
-        documentAllRefresh_ = true;
+        recordBar(bar);
         clefStatesRefresh_ = true;
+        timeStatesRefresh_ = true;
     }
 }
 

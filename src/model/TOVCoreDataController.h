@@ -16,7 +16,9 @@ class TOVCoreDataControllerRefresher;
 // of the document report every change here; the buffer notes which pages, lines, bars, symbols, chords
 // and notes changed and which whole-document refreshes are needed, each object once and in the order of
 // its first report. When the undo or redo has ended, the editor (the refresher) rebuilds exactly those
-// views. Outside undo and redo every report is ignored: normal editing updates its views itself.
+// views. Outside undo and redo every report is ignored (normal editing updates its views itself), except
+// between willEdit and didEdit: an edit whose effects reach further than its command can follow (a time
+// signature trims the bars behind it) has the buffer record them and rebuild what they touched.
 class TOVCoreDataController {
 public:
     TOVCoreDataController() = default;
@@ -28,6 +30,9 @@ public:
     void didUndo();
     void willRedo();
     void didRedo();
+    // Records the reports of a normal edit; didEdit drains them.
+    void willEdit();
+    void didEdit();
 
     // Hands what was recorded to the refresher, then forgets it.
     void drainBuffer();
@@ -75,6 +80,10 @@ public:
     void setClefStatesRefresh(bool value) { clefStatesRefresh_ = value; }
     bool barNumberRefresh() const { return barNumberRefresh_; }
     void setBarNumberRefresh(bool value) { barNumberRefresh_ = value; }
+    // A time signature changed: every bar whose metre in force is no longer the one its view was laid out
+    // with is rebuilt, besides the recorded bars.
+    bool timeStatesRefresh() const { return timeStatesRefresh_; }
+    void setTimeStatesRefresh(bool value) { timeStatesRefresh_ = value; }
 
     // Not owned; the editor clears it when it goes away.
     TOVCoreDataControllerRefresher* editorViewController() const { return editorViewController_; }
@@ -94,7 +103,7 @@ public:
     const std::vector<Note*>& notesRefresh() const { return notesRefresh_; }
 
 private:
-    bool isRecording() const { return isUndoing_ || isRedoing_; }
+    bool isRecording() const { return isUndoing_ || isRedoing_ || isEditing_; }
     bool barIsRecorded(const Bar* bar) const;
     void recordBar(Bar* bar);
     void recordPage(Page* page);
@@ -102,10 +111,12 @@ private:
 
     bool isUndoing_ = false;
     bool isRedoing_ = false;
+    bool isEditing_ = false;
     bool documentAllRefresh_ = false;
     bool documentSymbolsRefresh_ = false;
     bool clefStatesRefresh_ = false;
     bool barNumberRefresh_ = false;
+    bool timeStatesRefresh_ = false;
     TOVCoreDataControllerRefresher* editorViewController_ = nullptr;
     std::vector<Page*> pagesRefresh_;
     std::vector<Line*> linesRefresh_;

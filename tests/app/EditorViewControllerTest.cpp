@@ -270,13 +270,16 @@ TEST_F(RefreshBufferTest, EachReportSequenceRebuildsOnlyWhatChanged) {
         std::function<Rebuilt()> expected;
     };
     const std::vector<Case> cases = {
-        {"a time signature rebuilds everything once, whatever else came",
+        {"a time signature rebuilds the line of its bar, unless its page is rebuilt",
          [&](TOVCoreDataController& b) {
              b.barDidUpdateNotes(bar(1));
              b.barDidUpdateTimeType(bar(0));
+             b.barDidUpdateTimeType(bar(9));
              b.pageDidUpdateLines(page(0));
          },
-         [&] { return Rebuilt{3, 5, 14, 0, 1, {}}; }},
+         [&] {
+             return Rebuilt{1, 4, 12, 0, 0, {page(0), line(1, 0)}};
+         }},
         {"a bar reported before its chord covers the chord",
          [&](TOVCoreDataController& b) {
              b.barDidUpdateChords(bar(1));

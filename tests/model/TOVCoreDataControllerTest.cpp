@@ -84,6 +84,7 @@ struct Fixture {
         flag(r.documentSymbolsRefresh, "docsymbols");
         flag(r.clefStatesRefresh, "clef");
         flag(r.barNumberRefresh, "barnumber");
+        flag(r.timeStatesRefresh, "time");
         auto list = [&](const char* label, const auto& objects) {
             if (objects.empty()) {
                 return;
@@ -204,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
                        b.barDidUpdateKeyType(f.b0);
                    },
                    "clef bars[b0 b1]"},
-        ReportCase{"TimeRebuildsEverything", [](F& f, B& b) { b.barDidUpdateTimeType(f.b5); }, "all clef"},
+        ReportCase{"TimeRebuildsTheBarAndThoseOfChangedMetre",
+                   [](F& f, B& b) { b.barDidUpdateTimeType(f.b5); }, "clef time bars[b5]"},
         ReportCase{"LongRest", [](F& f, B& b) { b.barDidUpdateLongRest(f.b5); }, "barnumber bars[b5]"},
         ReportCase{"ASymbolBeforeItsBarStays",
                    [](F& f, B& b) {
@@ -291,8 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
     Operations, UndoneOperationTest,
     ::testing::Values(
         UndoneOperationCase{"WidthRebuildsTheLines", [](F& f) { f.b1->setWidth(90); }, "lines[L1' L1]"},
-        UndoneOperationCase{"TimeRebuildsEverything", [](F& f) { f.b5->setTimeType(TOVSymbolTime3_4); },
-                            "all clef"},
+        UndoneOperationCase{"TimeRebuildsTheBarAndThoseOfChangedMetre",
+                            [](F& f) { f.b5->setTimeType(TOVSymbolTime3_4); }, "clef time bars[b5]"},
         UndoneOperationCase{"KeyRebuildsTheBar", [](F& f) { f.b5->setKeyType(TOVSymbolKeySharp2); },
                             "clef bars[b5]"},
         UndoneOperationCase{"LongRestRedrawsBarNumbers", [](F& f) { f.b5->setLongRest(8); },

@@ -15,6 +15,7 @@ RecordedRefresh copyOf(const TOVCoreDataController& buffer) {
     r.documentSymbolsRefresh = buffer.documentSymbolsRefresh();
     r.clefStatesRefresh = buffer.clefStatesRefresh();
     r.barNumberRefresh = buffer.barNumberRefresh();
+    r.timeStatesRefresh = buffer.timeStatesRefresh();
     r.pages = buffer.pagesRefresh();
     r.lines = buffer.linesRefresh();
     r.bars = buffer.barsRefresh();
@@ -28,8 +29,8 @@ RecordedRefresh copyOf(const TOVCoreDataController& buffer) {
 
 bool RecordedRefresh::isEmpty() const {
     return !documentAllRefresh && !documentSymbolsRefresh && !clefStatesRefresh && !barNumberRefresh &&
-           pages.empty() && lines.empty() && bars.empty() && symbols.empty() && chords.empty() &&
-           notes.empty();
+           !timeStatesRefresh && pages.empty() && lines.empty() && bars.empty() && symbols.empty() &&
+           chords.empty() && notes.empty();
 }
 
 void RecordingRefresher::coreDataControllerDrainBuffer(TOVCoreDataController& buffer) {

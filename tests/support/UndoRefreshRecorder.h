@@ -19,6 +19,7 @@ struct RecordedRefresh {
     bool documentSymbolsRefresh = false;
     bool clefStatesRefresh = false;
     bool barNumberRefresh = false;
+    bool timeStatesRefresh = false;
     std::vector<Page*> pages;
     std::vector<Line*> lines;
     std::vector<Bar*> bars;
