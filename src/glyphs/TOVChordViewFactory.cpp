@@ -122,6 +122,7 @@ TOVChordViewFactory* TOVChordViewFactory::singletonInstance() {
 std::shared_ptr<TOVChordViewLibrary> TOVChordViewFactory::installPluginFontID(const std::string& fontID) {
     auto library = std::make_shared<TOVChordViewLibrary>(fontID);
     dictFontLibrary_[fontID] = library;
+    typeset_.clear();
     if (fontID == kDefaultFontID) {
         defaultLibrary_ = library;
     }
@@ -490,6 +491,25 @@ double TOVChordViewFactory::offsetYUnderBaseline(const TOVChordElems& chord) con
 
 std::optional<platform::BezierPath>
 TOVChordViewFactory::bezierPathFromChordFontID(const TOVChordElems& chord, const std::string& fontID) const {
+    const TOVChordViewLibrary* library = libraryForFontID(fontID);
+    const TOVChordViewLibrary* fallback = defaultLibrary_.get();
+    const std::uint64_t libraryGeneration = library != nullptr ? library->generation() : 0;
+    const std::uint64_t fallbackGeneration = fallback != nullptr ? fallback->generation() : 0;
+    const TypesetKey key{chord.elemStep1,    chord.elemStep2, chord.elemStep3,
+                         chord.elemStepBase, chord.slash,     fontID};
+    auto found = typeset_.find(key);
+    if (found == typeset_.end() || found->second.library != library ||
+        found->second.libraryGeneration != libraryGeneration || found->second.fallback != fallback ||
+        found->second.fallbackGeneration != fallbackGeneration) {
+        Typeset typeset{library, libraryGeneration, fallback, fallbackGeneration,
+                        typesetChordFontID(chord, fontID)};
+        found = typeset_.insert_or_assign(key, std::move(typeset)).first;
+    }
+    return found->second.path;
+}
+
+std::optional<platform::BezierPath> TOVChordViewFactory::typesetChordFontID(const TOVChordElems& chord,
+                                                                            const std::string& fontID) const {
     const int root = chord.elemStep1;
     const int quality = chord.elemStep2;
     const int tension = chord.elemStep3;

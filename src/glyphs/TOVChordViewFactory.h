@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 // The application-wide source of chord symbol outlines: one glyph library per installed font, "Default"
 // as the fallback glyph by glyph, and the notation profile that chooses glyphs and places them. It
@@ -31,13 +32,22 @@ public:
     std::shared_ptr<TOVChordViewLibrary> installPluginFontID(const std::string& fontID);
 
     TOVChordNotationProfile profile() const override { return profile_; }
-    void setProfile(const TOVChordNotationProfile& profile) override { profile_ = profile; }
+    void setProfile(const TOVChordNotationProfile& profile) override {
+        if (!(profile == profile_)) {
+            profile_ = profile;
+            typeset_.clear();
+        }
+    }
 
     const LibraryDictionary& dictFontLibrary() const { return dictFontLibrary_; }
-    void setDictFontLibrary(LibraryDictionary dictionary) { dictFontLibrary_ = std::move(dictionary); }
+    void setDictFontLibrary(LibraryDictionary dictionary) {
+        dictFontLibrary_ = std::move(dictionary);
+        typeset_.clear();
+    }
     const std::shared_ptr<TOVChordViewLibrary>& defaultLibrary() const { return defaultLibrary_; }
     void setDefaultLibrary(std::shared_ptr<TOVChordViewLibrary> library) {
         defaultLibrary_ = std::move(library);
+        typeset_.clear();
     }
 
     // Glyphs of single chord elements, from the font or else from "Default"; none for a code without
@@ -72,6 +82,7 @@ public:
     double offsetYUnderBaseline(const TOVChordElems& chord) const;
 
     // The whole chord set as one outline at the chord scale, its top at 0; none when nothing was set.
+    // Each distinct chord is set once per font and profile (a song repeats its chords).
     std::optional<platform::BezierPath> bezierPathFromChordFontID(const TOVChordElems& chord,
                                                                   const std::string& fontID) const;
 
@@ -83,7 +94,22 @@ private:
     template <typename Lookup>
     std::optional<platform::BezierPath> lookUpWithFallback(const std::string& fontID, Lookup lookup) const;
 
+    std::optional<platform::BezierPath> typesetChordFontID(const TOVChordElems& chord,
+                                                           const std::string& fontID) const;
+
+    // A chord as set from the libraries as they were (their glyphs are read again when their font
+    // changes); the profile and the libraries' dictionary clear them all.
+    struct Typeset {
+        const TOVChordViewLibrary* library = nullptr;
+        std::uint64_t libraryGeneration = 0;
+        const TOVChordViewLibrary* fallback = nullptr;
+        std::uint64_t fallbackGeneration = 0;
+        std::optional<platform::BezierPath> path;
+    };
+    using TypesetKey = std::tuple<int, int, int, int, bool, std::string>;
+
     LibraryDictionary dictFontLibrary_;
     std::shared_ptr<TOVChordViewLibrary> defaultLibrary_;
     TOVChordNotationProfile profile_;
+    mutable std::map<TypesetKey, Typeset> typeset_;
 };

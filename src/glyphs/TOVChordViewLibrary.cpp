@@ -30,6 +30,7 @@ void TOVChordViewLibrary::setFontID(const std::string& fontID) {
         return;
     }
     fontID_ = fontID;
+    ++generation_;
     initDictionaryBezierPathStep1();
     initDictionaryBezierPathStep2();
     initDictionaryBezierPathStep3();

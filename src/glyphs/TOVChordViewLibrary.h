@@ -2,6 +2,7 @@
 
 #include "platform/graphics/BezierPath.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ public:
     const std::string& fontID() const { return fontID_; }
     // Reads every glyph of the font when the ID differs from the stored one; the same ID does nothing.
     void setFontID(const std::string& fontID);
+    // Advances whenever the glyphs are read again.
+    std::uint64_t generation() const { return generation_; }
 
     void initDictionaryBezierPathStep1();
     void initDictionaryBezierPathStep2();
@@ -61,6 +64,7 @@ private:
     std::optional<platform::BezierPath> bezierPathSlash_;
     std::optional<platform::BezierPath> bezierPathHyphen_;
     std::string fontID_;
+    std::uint64_t generation_ = 0;
     PathDictionary dictBezierPathStep1_;
     PathDictionary dictBezierPathStep2_;
     PathDictionary dictBezierPathStep3_;

@@ -26,6 +26,7 @@
 #include "platform/ui/Event.h"
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 using platform::DraggingInfo;
@@ -242,6 +243,8 @@ void TOVEditorView::removeAllPageViws() {
     waitingPages_.clear();
     toolViewsWaiting_ = false;
     ++waitingGeneration_;
+    // The object views of every bar leave this view with their pages: in one pass at the end.
+    const BatchedRemoval batch(*this);
     const PageViewArray views = pageViewArray_;
     for (const auto& view : views) {
         view->removeFromSuperview();
@@ -915,6 +918,100 @@ void TOVEditorView::drawRect(const Rect& dirty, platform::GraphicsContext& ctx) 
         if (!under.isEmpty()) {
             multiSelectAreaView_->setNeedsDisplayInRect(
                 multiSelectAreaView_->convertRectFromView(under, this));
+        }
+    }
+}
+
+// --- Drawing from a page's band ---
+
+namespace {
+
+// Views taller than this many bands are looked at for every dirty rectangle.
+constexpr long kMaximumBandsOfAView = 64;
+// Frames are placed with this much to spare, so that rounding in the test drawTree makes never misses one.
+constexpr double kBandMargin = 1.0;
+
+long bandOf(double y) {
+    return static_cast<long>(std::floor(y / TOVEditorView::kPagePitch));
+}
+
+} // namespace
+
+void TOVEditorView::buildDrawIndex() {
+    drawIndexValid_ = true;
+    bandMembers_.clear();
+    unplacedMembers_.clear();
+    const auto& subs = subviews();
+    struct Placed {
+        long first;
+        long last;
+    };
+    std::vector<Placed> placed(subs.size());
+    long lowest = 0;
+    long highest = -1;
+    for (std::size_t i = 0; i < subs.size(); ++i) {
+        const platform::View& sub = *subs[i];
+        const Rect frame = sub.frame().standardized();
+        const double top = frame.minY() - kBandMargin;
+        const double bottom = frame.maxY() + kBandMargin;
+        if (sub.frameRotation() != 0 || !std::isfinite(top) || !std::isfinite(bottom) ||
+            bottom - top > kPagePitch * kMaximumBandsOfAView) {
+            placed[i] = Placed{1, 0};
+            unplacedMembers_.push_back(static_cast<std::uint32_t>(i));
+            continue;
+        }
+        placed[i] = Placed{bandOf(top), bandOf(bottom)};
+        if (highest < lowest) {
+            lowest = placed[i].first;
+            highest = placed[i].last;
+        } else {
+            lowest = std::min(lowest, placed[i].first);
+            highest = std::max(highest, placed[i].last);
+        }
+    }
+    if (highest < lowest) {
+        return;
+    }
+    firstBand_ = lowest;
+    bandMembers_.resize(static_cast<std::size_t>(highest - lowest + 1));
+    for (std::size_t i = 0; i < subs.size(); ++i) {
+        for (long band = placed[i].first; band <= placed[i].last; ++band) {
+            bandMembers_[static_cast<std::size_t>(band - firstBand_)].push_back(
+                static_cast<std::uint32_t>(i));
+        }
+    }
+}
+
+void TOVEditorView::collectSubviewsToDraw(const Rect& dirty,
+                                          std::vector<std::shared_ptr<platform::View>>& out) {
+    const auto& subs = subviews();
+    if (!drawIndexValid_) {
+        buildDrawIndex();
+    }
+    const Rect area = dirty.standardized();
+    if (!std::isfinite(area.minY()) || !std::isfinite(area.maxY())) {
+        TOVLayoutView::collectSubviewsToDraw(dirty, out);
+        return;
+    }
+    const long bandCount = static_cast<long>(bandMembers_.size());
+    const long first = std::max(bandOf(area.minY()) - firstBand_, 0L);
+    const long last = std::min(bandOf(area.maxY()) - firstBand_, bandCount - 1);
+    if (2 * (last - first + 1) > bandCount) {
+        // Most of the column: every subview is as quick.
+        TOVLayoutView::collectSubviewsToDraw(dirty, out);
+        return;
+    }
+    std::vector<std::uint32_t> places = unplacedMembers_;
+    for (long band = first; band <= last; ++band) {
+        const auto& members = bandMembers_[static_cast<std::size_t>(band)];
+        places.insert(places.end(), members.begin(), members.end());
+    }
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    for (std::uint32_t place : places) {
+        const auto& sub = subs[place];
+        if (subviewMeetsDirtyRect(*sub, dirty)) {
+            out.push_back(sub);
         }
     }
 }

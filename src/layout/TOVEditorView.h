@@ -209,7 +209,21 @@ public:
 
     void drawRect(const platform::Rect& dirty, platform::GraphicsContext& ctx) override;
 
+protected:
+    // A page is drawn from the subviews in its band of the column only: the object views of the whole
+    // song are subviews here, and looking at every one of them for each page would make drawing a song
+    // cost the square of its length.
+    void collectSubviewsToDraw(const platform::Rect& dirty,
+                               std::vector<std::shared_ptr<platform::View>>& subviews) override;
+    void subviewsDidChange() override { drawIndexValid_ = false; }
+    void subviewGeometryDidChange(platform::View&) override { drawIndexValid_ = false; }
+
 private:
+    // The places in the subview list of the subviews whose frame reaches into each band of kPagePitch
+    // (from firstBand_ down), and of those that cannot be placed (turned, or too tall); built when first
+    // asked after the subviews changed or moved.
+    void buildDrawIndex();
+
     // A page view for the page, added on top of the subviews and filled; not yet re-stacked.
     void addPageView(Page* page);
     // Builds the views of up to `count` waiting pages and stacks them; the drawing tools follow once the
@@ -245,4 +259,8 @@ private:
     std::optional<ObjectViewSet> selectedObjectViewSnapShot_;
     std::vector<std::pair<int, std::function<void()>>> selectedBarObservers_;
     int nextObserverId_ = 1;
+    bool drawIndexValid_ = false;
+    long firstBand_ = 0;
+    std::vector<std::vector<std::uint32_t>> bandMembers_;
+    std::vector<std::uint32_t> unplacedMembers_;
 };

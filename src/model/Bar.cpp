@@ -236,16 +236,25 @@ std::vector<SymbolTools*> Bar::toolsFollowedBy() const {
 }
 
 std::vector<Note*> Bar::noteArray() const {
-    std::vector<Note*> notes = this->notes();
-    std::stable_sort(notes.begin(), notes.end(), [](Note* a, Note* b) { return a->timing() < b->timing(); });
-    return notes;
+    const std::uint64_t now = managedObjectContext()->changeCount();
+    if (sortedNotesStamp_ != now) {
+        sortedNotes_ = notes();
+        std::stable_sort(sortedNotes_.begin(), sortedNotes_.end(),
+                         [](Note* a, Note* b) { return a->timing() < b->timing(); });
+        sortedNotesStamp_ = now;
+    }
+    return sortedNotes_;
 }
 
 std::vector<Chord*> Bar::chordArray() const {
-    std::vector<Chord*> chords = this->chords();
-    std::stable_sort(chords.begin(), chords.end(),
-                     [](Chord* a, Chord* b) { return a->timing() < b->timing(); });
-    return chords;
+    const std::uint64_t now = managedObjectContext()->changeCount();
+    if (sortedChordsStamp_ != now) {
+        sortedChords_ = chords();
+        std::stable_sort(sortedChords_.begin(), sortedChords_.end(),
+                         [](Chord* a, Chord* b) { return a->timing() < b->timing(); });
+        sortedChordsStamp_ = now;
+    }
+    return sortedChords_;
 }
 
 Bar* Bar::alternativeBarInDoubleLine() const {

@@ -246,4 +246,9 @@ private:
     int inheritedClefType_ = 0;
     int inheritedKeyType_ = 0;
     int inheritedTimeType_ = 0;
+    // The notes and chords by timing, sorted again only after the graph changed.
+    mutable std::vector<Note*> sortedNotes_;
+    mutable std::uint64_t sortedNotesStamp_ = 0;
+    mutable std::vector<Chord*> sortedChords_;
+    mutable std::uint64_t sortedChordsStamp_ = 0;
 };

@@ -62,20 +62,28 @@ std::vector<NoteUnit*> Note::units() const {
     return toManyAs<NoteUnit>("units");
 }
 
+const std::vector<NoteUnit*>& Note::sortedUnits() const {
+    const std::uint64_t now = managedObjectContext()->changeCount();
+    if (sortedUnitsStamp_ != now) {
+        sortedUnits_ = units();
+        std::stable_sort(sortedUnits_.begin(), sortedUnits_.end(),
+                         [](NoteUnit* a, NoteUnit* b) { return a->timing() < b->timing(); });
+        sortedUnitsStamp_ = now;
+    }
+    return sortedUnits_;
+}
+
 std::vector<NoteUnit*> Note::unitArray() const {
-    std::vector<NoteUnit*> units = this->units();
-    std::stable_sort(units.begin(), units.end(),
-                     [](NoteUnit* a, NoteUnit* b) { return a->timing() < b->timing(); });
-    return units;
+    return sortedUnits();
 }
 
 NoteUnit* Note::firstUnit() const {
-    const std::vector<NoteUnit*> units = unitArray();
+    const std::vector<NoteUnit*>& units = sortedUnits();
     return units.empty() ? nullptr : units.front();
 }
 
 NoteUnit* Note::lastUnit() const {
-    const std::vector<NoteUnit*> units = unitArray();
+    const std::vector<NoteUnit*>& units = sortedUnits();
     return units.empty() ? nullptr : units.back();
 }
 
@@ -117,13 +125,13 @@ bool Note::isBeatLength() const {
 }
 
 NoteUnit* Note::nextUnitOf(const NoteUnit* unit) const {
-    const std::vector<NoteUnit*> units = unitArray();
+    const std::vector<NoteUnit*>& units = sortedUnits();
     auto it = std::find(units.begin(), units.end(), unit);
     return it == units.end() || it + 1 == units.end() ? nullptr : *(it + 1);
 }
 
 NoteUnit* Note::previousUnitOf(const NoteUnit* unit) const {
-    const std::vector<NoteUnit*> units = unitArray();
+    const std::vector<NoteUnit*>& units = sortedUnits();
     auto it = std::find(units.begin(), units.end(), unit);
     return it == units.end() || it == units.begin() ? nullptr : *(it - 1);
 }

@@ -251,6 +251,39 @@ TEST_F(ChordFactoryTest, InstallingAgainReplacesTheLibrary) {
     EXPECT_FALSE(second->bezierPathSlash());
 }
 
+// A chord once set is kept, but never past a change of what sets it: the profile, a font installed again,
+// or the glyphs of a library read again.
+TEST_F(ChordFactoryTest, AKeptChordIsSetAgainAfterEveryChangeOfProfileOrGlyphs) {
+    const TOVChordElems chord = TOVChordElems::fromCodes(0, 12, 70, 3);
+    const auto bounds = [&] {
+        auto path = factory_.bezierPathFromChordFontID(chord, "Default");
+        return path ? path->bounds() : Rect();
+    };
+    const Rect onTheLine = bounds();
+    ASSERT_FALSE(onTheLine.isEmpty());
+    EXPECT_EQ(bounds(), onTheLine);
+
+    TOVChordNotationProfile stacked = factory_.profile();
+    stacked.on = 1;
+    factory_.setProfile(stacked);
+    const Rect underTheBar = bounds();
+    EXPECT_NE(underTheBar, onTheLine);
+    TOVChordViewFactory fresh;
+    fresh.installPluginFontID("Default");
+    fresh.setProfile(stacked);
+    EXPECT_EQ(fresh.bezierPathFromChordFontID(chord, "Default")->bounds(), underTheBar);
+
+    // The root's glyph made wider, then read again: by installing the font anew, and by the library.
+    folder_.write("resources/chordC.svg", glyphtest::rectangleGlyph(40, 20));
+    factory_.installPluginFontID("Default");
+    const Rect wider = bounds();
+    EXPECT_GT(wider.width(), underTheBar.width());
+    folder_.write("resources/chordC.svg", glyphtest::rectangleGlyph(60, 20));
+    factory_.defaultLibrary()->setFontID("other");
+    factory_.defaultLibrary()->setFontID("Default");
+    EXPECT_GT(bounds().width(), wider.width());
+}
+
 TEST(ChordFactoryKeys, QualityAndTensionKeysFollowTheProfile) {
     TOVChordViewFactory factory;
     struct KeyCase {

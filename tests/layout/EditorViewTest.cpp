@@ -15,12 +15,16 @@
 #include "model/TOVSymbolTypes.h"
 #include "model/TOVUtils.h"
 #include "platform/data/ManagedObjectContext.h"
+#include "platform/graphics/RecordingGraphicsContext.h"
 #include "support/LayoutBuilder.h"
 #include "support/SongBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 using layouttest::FakeLayoutController;
 using platform::Point;
@@ -391,6 +395,118 @@ TEST_F(EditorViewTest, PrintingDividesTheSongIntoItsPageViews) {
         EXPECT_EQ(editor->rectForPage(page), rect) << page;
     }
     EXPECT_EQ(editor->locationOfPrintRect(Rect(0, 1704, 595, 842)), (Point{0, 0}));
+}
+
+// ---- Drawing a page from its band ----------------------------------------------------------------------
+
+// An editor view that can also pick the subviews to draw as every view does, by looking at each of them.
+class EveryViewEditor : public TOVEditorView {
+public:
+    using TOVEditorView::TOVEditorView;
+    bool everyView = false;
+
+protected:
+    void collectSubviewsToDraw(const Rect& dirty,
+                               std::vector<std::shared_ptr<platform::View>>& out) override {
+        if (everyView) {
+            platform::View::collectSubviewsToDraw(dirty, out);
+        } else {
+            TOVEditorView::collectSubviewsToDraw(dirty, out);
+        }
+    }
+};
+
+// A plain view that fills its bounds, so that a drawing shows whether it was visited.
+class FilledView : public platform::View {
+public:
+    using platform::View::View;
+    void drawRect(const Rect&, platform::GraphicsContext& ctx) override { ctx.fillRect(bounds()); }
+};
+
+class EditorDrawingTest : public layouttest::BoundEditorFixture {
+protected:
+    EditorDrawingTest() : BoundEditorFixture(4000) {
+        editor = std::make_shared<EveryViewEditor>(Rect(0, 0, 595, 4000));
+    }
+    EveryViewEditor& drawing() { return static_cast<EveryViewEditor&>(*editor); }
+
+    // What drawing the area puts on paper, one line per call: kind, where and what.
+    std::vector<std::string> drawn(const Rect& area, bool everyView) {
+        drawing().everyView = everyView;
+        platform::RecordingGraphicsContext ctx(false);
+        editor->drawTree(area, ctx);
+        drawing().everyView = false;
+        std::vector<std::string> out;
+        for (const auto& call : ctx.calls()) {
+            const Rect b = call.deviceBounds;
+            char line[160];
+            std::snprintf(line, sizeof line, "%d %.3f %.3f %.3f %.3f ", static_cast<int>(call.kind), b.x(),
+                          b.y(), b.width(), b.height());
+            out.push_back(line + call.text.toStdString());
+        }
+        return out;
+    }
+    // Every page, and strips across the gaps between pages, drawn both ways alike; answers the calls of
+    // all pages.
+    std::size_t expectEveryAreaDrawnAlike(const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<Rect> areas;
+        long first = 0;
+        long count = 0;
+        EXPECT_TRUE(editor->knowsPageRange(first, count));
+        for (long page = first; page < first + count; ++page) {
+            areas.push_back(editor->rectForPage(page));
+        }
+        for (double y : {800.0, 1650.0, 2530.0}) {
+            areas.push_back(Rect(0, y, 595, 120));
+        }
+        std::size_t calls = 0;
+        for (const Rect& area : areas) {
+            SCOPED_TRACE(::testing::Message() << "area at y " << area.y());
+            const std::vector<std::string> fromBand = drawn(area, false);
+            EXPECT_EQ(fromBand, drawn(area, true));
+            calls += fromBand.size();
+        }
+        return calls;
+    }
+};
+
+TEST_F(EditorDrawingTest, APageDrawsExactlyWhatLookingAtEverySubviewDraws) {
+    bind({pageWith(3, true), pageWith(4), pageWith(4)});
+    editor->setFrame(Rect(0, 0, 595, editor->heightOfPageColumn()));
+    for (std::uint64_t num = 0; num < 28; num += 3) {
+        layouttest::writeMelo(*context, document, num, 0, 480, static_cast<std::int64_t>(num % 5));
+        tovtest::findBar(document, num)
+            ->createNewChordWithElemsTiming({int(num % 12), 12, 70, 17, false}, 480);
+        context->processPendingChanges();
+    }
+    // Views the bands must not lose: across the gap between two pages, turned, taller than the column,
+    // of no height, above the column.
+    const std::vector<Rect> frames = {Rect(40, 830, 60, 40), Rect(100, 1690, 30, 30),
+                                      Rect(200, -100, 20, 9000), Rect(300, 852, 50, 0),
+                                      Rect(10, -30, 20, 20)};
+    std::vector<std::shared_ptr<platform::View>> extras;
+    for (const Rect& frame : frames) {
+        extras.push_back(std::make_shared<FilledView>(frame));
+        editor->addSubview(extras.back());
+    }
+    extras[1]->setFrameRotation(30);
+    const std::size_t calls = expectEveryAreaDrawnAlike("as built");
+    EXPECT_GT(calls, 100u);
+
+    // The bands follow every change of the subviews: a view moved to another page, one taken out, the
+    // stacking changed, a bar's views made again.
+    const auto moved = extras[4];
+    const std::vector<std::string> lastPageBefore = drawn(editor->rectForPage(3), false);
+    moved->setFrameOrigin(Point{300, 1704 + 500});
+    EXPECT_GT(drawn(editor->rectForPage(3), false).size(), lastPageBefore.size());
+    expectEveryAreaDrawnAlike("a view moved to the last page");
+    extras[0]->removeFromSuperview();
+    expectEveryAreaDrawnAlike("a view taken out");
+    editor->addSubview(extras[2]);
+    expectEveryAreaDrawnAlike("a view brought to the top");
+    layouttest::writeMelo(*context, document, 24, 480, 480, 2);
+    expectEveryAreaDrawnAlike("a bar's note views made again");
 }
 
 } // namespace

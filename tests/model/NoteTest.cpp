@@ -1,6 +1,7 @@
 #include "model/Note.h"
 #include "document/TOVDocumentDump.h"
 #include "model/Bar.h"
+#include "model/Chord.h"
 #include "model/Document.h"
 #include "model/NoteSnapShot.h"
 #include "model/NoteTone.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace tovtest;
@@ -543,6 +545,89 @@ TEST(NoteToneTest, AnAccidentalsToneSetterAlwaysSendsItsNotice) {
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(sharp->noteTone(), tone);
     sharp->removeObserver(token);
+}
+
+// ---- Orders kept between calls ----------------------------------------------------------------------------
+
+// The units of a note and the notes and chords of a bar are sorted once and kept until the graph changes:
+// each change of membership or timing, its undo and its redo must show in the very next call.
+TEST(NoteTest, KeptOrdersFollowEveryChangeItsUndoAndItsRedo) {
+    Song s;
+    Bar* b = s.bar(1);
+    Note* first = s.melo(b, 0, 240);
+    Note* second = s.melo(b, 480, 240);
+    Chord* early = b->createNewChordWithElemsTiming(TOVChordElems::fromCodes(0, 12, 70, 17), 0);
+    Chord* late = b->createNewChordWithElemsTiming(TOVChordElems::fromCodes(5, 12, 70, 17), 960);
+    s.context.processPendingChanges();
+    Note* beamed = b->makeBeamOn({s.melo(b, 960, 120), s.melo(b, 1080, 120)});
+    ASSERT_NE(beamed, nullptr);
+    const std::vector<NoteUnit*> units = beamed->unitArray();
+    ASSERT_EQ(units.size(), 2u);
+    NoteUnit* unitA = units[0];
+    NoteUnit* unitB = units[1];
+    ASSERT_EQ(b->noteArray(), (std::vector<Note*>{first, second, beamed}));
+    ASSERT_EQ(b->chordArray(), (std::vector<Chord*>{early, late}));
+
+    UndoEnabled recording(s.context);
+    platform::UndoManager& undo = s.context.undoManager();
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::vector<Note*> notes;
+        std::vector<NoteUnit*> units;
+        std::vector<Chord*> chords;
+    };
+    const std::vector<Step> steps = {
+        {"a unit re-timed before the other",
+         [&] { unitB->setTiming(900); },
+         {first, second, beamed},
+         {unitB, unitA},
+         {early, late}},
+        {"a note re-timed after another",
+         [&] { first->firstUnit()->setTiming(720); },
+         {second, first, beamed},
+         {unitB, unitA},
+         {early, late}},
+        {"a chord re-timed",
+         [&] {
+             late->setTiming(0);
+             early->setTiming(480);
+         },
+         {second, first, beamed},
+         {unitB, unitA},
+         {late, early}},
+        {"a note taken out", [&] { b->removeNote(first); }, {second, beamed}, {unitB, unitA}, {late, early}},
+        {"a note put in", [&] { s.melo(b, 1440, 240); }, {}, {unitB, unitA}, {late, early}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::vector<Note*> notesBefore = b->noteArray();
+        const std::vector<NoteUnit*> unitsBefore = beamed->unitArray();
+        const std::vector<Chord*> chordsBefore = b->chordArray();
+        undo.beginUndoGrouping();
+        step.change();
+        undo.endUndoGrouping();
+        s.context.processPendingChanges();
+        const std::vector<Note*> notesAfter = b->noteArray();
+        if (!step.notes.empty()) {
+            EXPECT_EQ(notesAfter, step.notes);
+        } else {
+            EXPECT_EQ(notesAfter.size(), notesBefore.size() + 1);
+        }
+        EXPECT_EQ(beamed->unitArray(), step.units);
+        EXPECT_EQ(beamed->firstUnit(), step.units.front());
+        EXPECT_EQ(beamed->lastUnit(), step.units.back());
+        EXPECT_EQ(b->chordArray(), step.chords);
+
+        undo.undo();
+        EXPECT_EQ(b->noteArray(), notesBefore);
+        EXPECT_EQ(beamed->unitArray(), unitsBefore);
+        EXPECT_EQ(b->chordArray(), chordsBefore);
+        undo.redo();
+        EXPECT_EQ(b->noteArray(), notesAfter);
+        EXPECT_EQ(beamed->unitArray(), step.units);
+        EXPECT_EQ(b->chordArray(), step.chords);
+    }
 }
 
 } // namespace

@@ -230,7 +230,14 @@ void ManagedObject::didChangeValueForKey(std::string_view key) {
     }
 }
 
+void ManagedObject::sendWillChange(const Change& change) {
+    context_->noteChange();
+    willChange(change);
+}
+
 void ManagedObject::sendDidChange(const Change& change) {
+    // A setter updates its cached value between the notices.
+    context_->noteChange();
     didChange(change);
     if (observers_) {
         observers_->dispatch(change);

@@ -190,7 +190,7 @@ private:
     int attributeIndexOrReport(std::string_view key) const;
     bool hasObservers() const;
     int relationshipIndexOrReport(std::string_view key) const;
-    void sendWillChange(const Change& change) { willChange(change); }
+    void sendWillChange(const Change& change);
     void sendDidChange(const Change& change);
 
     const Entity& entity_;

@@ -109,6 +109,7 @@ ManagedObject* ManagedObjectContext::insertObject(std::string_view entityName, b
     } else {
         object->awakeFromInsert();
     }
+    noteChange();
     return object;
 }
 
@@ -119,6 +120,7 @@ void ManagedObjectContext::awakeFetchedObjects() {
         for (ManagedObject* object : batch) {
             if (!object->deleted_) {
                 object->awakeFromFetch();
+                noteChange();
             }
         }
     }
@@ -163,6 +165,7 @@ void ManagedObjectContext::writeValue(ManagedObject& object, int attribute, Valu
             [this, o = UndoHold(&object), attribute, old = slot] { restoreValue(*o, attribute, old); });
     }
     slot = std::move(value);
+    noteChange();
     touch(object, SnapshotEventChanged);
 }
 
@@ -387,6 +390,7 @@ void ManagedObjectContext::changeLinks(std::vector<LinkEdit> edits) {
         undoManager_.registerUndo(
             [this, undo = std::move(undo), holds = std::move(holds)] { changeLinks(undo); });
     }
+    noteChange();
     for (const Side& side : sides) {
         touch(*side.object, SnapshotEventChanged);
     }
@@ -440,6 +444,7 @@ void ManagedObjectContext::setDeleted(ManagedObject& object, bool deleted) {
         return;
     }
     object.deleted_ = deleted;
+    noteChange();
     LiveObjects& live = live_[object.kind_];
     if (deleted) {
         live.erase(&object);
@@ -604,6 +609,8 @@ void ManagedObjectContext::undoRedoDidEnd() {
             object->faulted_ = false;
             object->awakeFromSnapshotEvents(object->snapshotEvents_);
         }
+        // The hook re-reads cached values, which may be what was worked out from before.
+        noteChange();
     }
     touched_.clear();
 }

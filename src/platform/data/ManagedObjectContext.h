@@ -83,6 +83,12 @@ public:
     // Objects in memory: those in the graph and the deleted ones not yet destroyed (see Reclaiming above).
     std::size_t heldObjectCount() const { return objects_.size() - freeSlots_; }
 
+    // Advances with every write of a value or link, every change notice, every deletion and every
+    // life-cycle hook (which re-read cached values): something worked out from the graph and stamped with
+    // the count is current for as long as the count stays the same. Never 0.
+    std::uint64_t changeCount() const { return changeCount_; }
+    void noteChange() { ++changeCount_; }
+
 private:
     friend class ManagedObject;
 
@@ -174,6 +180,7 @@ private:
     std::vector<ManagedObject*> touched_;
     std::uint64_t touchStamp_ = 0;
     std::uint64_t lastObjectID_ = 0;
+    std::uint64_t changeCount_ = 1;
     bool tearingDown_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include <QRawFont>
 #include <QStringList>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -75,59 +76,73 @@ bool sameName(const QString& a, const QString& b) {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-// Every installed face, once. Aliases of the font configuration ("Sans Serif") stand for other
-// families and are left out, so that only names of real faces match.
-const std::vector<Face>& installedFaces() {
-    static const std::vector<Face> faces = [] {
-        std::vector<Face> result;
-        for (const QString& family : QFontDatabase::families()) {
-            for (const QString& style : QFontDatabase::styles(family)) {
-                const QFont font = QFontDatabase::font(family, style, 12);
-                const QRawFont raw = QRawFont::fromFont(font);
-                if (!raw.isValid() || !sameName(raw.familyName(), family)) {
-                    continue;
-                }
-                const QByteArray table = raw.fontTable("name");
-                Face face;
-                face.family = family;
-                face.style = style;
-                face.fullName = nameFromTable(table, 4);
-                face.postScriptName = nameFromTable(table, 6);
-                if (face.fullName.isEmpty()) {
-                    face.fullName = family + QLatin1Char(' ') + style;
-                }
-                if (face.postScriptName.isEmpty()) {
-                    face.postScriptName = QString(face.fullName).remove(QLatin1Char(' '));
-                }
-                face.weight = QFontDatabase::weight(family, style);
-                face.italic = QFontDatabase::italic(family, style);
-                bool duplicate = false;
-                for (const Face& f : result) {
-                    if (f.postScriptName == face.postScriptName) {
-                        duplicate = true;
-                        break;
-                    }
-                }
-                if (!duplicate) {
-                    result.push_back(face);
-                }
+// The installed families, once, in the font database's order.
+const QStringList& installedFamilies() {
+    static const QStringList families = QFontDatabase::families();
+    return families;
+}
+
+// The faces of one installed family, read from their files the first time the family is asked for:
+// opening every installed face to resolve one name would cost more the more fonts a user has. Aliases of
+// the font configuration ("Sans Serif") stand for other families and give no faces, so that only names of
+// real faces match.
+const std::vector<Face>& facesOfInstalledFamily(const QString& family) {
+    static std::unordered_map<QString, std::vector<Face>> faces;
+    if (auto found = faces.find(family); found != faces.end()) {
+        return found->second;
+    }
+    std::vector<Face> result;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        const QFont font = QFontDatabase::font(family, style, 12);
+        const QRawFont raw = QRawFont::fromFont(font);
+        if (!raw.isValid() || !sameName(raw.familyName(), family)) {
+            continue;
+        }
+        const QByteArray table = raw.fontTable("name");
+        Face face;
+        face.family = family;
+        face.style = style;
+        face.fullName = nameFromTable(table, 4);
+        face.postScriptName = nameFromTable(table, 6);
+        if (face.fullName.isEmpty()) {
+            face.fullName = family + QLatin1Char(' ') + style;
+        }
+        if (face.postScriptName.isEmpty()) {
+            face.postScriptName = QString(face.fullName).remove(QLatin1Char(' '));
+        }
+        face.weight = QFontDatabase::weight(family, style);
+        face.italic = QFontDatabase::italic(family, style);
+        bool duplicate = false;
+        for (const Face& f : result) {
+            if (f.postScriptName == face.postScriptName) {
+                duplicate = true;
+                break;
             }
         }
-        return result;
-    }();
-    return faces;
+        if (!duplicate) {
+            result.push_back(face);
+        }
+    }
+    return faces.emplace(family, std::move(result)).first->second;
+}
+
+// The faces of the installed families of the name (any case).
+std::vector<const Face*> facesOfFamily(const QString& family) {
+    std::vector<const Face*> members;
+    for (const QString& installed : installedFamilies()) {
+        if (sameName(installed, family)) {
+            for (const Face& f : facesOfInstalledFamily(installed)) {
+                members.push_back(&f);
+            }
+        }
+    }
+    return members;
 }
 
 // The regular face of a family: the one whose full name is the family name, else one with a plain
 // style name, else an upright face of normal weight that is not condensed, else the first.
 const Face* regularFaceOfFamily(const QString& family, int weight = 400) {
-    const std::vector<Face>& faces = installedFaces();
-    std::vector<const Face*> members;
-    for (const Face& f : faces) {
-        if (sameName(f.family, family)) {
-            members.push_back(&f);
-        }
-    }
+    const std::vector<const Face*> members = facesOfFamily(family);
     if (members.empty()) {
         return nullptr;
     }
@@ -155,16 +170,33 @@ const Face* regularFaceOfFamily(const QString& family, int weight = 400) {
     return weight == 400 ? members.front() : nullptr;
 }
 
+// A face's full name ("DejaVu Sans Bold") and PostScript name ("DejaVuSans-Bold") begin with its family
+// name, the latter without spaces; only the families that begin the name are opened.
+bool mayNameFaceOfFamily(const QString& name, const QString& family) {
+    if (name.startsWith(family, Qt::CaseInsensitive)) {
+        return true;
+    }
+    const QString compact = QString(family).remove(QLatin1Char(' '));
+    return !compact.isEmpty() && name.startsWith(compact, Qt::CaseInsensitive);
+}
+
 const Face* findFace(const QString& name) {
-    const std::vector<Face>& faces = installedFaces();
-    for (const Face& f : faces) {
-        if (sameName(f.fullName, name)) {
-            return &f;
+    std::vector<const Face*> candidates;
+    for (const QString& family : installedFamilies()) {
+        if (mayNameFaceOfFamily(name, family)) {
+            for (const Face& f : facesOfInstalledFamily(family)) {
+                candidates.push_back(&f);
+            }
         }
     }
-    for (const Face& f : faces) {
-        if (sameName(f.postScriptName, name)) {
-            return &f;
+    for (const Face* f : candidates) {
+        if (sameName(f->fullName, name)) {
+            return f;
+        }
+    }
+    for (const Face* f : candidates) {
+        if (sameName(f->postScriptName, name)) {
+            return f;
         }
     }
     return regularFaceOfFamily(name);
@@ -197,12 +229,12 @@ const Substitution kSubstitutions[] = {
 
 // The slanted face of a family of the weight, when it has one.
 const Face* slantedFaceOfFamily(const QString& family, int weight) {
-    for (const Face& f : installedFaces()) {
-        const bool slanted = f.italic || f.style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive) ||
-                             f.style.contains(QLatin1String("Italic"), Qt::CaseInsensitive);
-        if (sameName(f.family, family) && slanted && f.weight == weight &&
-            !f.style.contains(QLatin1String("Condensed"), Qt::CaseInsensitive)) {
-            return &f;
+    for (const Face* f : facesOfFamily(family)) {
+        const bool slanted = f->italic || f->style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive) ||
+                             f->style.contains(QLatin1String("Italic"), Qt::CaseInsensitive);
+        if (slanted && f->weight == weight &&
+            !f->style.contains(QLatin1String("Condensed"), Qt::CaseInsensitive)) {
+            return f;
         }
     }
     return nullptr;
@@ -253,14 +285,20 @@ Font::Font(QString fontName, QString family, QString style, double size, bool su
     qFont_.setHintingPreference(QFont::PreferNoHinting);
 }
 
-std::optional<Font> Font::named(const QString& name, double size) {
-    const double s = usableSize(size);
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty()) {
-        return std::nullopt;
-    }
+namespace {
+
+// What a name stands for, whatever the size: the name a font is written back with, its face, and whether it
+// stands in for a face that is not installed.
+struct Resolution {
+    QString fontName;
+    QString family;
+    QString style;
+    bool substitute = false;
+};
+
+std::optional<Resolution> resolve(const QString& trimmed) {
     if (const Face* face = findFace(trimmed)) {
-        return Font(face->postScriptName, face->family, face->style, s, false);
+        return Resolution{face->postScriptName, face->family, face->style, false};
     }
     for (const Substitution& sub : kSubstitutions) {
         if (sameName(trimmed, QLatin1String(sub.name))) {
@@ -273,13 +311,34 @@ std::optional<Font> Font::named(const QString& name, double size) {
                 face = regularFaceOfFamily(QLatin1String(kSubstituteFamily));
             }
             if (face != nullptr) {
-                return Font(QLatin1String(sub.postScriptName), face->family, face->style, s, true);
+                return Resolution{QLatin1String(sub.postScriptName), face->family, face->style, true};
             }
             const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-            return Font(QLatin1String(sub.postScriptName), general.family(), QString(), s, true);
+            return Resolution{QLatin1String(sub.postScriptName), general.family(), QString(), true};
         }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Font> Font::named(const QString& name, double size) {
+    const double s = usableSize(size);
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    // Each name is resolved once: a song names the same few fonts again and again.
+    static std::unordered_map<QString, std::optional<Resolution>> resolved;
+    auto found = resolved.find(trimmed);
+    if (found == resolved.end()) {
+        found = resolved.emplace(trimmed, resolve(trimmed)).first;
+    }
+    if (!found->second) {
+        return std::nullopt;
+    }
+    const Resolution& r = *found->second;
+    return Font(r.fontName, r.family, r.style, s, r.substitute);
 }
 
 Font Font::userFont(double size) {

@@ -24,7 +24,10 @@ View::View(const Rect& frame) : frame_(frame) {}
 
 View::~View() {
     for (auto& sub : subviews_) {
-        sub->superview_ = nullptr;
+        // An entry left by a batched removal may name a view that has another superview by now.
+        if (sub->superview_ == this) {
+            sub->superview_ = nullptr;
+        }
     }
 }
 
@@ -60,6 +63,9 @@ void View::setFrameSize(Size size) {
 
 void View::frameDidChange() {
     invalidateAreaInHost();
+    if (superview_ != nullptr) {
+        superview_->subviewGeometryDidChange(*this);
+    }
     if (rootHost_ != nullptr) {
         rootHost_->rootFrameChanged();
     }
@@ -113,6 +119,9 @@ void View::scaleUnitSquareToSize(Size factors) {
 }
 
 void View::boundsDidChange() {
+    if (superview_ != nullptr) {
+        superview_->subviewGeometryDidChange(*this);
+    }
     if (ViewHost* h = host()) {
         h->viewGeometryChanged();
     }
@@ -252,14 +261,49 @@ Size View::convertSizeFromView(Size size, const View* view) const {
 
 // --- Tree ---
 
+const std::vector<std::shared_ptr<View>>& View::subviews() const {
+    compactSubviews();
+    return subviews_;
+}
+
+void View::compactSubviews() const {
+    if (!holdsLeftSubviews_) {
+        return;
+    }
+    holdsLeftSubviews_ = false;
+    std::vector<std::shared_ptr<View>> kept;
+    std::vector<std::shared_ptr<View>> left;
+    kept.reserve(subviews_.size());
+    for (auto& v : subviews_) {
+        (v->superview_ == this ? kept : left).push_back(std::move(v));
+    }
+    subviews_ = std::move(kept);
+    const_cast<View*>(this)->subviewsDidChange();
+    // The views that left are let go last: dropping the last owner of one may run code that reads this
+    // list.
+}
+
+View::BatchedRemoval::BatchedRemoval(View& view) : view_(&view), keep_(view.weak_from_this().lock()) {
+    ++view.batchedRemovals_;
+}
+
+View::BatchedRemoval::~BatchedRemoval() {
+    if (--view_->batchedRemovals_ == 0) {
+        view_->compactSubviews();
+    }
+}
+
 void View::addSubview(std::shared_ptr<View> view) {
     if (!view || view.get() == this || isDescendantOf(view.get())) {
         return;
     }
+    // A view that left during a batched removal and comes back must not be listed twice.
+    compactSubviews();
     if (view->superview_ == this) {
         // Already ours: bring it to the top.
         auto it = std::find(subviews_.begin(), subviews_.end(), view);
         std::rotate(it, it + 1, subviews_.end());
+        subviewsDidChange();
         view->invalidateAreaInHost();
         return;
     }
@@ -272,6 +316,7 @@ void View::addSubview(std::shared_ptr<View> view) {
     }
     view->superview_ = this;
     subviews_.push_back(view);
+    subviewsDidChange();
     if (ViewHost* h = host()) {
         view->markCursorRectsInvalidInTree();
         h->cursorRectsInvalidated();
@@ -289,11 +334,19 @@ void View::detachFromSuperview() {
         h->viewLeavesHost(this);
     }
     superview_ = nullptr;
-    auto it = std::find_if(parent->subviews_.begin(), parent->subviews_.end(),
+    if (parent->batchedRemovals_ > 0) {
+        // The entry goes when the batch ends; until then it keeps the view alive.
+        parent->holdsLeftSubviews_ = true;
+        return;
+    }
+    // Searched from the top, where the views added last lie, which are the ones most often taken out
+    // again (previews, the views of a bar just made).
+    auto it = std::find_if(parent->subviews_.rbegin(), parent->subviews_.rend(),
                            [this](const std::shared_ptr<View>& v) { return v.get() == this; });
-    if (it != parent->subviews_.end()) {
+    if (it != parent->subviews_.rend()) {
         // The erase may drop the last owner; the callers hold one.
-        parent->subviews_.erase(it);
+        parent->subviews_.erase(std::next(it).base());
+        parent->subviewsDidChange();
     }
 }
 
@@ -307,9 +360,11 @@ void View::removeFromSuperview() {
 }
 
 void View::sortSubviews(const std::function<bool(const View&, const View&)>& less) {
+    compactSubviews();
     std::stable_sort(
         subviews_.begin(), subviews_.end(),
         [&less](const std::shared_ptr<View>& a, const std::shared_ptr<View>& b) { return less(*a, *b); });
+    subviewsDidChange();
     setNeedsDisplay();
 }
 
@@ -337,7 +392,7 @@ View* View::viewWithTag(int tag) {
     if (tag_ == tag) {
         return this;
     }
-    for (const auto& sub : subviews_) {
+    for (const auto& sub : subviews()) {
         if (View* found = sub->viewWithTag(tag)) {
             return found;
         }
@@ -353,7 +408,7 @@ View* View::hitTest(Point pointInSuperview) {
         return nullptr;
     }
     // A copy: an override may change the tree while it answers.
-    const auto subs = subviews_;
+    const auto subs = subviews();
     for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
         if (View* hit = (*it)->hitTest(p)) {
             return hit;
@@ -365,6 +420,27 @@ View* View::hitTest(Point pointInSuperview) {
 // --- Drawing ---
 
 void View::drawRect(const Rect& dirty, GraphicsContext& ctx) {}
+
+// The dirty rectangle in a subview's space (what convertRectFromView answers for a direct subview, without
+// its walk up the tree).
+Rect View::dirtyInSubview(const View& sub, const Rect& dirty) {
+    return boundingRectOfPoints({sub.fromSuperview(Point{dirty.minX(), dirty.minY()}),
+                                 sub.fromSuperview(Point{dirty.maxX(), dirty.minY()}),
+                                 sub.fromSuperview(Point{dirty.maxX(), dirty.maxY()}),
+                                 sub.fromSuperview(Point{dirty.minX(), dirty.maxY()})});
+}
+
+bool View::subviewMeetsDirtyRect(const View& subview, const Rect& dirty) const {
+    return dirtyInSubview(subview, dirty).intersects(subview.bounds());
+}
+
+void View::collectSubviewsToDraw(const Rect& dirty, std::vector<std::shared_ptr<View>>& subviews) {
+    for (const auto& sub : this->subviews()) {
+        if (subviewMeetsDirtyRect(*sub, dirty)) {
+            subviews.push_back(sub);
+        }
+    }
+}
 
 void View::drawTree(const Rect& rectInView, GraphicsContext& ctx) {
     const Rect dirty = rectInView.intersection(bounds());
@@ -383,27 +459,15 @@ void View::drawTree(const Rect& rectInView, GraphicsContext& ctx) {
     ctx.saveGraphicsState();
     drawRect(dirty, ctx);
     ctx.restoreGraphicsState();
-    // The dirty rectangle in a subview's space (what convertRectFromView answers for a direct subview,
-    // without its walk up the tree).
-    const auto dirtyIn = [&dirty](const View& sub) {
-        return boundingRectOfPoints({sub.fromSuperview(Point{dirty.minX(), dirty.minY()}),
-                                     sub.fromSuperview(Point{dirty.maxX(), dirty.minY()}),
-                                     sub.fromSuperview(Point{dirty.maxX(), dirty.maxY()}),
-                                     sub.fromSuperview(Point{dirty.minX(), dirty.maxY()})});
-    };
     // Only the subviews that meet the dirty rectangle are kept alive and visited: a tall view (the
     // editor's column of pages) has many more subviews than one page shows.
     std::vector<std::shared_ptr<View>> subs;
-    for (const auto& sub : subviews_) {
-        if (dirtyIn(*sub).intersects(sub->bounds())) {
-            subs.push_back(sub);
-        }
-    }
+    collectSubviewsToDraw(dirty, subs);
     for (const auto& sub : subs) {
         if (sub->superview_ != this) {
             continue; // removed while drawing
         }
-        const Rect subDirty = dirtyIn(*sub);
+        const Rect subDirty = dirtyInSubview(*sub, dirty);
         if (!subDirty.intersects(sub->bounds())) {
             continue;
         }
@@ -545,7 +609,7 @@ void View::invalidateCursorRects() {
 
 void View::markCursorRectsInvalidInTree() {
     cursorRectsValid_ = false;
-    for (const auto& sub : subviews_) {
+    for (const auto& sub : subviews()) {
         sub->markCursorRectsInvalidInTree();
     }
 }

@@ -83,7 +83,7 @@ public:
 
     // --- The tree ---
     View* superview() const { return superview_; }
-    const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+    const std::vector<std::shared_ptr<View>>& subviews() const;
     // Adds the view on top of the subviews, first taking it out of its old superview. A view cannot become
     // a subview of itself or of one of its descendants; such a call changes nothing.
     void addSubview(std::shared_ptr<View> view);
@@ -93,6 +93,21 @@ public:
     // order.
     void sortSubviews(const std::function<bool(const View&, const View&)>& less);
     bool isDescendantOf(const View* view) const;
+    // While one is alive, the subviews that leave the view are taken out of its list all at once when the
+    // last one ends (or when the list is next read), instead of one search and erase each: taking down
+    // thousands of subviews one by one would cost time quadratic in their number. A view that leaves
+    // stays alive until then.
+    class BatchedRemoval {
+    public:
+        explicit BatchedRemoval(View& view);
+        ~BatchedRemoval();
+        BatchedRemoval(const BatchedRemoval&) = delete;
+        BatchedRemoval& operator=(const BatchedRemoval&) = delete;
+
+    private:
+        View* view_;
+        std::shared_ptr<View> keep_; // when the view is shared, it outlives the batch
+    };
     // The host that shows the tree of this view, or null.
     ViewHost* host() const;
 
@@ -196,6 +211,19 @@ public:
     // Where on the paper the rectangle of a page is placed.
     virtual Point locationOfPrintRect(const Rect& rect) { return Point(); }
 
+protected:
+    // The subviews that drawTree visits for a dirty rectangle (in this view's coordinates), in their order
+    // from the bottom: those whose area meets it, or more (drawTree tests each again). The default looks
+    // at every subview; a view with very many subviews may answer from an index of its own, kept with the
+    // two notices below.
+    virtual void collectSubviewsToDraw(const Rect& dirty, std::vector<std::shared_ptr<View>>& subviews);
+    // The list of subviews changed: a view came, left or the order changed.
+    virtual void subviewsDidChange() {}
+    // The frame, rotation or bounds of a subview changed.
+    virtual void subviewGeometryDidChange(View& subview) {}
+    // Whether the dirty rectangle of this view meets the subview (the test drawTree makes).
+    bool subviewMeetsDirtyRect(const View& subview, const Rect& dirty) const;
+
 private:
     friend class ViewHost;
 
@@ -212,13 +240,19 @@ private:
     void boundsDidChange();
     void markCursorRectsInvalidInTree();
     void detachFromSuperview();
+    static Rect dirtyInSubview(const View& sub, const Rect& dirty);
+    // Drops the entries of the views that left during a batched removal.
+    void compactSubviews() const;
 
     Rect frame_;
     double frameRotation_ = 0;
     Point boundsOrigin_;
     Size scale_{1, 1};
     View* superview_ = nullptr;
-    std::vector<std::shared_ptr<View>> subviews_;
+    // Mutable: reading the list first drops what left during a batched removal.
+    mutable std::vector<std::shared_ptr<View>> subviews_;
+    int batchedRemovals_ = 0;
+    mutable bool holdsLeftSubviews_ = false;
     ViewHost* rootHost_ = nullptr; // set on the root view only
     int tag_ = -1;
     bool needsDisplay_ = false;

@@ -253,6 +253,100 @@ TEST(ViewTree, AddMoveRemoveAndSort) {
     EXPECT_EQ(f->superview(), nullptr);
 }
 
+// A view that counts the notices of its subviews' list and geometry.
+class WatchingView : public View {
+public:
+    using View::View;
+    int listChanges = 0;
+    int moves = 0;
+
+protected:
+    void subviewsDidChange() override { ++listChanges; }
+    void subviewGeometryDidChange(View&) override { ++moves; }
+};
+
+TEST(ViewTree, ABatchedRemovalTakesTheLeaversOutAtItsEndOnce) {
+    auto root = std::make_shared<WatchingView>(Rect(0, 0, 100, 100));
+    std::vector<std::shared_ptr<View>> views;
+    for (int i = 0; i < 6; ++i) {
+        views.push_back(addTo<View>(*root, Rect(0, i * 10, 10, 10)));
+        views.back()->setTag(i);
+    }
+    auto other = std::make_shared<View>(Rect(0, 0, 50, 50));
+    std::weak_ptr<View> weakGone = views[1];
+    root->listChanges = 0;
+    {
+        const View::BatchedRemoval outer(*root);
+        {
+            const View::BatchedRemoval inner(*root);
+            views[1]->removeFromSuperview();
+            views[3]->removeFromSuperview();
+            views[4]->removeFromSuperview();
+            // Moved to another view and one brought back: each listed once, where it now is.
+            other->addSubview(views[3]);
+            root->addSubview(views[4]);
+            views[5]->removeFromSuperview();
+            views[1].reset();
+        }
+        EXPECT_EQ(views[5]->superview(), nullptr);
+        std::vector<int> tags;
+        for (const auto& v : root->subviews()) {
+            tags.push_back(v->tag());
+        }
+        EXPECT_EQ(tags, (std::vector<int>{0, 2, 4}));
+    }
+    EXPECT_TRUE(weakGone.expired());
+    EXPECT_EQ(views[3]->superview(), other.get());
+    EXPECT_EQ(other->subviews().size(), 1u);
+    EXPECT_GT(root->listChanges, 0);
+    // The root going does not take the moved view from its new superview.
+    root.reset();
+    EXPECT_EQ(views[3]->superview(), other.get());
+    EXPECT_EQ(views[0]->superview(), nullptr);
+}
+
+TEST(ViewTree, TheSuperviewHearsOfEveryChangeOfItsListAndOfItsSubviewsGeometry) {
+    auto root = std::make_shared<WatchingView>(Rect(0, 0, 100, 100));
+    auto a = addTo<View>(*root, Rect(0, 0, 10, 10));
+    auto b = addTo<View>(*root, Rect(0, 0, 10, 10));
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int listChanges;
+        int moves;
+    };
+    const Case cases[] = {
+        {"moved",
+         [&] {
+             a->setFrameOrigin(Point{5, 5});
+         },
+         0, 1},
+        {"resized",
+         [&] {
+             a->setFrameSize(Size{20, 20});
+         },
+         0, 1},
+        {"turned", [&] { a->setFrameRotation(45); }, 0, 1},
+        {"scrolled",
+         [&] {
+             a->setBoundsOrigin(Point{3, 3});
+         },
+         0, 1},
+        {"brought to the top", [&] { root->addSubview(a); }, 1, 0},
+        {"sorted", [&] { root->sortSubviews([](const View&, const View&) { return false; }); }, 1, 0},
+        {"taken out", [&] { b->removeFromSuperview(); }, 1, 0},
+        {"added", [&] { root->addSubview(b); }, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->listChanges = 0;
+        root->moves = 0;
+        c.change();
+        EXPECT_EQ(root->listChanges, c.listChanges);
+        EXPECT_EQ(root->moves, c.moves);
+    }
+}
+
 // Views that override one of the frame setters, as the bar view overrides setFrame to lay out its
 // subviews and an octave line overrides setFrameSize to keep its glyph on its bottom edge.
 enum class Hook { Frame, Origin, Size };
