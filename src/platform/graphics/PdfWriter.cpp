@@ -22,12 +22,17 @@ namespace platform {
 
 namespace {
 
-// Page streams are compressed at this zlib level: the content is short and repetitive, and higher
-// levels cost several times the time for a few per cent of the bytes.
-constexpr int kCompressionLevel = 1;
+// Page streams are compressed at this zlib level: higher levels take twice the time and more for a tenth
+// fewer bytes. What is written once for the whole document (forms, fonts) is packed as tight as zlib can.
+constexpr int kPageCompressionLevel = 1;
+constexpr int kSharedCompressionLevel = 9;
 // A filled outline with at least this many elements is written once as a form and placed at each use;
 // a shorter one costs less written where it is drawn.
 constexpr std::size_t kFormElements = 6;
+// An outline composed of parts apart from each other (the letters and figures of a chord symbol) is placed
+// part by part until this use, and from then on as a form of its own placing its parts: the form's
+// dictionary costs about what two uses save.
+constexpr int kComposedFormUses = 3;
 // Glyph outlines of the embedded fonts are kept at this many units per em.
 constexpr double kFontUnits = 1000;
 
@@ -89,12 +94,12 @@ void appendMatrix(QByteArray& out, const AffineTransform& t) {
     appendNumbers(out, {t.tX, t.tY});
 }
 
-QByteArray compressed(const QByteArray& data) {
+QByteArray compressed(const QByteArray& data, int level) {
     uLongf length = compressBound(static_cast<uLong>(data.size()));
     QByteArray out(static_cast<qsizetype>(length), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &length,
                   reinterpret_cast<const Bytef*>(data.constData()), static_cast<uLong>(data.size()),
-                  kCompressionLevel) != Z_OK) {
+                  level) != Z_OK) {
         return {};
     }
     out.resize(static_cast<qsizetype>(length));
@@ -166,6 +171,101 @@ void appendPathOperators(QByteArray& out, const BezierPath& path, const AffineTr
             break;
         }
     }
+}
+
+// The path's outlines that lie apart: its subpaths in groups whose bounds do not meet, each group in the
+// order of its first subpath. Filling the groups one by one covers what filling the path covers, under
+// either winding rule, as a subpath adds to the winding of points inside its bounds only.
+std::vector<BezierPath> separateOutlines(const BezierPath& path) {
+    const auto& elements = path.elements();
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (i == 0 || elements[i].type == PathElementType::MoveTo) {
+            starts.push_back(i);
+        }
+    }
+    const std::size_t count = starts.size();
+    if (count <= 1 || count > 256) {
+        return {path};
+    }
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+    for (std::size_t s = 0; s < count; ++s) {
+        const std::size_t end = s + 1 < count ? starts[s + 1] : elements.size();
+        Box box{1e300, 1e300, -1e300, -1e300};
+        for (std::size_t i = starts[s]; i < end; ++i) {
+            const int points = elements[i].type == PathElementType::CurveTo     ? 3
+                               : elements[i].type == PathElementType::ClosePath ? 0
+                                                                                : 1;
+            for (int k = 0; k < points; ++k) {
+                const Point p = elements[i].points[static_cast<std::size_t>(k)];
+                box = Box{std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x),
+                          std::max(box.y1, p.y)};
+            }
+        }
+        boxes.push_back(box);
+    }
+    std::vector<std::size_t> group(count);
+    for (std::size_t s = 0; s < count; ++s) {
+        group[s] = s;
+    }
+    const auto root = [&](std::size_t s) {
+        while (group[s] != s) {
+            s = group[s] = group[group[s]];
+        }
+        return s;
+    };
+    // Bounds closer than a hundredth of a unit count as meeting.
+    constexpr double near = 0.01;
+    for (std::size_t a = 0; a < count; ++a) {
+        for (std::size_t b = a + 1; b < count; ++b) {
+            const Box& p = boxes[a];
+            const Box& q = boxes[b];
+            if (p.x0 <= q.x1 + near && q.x0 <= p.x1 + near && p.y0 <= q.y1 + near && q.y0 <= p.y1 + near) {
+                group[root(a)] = root(b);
+            }
+        }
+    }
+    std::vector<BezierPath> parts;
+    std::vector<std::size_t> partOfRoot(count, count);
+    for (std::size_t s = 0; s < count; ++s) {
+        const std::size_t r = root(s);
+        if (partOfRoot[r] == count) {
+            partOfRoot[r] = parts.size();
+            parts.emplace_back();
+            parts.back().setWindingRule(path.windingRule());
+        }
+        BezierPath& part = parts[partOfRoot[r]];
+        const std::size_t end = s + 1 < count ? starts[s + 1] : elements.size();
+        for (std::size_t i = starts[s]; i < end; ++i) {
+            const PathElement& e = elements[i];
+            switch (e.type) {
+            case PathElementType::MoveTo:
+                part.moveTo(e.points[0]);
+                break;
+            case PathElementType::LineTo:
+                part.lineTo(e.points[0]);
+                break;
+            case PathElementType::CurveTo:
+                part.curveTo(e.points[0], e.points[1], e.points[2]);
+                break;
+            case PathElementType::ClosePath:
+                part.closePath();
+                break;
+            }
+        }
+    }
+    return parts;
+}
+
+void appendFormUse(QByteArray& out, const AffineTransform& placed, int form) {
+    out.append("q ");
+    appendMatrix(out, placed);
+    out.append(" cm /G");
+    out.append(QByteArray::number(form));
+    out.append(" Do Q\n");
 }
 
 void appendRect(QByteArray& out, const Rect& r) {
@@ -244,6 +344,8 @@ public:
     // Forms: the outline (relative to its first point) to the form's number.
     std::unordered_map<std::string, int> formByOutline_;
     std::vector<int> formObjects_;
+    // How often each outline without a form of its own has been drawn.
+    std::unordered_map<std::string, int> composedUses_;
     // Images by their pixels' key.
     std::unordered_map<qint64, int> imageByKey_;
     std::vector<int> imageObjects_;
@@ -289,9 +391,10 @@ public:
 
     // A stream object: the dictionary's entries besides its length and filter, then the data, compressed
     // when that makes it shorter.
-    void writeStream(int number, const QByteArray& entries, const QByteArray& data) {
-        const QByteArray packed = compressed(data);
-        const bool usePacked = !packed.isEmpty() && packed.size() < data.size();
+    void writeStream(int number, const QByteArray& entries, const QByteArray& data,
+                     int level = kSharedCompressionLevel) {
+        const QByteArray packed = compressed(data, level);
+        const bool usePacked = !packed.isEmpty() && packed.size() + 20 < data.size();
         beginObject(number);
         QByteArray head =
             "<<" + entries + " /Length " + QByteArray::number(usePacked ? packed.size() : data.size());
@@ -311,7 +414,9 @@ public:
     }
 
     // The form of a filled outline (given relative to its first point); its name's number.
-    int formFor(const BezierPath& relative) {
+    // The outline as a key: its winding rule, its elements and their points to a thousandth of a unit
+    // (outlines that differ less draw the same).
+    static std::string outlineKey(const BezierPath& relative) {
         std::string key;
         key.reserve(relative.elementCount() * 28 + 1);
         key.push_back(relative.windingRule() == WindingRule::EvenOdd ? 'e' : 'n');
@@ -321,13 +426,18 @@ public:
                                : element.type == PathElementType::ClosePath ? 0
                                                                             : 1;
             for (int i = 0; i < points; ++i) {
-                // A thousandth of a unit: outlines that differ less draw the same.
                 const std::int32_t xy[2] = {
                     static_cast<std::int32_t>(std::lround(element.points[i].x * 1000)),
                     static_cast<std::int32_t>(std::lround(element.points[i].y * 1000))};
                 key.append(reinterpret_cast<const char*>(xy), sizeof xy);
             }
         }
+        return key;
+    }
+
+    int formFor(const BezierPath& relative) { return formFor(relative, outlineKey(relative)); }
+
+    int formFor(const BezierPath& relative, std::string key) {
         const auto found = formByOutline_.find(key);
         if (found != formByOutline_.end()) {
             return found->second;
@@ -337,12 +447,38 @@ public:
         formObjects_.push_back(number);
         formByOutline_.emplace(std::move(key), name);
         QByteArray data;
-        appendPathOperators(data, relative, AffineTransform(), 3);
-        data.append(relative.windingRule() == WindingRule::EvenOdd ? "f*\n" : "f\n");
+        const char* fill = relative.windingRule() == WindingRule::EvenOdd ? "f*\n" : "f\n";
+        // A composed outline (a chord symbol's letters and figures) places the forms of its parts, which
+        // it shares with the others.
+        std::vector<BezierPath> parts = separateOutlines(relative);
+        const bool composed = parts.size() > 1;
+        if (composed) {
+            BezierPath small;
+            small.setWindingRule(relative.windingRule());
+            for (BezierPath& part : parts) {
+                if (part.elementCount() < kFormElements) {
+                    small.appendPath(part);
+                    continue;
+                }
+                const Point origin = part.elementAt(0).points[0];
+                part.translate(-origin.x, -origin.y);
+                appendFormUse(data, AffineTransform::translation(origin.x, origin.y), formFor(part));
+            }
+            if (!small.isEmpty()) {
+                appendPathOperators(data, small, AffineTransform());
+                data.append(fill);
+            }
+        } else {
+            appendPathOperators(data, relative, AffineTransform());
+            data.append(fill);
+        }
         const Rect box = relative.controlPointBounds().insetBy(-1, -1);
-        QByteArray entries = "/Type /XObject /Subtype /Form /BBox [";
+        QByteArray entries = "/Subtype /Form /BBox [";
         appendNumbers(entries, {box.minX(), box.minY(), box.maxX(), box.maxY()});
         entries += "]";
+        if (composed) {
+            entries += " /Resources 3 0 R";
+        }
         writeStream(number, entries, data);
         return name;
     }
@@ -453,11 +589,11 @@ public:
                         if (e.type == QPainterPath::CurveToElement && i + 2 < outline.elementCount()) {
                             const QPainterPath::Element b = outline.elementAt(i + 1);
                             const QPainterPath::Element c = outline.elementAt(i + 2);
-                            appendNumbers(data, {e.x, -e.y, b.x, -b.y, c.x, -c.y}, 1);
+                            appendNumbers(data, {e.x, -e.y, b.x, -b.y, c.x, -c.y}, 0);
                             data.append(" c\n");
                             i += 2;
                         } else {
-                            appendNumbers(data, {e.x, -e.y}, 1);
+                            appendNumbers(data, {e.x, -e.y}, 0);
                             data.append(e.type == QPainterPath::MoveToElement ? " m\n" : " l\n");
                         }
                     }
@@ -620,22 +756,43 @@ protected:
         }
         prepareToDraw(t.transformRect(path.controlPointBounds()));
         setFill(fillColor());
-        if (path.elementCount() >= kFormElements) {
-            const Point origin = path.elementAt(0).points[0];
-            BezierPath relative = path;
-            relative.translate(-origin.x, -origin.y);
-            const int form = document_.formFor(relative);
-            AffineTransform placed = AffineTransform::translation(origin.x, origin.y);
-            placed.appendTransform(t);
-            out_.append("q ");
-            appendMatrix(out_, placed);
-            out_.append(" cm /G");
-            out_.append(QByteArray::number(form));
-            out_.append(" Do Q\n");
+        if (path.elementCount() < kFormElements) {
+            appendPathOperators(out_, path, t);
+            out_.append(path.windingRule() == WindingRule::EvenOdd ? "f*\n" : "f\n");
             return;
         }
-        appendPathOperators(out_, path, t);
-        out_.append(path.windingRule() == WindingRule::EvenOdd ? "f*\n" : "f\n");
+        const Point origin = path.elementAt(0).points[0];
+        BezierPath relative = path;
+        relative.translate(-origin.x, -origin.y);
+        std::string key = PdfWriter::Impl::outlineKey(relative);
+        AffineTransform placed = AffineTransform::translation(origin.x, origin.y);
+        placed.appendTransform(t);
+        if (document_.formByOutline_.count(key) == 0 && ++document_.composedUses_[key] < kComposedFormUses) {
+            // A composed outline (a chord symbol) places its parts' forms until it has been drawn often
+            // enough for a form of its own to cost less.
+            std::vector<BezierPath> parts = separateOutlines(relative);
+            if (parts.size() > 1) {
+                BezierPath small;
+                small.setWindingRule(relative.windingRule());
+                for (BezierPath& part : parts) {
+                    if (part.elementCount() < kFormElements) {
+                        small.appendPath(part);
+                        continue;
+                    }
+                    const Point partOrigin = part.elementAt(0).points[0];
+                    part.translate(-partOrigin.x, -partOrigin.y);
+                    AffineTransform partPlaced = AffineTransform::translation(partOrigin.x, partOrigin.y);
+                    partPlaced.appendTransform(placed);
+                    appendFormUse(out_, partPlaced, document_.formFor(part));
+                }
+                if (!small.isEmpty()) {
+                    appendPathOperators(out_, small, placed);
+                    out_.append(small.windingRule() == WindingRule::EvenOdd ? "f*\n" : "f\n");
+                }
+                return;
+            }
+        }
+        appendFormUse(out_, placed, document_.formFor(relative, std::move(key)));
     }
 
     void renderStrokePath(const BezierPath& path) override {
@@ -1010,7 +1167,7 @@ void PdfWriter::Impl::endPage() {
     static_cast<PdfPageContext&>(*page_).finishPage();
     page_.reset();
     const int contents = allocate();
-    writeStream(contents, QByteArray(), content_);
+    writeStream(contents, QByteArray(), content_, kPageCompressionLevel);
     content_.clear();
     content_.squeeze();
     const int page = allocate();
