@@ -23,8 +23,8 @@ namespace platform {
 // - Coordinates are written in points to a hundredth (a quarter of a dot at 1200 dpi); page streams are
 //   compressed at a fast level.
 //
-// Pages are written as they end, the shared forms, fonts and images at finish(): memory holds one page's
-// content and what the pages share.
+// Pages are written as they end, forms and images at their first use, fonts at finish(): memory holds
+// one page's content and what the pages share.
 class PdfWriter {
 public:
     explicit PdfWriter(const QString& path);
