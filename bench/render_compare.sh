@@ -1,23 +1,32 @@
 #!/usr/bin/env bash
 # Times tovz-render against MuseScore 3 on the same generated lead sheet: open the song, lay it out, write
-# a PDF. Songs of 32, 200, 512 and 2,000 bars are made as "tovz" by tovrin_make_bench_song and as MusicXML
-# by the shared bench generator (the same music; the MusicXML converted once to MuseScore's own format);
-# then each size is run several times, the two programs alternating, both under /usr/bin/time -v,
-# offscreen. Prints the medians of wall time and peak memory side by side, the ratios, and the cost of each
-# bar added from 512 to 2,000 bars.
+# a PDF. Two tovz-render programs are timed side by side, a base (before a change) and the new one, so
+# that before and after come from one run on one machine. Songs of 32, 200, 512 and 2,000 bars are made as
+# "tovz" by tovrin_make_bench_song and as MusicXML by the shared bench generator (the same music; the
+# MusicXML converted once to MuseScore's own format); then each size is run several times, the three
+# programs alternating, all under /usr/bin/time -v, offscreen. Prints the medians of wall time and peak
+# memory, the PDF's bytes per page, the ratios to MuseScore, and the cost of each bar added from 512 to
+# 2,000 bars.
 #
 #   bench/render_compare.sh [REPETITIONS]        (default 5)
 #
 # Environment: TOVZ_RENDER (default build/release/tools/tovz-render: configure that tree with
-# -DCMAKE_BUILD_TYPE=Release and no sanitizers), MSCORE (default mscore3), SIZES (default "32 200 512 2000"),
-# MAKE_BENCH_SONG (default the Release tree's bench/tovrin_make_bench_song), BENCH_SONGS (the folder of
-# gen_leadsheet.py; default ../shared/bench seen from the main checkout), KEEP (a folder to keep the songs
-# and outputs in; default a temporary one, removed).
+# -DCMAKE_BUILD_TYPE=Release and no sanitizers), BASE_RENDER (the base tovz-render; default
+# /work/wt/base/build/release/tools/tovz-render when it is there; "none" leaves the base out), MSCORE
+# (default mscore3), SIZES (default "32 200 512 2000"), MAKE_BENCH_SONG (default the Release tree's
+# bench/tovrin_make_bench_song), BENCH_SONGS (the folder of gen_leadsheet.py; default ../shared/bench
+# seen from the main checkout), KEEP (a folder to keep the songs and outputs in; default a temporary one,
+# removed).
 set -euo pipefail
 
 repetitions=${1:-5}
 root=$(cd "$(dirname "$0")/.." && pwd)
 tovz_render=${TOVZ_RENDER:-$root/build/release/tools/tovz-render}
+base_render=${BASE_RENDER:-/work/wt/base/build/release/tools/tovz-render}
+if [[ $base_render == none || ! -x $base_render ]]; then
+    [[ $base_render == none ]] || echo "render_compare: no base tovz-render at $base_render; timing the new one only" >&2
+    base_render=
+fi
 mscore=${MSCORE:-mscore3}
 sizes=${SIZES:-"32 200 512 2000"}
 
@@ -29,11 +38,12 @@ if [[ ! -x $tovz_render ]]; then
     exit 2
 fi
 command -v "$mscore" > /dev/null || { echo "render_compare: $mscore is not installed" >&2; exit 2; }
+command -v pdfinfo > /dev/null || { echo "render_compare: pdfinfo (poppler-utils) is not installed" >&2; exit 2; }
 
 make_work_folder
 export QT_QPA_PLATFORM=offscreen
 
-echo "songs: $sizes bars; $repetitions runs each, alternating; tovz-render: $tovz_render" >&2
+echo "songs: $sizes bars; $repetitions runs each, alternating; tovz-render: $tovz_render; base: ${base_render:-none}" >&2
 for n in $sizes; do
     make_bench_song "$n" "$work/songs"
     (cd "$songs_tool" && python3 gen_leadsheet.py "$n" "$work/songs" > /dev/null)
@@ -44,14 +54,26 @@ done
 
 for rep in $(seq 1 "$repetitions"); do
     for n in $sizes; do
+        if [[ -n $base_render ]]; then
+            timed "base-$n-$rep" "$base_render" "$work/songs/lead$n.tovz" "$work/out-base-$n.pdf"
+        fi
         timed "tovrin-$n-$rep" "$tovz_render" "$work/songs/lead$n.tovz" "$work/out-tovrin-$n.pdf"
         timed "mscore-$n-$rep" "$mscore" -o "$work/out-mscore-$n.pdf" "$work/songs/lead$n.mscz"
     done
 done
+labels="tovrin mscore"
+[[ -z $base_render ]] || labels="base $labels"
+for label in $labels; do
+    for n in $sizes; do
+        pages=$(pdfinfo "$work/out-$label-$n.pdf" 2> /dev/null | sed -n 's/^Pages: *//p')
+        echo "${pages:-0} $(stat -c %s "$work/out-$label-$n.pdf")" > "$work/pdf-$label-$n.txt"
+    done
+done
 
-python3 - "$work" "$repetitions" $sizes <<'EOF'
+python3 - "$work" "$repetitions" "$labels" $sizes <<'EOF'
 import re, statistics, sys
-work, reps, sizes = sys.argv[1], int(sys.argv[2]), [int(s) for s in sys.argv[3:]]
+work, reps, labels, sizes = sys.argv[1], int(sys.argv[2]), sys.argv[3].split(), [int(s) for s in sys.argv[4:]]
+names = {"base": "base", "tovrin": "new", "mscore": "mscore3"}
 
 def figures(label, n):
     walls, rss = [], []
@@ -63,19 +85,26 @@ def figures(label, n):
             seconds = seconds * 60 + float(part)
         walls.append(seconds)
         rss.append(int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1)) / 1024)
-    return statistics.median(walls), statistics.median(rss)
+    pages, size = (int(v) for v in open(f"{work}/pdf-{label}-{n}.txt").read().split())
+    return statistics.median(walls), statistics.median(rss), size / max(pages, 1) / 1000, pages, size
 
-rows = {n: (figures("tovrin", n), figures("mscore", n)) for n in sizes}
-print(f"{'bars':>6} | {'tovz-render s':>13} {'MiB':>7} | {'mscore3 s':>10} {'MiB':>7} | {'time ratio':>10} {'memory ratio':>12}")
-print("-" * 80)
+rows = {(label, n): figures(label, n) for label in labels for n in sizes}
+print(f"{'bars':>6} {'program':>8} | {'wall s':>7} {'MiB':>6} {'pages':>5} {'PDF KB':>8} {'KB/page':>8} | "
+      f"{'time':>5} {'memory':>6} {'PDF':>5}  (ratios to mscore3)")
+print("-" * 92)
 for n in sizes:
-    (tw, tm), (mw, mm) = rows[n]
-    print(f"{n:>6} | {tw:>13.3f} {tm:>7.1f} | {mw:>10.3f} {mm:>7.1f} | {tw / mw:>10.2f} {tm / mm:>12.2f}")
-if 512 in rows and 2000 in rows:
-    (t512, _), (m512, _) = rows[512]
-    (t2000, _), (m2000, _) = rows[2000]
+    mw, mm, _, _, ms = rows[("mscore", n)]
+    for label in labels:
+        w, m, per_page, pages, size = rows[(label, n)]
+        print(f"{n:>6} {names[label]:>8} | {w:>7.3f} {m:>6.1f} {pages:>5} {size / 1000:>8.1f} {per_page:>8.1f} | "
+              f"{w / mw:>5.2f} {m / mm:>6.2f} {size / ms:>5.2f}")
     print()
-    print(f"per added bar, 512 to 2,000 bars: tovz-render {(t2000 - t512) / 1488 * 1000:.3f} ms, "
-          f"mscore3 {(m2000 - m512) / 1488 * 1000:.3f} ms")
-print(f"(medians of {reps} runs each; wall time of /usr/bin/time, which resolves 10 ms)")
+if 512 in sizes and 2000 in sizes:
+    per_bar = {label: (rows[(label, 2000)][0] - rows[(label, 512)][0]) / 1488 * 1000 for label in labels}
+    print("per added bar, 512 to 2,000 bars: " +
+          ", ".join(f"{names[label]} {per_bar[label]:.3f} ms" for label in labels) +
+          "".join(f"; {names[label]}/mscore3 {per_bar[label] / per_bar['mscore']:.2f}"
+                  for label in labels if label != "mscore" and per_bar["mscore"] > 0))
+print(f"(medians of {reps} runs each, alternating; wall time of /usr/bin/time, which resolves 10 ms; "
+      f"PDF size in 1,000 bytes)")
 EOF

@@ -1,5 +1,6 @@
 #include "platform/ui/PrintRunner.h"
 
+#include "platform/graphics/PdfWriter.h"
 #include "platform/graphics/QPainterGraphicsContext.h"
 #include "platform/ui/View.h"
 
@@ -21,29 +22,66 @@ void PrintRunner::preparePrinter(QPrinter& printer) {
 }
 
 bool PrintRunner::printToPdfFile(const QString& path) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    preparePrinter(printer);
-    return print(printer);
+    return printToPdfFile(path, 0, 0);
 }
 
-bool PrintRunner::print(QPrinter& printer) {
-    pagesPrinted_ = 0;
-    long first = 1;
+bool PrintRunner::pageRange(long fromPage, long toPage, long& first, long& last, bool& paged) {
     long count = 1;
+    first = 1;
     // A view that does not divide itself into pages prints its bounds on one.
-    const bool paged = view_.knowsPageRange(first, count);
+    paged = view_.knowsPageRange(first, count);
     if (!paged) {
         first = 1;
         count = 1;
     }
-    long last = first + count - 1;
-    if (printer.fromPage() > 0 && printer.toPage() >= printer.fromPage()) {
-        first = std::max<long>(first, printer.fromPage());
-        last = std::min<long>(last, printer.toPage());
+    last = first + count - 1;
+    if (fromPage > 0 && toPage >= fromPage) {
+        first = std::max(first, fromPage);
+        last = std::min(last, toPage);
     }
-    if (count <= 0 || last < first) {
+    return count > 0 && last >= first;
+}
+
+bool PrintRunner::printToPdfFile(const QString& path, long fromPage, long toPage) {
+    pagesPrinted_ = 0;
+    long first = 1;
+    long last = 1;
+    bool paged = false;
+    if (!pageRange(fromPage, toPage, first, last, paged)) {
+        return false;
+    }
+    // A4 in whole points, as a PDF printer makes it.
+    const QSize a4 = QPageSize(QPageSize::A4).sizePoints();
+    PdfWriter writer(path);
+    if (!writer.isOpen()) {
+        return false;
+    }
+    for (long page = first; page <= last; ++page) {
+        GraphicsContext* ctx =
+            writer.beginPage(Size{static_cast<double>(a4.width()), static_cast<double>(a4.height())});
+        if (ctx == nullptr) {
+            break;
+        }
+        drawPage(*ctx, paged ? view_.rectForPage(page) : view_.bounds());
+        ++pagesPrinted_;
+    }
+    if (!writer.finish()) {
+        pagesPrinted_ = 0;
+        return false;
+    }
+    return pagesPrinted_ > 0;
+}
+
+bool PrintRunner::print(QPrinter& printer) {
+    // A PDF file chosen in the print dialog is written as printToPdfFile writes it.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        return printToPdfFile(printer.outputFileName(), printer.fromPage(), printer.toPage());
+    }
+    pagesPrinted_ = 0;
+    long first = 1;
+    long last = 1;
+    bool paged = false;
+    if (!pageRange(printer.fromPage(), printer.toPage(), first, last, paged)) {
         return false;
     }
     QPainter painter;
@@ -67,13 +105,12 @@ bool PrintRunner::printToImages(double scale, const ImageSink& sink) {
         return false;
     }
     long first = 1;
-    long count = 1;
-    const bool paged = view_.knowsPageRange(first, count);
-    if (!paged) {
-        first = 1;
-        count = 1;
+    long last = 1;
+    bool paged = false;
+    if (!pageRange(0, 0, first, last, paged)) {
+        return false;
     }
-    for (long page = first; page < first + count; ++page) {
+    for (long page = first; page <= last; ++page) {
         const Rect rect = paged ? view_.rectForPage(page) : view_.bounds();
         if (rect.isEmpty()) {
             continue;
@@ -102,17 +139,24 @@ void PrintRunner::drawPage(QPainter& painter, const Rect& rect, double devicePix
     if (rect.isEmpty()) {
         return;
     }
-    const Point at = view_.locationOfPrintRect(rect);
     painter.save();
     painter.resetTransform();
     painter.scale(devicePixelsPerPoint, devicePixelsPerPoint);
     {
         QPainterGraphicsContext ctx(painter, /*drawingToScreen=*/false);
-        ctx.concatTransform(AffineTransform::translation(at.x - rect.x(), at.y - rect.y()));
-        ctx.clipToRect(rect);
-        view_.drawTree(rect, ctx);
+        drawPage(ctx, rect);
     }
     painter.restore();
+}
+
+void PrintRunner::drawPage(GraphicsContext& ctx, const Rect& rect) {
+    if (rect.isEmpty()) {
+        return;
+    }
+    const Point at = view_.locationOfPrintRect(rect);
+    ctx.concatTransform(AffineTransform::translation(at.x - rect.x(), at.y - rect.y()));
+    ctx.clipToRect(rect);
+    view_.drawTree(rect, ctx);
 }
 
 } // namespace platform

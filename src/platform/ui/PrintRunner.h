@@ -12,6 +12,7 @@ class QPrinter;
 
 namespace platform {
 
+class GraphicsContext;
 class View;
 
 // Prints a view: asks it for its page range (one page of its bounds when it does not divide itself into
@@ -29,8 +30,11 @@ public:
     // Prints on a printer prepared by the caller (after the print dialog); false when nothing could be
     // printed.
     bool print(QPrinter& printer);
-    // Prints into a PDF file, A4 portrait without margins.
+    // Prints into a PDF file, A4 portrait without margins, written by the program's own PDF writer (glyphs
+    // written once and reused, text as text). A page range (from and to page, 0 for all) narrows the
+    // view's range. A printer whose output is a PDF file prints this way too.
     bool printToPdfFile(const QString& path);
+    bool printToPdfFile(const QString& path, long fromPage, long toPage);
 
     // Draws the pages as printing does, each into an image of its own at `scale` pixels per point,
     // transparent wherever the view draws nothing, and hands it to the sink with its page number (from 1);
@@ -43,7 +47,11 @@ public:
     long pagesPrinted() const { return pagesPrinted_; }
 
 private:
+    // The view's pages to print, narrowed to from and to page when they are given; false when none.
+    bool pageRange(long fromPage, long toPage, long& first, long& last, bool& paged);
     void drawPage(QPainter& painter, const Rect& rect, double devicePixelsPerPoint);
+    // Draws the page's rectangle with its top-left where the view says, in the context's space.
+    void drawPage(GraphicsContext& ctx, const Rect& rect);
 
     View& view_;
     long pagesPrinted_ = 0;

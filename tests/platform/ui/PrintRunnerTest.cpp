@@ -6,6 +6,7 @@
 #include "platform/ui/ViewHost.h"
 
 #include <QFile>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -107,12 +108,11 @@ PdfPages readPdf(const QByteArray& pdf) {
 }
 
 // Where a page's content puts the 50 x 50 square on the sheet, in PDF points (y up): the page's first
-// matrix (device to PDF) after the matrix the square is drawn with.
+// matrix (from the page's y-down space to PDF's) applied to the square's corners.
 Rect squareOnSheet(const QByteArray& content) {
     const QString text = QString::fromLatin1(content);
     static const QRegularExpression firstMatrix(R"((\S+) 0 0 (\S+) (\S+) (\S+) cm\n)");
-    // The square is drawn with a scale and a move.
-    static const QRegularExpression square(R"((\S+) 0 0 (\S+) (\S+) (\S+) cm\n(\S+) (\S+) 50 50 re)");
+    static const QRegularExpression square(R"((\S+) (\S+) 50 50 re\n)");
     const auto outer = firstMatrix.match(text);
     const auto inner = square.match(text);
     if (!outer.hasMatch() || !inner.hasMatch()) {
@@ -120,13 +120,31 @@ Rect squareOnSheet(const QByteArray& content) {
     }
     const auto n = [](const QRegularExpressionMatch& m, int i) { return m.captured(i).toDouble(); };
     const auto onSheet = [&](double x, double y) {
-        const double dx = x * n(inner, 1) + n(inner, 3);
-        const double dy = y * n(inner, 2) + n(inner, 4);
-        return Point{dx * n(outer, 1) + n(outer, 3), dy * n(outer, 2) + n(outer, 4)};
+        return Point{x * n(outer, 1) + n(outer, 3), y * n(outer, 2) + n(outer, 4)};
     };
-    const Point p1 = onSheet(n(inner, 5), n(inner, 6));
-    const Point p2 = onSheet(n(inner, 5) + 50, n(inner, 6) + 50);
+    const Point p1 = onSheet(n(inner, 1), n(inner, 2));
+    const Point p2 = onSheet(n(inner, 1) + 50, n(inner, 2) + 50);
     return Rect(std::min(p1.x, p2.x), std::min(p1.y, p2.y), std::abs(p2.x - p1.x), std::abs(p2.y - p1.y));
+}
+
+void expectSquaresOfPages(const QString& path, const std::vector<long>& pagesExpected) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const PdfPages pages = readPdf(file.readAll());
+    ASSERT_EQ(pages.mediaBoxes.size(), pagesExpected.size());
+    for (const Rect& box : pages.mediaBoxes) {
+        EXPECT_EQ(box, Rect(0, 0, 595, 842));
+    }
+    // Each sheet shows its own page: its square 200 below the top of the sheet, 100 across per page.
+    ASSERT_EQ(pages.contents.size(), pagesExpected.size());
+    for (std::size_t i = 0; i < pagesExpected.size(); ++i) {
+        const long page = pagesExpected[i];
+        const Rect square = squareOnSheet(pages.contents[i]);
+        EXPECT_NEAR(square.x(), 100 * page, 0.01) << page;
+        EXPECT_NEAR(square.y(), 842 - 250, 0.01) << page;
+        EXPECT_NEAR(square.width(), 50, 0.01) << page;
+        EXPECT_NEAR(square.height(), 50, 0.01) << page;
+    }
 }
 
 TEST(PrintRunner, PrintsEachPageRectangleOnItsOwnA4Sheet) {
@@ -149,23 +167,29 @@ TEST(PrintRunner, PrintsEachPageRectangleOnItsOwnA4Sheet) {
               (std::vector<Rect>{view->rectForPage(1), view->rectForPage(2), view->rectForPage(3)}));
     EXPECT_EQ(view->toScreen, (std::vector<bool>{false, false, false}));
 
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray pdf = file.readAll();
-    const PdfPages pages = readPdf(pdf);
-    ASSERT_EQ(pages.mediaBoxes.size(), 3u);
-    for (const Rect& box : pages.mediaBoxes) {
-        EXPECT_EQ(box, Rect(0, 0, 595, 842));
-    }
-    // Each sheet shows its own page: its square 200 below the top of the sheet, 100 across per page.
-    ASSERT_EQ(pages.contents.size(), 3u);
-    for (long page = 1; page <= 3; ++page) {
-        const Rect square = squareOnSheet(pages.contents[page - 1]);
-        EXPECT_NEAR(square.x(), 100 * page, 0.01) << page;
-        EXPECT_NEAR(square.y(), 842 - 250, 0.01) << page;
-        EXPECT_NEAR(square.width(), 50, 0.01) << page;
-        EXPECT_NEAR(square.height(), 50, 0.01) << page;
-    }
+    expectSquaresOfPages(path, {1, 2, 3});
+}
+
+// A PDF file chosen in the print dialog is written by the same writer, narrowed to the pages asked for.
+TEST(PrintRunner, APdfPrinterPrintsThePagesAskedForThroughThePdfWriter) {
+    auto root = std::make_shared<View>(Rect(0, 0, 900, 4000));
+    auto view = uitest::addTo<ThreePageView>(*root);
+    platform::ViewHost host;
+    host.setRootView(root);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("two.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    platform::PrintRunner::preparePrinter(printer);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setFromTo(2, 3);
+    platform::PrintRunner runner(*view);
+    ASSERT_TRUE(runner.print(printer));
+    EXPECT_EQ(runner.pagesPrinted(), 2);
+    EXPECT_EQ(view->drawn, (std::vector<Rect>{view->rectForPage(2), view->rectForPage(3)}));
+    expectSquaresOfPages(path, {2, 3});
 }
 
 } // namespace

@@ -1,0 +1,1240 @@
+#include "platform/graphics/PdfWriter.h"
+
+#include <QGlyphRun>
+#include <QHash>
+#include <QImage>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Page streams are compressed at this zlib level: higher levels take twice the time and more for a tenth
+// fewer bytes. What is written once for the whole document (forms, fonts) is packed as tight as zlib can.
+constexpr int kPageCompressionLevel = 1;
+constexpr int kSharedCompressionLevel = 9;
+// A filled outline with at least this many elements is written once as a form and placed at each use;
+// a shorter one costs less written where it is drawn.
+constexpr std::size_t kFormElements = 6;
+// An outline composed of parts apart from each other (the letters and figures of a chord symbol) is placed
+// part by part until this use, and from then on as a form of its own placing its parts: the form's
+// dictionary costs about what two uses save.
+constexpr int kComposedFormUses = 3;
+// Glyph outlines of the embedded fonts are kept at this many units per em.
+constexpr double kFontUnits = 1000;
+
+// Appends the number rounded to `decimals` places (at most 4), without trailing zeros.
+void appendNumber(QByteArray& out, double value, int decimals = 2) {
+    static constexpr long long kScales[] = {1, 10, 100, 1000, 10000};
+    const long long scale = kScales[std::clamp(decimals, 0, 4)];
+    if (!std::isfinite(value)) {
+        value = 0;
+    }
+    value = std::clamp(value, -1e9, 1e9);
+    long long n = std::llround(value * static_cast<double>(scale));
+    char buffer[32];
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    const bool negative = n < 0;
+    if (negative) {
+        n = -n;
+    }
+    long long whole = n / scale;
+    long long fraction = n % scale;
+    int places = decimals;
+    while (places > 0 && fraction % 10 == 0) {
+        fraction /= 10;
+        --places;
+    }
+    for (int i = 0; i < places; ++i) {
+        *--p = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    if (places > 0) {
+        *--p = '.';
+    }
+    do {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    if (negative && (n != 0)) {
+        *--p = '-';
+    }
+    out.append(p, end - p);
+}
+
+void appendNumbers(QByteArray& out, std::initializer_list<double> values, int decimals = 2) {
+    bool first = true;
+    for (const double v : values) {
+        if (!first) {
+            out.append(' ');
+        }
+        appendNumber(out, v, decimals);
+        first = false;
+    }
+}
+
+// A transform as PDF matrix operands: the linear part to four places, the move to two.
+void appendMatrix(QByteArray& out, const AffineTransform& t) {
+    appendNumbers(out, {t.m11, t.m12, t.m21, t.m22}, 4);
+    out.append(' ');
+    appendNumbers(out, {t.tX, t.tY});
+}
+
+QByteArray compressed(const QByteArray& data, int level) {
+    uLongf length = compressBound(static_cast<uLong>(data.size()));
+    QByteArray out(static_cast<qsizetype>(length), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &length,
+                  reinterpret_cast<const Bytef*>(data.constData()), static_cast<uLong>(data.size()),
+                  level) != Z_OK) {
+        return {};
+    }
+    out.resize(static_cast<qsizetype>(length));
+    return out;
+}
+
+bool isAxisAligned(const AffineTransform& t) {
+    return t.m12 == 0 && t.m21 == 0;
+}
+
+// The rectangle a path traces when it is one closed axis-aligned rectangle (four corners, the last line
+// back to the start optional).
+std::optional<Rect> rectangleOf(const BezierPath& path) {
+    const auto& e = path.elements();
+    if (e.size() < 4 || e.size() > 6 || e[0].type != PathElementType::MoveTo) {
+        return std::nullopt;
+    }
+    std::vector<Point> corners{e[0].points[0]};
+    std::size_t i = 1;
+    for (; i < e.size() && e[i].type == PathElementType::LineTo; ++i) {
+        corners.push_back(e[i].points[0]);
+    }
+    if (i != e.size() - 1 || e[i].type != PathElementType::ClosePath) {
+        return std::nullopt;
+    }
+    if (corners.size() == 5 && corners[4] == corners[0]) {
+        corners.pop_back();
+    }
+    if (corners.size() != 4) {
+        return std::nullopt;
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        const Point a = corners[k];
+        const Point b = corners[(k + 1) % 4];
+        if (a.x != b.x && a.y != b.y) {
+            return std::nullopt;
+        }
+    }
+    const Rect r = boundingRectOfPoints({corners[0], corners[1], corners[2], corners[3]});
+    // Four axis-aligned sides through three distinct corners: a rectangle, not a folded line.
+    if (corners[0].x == corners[2].x || corners[0].y == corners[2].y) {
+        return std::nullopt;
+    }
+    return r;
+}
+
+// The operators tracing the path, each point through the transform.
+void appendPathOperators(QByteArray& out, const BezierPath& path, const AffineTransform& t,
+                         int decimals = 2) {
+    for (const PathElement& element : path.elements()) {
+        switch (element.type) {
+        case PathElementType::MoveTo:
+        case PathElementType::LineTo: {
+            const Point p = t.transformPoint(element.points[0]);
+            appendNumbers(out, {p.x, p.y}, decimals);
+            out.append(element.type == PathElementType::MoveTo ? " m\n" : " l\n");
+            break;
+        }
+        case PathElementType::CurveTo: {
+            const Point a = t.transformPoint(element.points[0]);
+            const Point b = t.transformPoint(element.points[1]);
+            const Point c = t.transformPoint(element.points[2]);
+            appendNumbers(out, {a.x, a.y, b.x, b.y, c.x, c.y}, decimals);
+            out.append(" c\n");
+            break;
+        }
+        case PathElementType::ClosePath:
+            out.append("h\n");
+            break;
+        }
+    }
+}
+
+// The path's outlines that lie apart: its subpaths in groups whose bounds do not meet, each group in the
+// order of its first subpath. Filling the groups one by one covers what filling the path covers, under
+// either winding rule, as a subpath adds to the winding of points inside its bounds only.
+std::vector<BezierPath> separateOutlines(const BezierPath& path) {
+    const auto& elements = path.elements();
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (i == 0 || elements[i].type == PathElementType::MoveTo) {
+            starts.push_back(i);
+        }
+    }
+    const std::size_t count = starts.size();
+    if (count <= 1 || count > 256) {
+        return {path};
+    }
+    struct Box {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+    for (std::size_t s = 0; s < count; ++s) {
+        const std::size_t end = s + 1 < count ? starts[s + 1] : elements.size();
+        Box box{1e300, 1e300, -1e300, -1e300};
+        for (std::size_t i = starts[s]; i < end; ++i) {
+            const int points = elements[i].type == PathElementType::CurveTo     ? 3
+                               : elements[i].type == PathElementType::ClosePath ? 0
+                                                                                : 1;
+            for (int k = 0; k < points; ++k) {
+                const Point p = elements[i].points[static_cast<std::size_t>(k)];
+                box = Box{std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x),
+                          std::max(box.y1, p.y)};
+            }
+        }
+        boxes.push_back(box);
+    }
+    std::vector<std::size_t> group(count);
+    for (std::size_t s = 0; s < count; ++s) {
+        group[s] = s;
+    }
+    const auto root = [&](std::size_t s) {
+        while (group[s] != s) {
+            s = group[s] = group[group[s]];
+        }
+        return s;
+    };
+    // Bounds closer than a hundredth of a unit count as meeting.
+    constexpr double near = 0.01;
+    for (std::size_t a = 0; a < count; ++a) {
+        for (std::size_t b = a + 1; b < count; ++b) {
+            const Box& p = boxes[a];
+            const Box& q = boxes[b];
+            if (p.x0 <= q.x1 + near && q.x0 <= p.x1 + near && p.y0 <= q.y1 + near && q.y0 <= p.y1 + near) {
+                group[root(a)] = root(b);
+            }
+        }
+    }
+    std::vector<BezierPath> parts;
+    std::vector<std::size_t> partOfRoot(count, count);
+    for (std::size_t s = 0; s < count; ++s) {
+        const std::size_t r = root(s);
+        if (partOfRoot[r] == count) {
+            partOfRoot[r] = parts.size();
+            parts.emplace_back();
+            parts.back().setWindingRule(path.windingRule());
+        }
+        BezierPath& part = parts[partOfRoot[r]];
+        const std::size_t end = s + 1 < count ? starts[s + 1] : elements.size();
+        for (std::size_t i = starts[s]; i < end; ++i) {
+            const PathElement& e = elements[i];
+            switch (e.type) {
+            case PathElementType::MoveTo:
+                part.moveTo(e.points[0]);
+                break;
+            case PathElementType::LineTo:
+                part.lineTo(e.points[0]);
+                break;
+            case PathElementType::CurveTo:
+                part.curveTo(e.points[0], e.points[1], e.points[2]);
+                break;
+            case PathElementType::ClosePath:
+                part.closePath();
+                break;
+            }
+        }
+    }
+    return parts;
+}
+
+void appendFormUse(QByteArray& out, const AffineTransform& placed, int form) {
+    out.append("q ");
+    appendMatrix(out, placed);
+    out.append(" cm /G");
+    out.append(QByteArray::number(form));
+    out.append(" Do Q\n");
+}
+
+void appendRect(QByteArray& out, const Rect& r) {
+    appendNumbers(out, {r.x(), r.y(), r.width(), r.height()});
+    out.append(" re\n");
+}
+
+// Whether the transform keeps angles and scales both ways alike, so that a line width maps to one width.
+bool isSimilarity(const AffineTransform& t, double& scale) {
+    const double a = t.m11 * t.m11 + t.m12 * t.m12;
+    const double b = t.m21 * t.m21 + t.m22 * t.m22;
+    const double dot = t.m11 * t.m21 + t.m12 * t.m22;
+    const double tolerance = 1e-9 * std::max(a, b);
+    if (std::abs(a - b) > tolerance || std::abs(dot) > tolerance) {
+        return false;
+    }
+    scale = std::sqrt(a);
+    return true;
+}
+
+// Whether the rectangle holds the other whole (to a millionth of a point).
+bool holds(const Rect& outer, const Rect& inner) {
+    constexpr double e = 1e-6;
+    return inner.minX() >= outer.minX() - e && inner.maxX() <= outer.maxX() + e &&
+           inner.minY() >= outer.minY() - e && inner.maxY() <= outer.maxY() + e;
+}
+
+int permille(double alpha) {
+    return static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 1000));
+}
+
+// A 72 dpi device for laying text out, so that a font of n points measures n units per em.
+const QImage& layoutDevice() {
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const int dotsPerMeter = static_cast<int>(std::lround(72.0 / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return device;
+}
+
+QByteArray hex4(unsigned value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%04X", value & 0xFFFF);
+    return QByteArray(buffer, 4);
+}
+
+QByteArray hex2(unsigned value) {
+    char buffer[4];
+    std::snprintf(buffer, sizeof buffer, "%02X", value & 0xFF);
+    return QByteArray(buffer, 2);
+}
+
+} // namespace
+
+class PdfWriter::Impl {
+public:
+    explicit Impl(const QString& path) : file_(path) {
+        open_ = file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        offsets_.assign(4, 0); // 0 unused; 1 catalog, 2 page tree, 3 shared resources
+        write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    }
+
+    bool open_ = false;
+    bool failed_ = false;
+    QFile file_;
+    qint64 written_ = 0;
+    std::vector<qint64> offsets_;
+    std::vector<int> pages_;
+    std::unique_ptr<GraphicsContext> page_;
+    Size pageSize_;
+    QByteArray content_;
+
+    // Forms: the outline (relative to its first point) to the form's number.
+    std::unordered_map<std::string, int> formByOutline_;
+    std::vector<int> formObjects_;
+    // How often each outline without a form of its own has been drawn.
+    std::unordered_map<std::string, int> composedUses_;
+    // Images by their pixels' key.
+    std::unordered_map<qint64, int> imageByKey_;
+    std::vector<int> imageObjects_;
+    // Opacities (permille) used for fills and for strokes.
+    std::set<int> fillAlphas_;
+    std::set<int> strokeAlphas_;
+
+    // A face used for text, and the glyphs of it the document shows, 256 to an embedded font.
+    struct Face {
+        QRawFont font;                                                // at kFontUnits pixels
+        std::unordered_map<quint32, std::pair<int, int>> codeOfGlyph; // glyph -> (font, code)
+        struct Embedded {
+            int object = 0;
+            int name = 0;
+            std::vector<quint32> glyphs;
+            std::vector<QString> text; // what each code stands for
+        };
+        std::vector<Embedded> fonts;
+    };
+    std::map<QString, Face> faces_;
+    int fontNames_ = 0;
+
+    int allocate() {
+        offsets_.push_back(0);
+        return static_cast<int>(offsets_.size()) - 1;
+    }
+
+    void write(const QByteArray& bytes) {
+        if (!open_ || failed_) {
+            return;
+        }
+        if (file_.write(bytes) != bytes.size()) {
+            failed_ = true;
+        }
+        written_ += bytes.size();
+    }
+    void write(const char* text) { write(QByteArray(text)); }
+
+    void beginObject(int number) {
+        offsets_[static_cast<std::size_t>(number)] = written_;
+        write(QByteArray::number(number) + " 0 obj\n");
+    }
+
+    // A stream object: the dictionary's entries besides its length and filter, then the data, compressed
+    // when that makes it shorter.
+    void writeStream(int number, const QByteArray& entries, const QByteArray& data,
+                     int level = kSharedCompressionLevel) {
+        const QByteArray packed = compressed(data, level);
+        const bool usePacked = !packed.isEmpty() && packed.size() + 20 < data.size();
+        beginObject(number);
+        QByteArray head =
+            "<<" + entries + " /Length " + QByteArray::number(usePacked ? packed.size() : data.size());
+        if (usePacked) {
+            head += " /Filter /FlateDecode";
+        }
+        head += ">>\nstream\n";
+        write(head);
+        write(usePacked ? packed : data);
+        write("\nendstream\nendobj\n");
+    }
+
+    void writeObject(int number, const QByteArray& body) {
+        beginObject(number);
+        write(body);
+        write("\nendobj\n");
+    }
+
+    // The form of a filled outline (given relative to its first point); its name's number.
+    // The outline as a key: its winding rule, its elements and their points to a thousandth of a unit
+    // (outlines that differ less draw the same).
+    static std::string outlineKey(const BezierPath& relative) {
+        std::string key;
+        key.reserve(relative.elementCount() * 28 + 1);
+        key.push_back(relative.windingRule() == WindingRule::EvenOdd ? 'e' : 'n');
+        for (const PathElement& element : relative.elements()) {
+            key.push_back(static_cast<char>(element.type));
+            const int points = element.type == PathElementType::CurveTo     ? 3
+                               : element.type == PathElementType::ClosePath ? 0
+                                                                            : 1;
+            for (int i = 0; i < points; ++i) {
+                const std::int32_t xy[2] = {
+                    static_cast<std::int32_t>(std::lround(element.points[i].x * 1000)),
+                    static_cast<std::int32_t>(std::lround(element.points[i].y * 1000))};
+                key.append(reinterpret_cast<const char*>(xy), sizeof xy);
+            }
+        }
+        return key;
+    }
+
+    int formFor(const BezierPath& relative) { return formFor(relative, outlineKey(relative)); }
+
+    int formFor(const BezierPath& relative, std::string key) {
+        const auto found = formByOutline_.find(key);
+        if (found != formByOutline_.end()) {
+            return found->second;
+        }
+        const int number = allocate();
+        const int name = static_cast<int>(formObjects_.size());
+        formObjects_.push_back(number);
+        formByOutline_.emplace(std::move(key), name);
+        QByteArray data;
+        const char* fill = relative.windingRule() == WindingRule::EvenOdd ? "f*\n" : "f\n";
+        // A composed outline (a chord symbol's letters and figures) places the forms of its parts, which
+        // it shares with the others.
+        std::vector<BezierPath> parts = separateOutlines(relative);
+        const bool composed = parts.size() > 1;
+        if (composed) {
+            BezierPath small;
+            small.setWindingRule(relative.windingRule());
+            for (BezierPath& part : parts) {
+                if (part.elementCount() < kFormElements) {
+                    small.appendPath(part);
+                    continue;
+                }
+                const Point origin = part.elementAt(0).points[0];
+                part.translate(-origin.x, -origin.y);
+                appendFormUse(data, AffineTransform::translation(origin.x, origin.y), formFor(part));
+            }
+            if (!small.isEmpty()) {
+                appendPathOperators(data, small, AffineTransform());
+                data.append(fill);
+            }
+        } else {
+            appendPathOperators(data, relative, AffineTransform());
+            data.append(fill);
+        }
+        const Rect box = relative.controlPointBounds().insetBy(-1, -1);
+        QByteArray entries = "/Subtype /Form /BBox [";
+        appendNumbers(entries, {box.minX(), box.minY(), box.maxX(), box.maxY()});
+        entries += "]";
+        if (composed) {
+            entries += " /Resources 3 0 R";
+        }
+        writeStream(number, entries, data);
+        return name;
+    }
+
+    // The image's object name's number; written once per distinct image.
+    int imageFor(const QImage& source) {
+        const auto found = imageByKey_.find(source.cacheKey());
+        if (found != imageByKey_.end()) {
+            return found->second;
+        }
+        const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+        QByteArray rgb;
+        QByteArray alpha;
+        rgb.reserve(image.width() * image.height() * 3);
+        alpha.reserve(image.width() * image.height());
+        bool opaque = true;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                rgb.append(static_cast<char>(qRed(line[x])));
+                rgb.append(static_cast<char>(qGreen(line[x])));
+                rgb.append(static_cast<char>(qBlue(line[x])));
+                alpha.append(static_cast<char>(qAlpha(line[x])));
+                opaque = opaque && qAlpha(line[x]) == 255;
+            }
+        }
+        const QByteArray size =
+            " /Width " + QByteArray::number(image.width()) + " /Height " + QByteArray::number(image.height());
+        const int number = allocate();
+        QByteArray entries =
+            "/Type /XObject /Subtype /Image" + size + " /BitsPerComponent 8 /ColorSpace /DeviceRGB";
+        if (!opaque) {
+            const int mask = allocate();
+            writeStream(mask,
+                        "/Type /XObject /Subtype /Image" + size +
+                            " /BitsPerComponent 8 /ColorSpace /DeviceGray",
+                        alpha);
+            entries += " /SMask " + QByteArray::number(mask) + " 0 R";
+        }
+        writeStream(number, entries, rgb);
+        const int name = static_cast<int>(imageObjects_.size());
+        imageObjects_.push_back(number);
+        imageByKey_.emplace(source.cacheKey(), name);
+        return name;
+    }
+
+    Face& faceFor(const QRawFont& font) {
+        const QString key = font.familyName() + QLatin1Char('|') + font.styleName() + QLatin1Char('|') +
+                            QString::number(font.weight()) + QLatin1Char('|') +
+                            QString::number(static_cast<int>(font.style()));
+        auto found = faces_.find(key);
+        if (found == faces_.end()) {
+            Face face;
+            face.font = font;
+            face.font.setPixelSize(kFontUnits);
+            found = faces_.emplace(key, std::move(face)).first;
+        }
+        return found->second;
+    }
+
+    // The embedded font and code that show the glyph.
+    std::pair<int, int> codeFor(Face& face, quint32 glyph, const QString& text) {
+        const auto found = face.codeOfGlyph.find(glyph);
+        if (found != face.codeOfGlyph.end()) {
+            auto& [font, code] = found->second;
+            Face::Embedded& embedded = face.fonts[static_cast<std::size_t>(font)];
+            if (embedded.text[static_cast<std::size_t>(code)].isEmpty()) {
+                embedded.text[static_cast<std::size_t>(code)] = text;
+            }
+            return {embedded.name, code};
+        }
+        if (face.fonts.empty() || face.fonts.back().glyphs.size() >= 256) {
+            Face::Embedded embedded;
+            embedded.object = allocate();
+            embedded.name = fontNames_++;
+            face.fonts.push_back(std::move(embedded));
+        }
+        Face::Embedded& embedded = face.fonts.back();
+        const int code = static_cast<int>(embedded.glyphs.size());
+        embedded.glyphs.push_back(glyph);
+        embedded.text.push_back(text);
+        face.codeOfGlyph.emplace(glyph, std::make_pair(static_cast<int>(face.fonts.size()) - 1, code));
+        return {embedded.name, code};
+    }
+
+    void writeFonts() {
+        for (auto& [key, face] : faces_) {
+            for (const Face::Embedded& embedded : face.fonts) {
+                QByteArray procs;
+                QByteArray differences = "[0";
+                QByteArray widths;
+                Rect box;
+                bool anyBox = false;
+                for (std::size_t code = 0; code < embedded.glyphs.size(); ++code) {
+                    const quint32 glyph = embedded.glyphs[code];
+                    const QList<QPointF> advance = face.font.advancesForGlyphIndexes(QList<quint32>{glyph});
+                    const double width = advance.isEmpty() ? 0 : advance.first().x();
+                    // Outlines come y down; a glyph's space is y up.
+                    QPainterPath outline = face.font.pathForGlyph(glyph);
+                    const QRectF bounds = outline.boundingRect();
+                    QByteArray data;
+                    appendNumber(data, width, 0);
+                    data.append(" 0 ");
+                    appendNumbers(data, {bounds.left(), -bounds.bottom(), bounds.right(), -bounds.top()}, 0);
+                    data.append(" d1\n");
+                    for (int i = 0; i < outline.elementCount(); ++i) {
+                        const QPainterPath::Element e = outline.elementAt(i);
+                        if (e.type == QPainterPath::CurveToElement && i + 2 < outline.elementCount()) {
+                            const QPainterPath::Element b = outline.elementAt(i + 1);
+                            const QPainterPath::Element c = outline.elementAt(i + 2);
+                            appendNumbers(data, {e.x, -e.y, b.x, -b.y, c.x, -c.y}, 0);
+                            data.append(" c\n");
+                            i += 2;
+                        } else {
+                            appendNumbers(data, {e.x, -e.y}, 0);
+                            data.append(e.type == QPainterPath::MoveToElement ? " m\n" : " l\n");
+                        }
+                    }
+                    data.append(outline.fillRule() == Qt::OddEvenFill ? "f*\n" : "f\n");
+                    const int proc = allocate();
+                    writeStream(proc, QByteArray(), data);
+                    const QByteArray name = "/g" + QByteArray::number(static_cast<qulonglong>(code));
+                    procs += name + ' ' + QByteArray::number(proc) + " 0 R ";
+                    differences += ' ' + name;
+                    appendNumber(widths, width, 0);
+                    widths += ' ';
+                    if (!bounds.isEmpty()) {
+                        const Rect glyphBox(bounds.left(), -bounds.bottom(), bounds.width(), bounds.height());
+                        box = anyBox ? box.unionWith(glyphBox) : glyphBox;
+                        anyBox = true;
+                    }
+                }
+                differences += ']';
+                const int toUnicode = allocate();
+                writeStream(toUnicode, QByteArray(), unicodeMap(embedded));
+                QByteArray font =
+                    "<</Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [";
+                appendNumbers(font, {box.minX(), box.minY(), box.maxX(), box.maxY()}, 0);
+                font += "] /CharProcs <<" + procs + ">> /Encoding <</Type /Encoding /Differences " +
+                        differences + ">> /FirstChar 0 /LastChar " +
+                        QByteArray::number(static_cast<qulonglong>(embedded.glyphs.size() - 1)) +
+                        " /Widths [" + widths + "] /Resources <<>> /ToUnicode " +
+                        QByteArray::number(toUnicode) + " 0 R>>";
+                writeObject(embedded.object, font);
+            }
+        }
+    }
+
+    static QByteArray unicodeMap(const Face::Embedded& embedded) {
+        QByteArray map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                         "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
+                         "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                         "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
+        std::vector<std::pair<int, QString>> entries;
+        for (std::size_t code = 0; code < embedded.text.size(); ++code) {
+            if (!embedded.text[code].isEmpty()) {
+                entries.emplace_back(static_cast<int>(code), embedded.text[code]);
+            }
+        }
+        for (std::size_t start = 0; start < entries.size(); start += 100) {
+            const std::size_t end = std::min(entries.size(), start + 100);
+            map += QByteArray::number(static_cast<qulonglong>(end - start)) + " beginbfchar\n";
+            for (std::size_t i = start; i < end; ++i) {
+                map += '<' + hex2(static_cast<unsigned>(entries[i].first)) + "> <";
+                for (const QChar c : entries[i].second) {
+                    map += hex4(c.unicode());
+                }
+                map += ">\n";
+            }
+            map += "endbfchar\n";
+        }
+        map += "endcmap\nCMapName currentdict /CMapResource defineresource pop\nend\nend\n";
+        return map;
+    }
+
+    void writeResources() {
+        QByteArray resources = "<<";
+        if (!formObjects_.empty() || !imageObjects_.empty()) {
+            resources += " /XObject <<";
+            for (std::size_t i = 0; i < formObjects_.size(); ++i) {
+                resources += " /G" + QByteArray::number(static_cast<qulonglong>(i)) + ' ' +
+                             QByteArray::number(formObjects_[i]) + " 0 R";
+            }
+            for (std::size_t i = 0; i < imageObjects_.size(); ++i) {
+                resources += " /I" + QByteArray::number(static_cast<qulonglong>(i)) + ' ' +
+                             QByteArray::number(imageObjects_[i]) + " 0 R";
+            }
+            resources += ">>";
+        }
+        if (!faces_.empty()) {
+            resources += " /Font <<";
+            for (const auto& [key, face] : faces_) {
+                for (const Face::Embedded& embedded : face.fonts) {
+                    resources += " /T" + QByteArray::number(embedded.name) + ' ' +
+                                 QByteArray::number(embedded.object) + " 0 R";
+                }
+            }
+            resources += ">>";
+        }
+        if (!fillAlphas_.empty() || !strokeAlphas_.empty()) {
+            resources += " /ExtGState <<";
+            for (const int a : fillAlphas_) {
+                QByteArray value;
+                appendNumber(value, a / 1000.0, 3);
+                resources += " /f" + QByteArray::number(a) + " <</ca " + value + ">>";
+            }
+            for (const int a : strokeAlphas_) {
+                QByteArray value;
+                appendNumber(value, a / 1000.0, 3);
+                resources += " /s" + QByteArray::number(a) + " <</CA " + value + ">>";
+            }
+            resources += ">>";
+        }
+        resources += " >>";
+        writeObject(3, resources);
+    }
+
+    GraphicsContext* beginPage(Size size);
+    void endPage();
+};
+
+namespace {
+
+// Draws one page into its content stream, in the page's y-down space (the stream starts by turning the
+// PDF's y-up space over).
+class PdfPageContext final : public GraphicsContext {
+public:
+    PdfPageContext(PdfWriter::Impl& document, QByteArray& out, Size size)
+        : GraphicsContext(/*drawingToScreen=*/false), document_(document), out_(out) {
+        out_.append("1 0 0 -1 0 ");
+        appendNumber(out_, size.height);
+        out_.append(" cm\n");
+    }
+
+    // Closes what is open, so that the stream is complete.
+    void finishPage() { closeClipGroup(); }
+
+protected:
+    void didSaveGraphicsState() override { savedClipCounts_.push_back(clips_.size()); }
+
+    void didRestoreGraphicsState() override {
+        if (!savedClipCounts_.empty()) {
+            clips_.resize(savedClipCounts_.back());
+            savedClipCounts_.pop_back();
+        }
+    }
+
+    void renderClipToPath(const BezierPath& path) override {
+        const AffineTransform& t = currentTransform();
+        Clip clip;
+        clip.id = nextClipId_++;
+        if (auto rect = rectangleOf(path); rect && isAxisAligned(t)) {
+            clip.rect = t.transformRect(*rect);
+        } else {
+            clip.path = t.transformBezierPath(path);
+            clip.path.setWindingRule(path.windingRule());
+        }
+        clips_.push_back(std::move(clip));
+    }
+
+    void renderClipToRect(const Rect& rect) override {
+        const AffineTransform& t = currentTransform();
+        if (!isAxisAligned(t)) {
+            renderClipToPath(BezierPath::withRect(rect));
+            return;
+        }
+        clips_.push_back(Clip{nextClipId_++, t.transformRect(rect), {}});
+    }
+
+    void renderFillPath(const BezierPath& path) override {
+        const AffineTransform& t = currentTransform();
+        if (auto rect = rectangleOf(path); rect && isAxisAligned(t)) {
+            renderFillRect(*rect);
+            return;
+        }
+        prepareToDraw(t.transformRect(path.controlPointBounds()));
+        setFill(fillColor());
+        if (path.elementCount() < kFormElements) {
+            appendPathOperators(out_, path, t);
+            out_.append(path.windingRule() == WindingRule::EvenOdd ? "f*\n" : "f\n");
+            return;
+        }
+        const Point origin = path.elementAt(0).points[0];
+        BezierPath relative = path;
+        relative.translate(-origin.x, -origin.y);
+        std::string key = PdfWriter::Impl::outlineKey(relative);
+        AffineTransform placed = AffineTransform::translation(origin.x, origin.y);
+        placed.appendTransform(t);
+        if (document_.formByOutline_.count(key) == 0 && ++document_.composedUses_[key] < kComposedFormUses) {
+            // A composed outline (a chord symbol) places its parts' forms until it has been drawn often
+            // enough for a form of its own to cost less.
+            std::vector<BezierPath> parts = separateOutlines(relative);
+            if (parts.size() > 1) {
+                BezierPath small;
+                small.setWindingRule(relative.windingRule());
+                for (BezierPath& part : parts) {
+                    if (part.elementCount() < kFormElements) {
+                        small.appendPath(part);
+                        continue;
+                    }
+                    const Point partOrigin = part.elementAt(0).points[0];
+                    part.translate(-partOrigin.x, -partOrigin.y);
+                    AffineTransform partPlaced = AffineTransform::translation(partOrigin.x, partOrigin.y);
+                    partPlaced.appendTransform(placed);
+                    appendFormUse(out_, partPlaced, document_.formFor(part));
+                }
+                if (!small.isEmpty()) {
+                    appendPathOperators(out_, small, placed);
+                    out_.append(small.windingRule() == WindingRule::EvenOdd ? "f*\n" : "f\n");
+                }
+                return;
+            }
+        }
+        appendFormUse(out_, placed, document_.formFor(relative, std::move(key)));
+    }
+
+    void renderStrokePath(const BezierPath& path) override {
+        const AffineTransform& t = currentTransform();
+        double scale = 1;
+        const bool similar = isSimilarity(t, scale);
+        const double width = std::max(path.lineWidth(), 0.0);
+        const double reach =
+            width / 2 * (path.lineJoinStyle() == LineJoin::Miter ? std::max(path.miterLimit(), 1.5) : 1.5);
+        prepareToDraw(t.transformRect(path.controlPointBounds().insetBy(-reach - 1, -reach - 1)));
+        setStroke(strokeColor());
+        if (similar) {
+            setLine(path, scale);
+            appendPathOperators(out_, path, t);
+            out_.append("S\n");
+            return;
+        }
+        // A skewed or stretched stroke: drawn in user space under the transform.
+        const Emitted outside = emitted_;
+        out_.append("q ");
+        appendMatrix(out_, t);
+        out_.append(" cm\n");
+        setLine(path, 1);
+        appendPathOperators(out_, path, AffineTransform());
+        out_.append("S Q\n");
+        emitted_ = outside;
+    }
+
+    void renderFillRect(const Rect& rect) override {
+        const AffineTransform& t = currentTransform();
+        if (!isAxisAligned(t)) {
+            GraphicsContext::renderFillRect(rect);
+            return;
+        }
+        const Rect r = t.transformRect(rect);
+        prepareToDraw(r);
+        setFill(fillColor());
+        appendRect(out_, r);
+        out_.append("f\n");
+    }
+
+    void renderStrokeRect(const Rect& rect) override {
+        const AffineTransform& t = currentTransform();
+        double scale = 1;
+        if (!isAxisAligned(t) || !isSimilarity(t, scale)) {
+            GraphicsContext::renderStrokeRect(rect);
+            return;
+        }
+        const Rect r = t.transformRect(rect);
+        const double width = std::max(lineWidth(), 0.0) * scale;
+        prepareToDraw(r.insetBy(-width - 1, -width - 1));
+        setStroke(strokeColor());
+        BezierPath line;
+        line.setLineWidth(lineWidth());
+        setLine(line, scale);
+        appendRect(out_, r);
+        out_.append("S\n");
+    }
+
+    void renderFrameRect(const Rect& rect, double width) override {
+        const AffineTransform& t = currentTransform();
+        if (!isAxisAligned(t)) {
+            GraphicsContext::renderFrameRect(rect, width);
+            return;
+        }
+        const double wx = std::min(width, rect.width() / 2);
+        const double wy = std::min(width, rect.height() / 2);
+        const Rect outer = t.transformRect(rect);
+        prepareToDraw(outer);
+        setFill(fillColor());
+        appendRect(out_, outer);
+        appendRect(out_, t.transformRect(rect.insetBy(wx, wy)));
+        out_.append("f*\n");
+    }
+
+    void renderTextRun(const PlacedTextRun& placed) override;
+    void renderImage(const Image& image, const Rect& destination, double opacity) override;
+
+private:
+    struct Clip {
+        int id = 0;
+        std::optional<Rect> rect; // in page space; else the path
+        BezierPath path;
+    };
+
+    // What the stream has set, so that nothing is set twice.
+    struct Emitted {
+        Color fill{0, 0, 0, 1};
+        Color stroke{0, 0, 0, 1};
+        double lineWidth = 1;
+        LineCap cap = LineCap::Butt;
+        LineJoin join = LineJoin::Miter;
+        double miterLimit = 10;
+        std::vector<double> dashes;
+        double phase = 0;
+    };
+
+    // Brings the stream's clip to the clips that may change a drawing with these page-space bounds: a
+    // clip rectangle that holds the drawing whole is left out.
+    void prepareToDraw(const Rect& bounds) {
+        std::vector<const Clip*> needed;
+        for (const Clip& clip : clips_) {
+            if (!clip.rect || !holds(*clip.rect, bounds)) {
+                needed.push_back(&clip);
+            }
+        }
+        const bool same = needed.size() == openClips_.size() &&
+                          std::equal(needed.begin(), needed.end(), openClips_.begin(),
+                                     [](const Clip* clip, int id) { return clip->id == id; });
+        if (same) {
+            return;
+        }
+        closeClipGroup();
+        if (needed.empty()) {
+            return;
+        }
+        out_.append("q\n");
+        outsideGroup_ = emitted_;
+        for (const Clip* clip : needed) {
+            if (clip->rect) {
+                appendRect(out_, *clip->rect);
+                out_.append("W n\n");
+            } else {
+                appendPathOperators(out_, clip->path, AffineTransform());
+                out_.append(clip->path.windingRule() == WindingRule::EvenOdd ? "W* n\n" : "W n\n");
+            }
+            openClips_.push_back(clip->id);
+        }
+    }
+
+    void closeClipGroup() {
+        if (openClips_.empty()) {
+            return;
+        }
+        out_.append("Q\n");
+        emitted_ = outsideGroup_;
+        openClips_.clear();
+    }
+
+    void appendColor(const Color& c, const char* grayOperator, const char* rgbOperator) {
+        if (c.r == c.g && c.g == c.b) {
+            appendNumber(out_, c.r, 3);
+            out_.append(grayOperator);
+        } else {
+            appendNumbers(out_, {c.r, c.g, c.b}, 3);
+            out_.append(rgbOperator);
+        }
+    }
+
+    void setFill(const Color& c) {
+        Color& e = emitted_.fill;
+        if (c.r != e.r || c.g != e.g || c.b != e.b) {
+            appendColor(c, " g\n", " rg\n");
+        }
+        if (permille(c.a) != permille(e.a)) {
+            const int a = permille(c.a);
+            document_.fillAlphas_.insert(a);
+            out_.append("/f" + QByteArray::number(a) + " gs\n");
+        }
+        e = c;
+    }
+
+    void setStroke(const Color& c) {
+        Color& e = emitted_.stroke;
+        if (c.r != e.r || c.g != e.g || c.b != e.b) {
+            appendColor(c, " G\n", " RG\n");
+        }
+        if (permille(c.a) != permille(e.a)) {
+            const int a = permille(c.a);
+            document_.strokeAlphas_.insert(a);
+            out_.append("/s" + QByteArray::number(a) + " gs\n");
+        }
+        e = c;
+    }
+
+    void setLine(const BezierPath& path, double scale) {
+        const double width = std::max(path.lineWidth(), 0.0) * scale;
+        if (width != emitted_.lineWidth) {
+            appendNumber(out_, width, 3);
+            out_.append(" w\n");
+            emitted_.lineWidth = width;
+        }
+        if (path.lineCapStyle() != emitted_.cap) {
+            emitted_.cap = path.lineCapStyle();
+            out_.append(emitted_.cap == LineCap::Butt    ? "0 J\n"
+                        : emitted_.cap == LineCap::Round ? "1 J\n"
+                                                         : "2 J\n");
+        }
+        if (path.lineJoinStyle() != emitted_.join) {
+            emitted_.join = path.lineJoinStyle();
+            out_.append(emitted_.join == LineJoin::Miter   ? "0 j\n"
+                        : emitted_.join == LineJoin::Round ? "1 j\n"
+                                                           : "2 j\n");
+        }
+        const double miter = std::max(path.miterLimit(), 1.0);
+        if (miter != emitted_.miterLimit) {
+            appendNumber(out_, miter, 3);
+            out_.append(" M\n");
+            emitted_.miterLimit = miter;
+        }
+        std::vector<double> dashes = path.lineDashPattern();
+        for (double& d : dashes) {
+            d = std::max(d, 0.0) * scale;
+        }
+        // A pattern without any length draws a solid line.
+        if (std::all_of(dashes.begin(), dashes.end(), [](double d) { return d == 0; })) {
+            dashes.clear();
+        }
+        const double phase = dashes.empty() ? 0 : path.lineDashPhase() * scale;
+        if (dashes != emitted_.dashes || phase != emitted_.phase) {
+            out_.append('[');
+            for (std::size_t i = 0; i < dashes.size(); ++i) {
+                if (i > 0) {
+                    out_.append(' ');
+                }
+                appendNumber(out_, dashes[i], 3);
+            }
+            out_.append("] ");
+            appendNumber(out_, phase, 3);
+            out_.append(" d\n");
+            emitted_.dashes = std::move(dashes);
+            emitted_.phase = phase;
+        }
+    }
+
+    PdfWriter::Impl& document_;
+    QByteArray& out_;
+    std::vector<Clip> clips_;
+    std::vector<std::size_t> savedClipCounts_;
+    int nextClipId_ = 1;
+    std::vector<int> openClips_;
+    Emitted emitted_;
+    Emitted outsideGroup_;
+};
+
+void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {
+    const TextRun& run = placed.run;
+    const AffineTransform& t = currentTransform();
+    QTextLayout layout(run.text, run.font.qFontForDevice(72), &layoutDevice());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return;
+    }
+    line.setLineWidth(1e7);
+    layout.endLayout();
+    const double size = run.font.pointSize();
+    // The run's box, wide enough for glyphs that reach out of their advance.
+    const Rect box(placed.topLeft.x - size, placed.baseline - run.font.ascender() - size,
+                   placed.width + 2 * size, run.font.ascender() + run.font.descender() + 2 * size);
+    prepareToDraw(t.transformRect(box));
+    setFill(run.color);
+    const QList<QGlyphRun> glyphRuns = line.glyphRuns();
+    for (const QGlyphRun& glyphRun : glyphRuns) {
+        const QList<quint32> glyphs = glyphRun.glyphIndexes();
+        const QList<QPointF> positions = glyphRun.positions();
+        if (glyphs.isEmpty() || glyphs.size() != positions.size()) {
+            continue;
+        }
+        const QRawFont rawFont = glyphRun.rawFont();
+        PdfWriter::Impl::Face& face = document_.faceFor(rawFont);
+        // What each glyph stands for, as far as one character gives one glyph.
+        QHash<quint32, QString> textOfGlyph;
+        for (const uint ucs : run.text.toUcs4()) {
+            const QString character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&ucs), 1);
+            const QList<quint32> indexes = rawFont.glyphIndexesForString(character);
+            if (indexes.size() == 1 && !textOfGlyph.contains(indexes.first())) {
+                textOfGlyph.insert(indexes.first(), character);
+            }
+        }
+        const double pixelSize = rawFont.pixelSize();
+        int currentFont = -1;
+        double penX = 0; // where the last glyph shown leaves the pen, in text space
+        double lineY = 0;
+        bool inArray = false;
+        out_.append("BT\n");
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const auto [font, code] = document_.codeFor(face, glyphs[i], textOfGlyph.value(glyphs[i]));
+            const QPointF at = positions[i];
+            const double y = placed.baseline + at.y() - line.ascent();
+            const double x = placed.topLeft.x + at.x();
+            if (font != currentFont || y != lineY) {
+                if (inArray) {
+                    out_.append("] TJ\n");
+                    inArray = false;
+                }
+                if (font != currentFont) {
+                    out_.append("/T" + QByteArray::number(font) + ' ');
+                    appendNumber(out_, pixelSize, 3);
+                    out_.append(" Tf\n");
+                    currentFont = font;
+                }
+                AffineTransform matrix(1, 0, 0, -1, x, y);
+                matrix.appendTransform(t);
+                appendMatrix(out_, matrix);
+                out_.append(" Tm\n");
+                penX = x;
+                lineY = y;
+            }
+            if (!inArray) {
+                out_.append('[');
+                inArray = true;
+            }
+            // Kerning and the layout's own spacing: the distance from where the pen is to the glyph.
+            const double gap = x - penX;
+            if (std::abs(gap) > 1e-4) {
+                appendNumber(out_, -gap * kFontUnits / pixelSize, 1);
+            }
+            out_.append('<' + hex2(static_cast<unsigned>(code)) + '>');
+            const QList<QPointF> advance = face.font.advancesForGlyphIndexes(QList<quint32>{glyphs[i]});
+            penX = x + (advance.isEmpty() ? 0 : advance.first().x()) * pixelSize / kFontUnits;
+        }
+        if (inArray) {
+            out_.append("] TJ\n");
+        }
+        out_.append("ET\n");
+    }
+
+    const double thickness = run.font.lineThickness();
+    auto drawLine = [&](TextLineStyle style, double y) {
+        if (style == TextLineStyle::None) {
+            return;
+        }
+        const double h = style == TextLineStyle::Thick ? thickness * 2 : thickness;
+        const Color previous = fillColor();
+        setFillColor(run.color);
+        renderFillRect(Rect(placed.topLeft.x, y - h / 2, placed.width, h));
+        setFillColor(previous);
+    };
+    drawLine(run.underline, placed.baseline + run.font.underlinePosition());
+    drawLine(run.strikethrough, placed.baseline - run.font.strikeoutPosition());
+}
+
+void PdfPageContext::renderImage(const Image& image, const Rect& destination, double opacity) {
+    const AffineTransform& t = currentTransform();
+    prepareToDraw(t.transformRect(destination));
+    const int name = document_.imageFor(image.qImage());
+    const Emitted outside = emitted_;
+    out_.append("q\n");
+    if (opacity < 1) {
+        const int a = permille(opacity);
+        document_.fillAlphas_.insert(a);
+        out_.append("/f" + QByteArray::number(a) + " gs\n");
+    }
+    // The image's unit square, its first row at the top of the destination.
+    AffineTransform matrix(destination.width(), 0, 0, -destination.height(), destination.x(),
+                           destination.maxY());
+    matrix.appendTransform(t);
+    appendMatrix(out_, matrix);
+    out_.append(" cm /I" + QByteArray::number(name) + " Do Q\n");
+    emitted_ = outside;
+}
+
+} // namespace
+
+GraphicsContext* PdfWriter::Impl::beginPage(Size size) {
+    if (!open_) {
+        return nullptr;
+    }
+    endPage();
+    pageSize_ = size;
+    content_.clear();
+    page_ = std::make_unique<PdfPageContext>(*this, content_, size);
+    return page_.get();
+}
+
+void PdfWriter::Impl::endPage() {
+    if (!page_) {
+        return;
+    }
+    static_cast<PdfPageContext&>(*page_).finishPage();
+    page_.reset();
+    const int contents = allocate();
+    writeStream(contents, QByteArray(), content_, kPageCompressionLevel);
+    content_.clear();
+    content_.squeeze();
+    const int page = allocate();
+    QByteArray body = "<</Type /Page /Parent 2 0 R /MediaBox [0 0 ";
+    appendNumbers(body, {pageSize_.width, pageSize_.height}, 3);
+    body += "] /Resources 3 0 R /Contents " + QByteArray::number(contents) + " 0 R>>";
+    writeObject(page, body);
+    pages_.push_back(page);
+}
+
+PdfWriter::PdfWriter(const QString& path) : impl_(std::make_unique<Impl>(path)) {}
+
+PdfWriter::~PdfWriter() {
+    if (impl_->open_) {
+        finish();
+    }
+}
+
+bool PdfWriter::isOpen() const {
+    return impl_->open_;
+}
+
+GraphicsContext* PdfWriter::beginPage(Size size) {
+    return impl_->beginPage(size);
+}
+
+void PdfWriter::endPage() {
+    impl_->endPage();
+}
+
+long PdfWriter::pageCount() const {
+    return static_cast<long>(impl_->pages_.size());
+}
+
+bool PdfWriter::finish() {
+    Impl& d = *impl_;
+    if (!d.open_) {
+        return false;
+    }
+    d.endPage();
+    d.writeFonts();
+    d.writeResources();
+    QByteArray kids;
+    for (const int page : d.pages_) {
+        kids += QByteArray::number(page) + " 0 R ";
+    }
+    d.writeObject(2, "<</Type /Pages /Kids [" + kids + "] /Count " +
+                         QByteArray::number(static_cast<qulonglong>(d.pages_.size())) + ">>");
+    d.writeObject(1, "<</Type /Catalog /Pages 2 0 R>>");
+    const qint64 xref = d.written_;
+    QByteArray table = "xref\n0 " + QByteArray::number(static_cast<qulonglong>(d.offsets_.size())) +
+                       "\n0000000000 65535 f \n";
+    for (std::size_t i = 1; i < d.offsets_.size(); ++i) {
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(d.offsets_[i]));
+        table += entry;
+    }
+    table += "trailer\n<</Size " + QByteArray::number(static_cast<qulonglong>(d.offsets_.size())) +
+             " /Root 1 0 R>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    d.write(table);
+    d.open_ = false;
+    const bool written = !d.failed_ && d.file_.flush() && !d.pages_.empty();
+    d.file_.close();
+    if (!written) {
+        d.file_.remove();
+    }
+    return written;
+}
+
+} // namespace platform

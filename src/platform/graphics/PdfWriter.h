@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/foundation/Geometry.h"
+#include "platform/graphics/GraphicsContext.h"
+
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+// Writes vector pages into a PDF file through a GraphicsContext, small and fast to write:
+//
+// - An outline filled again and again (a note head, a clef, an accidental, a chord symbol) is written
+//   once per document as a form and placed by a matrix at every use; rectangles are written as
+//   rectangles.
+// - Text stays text: each face used becomes an embedded font made from the outlines of the glyphs the
+//   document uses, with a map back to the characters, so that the text can be searched and copied.
+// - A clip reaches the file only when what is drawn may cross it, and a save that nothing is drawn
+//   under writes nothing: a page carries the clip of a view only where that view draws over its edge.
+// - Coordinates are written in points to a hundredth (a quarter of a dot at 1200 dpi); page streams are
+//   compressed at a fast level.
+//
+// Pages are written as they end, forms and images at their first use, fonts at finish(): memory holds
+// one page's content and what the pages share.
+class PdfWriter {
+public:
+    explicit PdfWriter(const QString& path);
+    ~PdfWriter();
+    PdfWriter(const PdfWriter&) = delete;
+    PdfWriter& operator=(const PdfWriter&) = delete;
+
+    // False when the file could not be made.
+    bool isOpen() const;
+
+    // Starts a page of that size in points (ending the current one); its context draws one unit per
+    // point with the origin at the page's top-left corner and y down, as a printed page, until the
+    // page ends. Null when the file is not open.
+    GraphicsContext* beginPage(Size size);
+    void endPage();
+
+    // Ends the current page and writes what the pages share; false when no page was written or the file
+    // could not be written. The file is removed when it was not written whole.
+    bool finish();
+
+    long pageCount() const;
+
+    // The document's state, shared with the page contexts.
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform

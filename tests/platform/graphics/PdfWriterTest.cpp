@@ -1,0 +1,331 @@
+#include "platform/graphics/PdfWriter.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/QPainterGraphicsContext.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+using platform::AffineTransform;
+using platform::BezierPath;
+using platform::Color;
+using platform::GraphicsContext;
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+
+namespace {
+
+using Drawing = std::function<void(GraphicsContext&)>;
+
+// A glyph-like outline of a dozen elements: a closed blob with a hole.
+BezierPath blob() {
+    BezierPath path;
+    path.moveTo({0, 5});
+    path.curveTo({0, 1}, {3, 0}, {6, 0});
+    path.curveTo({9, 0}, {12, 2}, {12, 5});
+    path.curveTo({12, 8}, {9, 10}, {6, 10});
+    path.curveTo({3, 10}, {0, 9}, {0, 5});
+    path.closePath();
+    path.appendOvalInRect(Rect(4, 3, 4, 4));
+    path.setWindingRule(platform::WindingRule::EvenOdd);
+    return path;
+}
+
+BezierPath blobAt(double x, double y) {
+    BezierPath path = blob();
+    path.translate(x, y);
+    return path;
+}
+
+// What a test reads back from a written PDF: the objects by number and each stream inflated.
+struct PdfFile {
+    QByteArray bytes;
+    std::map<int, QByteArray> objects;
+    std::map<int, QByteArray> streams;
+    bool crossReferenceHolds = false;
+
+    int count(const QByteArray& inDictionaries) const {
+        int n = 0;
+        for (const auto& [number, body] : objects) {
+            n += body.left(body.indexOf("stream\n") >= 0 ? body.indexOf("stream\n") : body.size())
+                     .count(inDictionaries);
+        }
+        return n;
+    }
+    // The content streams of the pages, in page order.
+    std::vector<QByteArray> pageContents() const {
+        std::vector<QByteArray> contents;
+        static const QRegularExpression page(R"(/Type /Page\b.*/Contents (\d+) 0 R)");
+        for (const auto& [number, body] : objects) {
+            const auto match = page.match(QString::fromLatin1(body));
+            if (match.hasMatch()) {
+                contents.push_back(streams.at(match.captured(1).toInt()));
+            }
+        }
+        return contents;
+    }
+};
+
+QByteArray inflate(const QByteArray& in) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        return {};
+    }
+    QByteArray out;
+    char buffer[16384];
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+    stream.avail_in = static_cast<uInt>(in.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        status = inflate(&stream, Z_NO_FLUSH);
+        out.append(buffer, static_cast<qsizetype>(sizeof buffer - stream.avail_out));
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END ? out : QByteArray();
+}
+
+// Reads the file through its cross-reference table: every object must start where the table says.
+PdfFile readPdf(const QString& path) {
+    PdfFile pdf;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return pdf;
+    }
+    pdf.bytes = file.readAll();
+    const qsizetype start = pdf.bytes.lastIndexOf("startxref\n");
+    if (start < 0) {
+        return pdf;
+    }
+    const qsizetype xref = pdf.bytes.mid(start + 10).split('\n').first().toLongLong();
+    const QList<QByteArray> lines = pdf.bytes.mid(xref).split('\n');
+    if (lines.size() < 3 || lines[0] != "xref") {
+        return pdf;
+    }
+    const int size = lines[1].split(' ').value(1).toInt();
+    bool holds = size > 1;
+    for (int n = 1; n < size && holds; ++n) {
+        const qsizetype offset = lines.value(2 + n).left(10).toLongLong();
+        const QByteArray head = QByteArray::number(n) + " 0 obj\n";
+        if (pdf.bytes.mid(offset, head.size()) != head) {
+            holds = false;
+            break;
+        }
+        const qsizetype end = pdf.bytes.indexOf("endobj", offset);
+        const QByteArray body = pdf.bytes.mid(offset + head.size(), end - offset - head.size());
+        pdf.objects[n] = body;
+        const qsizetype data = body.indexOf(">>\nstream\n");
+        if (data >= 0) {
+            static const QRegularExpression length(R"(/Length (\d+))");
+            const int bytes = length.match(QString::fromLatin1(body.left(data))).captured(1).toInt();
+            QByteArray stream = body.mid(data + 10, bytes);
+            pdf.streams[n] = body.left(data).contains("/FlateDecode") ? inflate(stream) : stream;
+        }
+    }
+    pdf.crossReferenceHolds = holds;
+    return pdf;
+}
+
+QString writePdf(const QTemporaryDir& dir, const QString& name, Size page,
+                 const std::vector<Drawing>& pages) {
+    const QString path = dir.filePath(name);
+    platform::PdfWriter writer(path);
+    EXPECT_TRUE(writer.isOpen());
+    for (const Drawing& draw : pages) {
+        GraphicsContext* ctx = writer.beginPage(page);
+        EXPECT_NE(ctx, nullptr);
+        if (ctx != nullptr) {
+            draw(*ctx);
+        }
+    }
+    EXPECT_TRUE(writer.finish());
+    return path;
+}
+
+// Runs a poppler tool (installed by scripts/setup); fails the test when it is missing.
+bool runPoppler(const QString& tool, const QStringList& arguments, QByteArray* output = nullptr) {
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty()) {
+        ADD_FAILURE() << tool.toStdString() << " is not installed (poppler-utils; see scripts/setup)";
+        return false;
+    }
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << tool.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+        return false;
+    }
+    if (output != nullptr) {
+        *output = process.readAllStandardOutput();
+    }
+    return true;
+}
+
+// A scene with every kind of drawing a page holds: rectangles, glyphs used again and again, in colours
+// and turned, strokes with caps and dashes, clips that cut and clips that do not, text, translucency.
+void drawScene(GraphicsContext& ctx) {
+    ctx.setFillColor(Color{1, 1, 1, 1});
+    ctx.fillRect(Rect(0, 0, 200, 160));
+    for (int i = 0; i < 6; ++i) {
+        ctx.setFillColor(i % 2 == 0 ? Color{0, 0, 0, 1} : Color{0.8, 0.1, 0.1, 1});
+        ctx.fillPath(blobAt(10 + 18 * i, 10));
+    }
+    // A view that clips: the glyph is cut in half at its clip's edge.
+    ctx.saveGraphicsState();
+    ctx.concatTransform(AffineTransform::translation(10, 28));
+    ctx.concatTransform(AffineTransform::scaling(2, 2));
+    ctx.clipToRect(Rect(0, 0, 6, 12));
+    ctx.setFillColor(Color{0, 0, 0.6, 1});
+    ctx.fillPath(blobAt(0, 1));
+    ctx.restoreGraphicsState();
+    // A view whose clip holds its drawing whole.
+    ctx.saveGraphicsState();
+    ctx.concatTransform(AffineTransform::translation(40, 30));
+    ctx.clipToRect(Rect(0, 0, 60, 30));
+    ctx.setFillColor(Color{0, 0, 0, 1});
+    ctx.fillPath(blobAt(2, 2));
+    ctx.fillRect(Rect(20, 5, 30, 2));
+    ctx.restoreGraphicsState();
+    // Turned and enlarged glyphs.
+    ctx.saveGraphicsState();
+    ctx.concatTransform(AffineTransform::translation(140, 40));
+    ctx.concatTransform(AffineTransform::rotation(30));
+    ctx.concatTransform(AffineTransform::scaling(2, 2));
+    ctx.fillPath(blobAt(0, 0));
+    ctx.restoreGraphicsState();
+    // Strokes.
+    BezierPath line;
+    line.moveTo({10, 70});
+    line.curveTo({40, 55}, {60, 85}, {90, 70});
+    line.setLineWidth(3);
+    line.setLineCapStyle(platform::LineCap::Round);
+    ctx.setStrokeColor(Color{0, 0.5, 0, 1});
+    ctx.strokePath(line);
+    BezierPath dashed;
+    dashed.moveTo({100, 70});
+    dashed.lineTo({190, 70});
+    dashed.setLineWidth(2);
+    dashed.setLineDash({6, 3}, 0);
+    ctx.setStrokeColor(Color{0, 0, 0, 1});
+    ctx.strokePath(dashed);
+    ctx.setLineWidth(2);
+    ctx.strokeRect(Rect(120, 90, 40, 20));
+    ctx.setFillColor(Color{0.2, 0.2, 0.2, 1});
+    ctx.frameRect(Rect(165, 90, 25, 20), 3);
+    // Translucent fill over ink.
+    ctx.setFillColor(Color{0, 0, 1, 0.4});
+    ctx.fillRect(Rect(100, 5, 40, 40));
+    // Text.
+    const platform::Font font = platform::Font::userFont(14);
+    ctx.drawText("Tovrin 42", font, Point{10, 90});
+    ctx.drawText("Tovrin", font, Point{10, 120}, Color{0.7, 0, 0.7, 1});
+}
+
+TEST(PdfWriter, DrawsThePixelsThePainterDraws) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = writePdf(dir, "scene.pdf", Size{200, 160}, {drawScene});
+    // Two pixels per point, both ways.
+    ASSERT_TRUE(runPoppler("pdftoppm", {"-r", "144", "-png", "-singlefile", path, dir.filePath("scene")}));
+    const QImage printed = QImage(dir.filePath("scene.png")).convertToFormat(QImage::Format_RGB32);
+    QImage painted(400, 320, QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    {
+        QPainter painter(&painted);
+        painter.scale(2, 2);
+        platform::QPainterGraphicsContext ctx(painter, /*drawingToScreen=*/false);
+        drawScene(ctx);
+    }
+    ASSERT_EQ(printed.size(), painted.size());
+    // Edges are smoothed by two rasterizers in their own ways: a pixel counts as different only when a
+    // channel differs by more than half its range, which a moved, missing or unclipped shape does along
+    // its whole outline.
+    int inked = 0;
+    int different = 0;
+    for (int y = 0; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x) {
+            const QRgb a = painted.pixel(x, y);
+            const QRgb b = printed.pixel(x, y);
+            inked += qGray(a) < 200 ? 1 : 0;
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))});
+            different += d > 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 5000);
+    EXPECT_LT(different, inked / 100) << "of " << inked << " inked pixels";
+}
+
+TEST(PdfWriter, WritesEachGlyphOnceAndPlacesItAtEveryUse) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto page = [](GraphicsContext& ctx) {
+        for (int i = 0; i < 20; ++i) {
+            ctx.setFillColor(i % 3 == 0 ? Color{1, 0, 0, 1} : Color{0, 0, 0, 1});
+            ctx.fillPath(blobAt(5 + 13.37 * i, 7.5 + i));
+        }
+        ctx.fillRect(Rect(10, 50, 100, 0.5));
+    };
+    const PdfFile pdf = readPdf(writePdf(dir, "glyphs.pdf", Size{300, 100}, {page, page}));
+    ASSERT_TRUE(pdf.crossReferenceHolds);
+    EXPECT_EQ(pdf.count("/Subtype /Form"), 1);
+    const std::vector<QByteArray> contents = pdf.pageContents();
+    ASSERT_EQ(contents.size(), 2u);
+    for (const QByteArray& content : contents) {
+        EXPECT_EQ(content.count(" Do"), 20);
+        // The rectangle as a rectangle, in points.
+        EXPECT_TRUE(content.contains("10 50 100 0.5 re\nf\n")) << content.toStdString();
+        // No clip was asked for, and none is written.
+        EXPECT_FALSE(content.contains(" W")) << content.toStdString();
+    }
+}
+
+TEST(PdfWriter, KeepsTextAsTextWithEachGlyphOnce) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const platform::Font font = platform::Font::userFont(12);
+    const auto page = [&](GraphicsContext& ctx) {
+        ctx.drawText("abba cab", font, Point{10, 10});
+        ctx.drawText("Ünïcødé", font, Point{10, 40});
+    };
+    const QString path = writePdf(dir, "text.pdf", Size{200, 80}, {page, page});
+    const PdfFile pdf = readPdf(path);
+    ASSERT_TRUE(pdf.crossReferenceHolds);
+    // a, b, c, space, Ü, n, ï, c, ø, d, é: each glyph drawn from one outline, whatever its uses.
+    int glyphs = 0;
+    static const QRegularExpression procs(R"(/CharProcs <<([^>]*)>>)");
+    for (const auto& [number, body] : pdf.objects) {
+        const auto match = procs.match(QString::fromLatin1(body));
+        if (match.hasMatch()) {
+            glyphs += static_cast<int>(match.captured(1).count(" 0 R"));
+        }
+    }
+    EXPECT_EQ(glyphs, 10);
+    QByteArray text;
+    ASSERT_TRUE(runPoppler("pdftotext", {"-f", "2", "-l", "2", path, "-"}, &text));
+    EXPECT_EQ(QString::fromUtf8(text).simplified(), QString::fromUtf8("abba cab Ünïcødé"));
+}
+
+TEST(PdfWriter, AFileThatCannotBeMadeWritesNoPage) {
+    platform::PdfWriter writer("/nonexistent-folder/out.pdf");
+    EXPECT_FALSE(writer.isOpen());
+    EXPECT_EQ(writer.beginPage(Size{100, 100}), nullptr);
+    EXPECT_FALSE(writer.finish());
+}
+
+} // namespace
