@@ -235,10 +235,11 @@ TEST_F(NotesPaletteEndToEndTest, DroppedNotesGoUpAToneThroughTheTransposeMenuAnd
         EXPECT_EQ(view->note()->bar(), bar);
     }
 
-    // The headless platform gives the keyboard back to no window when the sheet goes: the user's click.
-    window->activateWindow();
+    // The keyboard is back with the document window once the alert has gone.
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    QWindow* focus = QGuiApplication::focusWindow();
+    ASSERT_EQ(focus, window->windowHandle());
+    QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
     docapp::settle();
     EXPECT_EQ(TOVDocumentDump::dumpDocument(song->documentData()), entered);
     EXPECT_EQ(levels(), (std::vector<std::int64_t>{0, 0}));

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QWindow>
 
@@ -249,9 +250,15 @@ void Alert::showNextSheet(Window* window) {
     }
     QMessageBox* box = sheet->alert->makeMessageBox(window);
     box->setWindowModality(Qt::WindowModal);
-    QObject::connect(box, &QDialog::finished, box, [sheet, finish](int) {
+    QObject::connect(box, &QDialog::finished, box, [sheet, finish, guard = QPointer<Window>(window)](int) {
         QMessageBox* shown = sheet->alert->box_;
-        finish(sheet->alert->returnCodeFor(shown != nullptr ? shown->clickedButton() : nullptr));
+        const int code = sheet->alert->returnCodeFor(shown != nullptr ? shown->clickedButton() : nullptr);
+        // The keyboard goes back to the window the sheet stood on, so that what the user types next reaches
+        // it also where no window manager hands it back.
+        if (guard != nullptr && guard->isVisible()) {
+            guard->activateWindow();
+        }
+        finish(code);
     });
     box->open();
 }
