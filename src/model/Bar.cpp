@@ -1023,7 +1023,7 @@ void Bar::completeTie() {
         for (NoteUnit* unit : note->unitArray()) {
             for (NoteTone* tone : unit->toneArray()) {
                 if (tone->needCreateTie()) {
-                    tone->createNewTie();
+                    tone->restoreTie();
                     tone->setNeedCreateTie(false);
                 }
             }

@@ -99,7 +99,38 @@ NoteTone* NoteTone::nextContinuousTone() const {
 }
 
 Tie* NoteTone::createNewTie() {
-    NoteTone* next = nextContinuousTone();
+    return createNewTieTo(nextContinuousTone());
+}
+
+Tie* NoteTone::restoreTie() {
+    if (Tie* tie = createNewTie()) {
+        return tie;
+    }
+    const NoteUnit* unit = this->unit();
+    const Note* note = unit ? unit->note() : nullptr;
+    if (!note || unit->nextUnit()) {
+        return nullptr;
+    }
+    // Only across a barline: within a bar a tone reads the accidentals before it without any tie.
+    const Note* next = note->nextContinuousNote();
+    const NoteUnit* first = next ? next->firstUnit() : nullptr;
+    if (!first || next->bar() == note->bar()) {
+        return nullptr;
+    }
+    const std::int64_t midi = midiNumber();
+    const int carried = accidentalMode();
+    for (NoteTone* candidate : first->toneArray()) {
+        if (candidate->thisAccidentalType() == TOVAccidentalNone && !candidate->tieLeft() &&
+            TOVTranspose::midiNumberFromLevelClefKey({candidate->level(), carried},
+                                                     candidate->clefTypeOfBar(),
+                                                     candidate->keyTypeOfBar()) == midi) {
+            return createNewTieTo(candidate);
+        }
+    }
+    return nullptr;
+}
+
+Tie* NoteTone::createNewTieTo(NoteTone* next) {
     platform::ManagedObjectContext* context = managedObjectContext();
     if (!next || !context) {
         return nullptr;

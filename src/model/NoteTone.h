@@ -54,6 +54,11 @@ public:
     // Ties. Each processes pending changes.
     // A tie to the next continuous tone of the same pitch; none (and nothing made) without one.
     Tie* createNewTie();
+    // A tie the song had, made again (a song read back, a snapshot restored). The tone after a barline
+    // takes its accidental from this one through the tie, so until the tie is there it may read as another
+    // pitch: a tone there without an accidental of its own whose staff position gives this pitch with this
+    // tone's accidental is taken too. None (and nothing made) without either.
+    Tie* restoreTie();
     void removeTieRight();
     void removeTieLeft();
     void removeTies();
@@ -116,4 +121,6 @@ private:
     int head_ = 0;
     int savedAccidentalMode_ = 0;
     bool needCreateTie_ = false;
+
+    Tie* createNewTieTo(NoteTone* next);
 };

@@ -251,6 +251,28 @@ TEST_F(NoteCommandsTest, EachSelectionEnablesItsCommandsAndEachCommandIsOneUndoS
              selectTone(noteViewsOf(1)[0], 0, 0);
          },
          "..xx.xx.x|..", &C::performAccidentalUpOperation, "", "n0:t0.0"},
+        {"a double flat does not go down",
+         [this] {
+             Note* note = bar(1)->createNewSingleMeloFromLengthLevel(0, 240, -3);
+             context->processPendingChanges();
+             note->firstUnit()->toneArray().front()->setThisAccidentalType(5);
+             selectTone(noteViewsOf(1)[0], 0, 0);
+         },
+         "..xxx..xx|..", &C::performAccidentalDownOperation, "", "n0:t0.0"},
+        {"F double sharp has no spelling a step lower",
+         [this] {
+             Note* note = bar(1)->createNewSingleMeloFromLengthLevel(0, 240, -3);
+             context->processPendingChanges();
+             note->firstUnit()->toneArray().front()->setThisAccidentalType(3);
+             selectTone(noteViewsOf(1)[0], 0, 0);
+         },
+         "..xx.xx.x|..", &C::performEnharmonicDownOperation, "", "n0:t0.0"},
+        {"a rest takes no note head",
+         [this] {
+             bar(1)->createNewSingleRestFromLength(0, 240);
+             selectWhole(noteViewsOf(1)[0]);
+         },
+         "...x.....|..", &C::performNoteHeadXOperation, "", "n0"},
         {"F sharp is spelled G flat",
          [this] {
              Note* note = bar(1)->createNewSingleMeloFromLengthLevel(0, 240, -3);

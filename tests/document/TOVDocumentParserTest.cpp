@@ -18,6 +18,7 @@
 #include "model/SymbolText.h"
 #include "model/SymbolTools.h"
 #include "model/TOVChordMeasuring.h"
+#include "model/TOVPitchTypes.h"
 #include "model/TOVStaffMetrics.h"
 #include "model/TOVSymbolTypes.h"
 #include "model/TOVUnitTypes.h"
@@ -96,27 +97,7 @@ platform::AttributedString credit(const char* text, double size = 12) {
 
 // What the document does after a load: ties the file marked are made.
 void completeTies(Document* document) {
-    for (Page* page : document->pageArray()) {
-        for (Line* upper : page->lineArray()) {
-            std::vector<Bar*> bars = upper->barArray();
-            if (const Line* lower = upper->lower()) {
-                const std::vector<Bar*> twins = lower->barArray();
-                bars.insert(bars.end(), twins.begin(), twins.end());
-            }
-            for (Bar* bar : bars) {
-                for (Note* note : bar->noteArray()) {
-                    for (NoteUnit* unit : note->unitArray()) {
-                        for (NoteTone* tone : unit->toneArray()) {
-                            if (tone->needCreateTie()) {
-                                tone->createNewTie();
-                                tone->setNeedCreateTie(false);
-                            }
-                        }
-                    }
-                }
-            }
-        }
-    }
+    document->completeTie();
     document->managedObjectContext()->processPendingChanges();
 }
 
@@ -927,6 +908,78 @@ TEST_F(DocumentParserTest, OnlyWholeTiesAreWritten) {
     ASSERT_TRUE(Tie::isWhole(first->tieRight()));
     EXPECT_EQ(first->tieRight()->toneRight(), second);
     EXPECT_EQ(second->tieRight(), nullptr);
+}
+
+// A tie over a barline carries the accidental in force to the tone after it, which therefore has none of
+// its own: read back, that tone is tied again as the file marks it, whether the sharp was the tone's own or
+// one it took earlier in its bar. A tone after the barline with an accidental of its own is another pitch.
+TEST_F(DocumentParserTest, ATieOverTheBarlineComesBackWithTheAccidentalItCarries) {
+    struct Tone {
+        std::uint64_t bar, timing;
+        std::int64_t level; // treble: -2 G4, 0 B4
+        int accidental;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Tone> tones; // the tie runs from the second last to the last
+        bool tiedAgain;
+    };
+    const Case cases[] = {
+        {"the same pitch", {{0, 720, 0, TOVAccidentalNone}, {1, 0, 0, TOVAccidentalNone}}, true},
+        {"a sharp of its own", {{0, 720, -2, TOVAccidentalSharp}, {1, 0, -2, TOVAccidentalNone}}, true},
+        {"a flat from earlier in the bar",
+         {{0, 0, 0, TOVAccidentalFlat}, {0, 720, 0, TOVAccidentalNone}, {1, 0, 0, TOVAccidentalNone}},
+         true},
+        {"a natural after the barline",
+         {{0, 720, -2, TOVAccidentalSharp}, {1, 0, -2, TOVAccidentalNatural}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded song;
+        song.document->createNewSong();
+        Page* page = song.document->createNewPageWithNumberAPage(0, 10);
+        page->createNewLineWithPartitionFirstBarlineType(0, TOVBarlineSingle);
+        Line* line = page->createNewLineWithPartitionFirstBarlineType(4, TOVBarlineSingle);
+        Bar* bars[] = {line->createNewBarWithNumberWidthBarlineType(0, 0, TOVBarlineSingle),
+                       line->createNewBarWithNumberWidthBarlineType(1, 0, TOVBarlineSingle)};
+        bars[0]->setTimeType(TOVSymbolTime4_4);
+        song.context->processPendingChanges();
+        std::vector<NoteTone*> tones;
+        for (const Tone& t : c.tones) {
+            Note* note = bars[t.bar]->createNewSingleMeloFromLengthLevel(t.timing, 240, t.level);
+            tones.push_back(note->firstUnit()->toneArray().front());
+            song.context->processPendingChanges();
+            if (t.accidental != TOVAccidentalNone) {
+                tones.back()->setThisAccidentalType(t.accidental);
+            }
+        }
+        song.context->processPendingChanges();
+        // The tie as the song had it, made before the tones took their accidentals.
+        auto* tie = song.context->insertNewObject<Tie>("Tie");
+        tie->setToneLeft(tones[tones.size() - 2]);
+        tie->setToneRight(tones.back());
+        song.context->processPendingChanges();
+        ASSERT_TRUE(Tie::isWhole(tones[tones.size() - 2]->tieRight()));
+
+        const std::optional<Bytes> saved = TOVDocumentParser().tovzDataFromDocument(song.document);
+        ASSERT_TRUE(saved);
+        auto loaded = load(*saved);
+        ASSERT_TRUE(loaded->ok);
+        completeTies(loaded->document);
+        const std::vector<Bar*> loadedBars = loaded->document->pageArray()[0]->lineArray()[1]->barArray();
+        ASSERT_EQ(loadedBars.size(), 2u);
+        const NoteTone* left = loadedBars[0]->noteArray().back()->firstUnit()->toneArray().front();
+        const NoteTone* right = loadedBars[1]->noteArray().front()->firstUnit()->toneArray().front();
+        ASSERT_EQ(Tie::isWhole(left->tieRight()), c.tiedAgain);
+        if (c.tiedAgain) {
+            EXPECT_EQ(left->tieRight()->toneRight(), right);
+            // The tone after the barline sounds as the one before it.
+            EXPECT_EQ(right->midiNumber(), left->midiNumber());
+        } else {
+            EXPECT_EQ(right->tieLeft(), nullptr);
+        }
+    }
 }
 
 TEST_F(DocumentParserTest, OldFilesDelimitTupletsByBeam) {

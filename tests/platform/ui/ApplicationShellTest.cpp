@@ -572,6 +572,9 @@ TEST_F(ApplicationShellTest, AlertsQueuePerWindowAndAnswerTheirCodes) {
     settle();
     EXPECT_EQ(Alert::sheetOnWindow(first->window()), nullptr);
     EXPECT_EQ(answers, (std::vector<std::string>{"transpose 1", "delete 0"}));
+    // The window the sheets stood on has the keyboard again.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(first->window()));
+    EXPECT_EQ(QGuiApplication::focusWindow(), first->window()->windowHandle());
 
     // The hook answers without showing, still one at a time and after the event that began them.
     std::vector<std::string> asked;
