@@ -75,19 +75,58 @@ std::string differences(const std::vector<std::string>& a, const std::vector<std
     return out;
 }
 
+// The shape of a song the edits run on: how it is laid out and where its landmarks are.
+struct SongShape {
+    std::vector<tovtest::PageSpec> pages;
+    std::uint64_t bars = 0;
+    // The first bar of the last page; deleting from it to the last bar leaves that page without lines.
+    std::uint64_t firstBarOfLastPage = 0;
+    bool doubleRows = false;
+};
+
+// Three pages of single lines of four bars: nine, nine and two lines.
+SongShape singleRowSong() {
+    return SongShape{singleLines(20, 9), 80, 72, false};
+}
+
+// Three pages of double lines of four bars: four, four and two double lines.
+SongShape doubleRowSong() {
+    std::vector<tovtest::PageSpec> pages;
+    for (int i = 0; i < 10; ++i) {
+        if (i % 4 == 0) {
+            pages.push_back(tovtest::PageSpec{10, {}});
+        }
+        pages.back().lines.push_back(tovtest::LineSpec{4, 4, true});
+    }
+    return SongShape{pages, 40, 32, true};
+}
+
 class EditorRefreshTest : public EditorControllerFixture {
 protected:
     void SetUp() override {
         EditorControllerFixture::SetUp();
-        // Three pages of single lines; every bar holds a chord and four quarter notes, bar 20 a 3/4.
-        // Undo registration is off until a step turns it on.
-        bind(singleLines(20, 9));
-        for (std::uint64_t n = 0; n < 80; ++n) {
+        bindFilled(shape());
+    }
+    virtual SongShape shape() const { return singleRowSong(); }
+
+    // Each edit, its undo, its redo and the undo again, each followed by a comparison with a fresh editor.
+    void runEditCases();
+
+    // Every bar holds a chord and four quarter notes (a lower bar a chord), bar 20 a 3/4. Undo registration
+    // is off until a step turns it on.
+    void bindFilled(const SongShape& shape) {
+        bind(shape.pages);
+        for (std::uint64_t n = 0; n < shape.bars; ++n) {
             Bar* bar = findBar(document, n);
             bar->createNewChordWithElemsTiming(TOVChordElems{static_cast<int>(n % 12), 12, 70, 17, false}, 0);
             for (std::uint64_t beat = 0; beat < 4; ++beat) {
                 bar->createNewSingleMeloFromLengthLevel(beat * TOVLengthQuarter, TOVLengthQuarter,
                                                         static_cast<std::int64_t>(n % 7));
+            }
+            if (shape.doubleRows) {
+                findBar(document, n, true)
+                    ->createNewChordWithElemsTiming(
+                        TOVChordElems{static_cast<int>((n + 5) % 12), 12, 70, 17, false}, 0);
             }
         }
         findBar(document, 20)->setTimeType(TOVSymbolTime3_4);
@@ -115,7 +154,7 @@ protected:
 };
 
 struct EditCase {
-    const char* name;
+    std::string name;
     std::function<void(TOVEditorViewController&, Document*)> edit;
 };
 
@@ -127,10 +166,37 @@ void dropTimeSignature(TOVEditorViewController& controller, Bar* bar, int type) 
     controller.truncateDataByTimeSignatureForAllBars();
 }
 
-TEST_F(EditorRefreshTest, EachEditItsUndoAndRedoDrawTheSongAsAFreshEditorDoes) {
-    const std::vector<EditCase> cases = {
+// As the new bars sheet does it when confirmed with 1.
+void insertBarBehind(TOVEditorViewController& controller, TOVBarId bar) {
+    controller.selectBar(bar);
+    const TOVBarId selected = controller.editorView()->selectedBarId();
+    ASSERT_EQ(selected.barNumber, bar.barNumber);
+    controller.createNewBars(1);
+    controller.editorView()->createAllSubviews(TOVBarId{selected.barNumber + 1, selected.lower});
+    controller.registerSelectedBarUndo(selected, controller.editorView()->selectedBarId());
+}
+
+// As the bar-range delete does it when confirmed.
+void deleteBars(TOVEditorViewController& controller, Document* document, std::uint64_t from, std::uint64_t to,
+                bool lower = false) {
+    TOVEditorBarView* start = controller.barViewFromBar(findBar(document, from, lower));
+    TOVEditorBarView* end = controller.barViewFromBar(findBar(document, to, lower));
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(end, nullptr);
+    controller.setEditBarsMode(TOVEditorViewController::Delete);
+    controller.setEditBarsStart(start);
+    controller.setEditBarsEnd(end);
+    controller.sheetDidEndShouldDeleteBars(platform::Alert::DefaultReturn);
+}
+
+// The edits of bars and their metres, where a rebuild of only some views can miss one: in a line, at its
+// start, behind its end, at the song's last bar, and a delete that leaves the last page without lines.
+std::vector<EditCase> editCases(const SongShape& shape) {
+    const std::uint64_t last = shape.bars - 1;
+    const std::uint64_t lastPage = shape.firstBarOfLastPage;
+    std::vector<EditCase> cases = {
         {"a chord written at the cursor",
-         [](TOVEditorViewController& c, Document* d) {
+         [](TOVEditorViewController& c, Document*) {
              c.selectBar(TOVBarId{9, false});
              c.insertChordAtCursor(kFMinor);
          }},
@@ -154,23 +220,47 @@ TEST_F(EditorRefreshTest, EachEditItsUndoAndRedoDrawTheSongAsAFreshEditorDoes) {
              view->removeObjectView(view->timeView().get());
              c.truncateDataByTimeSignatureForAllBars();
          }},
-        {"a bar inserted",
+        {"a bar inserted inside a line",
          [](TOVEditorViewController& c, Document*) {
-             c.selectBar(TOVBarId{13, false});
-             const TOVBarId selected = c.editorView()->selectedBarId();
-             c.createNewBars(1);
-             c.editorView()->createAllSubviews(TOVBarId{selected.barNumber + 1, selected.lower});
-             c.registerSelectedBarUndo(selected, c.editorView()->selectedBarId());
+             insertBarBehind(c, TOVBarId{13, false});
          }},
-        {"a bar deleted",
-         [](TOVEditorViewController& c, Document* d) {
-             c.setEditBarsMode(TOVEditorViewController::Delete);
-             c.setEditBarsStart(c.barViewFromBar(findBar(d, 13)));
-             c.setEditBarsEnd(c.barViewFromBar(findBar(d, 13)));
-             c.sheetDidEndShouldDeleteBars(platform::Alert::DefaultReturn);
+        {"a bar inserted behind the first bar of a line",
+         [](TOVEditorViewController& c, Document*) {
+             insertBarBehind(c, TOVBarId{12, false});
+         }},
+        {"a bar inserted behind the last bar of a line",
+         [](TOVEditorViewController& c, Document*) {
+             insertBarBehind(c, TOVBarId{11, false});
+         }},
+        {"a bar inserted behind the last bar of the song",
+         [last](TOVEditorViewController& c, Document*) {
+             insertBarBehind(c, TOVBarId{static_cast<std::int64_t>(last), false});
+         }},
+        {"a bar deleted inside a line",
+         [](TOVEditorViewController& c, Document* d) { deleteBars(c, d, 13, 13); }},
+        {"the first bar of a line deleted",
+         [](TOVEditorViewController& c, Document* d) { deleteBars(c, d, 12, 12); }},
+        {"the last bar of the song deleted",
+         [last](TOVEditorViewController& c, Document* d) { deleteBars(c, d, last, last); }},
+        {"the bars of the last page deleted",
+         [last, lastPage](TOVEditorViewController& c, Document* d) {
+             const std::size_t pages = d->pageArray().size();
+             deleteBars(c, d, lastPage, last);
+             EXPECT_LT(d->pageArray().size(), pages) << "the last page kept its place";
          }},
     };
-    for (const EditCase& c : cases) {
+    if (shape.doubleRows) {
+        cases.push_back({"a bar inserted behind a lower bar", [](TOVEditorViewController& c, Document*) {
+                             insertBarBehind(c, TOVBarId{13, true});
+                         }});
+        cases.push_back({"a lower bar deleted",
+                         [](TOVEditorViewController& c, Document* d) { deleteBars(c, d, 13, 13, true); }});
+    }
+    return cases;
+}
+
+void EditorRefreshTest::runEditCases() {
+    for (const EditCase& c : editCases(shape())) {
         SCOPED_TRACE(c.name);
         step([&] { c.edit(*controller, document); });
         EXPECT_EQ(differences(drawingOf(*controller), freshDrawing()), "") << "after the edit";
@@ -184,6 +274,19 @@ TEST_F(EditorRefreshTest, EachEditItsUndoAndRedoDrawTheSongAsAFreshEditorDoes) {
             return;
         }
     }
+}
+
+TEST_F(EditorRefreshTest, EachEditItsUndoAndRedoDrawTheSongAsAFreshEditorDoes) {
+    runEditCases();
+}
+
+class EditorRefreshDoubleRowTest : public EditorRefreshTest {
+protected:
+    SongShape shape() const override { return doubleRowSong(); }
+};
+
+TEST_F(EditorRefreshDoubleRowTest, EachEditItsUndoAndRedoDrawTheSongAsAFreshEditorDoes) {
+    runEditCases();
 }
 
 // A window opening a long song builds its first pages at once and the others later; every lookup and the
