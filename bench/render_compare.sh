@@ -11,8 +11,8 @@
 #   bench/render_compare.sh [REPETITIONS]        (default 5)
 #
 # Environment: TOVZ_RENDER (default build/release/tools/tovz-render: configure that tree with
-# -DCMAKE_BUILD_TYPE=Release and no sanitizers), BASE_RENDER (the base tovz-render; default
-# /work/wt/base/build/release/tools/tovz-render when it is there; "none" leaves the base out), MSCORE
+# -DCMAKE_BUILD_TYPE=Release and no sanitizers), BASE_RENDER (the base tovz-render, for instance
+# the Release build of a worktree of the revision before a change; unset or "none" leaves the base out), MSCORE
 # (default mscore3), SIZES (default "32 200 512 2000"), MAKE_BENCH_SONG (default the Release tree's
 # bench/tovrin_make_bench_song), BENCH_SONGS (the folder of gen_leadsheet.py; default ../shared/bench
 # seen from the main checkout), KEEP (a folder to keep the songs and outputs in; default a temporary one,
@@ -22,7 +22,7 @@ set -euo pipefail
 repetitions=${1:-5}
 root=$(cd "$(dirname "$0")/.." && pwd)
 tovz_render=${TOVZ_RENDER:-$root/build/release/tools/tovz-render}
-base_render=${BASE_RENDER:-/work/wt/base/build/release/tools/tovz-render}
+base_render=${BASE_RENDER:-none}
 if [[ $base_render == none || ! -x $base_render ]]; then
     [[ $base_render == none ]] || echo "render_compare: no base tovz-render at $base_render; timing the new one only" >&2
     base_render=
