@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QImage>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -47,13 +48,21 @@ protected:
 
     platform::Menu& fontMenu() { return *delegate->fontMenu()->submenu(); }
 
-    // Opens the Font menu as a click on it does and clicks the item of that title.
+    // Chooses the font as the user does: a click on "Layout" in the window's menu bar, one on its "Font"
+    // item, and one on the font's item in the submenu that opens.
     void choose(platform::Window* window, const std::string& title) {
         platform::ApplicationMenuBar* bar = window->applicationMenuBar();
         ASSERT_NE(bar, nullptr);
+        QMenuBar* menuBar = bar->menuBar();
+        QMenu* layout = bar->qMenuFor(delegate->mainMenu()->submenuWithTitle("Layout"));
+        ASSERT_NE(layout, nullptr);
+        QTest::mouseClick(menuBar, Qt::LeftButton, {},
+                          menuBar->actionGeometry(layout->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(layout));
         QMenu* shown = bar->qMenuFor(&fontMenu());
         ASSERT_NE(shown, nullptr);
-        shown->popup(window->mapToGlobal(QPoint(40, 40)));
+        ASSERT_TRUE(shown->menuAction()->isEnabled());
+        QTest::mouseClick(layout, Qt::LeftButton, {}, layout->actionGeometry(shown->menuAction()).center());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
         platform::MenuItem* item = fontMenu().itemWithTitle(title);
         ASSERT_NE(item, nullptr) << title;
@@ -62,6 +71,7 @@ protected:
         QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(action).center());
         docapp::settle();
         EXPECT_FALSE(shown->isVisible());
+        EXPECT_FALSE(layout->isVisible());
     }
     // The titles of the checked items when the Font menu opens.
     std::vector<std::string> checkedFonts(platform::Window* window) {
