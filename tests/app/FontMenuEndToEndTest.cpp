@@ -63,7 +63,8 @@ protected:
         ASSERT_NE(shown, nullptr);
         ASSERT_TRUE(shown->menuAction()->isEnabled());
         QTest::mouseClick(layout, Qt::LeftButton, {}, layout->actionGeometry(shown->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        // The submenu opens after the menu's short delay.
+        ASSERT_TRUE(QTest::qWaitFor([shown] { return shown->isVisible(); }));
         platform::MenuItem* item = fontMenu().itemWithTitle(title);
         ASSERT_NE(item, nullptr) << title;
         QAction* action = bar->qActionFor(item);
@@ -170,6 +171,25 @@ TEST_F(FontMenuEndToEndTest, ChoosingAFontRedrawsTheSongWithItsGlyphsAsOneUndoSt
     EXPECT_EQ(inDiamonds[1], inDefault[1]);
     EXPECT_NE(inDiamonds[2], inDefault[2]);
     EXPECT_NE(inDiamonds[2], inBlocks[2]);
+
+    // Each choice is a step of its own: Blocks after Diamonds goes back to Diamonds, then to Default.
+    choose(window, "Blocks");
+    EXPECT_EQ(chordOutlines(editor), inBlocks);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    struct Back {
+        const char* font;
+        std::vector<std::optional<BezierPath>> outlines;
+    };
+    for (const Back& back : {Back{"Diamonds", inDiamonds}, Back{"Default", inDefault}}) {
+        SCOPED_TRACE(back.font);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        docapp::settle();
+        EXPECT_EQ(document->plugInFontID().toStdString(), back.font);
+        EXPECT_EQ(chordOutlines(editor), back.outlines);
+        EXPECT_EQ(checkedFonts(window), std::vector<std::string>{back.font});
+    }
+    EXPECT_FALSE(song->undoManager().canUndo());
 }
 
 } // namespace
