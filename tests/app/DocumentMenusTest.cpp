@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTest>
 
@@ -125,6 +126,46 @@ TEST_F(DocumentMenusTest, LookingAtTheFileMenuKeepsTheZoomAndTheSelection) {
     EXPECT_EQ(controller.displaySize(), 150.0);
     EXPECT_EQ(platform::UserDefaults::standard().stringForKey("displaySizeNumber"), "150%");
     EXPECT_EQ(editor.editorView()->selectedObjectViewSet().size(), 1u);
+}
+
+// The recent songs are listed as Open Recent opens from the File menu, which stays open with it; a click on
+// one opens it.
+TEST_F(DocumentMenusTest, ASongChosenInOpenRecentOpens) {
+    const std::filesystem::path other = dir / "Other.tovz";
+    docapp::writeBytes(other, docapp::newSongFile());
+    controller->noteNewRecentDocumentURL(other);
+    platform::ApplicationMenuBar& bar = *window->applicationMenuBar();
+    QMenuBar* menuBar = bar.menuBar();
+    // Held weakly: a menu bar built anew while the menus open would take them away.
+    const QPointer<QMenu> file = bar.qMenuFor(&menuAt({"File"}));
+    ASSERT_NE(file, nullptr);
+    QTest::mouseClick(menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(file->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    const QPointer<QMenu> recent = bar.qMenuFor(&menuAt({"File", "Open Recent"}));
+    ASSERT_NE(recent, nullptr);
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(recent->menuAction()).center());
+    // The submenu opens after the menu's short delay.
+    ASSERT_TRUE(QTest::qWaitFor([&recent] { return recent != nullptr && recent->isVisible(); }));
+    docapp::settle();
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->isVisible());
+    ASSERT_NE(recent, nullptr);
+    ASSERT_TRUE(recent->isVisible());
+    std::vector<std::string> titles;
+    QAction* otherSong = nullptr;
+    for (QAction* action : recent->actions()) {
+        titles.push_back(action->text().toStdString());
+        if (action->text() == QStringLiteral("Other.tovz")) {
+            otherSong = action;
+        }
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Other.tovz", "Song.tovz", "", "Clear Menu"}));
+    ASSERT_NE(otherSong, nullptr);
+    ASSERT_TRUE(otherSong->isEnabled());
+    QTest::mouseClick(recent, Qt::LeftButton, {}, recent->actionGeometry(otherSong).center());
+    docapp::settle();
+    ASSERT_EQ(controller->documents().size(), 2u);
+    EXPECT_EQ(controller->documents().back()->fileURL(), other);
 }
 
 // Clear Menu is on only while the list of recent songs holds one, and empties it.
