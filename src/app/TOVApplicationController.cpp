@@ -355,6 +355,15 @@ void TOVApplicationController::extractPlugInFonts() {
         fontList().push_back(std::move(*font));
     }
     std::filesystem::remove_all(cache, error);
+    // The Font menu lists the fonts by the names it shows, whatever their folders are called; fonts of
+    // one name keep the order of their folders. "Default" stays first.
+    std::stable_sort(fontList().begin() + 1, fontList().end(),
+                     [](const TOVPlugInFontDefinition& a, const TOVPlugInFontDefinition& b) {
+                         const QString first = QString::fromStdString(a.displayName);
+                         const QString second = QString::fromStdString(b.displayName);
+                         const int folded = first.compare(second, Qt::CaseInsensitive);
+                         return folded != 0 ? folded < 0 : first < second;
+                     });
 }
 
 void TOVApplicationController::buildFontMenu() {

@@ -57,8 +57,9 @@ public:
     // The installed notation fonts; entry 0 is always "Default".
     static const std::vector<TOVPlugInFontDefinition>& plugInFonts();
     // Rebuilds the font list: "Default", then the fonts of the "tovfont" bundles in the plug-in font
-    // folder, unpacked into the cache and listed in the name order of their folders; each is installed
-    // into the three view factories, and the cache is removed again. A bundle that cannot be unpacked
+    // folder, unpacked into the cache and listed in the order of their display names (letter case
+    // aside); each is installed into the three view factories, in the name order of their folders, and
+    // the cache is removed again. A bundle that cannot be unpacked
     // whole, and a folder without a readable "fontdefs.xml" naming an id and a display name, are left
     // out; nothing stops the launch.
     void extractPlugInFonts();

@@ -3,6 +3,7 @@
 #include "app/TOVDocument.h"
 #include "app/TOVStartUpWindowController.h"
 #include "app/TOVZDocument.h"
+#include "platform/ui/MenuItem.h"
 
 #include <QString>
 
@@ -84,6 +85,14 @@ void TOVDocumentController::removeDocument(platform::Document* document) {
     if (documents().empty()) {
         runStartupPanel();
     }
+}
+
+bool TOVDocumentController::validateMenuItem(platform::MenuItem& item) {
+    // Clearing an empty list would do nothing.
+    if (item.action() == "clearRecentDocuments:") {
+        return !recentDocumentURLs().empty();
+    }
+    return true;
 }
 
 std::shared_ptr<platform::Document>

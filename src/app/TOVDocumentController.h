@@ -43,8 +43,9 @@ public:
                                                                       const std::string& typeName,
                                                                       std::string* error) override;
 
-    // Every menu item that reaches the document controller is enabled.
-    bool validateMenuItem(platform::MenuItem& item) override { return true; }
+    // Every menu item that reaches the document controller is enabled, but for Clear Menu while the
+    // recent documents' list is empty.
+    bool validateMenuItem(platform::MenuItem& item) override;
 
 private:
     void hideStartUpPanel();

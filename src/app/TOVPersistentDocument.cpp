@@ -8,6 +8,7 @@
 #include "platform/data/ManagedObjectContext.h"
 #include "platform/foundation/Resources.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/Window.h"
 
@@ -77,8 +78,15 @@ std::optional<std::vector<std::uint8_t>> TOVPersistentDocument::dataOfType(const
 }
 
 bool TOVPersistentDocument::validateMenuItem(platform::MenuItem& item) {
-    // The platform answers Undo and Redo (and sets their titles); every other command is enabled.
-    platform::Document::validateMenuItem(item);
+    // Undo and Redo only with a step to take (the platform also names it in their titles).
+    if (item.action() == "undo:" || item.action() == "redo:") {
+        return platform::Document::validateMenuItem(item);
+    }
+    // Asked without making the view ready for printing: that clears the selection and the zoom, which a
+    // look at the File menu must not do.
+    if (item.action() == "printDocument:") {
+        return windowController_ != nullptr;
+    }
     return true;
 }
 

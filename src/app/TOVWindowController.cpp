@@ -669,6 +669,11 @@ bool TOVWindowController::validateMenuItem(platform::MenuItem& item) {
     const auto check = [&item](bool on) {
         item.setState(on ? platform::MenuItem::OnState : platform::MenuItem::OffState);
     };
+    // A font's item is titled with the name its bundle gives: a font called "Grid", "Delete" or "0" must
+    // not be taken for those commands. Its check mark is the Font menu's own.
+    if (item.action() == "changePlugInFont:") {
+        return editor.editBarsMode() == TOVEditorViewController::Normal;
+    }
     if (title == "Delete") {
         return editor.canEnableDeleteMenu();
     }

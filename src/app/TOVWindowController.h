@@ -163,7 +163,7 @@ public:
     // "Unite" (checked as the editor says), "0" (off, checked), "Up"/"Down" of "Accidental" and
     // "Enharmonic", "Normal"/"X"/"None" of "Note Head", "Grid" (on, checked while the grid shows), "Paste
     // Bars" (with copied bars on the clipboard), "Normal"; every other item only outside the bar-range
-    // modes.
+    // modes. The items of the Font menu are known by their action, whatever a font is called.
     bool validateMenuItem(platform::MenuItem& item) override;
     // Runs the song-setting sheet on the window for the document's song.
     void editSongProperties();

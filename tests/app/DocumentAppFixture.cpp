@@ -143,8 +143,8 @@ void SongWindowAppFixture::SetUp() {
     application->setMainMenu(menu);
 }
 
-TOVPersistentDocument* SongWindowAppFixture::openNewSongWindow() {
-    const std::filesystem::path path = dir / "Song.tovz";
+TOVPersistentDocument* SongWindowAppFixture::openNewSongWindow(const std::string& fileName) {
+    const std::filesystem::path path = dir / fileName;
     writeBytes(path, newSongFile());
     auto* song = dynamic_cast<TOVPersistentDocument*>(controller->openDocumentWithContentsOfURL(path, false));
     if (song == nullptr) {

@@ -90,9 +90,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Opens a new song from a file in `dir` and shows its window near the screen's top left, with the main
-    // menu, as the active window; null (with a failure) when it cannot.
-    TOVPersistentDocument* openNewSongWindow();
+    // Opens a new song from a file of that name in `dir` and shows its window near the screen's top left,
+    // with the main menu, as the active window; null (with a failure) when it cannot.
+    TOVPersistentDocument* openNewSongWindow(const std::string& fileName = "Song.tovz");
 
     std::shared_ptr<platform::Menu> menu;
     TempDir dir;

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QImage>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -47,14 +48,23 @@ protected:
 
     platform::Menu& fontMenu() { return *delegate->fontMenu()->submenu(); }
 
-    // Opens the Font menu as a click on it does and clicks the item of that title.
+    // Chooses the font as the user does: a click on "Layout" in the window's menu bar, one on its "Font"
+    // item, and one on the font's item in the submenu that opens.
     void choose(platform::Window* window, const std::string& title) {
         platform::ApplicationMenuBar* bar = window->applicationMenuBar();
         ASSERT_NE(bar, nullptr);
+        QMenuBar* menuBar = bar->menuBar();
+        QMenu* layout = bar->qMenuFor(delegate->mainMenu()->submenuWithTitle("Layout"));
+        ASSERT_NE(layout, nullptr);
+        QTest::mouseClick(menuBar, Qt::LeftButton, {},
+                          menuBar->actionGeometry(layout->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(layout));
         QMenu* shown = bar->qMenuFor(&fontMenu());
         ASSERT_NE(shown, nullptr);
-        shown->popup(window->mapToGlobal(QPoint(40, 40)));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        ASSERT_TRUE(shown->menuAction()->isEnabled());
+        QTest::mouseClick(layout, Qt::LeftButton, {}, layout->actionGeometry(shown->menuAction()).center());
+        // The submenu opens after the menu's short delay.
+        ASSERT_TRUE(QTest::qWaitFor([shown] { return shown->isVisible(); }));
         platform::MenuItem* item = fontMenu().itemWithTitle(title);
         ASSERT_NE(item, nullptr) << title;
         QAction* action = bar->qActionFor(item);
@@ -62,6 +72,7 @@ protected:
         QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(action).center());
         docapp::settle();
         EXPECT_FALSE(shown->isVisible());
+        EXPECT_FALSE(layout->isVisible());
     }
     // The titles of the checked items when the Font menu opens.
     std::vector<std::string> checkedFonts(platform::Window* window) {
@@ -160,6 +171,25 @@ TEST_F(FontMenuEndToEndTest, ChoosingAFontRedrawsTheSongWithItsGlyphsAsOneUndoSt
     EXPECT_EQ(inDiamonds[1], inDefault[1]);
     EXPECT_NE(inDiamonds[2], inDefault[2]);
     EXPECT_NE(inDiamonds[2], inBlocks[2]);
+
+    // Each choice is a step of its own: Blocks after Diamonds goes back to Diamonds, then to Default.
+    choose(window, "Blocks");
+    EXPECT_EQ(chordOutlines(editor), inBlocks);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    struct Back {
+        const char* font;
+        std::vector<std::optional<BezierPath>> outlines;
+    };
+    for (const Back& back : {Back{"Diamonds", inDiamonds}, Back{"Default", inDefault}}) {
+        SCOPED_TRACE(back.font);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        docapp::settle();
+        EXPECT_EQ(document->plugInFontID().toStdString(), back.font);
+        EXPECT_EQ(chordOutlines(editor), back.outlines);
+        EXPECT_EQ(checkedFonts(window), std::vector<std::string>{back.font});
+    }
+    EXPECT_FALSE(song->undoManager().canUndo());
 }
 
 } // namespace

@@ -14,8 +14,14 @@
 #include "platform/ui/MenuItem.h"
 #include "support/ZipMaker.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -143,11 +149,12 @@ TEST_F(PlugInFontsTest, TheFontFolderGivesTheFontListAndTheFontMenuAndTheCacheIs
           {"d-notzip.tovfont", {}}},
          {"Blocks.tovfont"},
          {kDefault, kBlocks}},
-        {"fonts in the name order of their folders, whatever the files are called",
-         {{"1.tovfont", fontFolder("Zeta", fontdefs("Zeta", "Zeta"))},
-          {"2.tovfont", fontFolder("Alpha", fontdefs("Alpha", "Alpha"))}},
+        {"fonts in the order of the names the menu shows, letter case aside, whatever their files and "
+         "folders are called",
+         {{"1.tovfont", fontFolder("A1", fontdefs("A1", "Swing"))},
+          {"2.tovfont", fontFolder("B2", fontdefs("B2", "ballad"))}},
          {"Diamonds.tovfont", "Blocks.tovfont"},
-         {kDefault, {"Alpha", "Alpha", "", ""}, kBlocks, kDiamonds, {"Zeta", "Zeta", "", ""}}},
+         {kDefault, {"B2", "ballad", "", ""}, kBlocks, kDiamonds, {"A1", "Swing", "", ""}}},
     };
     for (const ListCase& test : cases) {
         SCOPED_TRACE(test.title);
@@ -179,20 +186,24 @@ TEST_F(PlugInFontsTest, TheFontFolderGivesTheFontListAndTheFontMenuAndTheCacheIs
 
 // Every glyph file is read while the cache exists; the fonts still draw once it is gone. A glyph the font
 // lacks comes from "Default", glyph by glyph, as does every glyph of a font whose folder is not named by
-// its id.
+// its id. A bundle that calls itself "Default" is listed, but "Default" keeps drawing the built-in glyphs.
 TEST_F(PlugInFontsTest, InstalledFontsDrawTheirOwnGlyphsAfterTheCacheIsGoneAndFallBackGlyphByGlyph) {
-    fonts.copyFixture("Blocks.tovfont");
-    fonts.copyFixture("Diamonds.tovfont");
-    writeBundle({"other.tovfont", fontFolder("Elsewhere", fontdefs("Other", "Other"))});
-    launch();
-    ASSERT_EQ(TOVApplicationController::plugInFonts().size(), 4u);
-    ASSERT_FALSE(fs::exists(fonts.path() / "Tovrin2" / "cache"));
-
     TOVChordViewFactory& chords = *TOVChordViewFactory::singletonInstance();
     const auto root = [&chords](int code, const std::string& font) {
         return chords.bezierPathForStep1FontID(code, font);
     };
     const int c = PlugInFontsFolder::rootCode(chords, "chordC");
+    const auto builtInC = root(c, "Default");
+    fonts.copyFixture("Blocks.tovfont");
+    fonts.copyFixture("Diamonds.tovfont");
+    writeBundle({"other.tovfont", fontFolder("Elsewhere", fontdefs("Other", "Other"))});
+    writeBundle({"impostor.tovfont", fontFolder("Default", fontdefs("Default", "Impostor"))});
+    launch();
+    ASSERT_EQ(TOVApplicationController::plugInFonts().size(), 5u);
+    ASSERT_FALSE(fs::exists(fonts.path() / "Tovrin2" / "cache"));
+    ASSERT_TRUE(builtInC);
+    EXPECT_EQ(root(c, "Default"), builtInC);
+
     const int g = PlugInFontsFolder::rootCode(chords, "chordG");
     const int cSharp = PlugInFontsFolder::rootCode(chords, "chordCSharp");
     ASSERT_TRUE(root(c, "Default"));
@@ -218,6 +229,34 @@ TEST_F(PlugInFontsTest, InstalledFontsDrawTheirOwnGlyphsAfterTheCacheIsGoneAndFa
     ASSERT_TRUE(notes.bezierPathFromUnitLengthFontID(nullptr, quarter, "Default"));
     EXPECT_NE(notes.bezierPathFromUnitLengthFontID(nullptr, quarter, "Blocks"),
               notes.bezierPathFromUnitLengthFontID(nullptr, quarter, "Default"));
+}
+
+// An instance that died while it held the lock leaves the lock file behind: the next start takes it over
+// at once and installs every font, and nothing is left behind.
+TEST_F(PlugInFontsTest, ALockLeftByAnInstanceThatDiedIsTakenOver) {
+    fonts.copyFixture("Blocks.tovfont");
+    const std::string cache = fs::path(fonts.path() / "Tovrin2" / "cache").string();
+    const QString lockPath =
+        QString::fromStdString(TOVApplicationController::pluginFontsCacheLockPath(cache));
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // Takes the lock and dies without letting it go.
+        QLockFile lock(lockPath);
+        _exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFileInfo::exists(lockPath));
+
+    QElapsedTimer clock;
+    clock.start();
+    launch();
+    EXPECT_LT(clock.elapsed(), TOVApplicationController::kPluginFontsLockTimeoutMs);
+    EXPECT_EQ(TOVApplicationController::plugInFonts(), (std::vector<Font>{kDefault, kBlocks}));
+    EXPECT_FALSE(QFileInfo::exists(lockPath));
+    EXPECT_FALSE(fs::exists(cache));
 }
 
 // Two instances started at the same moment share the cache: each ends with every font, drawn with its own

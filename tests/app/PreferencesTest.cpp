@@ -84,19 +84,29 @@ protected:
     }
 };
 
-// The application as it runs: the delegate launched (its observations in place), a song open with a C
+// The application as it runs: the delegate launched (its observations in place), songs open with a C
 // minor chord in bar 0, and the preferences window shown.
 class PreferencesTest : public docapp::LaunchedAppFixture {
 protected:
-    void openSongWithAMinorChord() {
-        song = openNewSongWindow();
-        ASSERT_NE(song, nullptr);
-        editor = song->windowController()->editorController();
-        Bar* bar = tovtest::findBar(song->documentData(), 0);
-        ASSERT_NE(bar, nullptr);
+    // Opens a song with a C minor chord in bar 0 and answers its editor; the first song opened is `song`
+    // and `editor`.
+    TOVEditorViewController* openSongWithAMinorChord(const std::string& fileName = "Song.tovz") {
+        TOVPersistentDocument* opened = openNewSongWindow(fileName);
+        EXPECT_NE(opened, nullptr);
+        Bar* bar = opened != nullptr ? tovtest::findBar(opened->documentData(), 0) : nullptr;
+        EXPECT_NE(bar, nullptr);
+        if (bar == nullptr) {
+            return nullptr;
+        }
+        TOVEditorViewController* its = opened->windowController()->editorController();
         bar->createNewChordWithElemsTiming(TOVChordElems::fromCodes(0, 1, 70, 17), 0);
-        editor->refreshAll();
+        its->refreshAll();
         docapp::settle();
+        if (song == nullptr) {
+            song = opened;
+            editor = its;
+        }
+        return its;
     }
     TOVPreferencesWindowController& showPreferences() {
         TOVUtils::showPreferencesWindow();
@@ -122,10 +132,10 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    std::optional<platform::BezierPath> chordOutline() const {
-        return editor->editorView()->barViewFromNumberInLower(0, false)->chords().front()->bezierPath();
+    static std::optional<platform::BezierPath> chordOutline(TOVEditorViewController* of) {
+        return of->editorView()->barViewFromNumberInLower(0, false)->chords().front()->bezierPath();
     }
-    QImage drawn() const { return editor->host()->grab().toImage(); }
+    static QImage drawn(TOVEditorViewController* of) { return of->host()->grab().toImage(); }
 
     TOVPersistentDocument* song = nullptr;
     TOVEditorViewController* editor = nullptr;
@@ -187,9 +197,12 @@ TEST_F(PreferencesTest, OpensOnGeneralAndEachPaneSizesTheWindowBelowAFixedTopEdg
     EXPECT_EQ(preferences.title().toStdString(), "Notation");
 }
 
-// Each control as the user works it, the default it writes, and what the open song shows afterwards.
-TEST_F(PreferencesTest, EachControlWritesItsDefaultAndTheOpenSongFollows) {
+// Each control as the user works it, the default it writes, and what every open song shows afterwards.
+TEST_F(PreferencesTest, EachControlWritesItsDefaultAndEveryOpenSongFollows) {
     openSongWithAMinorChord();
+    TOVEditorViewController* other = openSongWithAMinorChord("Other.tovz");
+    ASSERT_NE(other, nullptr);
+    const std::vector<TOVEditorViewController*> editors = {editor, other};
     TOVPreferencesWindowController& preferences = showPreferences();
     auto& defaults = UserDefaults::standard();
     const auto pick = [&](const char* name, int steps) {
@@ -234,14 +247,20 @@ TEST_F(PreferencesTest, EachControlWritesItsDefaultAndTheOpenSongFollows) {
         SCOPED_TRACE(row.title);
         clickPane(preferences, row.pane);
         docapp::settle();
-        const auto rebuilt = editor->rebuildCounts().refreshAll;
-        PaintCounter song(editor->host());
+        std::vector<int> rebuilt;
+        std::vector<std::unique_ptr<PaintCounter>> paints;
+        for (TOVEditorViewController* each : editors) {
+            rebuilt.push_back(each->rebuildCounts().refreshAll);
+            paints.push_back(std::make_unique<PaintCounter>(each->host()));
+        }
         row.act();
         EXPECT_EQ(defaults.integerForKey(row.key), row.written);
         row.effect();
         docapp::settle();
-        EXPECT_EQ(song.paints > 0, row.redrawn);
-        EXPECT_EQ(editor->rebuildCounts().refreshAll, rebuilt);
+        for (std::size_t i = 0; i < editors.size(); ++i) {
+            EXPECT_EQ(paints[i]->paints > 0, row.redrawn) << "song " << i;
+            EXPECT_EQ(editors[i]->rebuildCounts().refreshAll, rebuilt[i]) << "song " << i;
+        }
         docapp::settle();
     }
 
@@ -263,7 +282,10 @@ TEST_F(PreferencesTest, EachControlWritesItsDefaultAndTheOpenSongFollows) {
                                {"notationChordSharpFlat1", "notationChordSharpFlat", false}};
     for (const Switch& change : switches) {
         SCOPED_TRACE(change.button);
-        const auto chordBefore = chordOutline();
+        std::vector<std::optional<platform::BezierPath>> chordsBefore;
+        for (TOVEditorViewController* each : editors) {
+            chordsBefore.push_back(chordOutline(each));
+        }
         const auto cellBefore = minorCell();
         const auto profileBefore = TOVUtils::chordViewFactory()->profile();
         click(change.button);
@@ -271,39 +293,53 @@ TEST_F(PreferencesTest, EachControlWritesItsDefaultAndTheOpenSongFollows) {
                   change.button[std::string(change.button).size() - 1] - '0');
         EXPECT_NE(TOVUtils::chordViewFactory()->profile(), profileBefore);
         EXPECT_EQ(TOVUtils::chordViewFactory()->profile(), TOVUtils::currentChordNotationProfile());
-        EXPECT_EQ(chordOutline() != chordBefore, change.changesTheMinorChord);
+        for (std::size_t i = 0; i < editors.size(); ++i) {
+            EXPECT_EQ(chordOutline(editors[i]) != chordsBefore[i], change.changesTheMinorChord)
+                << "song " << i;
+        }
         EXPECT_EQ(minorCell() != cellBefore, change.changesTheMinorChord);
     }
 }
 
 // The page colour: every open song is drawn on the colour picked in the chooser, at once.
-TEST_F(PreferencesTest, ThePageColourPickedInTheChooserRedrawsTheOpenSong) {
+TEST_F(PreferencesTest, ThePageColourPickedInTheChooserRedrawsEveryOpenSong) {
     openSongWithAMinorChord();
+    TOVEditorViewController* other = openSongWithAMinorChord("Other.tovz");
+    ASSERT_NE(other, nullptr);
+    const std::vector<TOVEditorViewController*> editors = {editor, other};
     TOVPreferencesWindowController& preferences = showPreferences();
     clickPane(preferences, 1);
-    const QImage white = drawn();
+    std::vector<QImage> white;
+    for (TOVEditorViewController* each : editors) {
+        white.push_back(drawn(each));
+    }
     auto* button = control<platform::ColorButton>(preferences, "pageBackgroundColor");
     clickWidget(button);
     QColorDialog* chooser = button->chooser();
     uitest::typeColorIntoChooser(chooser, "#ffe0c0");
-    EXPECT_TRUE(editor->editorView()->needsDisplay());
+    for (TOVEditorViewController* each : editors) {
+        EXPECT_TRUE(each->editorView()->needsDisplay());
+    }
     docapp::settle();
     EXPECT_EQ(TOVUtils::pageBackgroundColor().r, 1.0);
-    const QImage tinted = drawn();
-    ASSERT_EQ(tinted.size(), white.size());
-    // Pixels that were the white page are now the colour picked.
-    int white_ = 0;
-    int turned = 0;
-    for (int y = 0; y < white.height(); y += 7) {
-        for (int x = 0; x < white.width(); x += 7) {
-            if (white.pixelColor(x, y) == QColor(Qt::white)) {
-                ++white_;
-                turned += tinted.pixelColor(x, y) == QColor(0xff, 0xe0, 0xc0) ? 1 : 0;
+    for (std::size_t i = 0; i < editors.size(); ++i) {
+        SCOPED_TRACE("song " + std::to_string(i));
+        const QImage tinted = drawn(editors[i]);
+        ASSERT_EQ(tinted.size(), white[i].size());
+        // Pixels that were the white page are now the colour picked.
+        int whitePixels = 0;
+        int turned = 0;
+        for (int y = 0; y < tinted.height(); y += 7) {
+            for (int x = 0; x < tinted.width(); x += 7) {
+                if (white[i].pixelColor(x, y) == QColor(Qt::white)) {
+                    ++whitePixels;
+                    turned += tinted.pixelColor(x, y) == QColor(0xff, 0xe0, 0xc0) ? 1 : 0;
+                }
             }
         }
+        ASSERT_GT(whitePixels, 100);
+        EXPECT_GT(turned, whitePixels / 2);
     }
-    ASSERT_GT(white_, 100);
-    EXPECT_GT(turned, white_ / 2);
     chooser->close();
 }
 

@@ -209,7 +209,18 @@ TEST_F(WindowCommandsTest, MenuItemsAreEnabledAndCheckedByTheirRowsInOrder) {
         {{"Layout", "Bar Number"}, "None", true, false},
         {{"Layout", "Bar Number"}, "At Each Bar", true, false},
         {{"View"}, "Symbols Palette", true, false},
+        // Fonts are known by their action, whatever their bundles call them; the mark is the Font menu's.
+        {{"Layout", "Font"}, "Default", true, false},
+        {{"Layout", "Font"}, "Grid", true, false},
+        {{"Layout", "Font"}, "Delete", true, false},
+        {{"Layout", "Font"}, "0", true, false},
+        {{"Layout", "Font"}, "Paste Bars", true, false},
     };
+    Menu* fonts = mainMenu->submenuWithTitle("Layout")->submenuWithTitle("Font");
+    int tag = 0;
+    for (const char* name : {"Default", "Grid", "Delete", "0", "Paste Bars"}) {
+        fonts->addItem(std::make_shared<MenuItem>(name, "changePlugInFont:", "", tag++));
+    }
     for (const int mode : {TOVEditorViewController::Normal, TOVEditorViewController::Cut}) {
         editor().setEditBarsMode(mode);
         for (const Case& c : cases) {

@@ -89,6 +89,16 @@ public:
 
     bool isPending() const { return pending_; }
 
+    // The code that opened the group has returned to the main loop that starts now.
+    void openerReturnedToMainLoop() {
+        if (!pending_) {
+            return;
+        }
+        openLoopLevel_ = 1;
+        closingDepth_ = 1;
+        postCheck();
+    }
+
     void groupDidOpen() {
         QCoreApplication* app = QCoreApplication::instance();
         if (app == nullptr) {
@@ -214,6 +224,12 @@ UndoManager::NestedEventLoopScope::~NestedEventLoopScope() {
 
 int UndoManager::nestedEventLoopDepth() {
     return nestedLoopDepth;
+}
+
+void UndoManager::mainLoopWillStart() {
+    for (EventGroupCloser* closer : EventGroupCloser::registry()) {
+        closer->openerReturnedToMainLoop();
+    }
 }
 
 UndoManager::UndoManager() : closer_(std::make_unique<EventGroupCloser>(*this)) {}

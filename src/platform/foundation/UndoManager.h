@@ -100,6 +100,12 @@ public:
     };
     static int nestedEventLoopDepth();
 
+    // The application's launch has returned and its main loop is about to run. A group opened by the
+    // launch, outside any loop (a document opened and edited at start-up), would otherwise wait for a loop
+    // level that never comes back and take every later edit in: it closes in the loop's first pass, as
+    // the group of an event the loop delivered does.
+    static void mainLoopWillStart();
+
 private:
     struct Group {
         std::vector<Action> actions;

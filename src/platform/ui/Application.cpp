@@ -77,6 +77,7 @@ void Application::finishLaunching() {
 
 int Application::run() {
     finishLaunching();
+    UndoManager::mainLoopWillStart();
     return QApplication::exec();
 }
 

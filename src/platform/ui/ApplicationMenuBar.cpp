@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <iterator>
+
 namespace platform {
 
 ApplicationMenuBar::ApplicationMenuBar(std::shared_ptr<Menu> model, Window& window)
@@ -71,6 +73,45 @@ void ApplicationMenuBar::fillMenu(QMenu* qMenu, const std::shared_ptr<Menu>& men
             raw->delegate()->menuDidClose(*raw);
         }
     });
+    addItems(qMenu, menu);
+}
+
+void ApplicationMenuBar::refillMenu(Menu& menu) {
+    const auto found = menus_.find(&menu);
+    if (found == menus_.end()) {
+        return;
+    }
+    QMenu* qMenu = found->second.second;
+    forgetActionsOf(qMenu);
+    // The menu is showing: its old actions and submenus go once the event that changed it is over.
+    const QList<QAction*> old = qMenu->actions();
+    for (QAction* action : old) {
+        qMenu->removeAction(action);
+        if (QMenu* sub = action->menu()) {
+            sub->deleteLater();
+        }
+        if (action->parent() == qMenu) {
+            action->deleteLater();
+        }
+    }
+    addItems(qMenu, found->second.first);
+}
+
+void ApplicationMenuBar::forgetActionsOf(QMenu* qMenu) {
+    // The items may have left the model already: they are known by their actions.
+    const QList<QAction*> actions = qMenu->actions();
+    for (auto it = items_.begin(); it != items_.end();) {
+        it = actions.contains(it->second.second) ? items_.erase(it) : std::next(it);
+    }
+    for (QAction* action : actions) {
+        if (QMenu* sub = action->menu()) {
+            forgetActionsOf(sub);
+            std::erase_if(menus_, [sub](const auto& entry) { return entry.second.second == sub; });
+        }
+    }
+}
+
+void ApplicationMenuBar::addItems(QMenu* qMenu, const std::shared_ptr<Menu>& menu) {
     for (const auto& item : menu->items()) {
         if (item->isSeparatorItem()) {
             qMenu->addSeparator();
@@ -121,11 +162,18 @@ void ApplicationMenuBar::validateItem(MenuItem& item) {
 }
 
 void ApplicationMenuBar::updateMenu(Menu& menu, bool willOpen) {
+    const std::uint64_t before = Menu::revision();
     if (MenuDelegate* delegate = menu.delegate()) {
         delegate->menuNeedsUpdate(menu);
         if (willOpen) {
             delegate->menuWillOpen(menu);
         }
+    }
+    // A menu that makes its items as it opens (the recent documents) is filled again in place: building
+    // the whole bar anew would close it and the menus it opens from.
+    if (willOpen && Menu::revision() != before && builtRevision_ == before) {
+        refillMenu(menu);
+        builtRevision_ = Menu::revision();
     }
     rebuildIfNeeded();
     if (menus_.count(&menu) == 0) {

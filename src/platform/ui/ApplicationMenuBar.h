@@ -43,6 +43,10 @@ public:
 private:
     void build();
     void fillMenu(QMenu* qMenu, const std::shared_ptr<Menu>& menu);
+    // The Qt menu of the model menu gets that menu's items as they are now.
+    void refillMenu(Menu& menu);
+    void forgetActionsOf(QMenu* qMenu);
+    void addItems(QMenu* qMenu, const std::shared_ptr<Menu>& menu);
     void copyItemToAction(const MenuItem& item, QAction* action);
     void validateItem(MenuItem& item);
 

@@ -480,6 +480,28 @@ TEST(UndoManagerTest, NestedLoopDoesNotCloseTheOuterEventGroup) {
     EXPECT_EQ(values, (std::vector<int>{2, 0}));
 }
 
+// A change made by the launch, outside any loop (a document opened and edited at start-up), stays a step
+// of its own once the main loop runs, and so does every change after it.
+TEST(UndoManagerTest, AGroupOpenedBeforeTheMainLoopClosesInItsFirstPass) {
+    UndoManager undo;
+    Cell cell{undo};
+    cell.set(1);
+    UndoManager::mainLoopWillStart();
+    QEventLoop mainLoop;
+    post([&] { cell.set(2); });
+    // A later user event.
+    QTimer::singleShot(20, [&] {
+        cell.set(3);
+        post([&] { mainLoop.quit(); });
+    });
+    runOuterLoop(mainLoop);
+    drainEvents();
+
+    std::vector<int> values;
+    EXPECT_EQ(undoSteps(undo, cell, &values), 3);
+    EXPECT_EQ(values, (std::vector<int>{2, 1, 0}));
+}
+
 // The platform's modal runs mark their loop; the group then closes before anything posted after it.
 TEST(UndoManagerTest, NestedLoopScopeClosesTheGroupBeforeLaterEvents) {
     UndoManager undo;

@@ -24,11 +24,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace platform;
@@ -409,6 +411,51 @@ TEST_F(ApplicationShellTest, LaunchAndReopen) {
     app.reopen();
     EXPECT_EQ(delegate.calls, (std::vector<std::string>{"reopen visible"}));
     EXPECT_EQ(controller.documents().size(), 1u);
+}
+
+// A document opened and changed while the application launches, before its main loop runs: once the loop
+// runs, each later edit is an undo step of its own.
+TEST_F(ApplicationShellTest, EditsAfterALaunchThatChangedADocumentAreStepsOfTheirOwn) {
+    struct LaunchingDelegate : shelltest::RecordingDelegate {
+        std::function<void()> atLaunch;
+        void applicationWillFinishLaunching() override {
+            RecordingDelegate::applicationWillFinishLaunching();
+            atLaunch();
+        }
+    } launching;
+    const auto path = dir.write("song.txz", "hello");
+    TextDocument* document = nullptr;
+    launching.atLaunch = [&] {
+        document = open(path);
+        ASSERT_NE(document, nullptr);
+        document->append("!");
+        // Two edits of the user, one after the other, once the loop runs.
+        QTimer::singleShot(0, [&] { document->append(" a"); });
+        QTimer::singleShot(50, [&] {
+            document->append(" b");
+            // Leaves the loop as it is: quitting would first ask to close the edited document.
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        });
+    };
+    app.setDelegate(&launching);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        ADD_FAILURE() << "the main loop did not end";
+        QCoreApplication::exit(1);
+    });
+    guard.start(10000);
+    app.run();
+    guard.stop();
+    app.setDelegate(&delegate);
+    ASSERT_NE(document, nullptr);
+
+    std::vector<std::string> texts;
+    while (document->undoManager().canUndo()) {
+        document->undoManager().undo();
+        texts.push_back(document->text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"hello! a", "hello!", "hello"}));
 }
 
 // Every way a user closes a modal window reaches its one close handler, which ends the run.
