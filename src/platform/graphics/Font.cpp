@@ -244,18 +244,6 @@ double usableSize(double size) {
     return (size > 0 && std::isfinite(size)) ? size : kDefaultSize;
 }
 
-// A 72 dpi device for measuring, so that a font of n points measures n units per em.
-const QImage& referenceDevice() {
-    static const QImage device = [] {
-        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
-        const int dotsPerMeter = static_cast<int>(std::lround(72.0 / 0.0254));
-        image.setDotsPerMeterX(dotsPerMeter);
-        image.setDotsPerMeterY(dotsPerMeter);
-        return image;
-    }();
-    return device;
-}
-
 QStringList linesOf(const QString& text) {
     QString normalised = text;
     normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -360,33 +348,44 @@ Font Font::namedOrUserFont(const QString& name, double size) {
     return userFont(size);
 }
 
+const QImage& Font::measuringDevice() {
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const int dotsPerMeter = static_cast<int>(std::lround(72.0 / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return device;
+}
+
 double Font::ascender() const {
-    return QFontMetricsF(qFont_, &referenceDevice()).ascent();
+    return QFontMetricsF(qFont_, &Font::measuringDevice()).ascent();
 }
 
 double Font::descender() const {
-    return QFontMetricsF(qFont_, &referenceDevice()).descent();
+    return QFontMetricsF(qFont_, &Font::measuringDevice()).descent();
 }
 
 double Font::lineHeight() const {
-    const QFontMetricsF metrics(qFont_, &referenceDevice());
+    const QFontMetricsF metrics(qFont_, &Font::measuringDevice());
     return metrics.ascent() + metrics.descent() + std::max(metrics.leading(), 0.0);
 }
 
 double Font::underlinePosition() const {
-    return QFontMetricsF(qFont_, &referenceDevice()).underlinePos();
+    return QFontMetricsF(qFont_, &Font::measuringDevice()).underlinePos();
 }
 
 double Font::strikeoutPosition() const {
-    return QFontMetricsF(qFont_, &referenceDevice()).strikeOutPos();
+    return QFontMetricsF(qFont_, &Font::measuringDevice()).strikeOutPos();
 }
 
 double Font::lineThickness() const {
-    return QFontMetricsF(qFont_, &referenceDevice()).lineWidth();
+    return QFontMetricsF(qFont_, &Font::measuringDevice()).lineWidth();
 }
 
 double Font::widthOfString(const QString& text) const {
-    const QFontMetricsF metrics(qFont_, &referenceDevice());
+    const QFontMetricsF metrics(qFont_, &Font::measuringDevice());
     double width = 0;
     for (const QString& line : linesOf(text)) {
         width = std::max(width, metrics.horizontalAdvance(line));

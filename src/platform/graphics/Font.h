@@ -3,6 +3,7 @@
 #include "platform/foundation/Geometry.h"
 
 #include <QFont>
+#include <QImage>
 #include <QString>
 #include <optional>
 
@@ -25,6 +26,8 @@ public:
     static Font userFont(double size);
     // named(name, size), or the user font at that size when there is no such font.
     static Font namedOrUserFont(const QString& name, double size);
+    // A 72 dpi paint device, so that text laid out or measured on it takes n units per em at n points.
+    static const QImage& measuringDevice();
 
     // The PostScript name (for a substitute, the PostScript name of the font that was asked for).
     const QString& fontName() const { return fontName_; }

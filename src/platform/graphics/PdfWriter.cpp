@@ -297,18 +297,6 @@ int permille(double alpha) {
     return static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 1000));
 }
 
-// A 72 dpi device for laying text out, so that a font of n points measures n units per em.
-const QImage& layoutDevice() {
-    static const QImage device = [] {
-        QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
-        const int dotsPerMeter = static_cast<int>(std::lround(72.0 / 0.0254));
-        image.setDotsPerMeterX(dotsPerMeter);
-        image.setDotsPerMeterY(dotsPerMeter);
-        return image;
-    }();
-    return device;
-}
-
 QByteArray hex4(unsigned value) {
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "%04X", value & 0xFFFF);
@@ -942,30 +930,24 @@ private:
         }
     }
 
-    void setFill(const Color& c) {
-        Color& e = emitted_.fill;
-        if (c.r != e.r || c.g != e.g || c.b != e.b) {
-            appendColor(c, " g\n", " rg\n");
-        }
-        if (permille(c.a) != permille(e.a)) {
-            const int a = permille(c.a);
-            document_.fillAlphas_.insert(a);
-            out_.append("/f" + QByteArray::number(a) + " gs\n");
-        }
-        e = c;
-    }
+    void setFill(const Color& c) { setColor(c, emitted_.fill, " g\n", " rg\n", document_.fillAlphas_, "/f"); }
 
     void setStroke(const Color& c) {
-        Color& e = emitted_.stroke;
-        if (c.r != e.r || c.g != e.g || c.b != e.b) {
-            appendColor(c, " G\n", " RG\n");
+        setColor(c, emitted_.stroke, " G\n", " RG\n", document_.strokeAlphas_, "/s");
+    }
+
+    // Writes what changed of a fill or stroke colour: its components, and its opacity as a named state.
+    void setColor(const Color& c, Color& emitted, const char* grayOperator, const char* rgbOperator,
+                  std::set<int>& alphas, const char* statePrefix) {
+        if (c.r != emitted.r || c.g != emitted.g || c.b != emitted.b) {
+            appendColor(c, grayOperator, rgbOperator);
         }
-        if (permille(c.a) != permille(e.a)) {
+        if (permille(c.a) != permille(emitted.a)) {
             const int a = permille(c.a);
-            document_.strokeAlphas_.insert(a);
-            out_.append("/s" + QByteArray::number(a) + " gs\n");
+            alphas.insert(a);
+            out_.append(statePrefix + QByteArray::number(a) + " gs\n");
         }
-        e = c;
+        emitted = c;
     }
 
     void setLine(const BezierPath& path, double scale) {
@@ -1031,7 +1013,7 @@ private:
 void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {
     const TextRun& run = placed.run;
     const AffineTransform& t = currentTransform();
-    QTextLayout layout(run.text, run.font.qFontForDevice(72), &layoutDevice());
+    QTextLayout layout(run.text, run.font.qFontForDevice(72), &Font::measuringDevice());
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (!line.isValid()) {
