@@ -423,6 +423,29 @@ public:
         return key;
     }
 
+    // Draws the parts of a composed outline, placed by `placed`: each part large enough for a form through
+    // its shared form, the small ones filled together in place.
+    void appendParts(QByteArray& out, std::vector<BezierPath>& parts, WindingRule rule,
+                     const AffineTransform& placed) {
+        BezierPath small;
+        small.setWindingRule(rule);
+        for (BezierPath& part : parts) {
+            if (part.elementCount() < kFormElements) {
+                small.appendPath(part);
+                continue;
+            }
+            const Point origin = part.elementAt(0).points[0];
+            part.translate(-origin.x, -origin.y);
+            AffineTransform partPlaced = AffineTransform::translation(origin.x, origin.y);
+            partPlaced.appendTransform(placed);
+            appendFormUse(out, partPlaced, formFor(part));
+        }
+        if (!small.isEmpty()) {
+            appendPathOperators(out, small, placed);
+            out.append(rule == WindingRule::EvenOdd ? "f*\n" : "f\n");
+        }
+    }
+
     int formFor(const BezierPath& relative) { return formFor(relative, outlineKey(relative)); }
 
     int formFor(const BezierPath& relative, std::string key) {
@@ -441,21 +464,7 @@ public:
         std::vector<BezierPath> parts = separateOutlines(relative);
         const bool composed = parts.size() > 1;
         if (composed) {
-            BezierPath small;
-            small.setWindingRule(relative.windingRule());
-            for (BezierPath& part : parts) {
-                if (part.elementCount() < kFormElements) {
-                    small.appendPath(part);
-                    continue;
-                }
-                const Point origin = part.elementAt(0).points[0];
-                part.translate(-origin.x, -origin.y);
-                appendFormUse(data, AffineTransform::translation(origin.x, origin.y), formFor(part));
-            }
-            if (!small.isEmpty()) {
-                appendPathOperators(data, small, AffineTransform());
-                data.append(fill);
-            }
+            appendParts(data, parts, relative.windingRule(), AffineTransform());
         } else {
             appendPathOperators(data, relative, AffineTransform());
             data.append(fill);
@@ -760,23 +769,7 @@ protected:
             // enough for a form of its own to cost less.
             std::vector<BezierPath> parts = separateOutlines(relative);
             if (parts.size() > 1) {
-                BezierPath small;
-                small.setWindingRule(relative.windingRule());
-                for (BezierPath& part : parts) {
-                    if (part.elementCount() < kFormElements) {
-                        small.appendPath(part);
-                        continue;
-                    }
-                    const Point partOrigin = part.elementAt(0).points[0];
-                    part.translate(-partOrigin.x, -partOrigin.y);
-                    AffineTransform partPlaced = AffineTransform::translation(partOrigin.x, partOrigin.y);
-                    partPlaced.appendTransform(placed);
-                    appendFormUse(out_, partPlaced, document_.formFor(part));
-                }
-                if (!small.isEmpty()) {
-                    appendPathOperators(out_, small, placed);
-                    out_.append(small.windingRule() == WindingRule::EvenOdd ? "f*\n" : "f\n");
-                }
+                document_.appendParts(out_, parts, relative.windingRule(), placed);
                 return;
             }
         }
