@@ -439,15 +439,22 @@ void BM_EditTimeSignatureToTheEnd(benchmark::State& state) {
     editUndoRedo(state, [](Window& window, Bar* bar) { dropTimeSignature(window, bar); });
 }
 
-void BM_EditInsertBar(benchmark::State& state) {
-    editUndoRedo(state, [](Window& window, Bar* bar) {
-        // As the new bars sheet does it when confirmed with 1.
-        TOVEditorView& view = *window.controller.editorView();
+// As the new bars sheet does it when confirmed with the count (older trees rebuilt the whole editor).
+template <typename Controller>
+void insertNewBars(Controller& controller, std::int64_t count) {
+    if constexpr (requires { controller.insertNewBarsBehindSelectedBar(count); }) {
+        controller.insertNewBarsBehindSelectedBar(count);
+    } else {
+        TOVEditorView& view = *controller.editorView();
         const TOVBarId selected = view.selectedBarId();
-        window.controller.createNewBars(1);
-        view.createAllSubviews(TOVBarId{selected.barNumber + 1, selected.lower});
-        window.controller.registerSelectedBarUndo(selected, view.selectedBarId());
-    });
+        controller.createNewBars(count);
+        view.createAllSubviews(TOVBarId{selected.barNumber + count, selected.lower});
+        controller.registerSelectedBarUndo(selected, view.selectedBarId());
+    }
+}
+
+void BM_EditInsertBar(benchmark::State& state) {
+    editUndoRedo(state, [](Window& window, Bar*) { insertNewBars(window.controller, 1); });
 }
 
 void BM_EditDeleteBar(benchmark::State& state) {
