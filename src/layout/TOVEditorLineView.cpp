@@ -91,6 +91,9 @@ bool TOVEditorLineView::showsItsLineAsItStandsAtHeight(double height) const {
     if (bars.size() != barViewArray_.size() || bars.size() != barLayouts_.size()) {
         return false;
     }
+    // laidOutWidthOf, with the line's question asked once.
+    const bool ownWidths = ownWidthsFitThePage();
+    const double defaultWidth = defaultBarWidth();
     for (std::size_t i = 0; i < bars.size(); ++i) {
         const Bar* bar = bars[i];
         const BarLayout& built = barLayouts_[i];
@@ -98,7 +101,8 @@ bool TOVEditorLineView::showsItsLineAsItStandsAtHeight(double height) const {
             bar->clefMode() != built.clef || bar->keyMode() != built.key ||
             bar->timeMode() != barViewArray_[i]->timeModeOfLayout() ||
             (bar->num() == 0) != built.firstOfSong ||
-            barViewArray_[i]->frame().width() != laidOutWidthOf(bar)) {
+            barViewArray_[i]->frame().width() !=
+                (ownWidths && bar->width() > 0 ? bar->width() : defaultWidth)) {
             return false;
         }
     }

@@ -176,6 +176,9 @@ TOVEditorView::PageViewsUpdate TOVEditorView::updatePageViews() {
     if (delegate() != nullptr) {
         delegate()->layoutViewWillUpdateSubviews(this);
     }
+    // The whole column is to be drawn again first: each of the thousands of views moved below then asks for
+    // an area already asked for, which the host takes at once, instead of a region growing by every one.
+    setNeedsDisplay();
 
     // Every line view as it stands, by its line, with its origin in this view.
     struct Held {
