@@ -13,7 +13,7 @@
 // BM_CopyPasteBarsAndUndo and BM_DeleteBarsAndUndo are the bar-range edits as their confirmations end
 // them: 100 bars (numbers 100 to 199) copied to the clipboard and pasted once over the bars from 300 on,
 // or deleted; each then undone. Their counters give the edit alone (edit_ms, the model change and the
-// editor rebuilt) and its undo alone (undo_ms), per iteration.
+// views brought up to date) and its undo alone (undo_ms), per iteration, in the thread's CPU time as below.
 //
 // BM_OpenToFirstPage binds a new editor to the song as a document window does and draws its first page into
 // an image, as the window does before it shows anything; open_ms is the binding alone, paint_ms the
@@ -58,7 +58,6 @@
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -199,7 +198,7 @@ void BM_UndoWidthOfOneBar(benchmark::State& state) {
     editAndUndo(state, [](Song& song) { middleBar(song)->setWidth(160.0); });
 }
 
-// A time signature in one bar: the whole editor is rebuilt.
+// A time signature set in one bar without its trimming: the undo rebuilds the line of the bar.
 void BM_UndoTimeSignature(benchmark::State& state) {
     editAndUndo(state, [](Song& song) { middleBar(song)->setTimeType(TOVSymbolTime6_8); });
 }
@@ -259,17 +258,17 @@ void barRangeEditAndUndo(benchmark::State& state, const std::function<void(TOVEd
     const std::string before = std::to_string(window.song.document->maxBarNumber());
     double editNs = 0;
     double undoNs = 0;
-    QElapsedTimer timer;
+    ThreadTimer timer;
     editor.resetRebuildCounts();
     for (auto _ : state) {
         timer.start();
         undo.beginUndoGrouping();
         edit(editor);
         undo.endUndoGrouping();
-        editNs += static_cast<double>(timer.nsecsElapsed());
+        editNs += timer.nsecsElapsed();
         timer.start();
         undo.undo();
-        undoNs += static_cast<double>(timer.nsecsElapsed());
+        undoNs += timer.nsecsElapsed();
     }
     if (std::to_string(window.song.document->maxBarNumber()) != before) {
         state.SkipWithError("the undo did not bring the bars back");
@@ -439,15 +438,22 @@ void BM_EditTimeSignatureToTheEnd(benchmark::State& state) {
     editUndoRedo(state, [](Window& window, Bar* bar) { dropTimeSignature(window, bar); });
 }
 
-void BM_EditInsertBar(benchmark::State& state) {
-    editUndoRedo(state, [](Window& window, Bar* bar) {
-        // As the new bars sheet does it when confirmed with 1.
-        TOVEditorView& view = *window.controller.editorView();
+// As the new bars sheet does it when confirmed with the count (older trees rebuilt the whole editor).
+template <typename Controller>
+void insertNewBars(Controller& controller, std::int64_t count) {
+    if constexpr (requires { controller.insertNewBarsBehindSelectedBar(count); }) {
+        controller.insertNewBarsBehindSelectedBar(count);
+    } else {
+        TOVEditorView& view = *controller.editorView();
         const TOVBarId selected = view.selectedBarId();
-        window.controller.createNewBars(1);
-        view.createAllSubviews(TOVBarId{selected.barNumber + 1, selected.lower});
-        window.controller.registerSelectedBarUndo(selected, view.selectedBarId());
-    });
+        controller.createNewBars(count);
+        view.createAllSubviews(TOVBarId{selected.barNumber + count, selected.lower});
+        controller.registerSelectedBarUndo(selected, view.selectedBarId());
+    }
+}
+
+void BM_EditInsertBar(benchmark::State& state) {
+    editUndoRedo(state, [](Window& window, Bar*) { insertNewBars(window.controller, 1); });
 }
 
 void BM_EditDeleteBar(benchmark::State& state) {

@@ -346,6 +346,10 @@ public:
     // Empty bars behind the selected bar, in the model only (the caller rebuilds the views); nothing
     // without a selected bar or for a count below 1.
     void createNewBars(std::int64_t count);
+    // As the new bars sheet confirmed with the count: the bars made behind the selected bar, the views of the
+    // lines they changed rebuilt (the other lines' views kept, moved where the lines moved), the bar
+    // `count` places on selected, and that selection made part of the undo step.
+    void insertNewBarsBehindSelectedBar(std::int64_t count);
     // The number a selection keeps after the bars numbered first..last have gone from a song whose last
     // bar was numbered maxBar: moved down by the count when it lay behind them, else no further than the
     // new last bar (never below 0).

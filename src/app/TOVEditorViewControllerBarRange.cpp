@@ -11,6 +11,7 @@
 #include "model/Document.h"
 #include "model/Line.h"
 #include "model/Page.h"
+#include "model/TOVCoreDataController.h"
 #include "model/TOVSymbolTypes.h"
 #include "notation/TOVNoteView.h"
 #include "platform/foundation/Resources.h"
@@ -155,6 +156,9 @@ void TOVEditorViewController::removeChosenRange(int returnCode, bool copyFirst, 
     TOVEditorBarView* end = editBarsEnd();
     const bool confirmed = returnCode == platform::Alert::DefaultReturn && docData_ != nullptr &&
                            numberOf(start) >= 0 && numberOf(end) >= 0;
+    // The undo refresh buffer records the pages and bars the removal changed, as while undoing, and the
+    // views follow only those.
+    coreDataController_->willEdit();
     if (confirmed) {
         after.barNumber =
             selectionNumberAfterRemovingBars(before.barNumber, numberOf(start), numberOf(end),
@@ -168,8 +172,9 @@ void TOVEditorViewController::removeChosenRange(int returnCode, bool copyFirst, 
     if (confirmed || !copyFirst) {
         ensureFirstPageHasABar();
     }
+    coreDataController_->didEdit();
     setEditBarsMode(modeAfter);
-    editorView_->createAllSubviews(after);
+    editorView_->selectBar(after);
     // The kept row may be gone (a song emptied of its double lines starts again with a single line); the
     // editor view then still holds the old bar view, which has left the tree.
     if (editorView_->selectedBar() == nullptr || editorView_->selectedBar()->superview() == nullptr) {
@@ -222,6 +227,17 @@ void TOVEditorViewController::createNewBars(std::int64_t count) {
     updateBarsInheritedStates();
 }
 
+void TOVEditorViewController::insertNewBarsBehindSelectedBar(std::int64_t count) {
+    const TOVBarId selected = editorView_->selectedBarId();
+    // The undo refresh buffer records the pages and bars the insertion changed, as while undoing, and the
+    // views follow only those.
+    coreDataController_->willEdit();
+    createNewBars(count);
+    coreDataController_->didEdit();
+    editorView_->selectBar(TOVBarId{selected.barNumber + count, selected.lower});
+    registerSelectedBarUndo(selected, editorView_->selectedBarId());
+}
+
 // --- Paste ---
 
 void TOVEditorViewController::sheetDidEndShouldPasteBars(const TOVPasteSetting& setting) {
@@ -231,6 +247,9 @@ void TOVEditorViewController::sheetDidEndShouldPasteBars(const TOVPasteSetting& 
         return;
     }
     const TOVBarId before = editorView_->selectedBarId();
+    // The undo refresh buffer records the pages, bars and signs the paste changed, as while undoing, and
+    // the views follow only those.
+    coreDataController_->willEdit();
     controllerState_ = BarRangeEdit;
     const bool chords = setting.type < 2;
     const bool notes = setting.type == 0 || setting.type == 2;
@@ -279,10 +298,11 @@ void TOVEditorViewController::sheetDidEndShouldPasteBars(const TOVPasteSetting& 
         last = TOVBarId{static_cast<std::int64_t>(bar->num()),
                         bar->line() != nullptr && bar->line()->isLowerOfDoublePart()};
     }
-    // Rhythm that no longer fits its bar's metre is trimmed before the one rebuild of the editor (trimming
-    // after it would rebuild every view a second time).
+    // Rhythm that no longer fits its bar's metre is trimmed before the views are brought up to date
+    // (trimming after it would rebuild the trimmed bars a second time).
     docData_->truncateDataByTimeSignature();
-    editorView_->createAllSubviews(last);
+    coreDataController_->didEdit();
+    editorView_->selectBar(last);
     setEditBarsMode(Normal);
     if (!written.empty()) {
         registerSelectedBarUndo(before, editorView_->selectedBarId());

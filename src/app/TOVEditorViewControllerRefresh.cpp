@@ -213,6 +213,24 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
     }
 
     const TOVBarId selected = editorView_->selectedBarId();
+    // Lines came, went or moved between slots and pages: the page tree follows the document, keeping the
+    // views of the lines laid out as before and building the others. Before the metres below, which look
+    // at the bar views as they now stand.
+    std::vector<Line*> rebuiltLines;
+    if (buffer.documentPagesRefresh() || !buffer.pagesRefresh().empty()) {
+        const TOVEditorView::PageViewsUpdate update = editorView_->updatePageViews();
+        rebuildCounts_.pageViews += update.pageViewsBuilt;
+        for (TOVEditorLineView* lineView : update.lineViewsBuilt) {
+            rebuiltLines.push_back(lineView->line());
+            // Each line once, counted with its bars as a rebuilt line is below.
+            if (!lineView->isLowerPart()) {
+                ++rebuildCounts_.lineViews;
+                rebuildCounts_.rebuiltObjects.push_back(lineView->line());
+            }
+            rebuildCounts_.barViews += lineView->barViewArray().size();
+        }
+        adjustViewFrame();
+    }
     // What the undo took out of the song stays in the lists; it has no view and is never read through.
     std::vector<Line*> lines = buffer.linesRefresh();
     std::vector<Bar*> bars = buffer.barsRefresh();
@@ -245,33 +263,36 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
             }
         }
     }
-    const auto coveredBy = [&](Line* line) {
+    // Where two bars or more of one line changed, the line is rebuilt with them: a line's chords stand clear
+    // of the notes of all its bars, and bars rebuilt one after another would each lift the chords against
+    // notes of the others that are about to go.
+    {
+        std::vector<std::pair<Line*, int>> changedBarsOfLine;
+        for (Bar* bar : bars) {
+            Line* line = isInDocument(bar) ? bar->line() : nullptr;
+            if (line != nullptr && line->upper() != nullptr) {
+                line = line->upper();
+            }
+            if (line == nullptr) {
+                continue;
+            }
+            const auto found = std::find_if(changedBarsOfLine.begin(), changedBarsOfLine.end(),
+                                            [line](const auto& entry) { return entry.first == line; });
+            if (found == changedBarsOfLine.end()) {
+                changedBarsOfLine.emplace_back(line, 1);
+            } else if (++found->second == 2 && std::find(lines.begin(), lines.end(), line) == lines.end()) {
+                lines.push_back(line);
+            }
+        }
+    }
+    // A line built anew above has its bars built anew too.
+    for (Line* line : rebuiltLines) {
         eraseAll(lines, line);
         for (Bar* bar : line->bars()) {
             eraseAll(bars, bar);
         }
-    };
-
-    for (Page* page : buffer.pagesRefresh()) {
-        if (!isInDocument(page)) {
-            continue;
-        }
-        if (TOVEditorPageView* pageView = pageViewFromPage(page)) {
-            pageView->recreateAllSubViews();
-            ++rebuildCounts_.pageViews;
-            for (const auto& lineView : pageView->lineViewArray()) {
-                ++rebuildCounts_.lineViews;
-                rebuildCounts_.barViews += lineView->barViewArray().size();
-            }
-            rebuildCounts_.rebuiltObjects.push_back(page);
-        }
-        for (Line* line : page->lines()) {
-            coveredBy(line);
-            if (Line* lower = line->lower()) {
-                coveredBy(lower);
-            }
-        }
     }
+
     for (Line* line : lines) {
         if (!isInDocument(line)) {
             continue;

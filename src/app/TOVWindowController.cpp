@@ -655,11 +655,7 @@ void TOVWindowController::requireCreateNewBars() {
     if (!createNewBarsSheet_->runModalOnWindow(window())) {
         return;
     }
-    const TOVBarId selected = editor->selectedBarId();
-    const std::int64_t count = createNewBarsSheet_->numberOfBars();
-    editorController_->createNewBars(count);
-    editor->createAllSubviews(TOVBarId{selected.barNumber + count, selected.lower});
-    editorController_->registerSelectedBarUndo(selected, editor->selectedBarId());
+    editorController_->insertNewBarsBehindSelectedBar(createNewBarsSheet_->numberOfBars());
 }
 
 bool TOVWindowController::validateMenuItem(platform::MenuItem& item) {

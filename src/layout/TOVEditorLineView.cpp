@@ -64,6 +64,49 @@ void TOVEditorLineView::createAllBarViews() {
         }
     }
     createBezierPath5Lines();
+    rememberLayout();
+}
+
+void TOVEditorLineView::rememberLayout() {
+    barLayouts_.clear();
+    lowerOfLayout_ = line_ != nullptr ? line_->lower() : nullptr;
+    firstBarLineTypeOfLayout_ = line_ != nullptr ? line_->firstBarLineType() : 0;
+    for (const auto& view : barViewArray_) {
+        const Bar* bar = view->bar();
+        if (bar == nullptr) {
+            barLayouts_.push_back(BarLayout{nullptr, 0, 0, 0, false});
+            continue;
+        }
+        barLayouts_.push_back(
+            BarLayout{bar, bar->barLineType(), bar->clefMode(), bar->keyMode(), bar->num() == 0});
+    }
+}
+
+bool TOVEditorLineView::showsItsLineAsItStandsAtHeight(double height) const {
+    if (line_ == nullptr || line_->isDeleted() || frame().height() != height ||
+        line_->lower() != lowerOfLayout_ || line_->firstBarLineType() != firstBarLineTypeOfLayout_) {
+        return false;
+    }
+    const std::vector<Bar*> bars = line_->barArray();
+    if (bars.size() != barViewArray_.size() || bars.size() != barLayouts_.size()) {
+        return false;
+    }
+    // laidOutWidthOf, with the line's question asked once.
+    const bool ownWidths = ownWidthsFitThePage();
+    const double defaultWidth = defaultBarWidth();
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const Bar* bar = bars[i];
+        const BarLayout& built = barLayouts_[i];
+        if (bar != built.bar || barViewArray_[i]->bar() != bar || bar->barLineType() != built.barLineType ||
+            bar->clefMode() != built.clef || bar->keyMode() != built.key ||
+            bar->timeMode() != barViewArray_[i]->timeModeOfLayout() ||
+            (bar->num() == 0) != built.firstOfSong ||
+            barViewArray_[i]->frame().width() !=
+                (ownWidths && bar->width() > 0 ? bar->width() : defaultWidth)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void TOVEditorLineView::createNewBarViewXAt(Bar* bar, double x) {

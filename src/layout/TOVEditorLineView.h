@@ -71,6 +71,11 @@ public:
     void lineUpBarLineViews();
     // Widens every bar but the last to its minimum width at the expense of the bar after it.
     void normalizeBarWidth();
+    // Whether the view, laid out at this height, still shows its line as the line stands now, so that an
+    // edit which only moved the line to another slot or page may keep it: the same bars in the same order
+    // at the widths a new view would give them, each with the clef, key, metre and barline it was built
+    // with, the song's first bar where it was, and the same first barline and lower line.
+    bool showsItsLineAsItStandsAtHeight(double height) const;
 
     void drawRect(const platform::Rect& dirty, platform::GraphicsContext& ctx) override;
 
@@ -125,7 +130,20 @@ private:
     double laidOutWidthOf(const Bar* bar) const;
     bool ownWidthsFitThePage() const;
 
+    // What the bar views were built from, for showsItsLineAsItStandsAtHeight.
+    struct BarLayout {
+        const Bar* bar;
+        int barLineType;
+        int clef;
+        int key;
+        bool firstOfSong;
+    };
+    void rememberLayout();
+
     Line* line_ = nullptr;
+    std::vector<BarLayout> barLayouts_;
+    const Line* lowerOfLayout_ = nullptr;
+    int firstBarLineTypeOfLayout_ = 0;
     BarViewArray barViewArray_;
     BarLineViewArray barLineViewArray_;
     platform::BezierPath bezierPath5Lines_;

@@ -14,6 +14,7 @@
 #include "platform/graphics/GraphicsContext.h"
 
 #include <algorithm>
+#include <utility>
 
 using platform::Point;
 using platform::Rect;
@@ -100,6 +101,17 @@ void TOVEditorPageView::removeAllLineViws() {
     for (const auto& view : views) {
         view->removeFromSuperview();
         std::erase(lineViewArray_, view);
+    }
+}
+
+TOVEditorPageView::LineViewArray TOVEditorPageView::releaseLineViews() {
+    return std::exchange(lineViewArray_, {});
+}
+
+void TOVEditorPageView::adoptLineViews(LineViewArray lineViews) {
+    lineViewArray_ = std::move(lineViews);
+    if (songView_) {
+        addSubview(songView_);
     }
 }
 

@@ -50,6 +50,15 @@ public:
     void createNewLineView(Line* line);
     void removeLineView(Line* line);
     void removeAllLineViws();
+    // For a page whose line views are handed in afterwards (see adoptLineViews): stores the page and
+    // builds nothing.
+    void setPageWithoutLineViews(Page* page) { page_ = page; }
+    // Hands the line views over to the caller, still subviews here; the page view lists none until it
+    // adopts others.
+    LineViewArray releaseLineViews();
+    // Lists these line views, already subviews here and placed, as the page's, in this order; the song
+    // header goes back on top of them.
+    void adoptLineViews(LineViewArray lineViews);
     Song* song() const { return song_; }
     // The song header: a different song replaces the header (none for null). It lies over the first line
     // slot, whose line carries no bars.

@@ -1,5 +1,6 @@
 #include "layout/TOVEditorView.h"
 
+#include "glyphs/TOVBarLineView.h"
 #include "glyphs/TOVObjectView.h"
 #include "glyphs/TOVObjectViewFactory.h"
 #include "glyphs/TOVSelectableView.h"
@@ -28,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <unordered_map>
+#include <utility>
 
 using platform::DraggingInfo;
 using platform::DragOperation;
@@ -161,6 +164,225 @@ void TOVEditorView::createAllPageViews() {
     if (TOVEditorPageView* first = firstPageView()) {
         first->setSong(docData_->song());
     }
+}
+
+TOVEditorView::PageViewsUpdate TOVEditorView::updatePageViews() {
+    PageViewsUpdate update;
+    if (docData_ == nullptr) {
+        return update;
+    }
+    // Pages still waiting are built first: from here on every page of the tree has its line views.
+    buildWaitingPageViews();
+    if (delegate() != nullptr) {
+        delegate()->layoutViewWillUpdateSubviews(this);
+    }
+    // The whole column is to be drawn again first: each of the thousands of views moved below then asks for
+    // an area already asked for, which the host takes at once, instead of a region growing by every one.
+    setNeedsDisplay();
+
+    // Every line view as it stands, by its line, with its origin in this view.
+    struct Held {
+        std::shared_ptr<TOVEditorLineView> view;
+        Point origin;
+    };
+    std::unordered_map<const Line*, Held> held;
+    std::unordered_map<const Page*, std::shared_ptr<TOVEditorPageView>> oldPageViews;
+    for (const auto& pageView : pageViewArray_) {
+        const Point pageOrigin = pageView->frame().origin;
+        for (auto& lineView : pageView->releaseLineViews()) {
+            const Point at = lineView->frame().origin;
+            const Line* line = lineView->line();
+            held[line] = Held{std::move(lineView), Point{pageOrigin.x + at.x, pageOrigin.y + at.y}};
+        }
+        oldPageViews[pageView->page()] = pageView;
+    }
+
+    // The pages and their line slots as the document has them now, and which line views keep their lines.
+    // Nothing is moved yet: taking down the views that go can have the note views next to them placed
+    // again, which must happen before any view moves.
+    struct Slot {
+        Line* line;
+        double y;
+        std::shared_ptr<TOVEditorLineView> kept;
+        Point was;
+    };
+    struct PagePlan {
+        std::shared_ptr<TOVEditorPageView> view;
+        Rect frame;
+        std::vector<Slot> lineSlots;
+    };
+    std::vector<PagePlan> plans;
+    std::vector<const platform::View*> addedPages;
+    for (Page* page : docData_->pageArray()) {
+        if (page->aPage() == 0) {
+            continue;
+        }
+        PagePlan plan;
+        plan.frame = Rect(0, static_cast<double>(page->num()) * kPagePitch, kPageWidth, kPageHeight);
+        if (const auto found = oldPageViews.find(page); found != oldPageViews.end()) {
+            plan.view = std::move(found->second);
+            oldPageViews.erase(found);
+        } else {
+            plan.view = std::make_shared<TOVEditorPageView>(plan.frame, delegate());
+            addSubview(plan.view);
+            plan.view->setPageWithoutLineViews(page);
+            ++update.pageViewsBuilt;
+            addedPages.push_back(plan.view.get());
+        }
+        // The height of a slot depends only on the page's count of slots.
+        const double height = plan.view->lineHeight();
+        const auto keeps = [&held, height](const Line* line) {
+            const auto found = held.find(line);
+            return found != held.end() && found->second.view->showsItsLineAsItStandsAtHeight(height);
+        };
+        double y = TOVEditorPageView::kMarginY;
+        for (Line* line : page->lineArray()) {
+            Line* lower = line->lower();
+            // Both staves of a double line are kept, or both built anew.
+            const bool keep = keeps(line) && (lower == nullptr || keeps(lower));
+            for (Line* each : {line, lower}) {
+                if (each == nullptr) {
+                    continue;
+                }
+                Slot slot{each, y, nullptr, Point{0, 0}};
+                if (keep) {
+                    const auto found = held.find(each);
+                    slot.kept = std::move(found->second.view);
+                    slot.was = found->second.origin;
+                    held.erase(found);
+                }
+                plan.lineSlots.push_back(std::move(slot));
+                y += height;
+            }
+        }
+        plans.push_back(std::move(plan));
+    }
+
+    // What no longer shows its line goes, with its object views, and so do the pages that went.
+    {
+        const BatchedRemoval batch(*this);
+        for (auto& [line, gone] : held) {
+            gone.view->removeFromSuperview();
+        }
+        for (auto& [page, gone] : oldPageViews) {
+            gone->removeFromSuperview();
+        }
+    }
+
+    // The kept line views go to their slots, new empty ones take the others.
+    PageViewArray pageViews;
+    std::vector<std::pair<std::shared_ptr<TOVEditorLineView>, Line*>> toBuild;
+    std::vector<std::pair<TOVEditorLineView*, Point>> lineMoves;
+    std::unordered_map<const TOVObjectViewOwner*, Point> barMoves;
+    for (PagePlan& plan : plans) {
+        TOVEditorPageView& pageView = *plan.view;
+        if (pageView.frame() != plan.frame) {
+            pageView.setFrame(plan.frame);
+        }
+        const double height = pageView.lineHeight();
+        const double width = pageView.bounds().width();
+        const Point pageOrigin = pageView.frame().origin;
+        TOVEditorPageView::LineViewArray lineViews;
+        for (Slot& slot : plan.lineSlots) {
+            std::shared_ptr<TOVEditorLineView> lineView = std::move(slot.kept);
+            if (lineView) {
+                pageView.addSubview(lineView);
+                lineView->setFrameOrigin(Point{0, slot.y});
+                const Point delta{pageOrigin.x - slot.was.x, pageOrigin.y + slot.y - slot.was.y};
+                if (delta.x != 0 || delta.y != 0) {
+                    lineMoves.emplace_back(lineView.get(), delta);
+                    for (const auto& barView : lineView->barViewArray()) {
+                        barMoves[barView.get()] = delta;
+                    }
+                }
+            } else {
+                lineView = std::make_shared<TOVEditorLineView>(Rect(0, slot.y, width, height), delegate());
+                pageView.addSubview(lineView);
+                toBuild.emplace_back(lineView, slot.line);
+            }
+            lineViews.push_back(std::move(lineView));
+        }
+        pageView.adoptLineViews(std::move(lineViews));
+        pageViews.push_back(std::move(plan.view));
+    }
+    pageViewArray_ = std::move(pageViews);
+    update.lineViewsMoved = lineMoves.size();
+
+    // The object views of the moved lines live here, in this view's coordinates: they move with their bar
+    // (the barlines, ties, slurs and signs of the notes included), the line's first barline and brace with
+    // the line.
+    if (!lineMoves.empty()) {
+        const auto shift = [](platform::View& view, Point delta) {
+            const Point origin = view.frame().origin;
+            view.setFrameOrigin(Point{origin.x + delta.x, origin.y + delta.y});
+        };
+        // Whether a class of view is an object view is asked once per class: a long song has thousands.
+        std::vector<std::pair<const std::type_info*, bool>> objectViewClasses;
+        const auto isObjectView = [&objectViewClasses](platform::View& view) {
+            const std::type_info* type = &typeid(view);
+            for (const auto& [known, answer] : objectViewClasses) {
+                if (known == type) {
+                    return answer;
+                }
+            }
+            const bool answer = dynamic_cast<TOVObjectView*>(&view) != nullptr;
+            objectViewClasses.emplace_back(type, answer);
+            return answer;
+        };
+        for (const auto& subview : subviews()) {
+            if (!isObjectView(*subview)) {
+                continue;
+            }
+            auto& objectView = static_cast<TOVObjectView&>(*subview);
+            TOVObjectViewOwner* owner = objectView.barViewBelongTo();
+            if (owner == nullptr) {
+                continue;
+            }
+            if (const auto found = barMoves.find(owner); found != barMoves.end()) {
+                shift(objectView, found->second);
+            }
+        }
+        for (const auto& [lineView, delta] : lineMoves) {
+            for (const auto& barLine : lineView->barLineViewArray()) {
+                if (barLine->barViewBelongTo() == nullptr) {
+                    shift(*barLine, delta);
+                }
+            }
+            if (const auto& brace = lineView->multiLineBraceView()) {
+                shift(*brace, delta);
+            }
+        }
+    }
+
+    // The new line views are built in the song's order, each finding the bars around it in place.
+    for (const auto& [lineView, line] : toBuild) {
+        lineView->setLine(line);
+        if (line->lower() != nullptr) {
+            lineView->createBraceView();
+        } else {
+            lineView->removeBraceView();
+        }
+        update.lineViewsBuilt.push_back(lineView.get());
+    }
+    // A new page view was added on top of the object views: it goes below them all, the others keeping their
+    // order (what restackSubviews gives, without the type of each of thousands of views asked again).
+    if (!addedPages.empty()) {
+        const auto isAdded = [&addedPages](const platform::View& view) {
+            return std::find(addedPages.begin(), addedPages.end(), &view) != addedPages.end();
+        };
+        sortSubviews([&isAdded](const platform::View& a, const platform::View& b) {
+            return isAdded(a) && !isAdded(b);
+        });
+    }
+    for (std::size_t i = 0; i < pageViewArray_.size(); ++i) {
+        pageViewArray_[i]->setSong(i == 0 ? docData_->song() : nullptr);
+    }
+    createAllSymbolViews();
+    if (delegate() != nullptr) {
+        delegate()->layoutViewDidlUpdateSubviews(this);
+    }
+    setNeedsDisplay();
+    return update;
 }
 
 void TOVEditorView::createNewPageView(Page* page) {

@@ -64,6 +64,20 @@ public:
     // then selects the bar.
     void createAllSubviews(TOVBarId barId);
     void createAllPageViews();
+    // What updatePageViews did.
+    struct PageViewsUpdate {
+        std::size_t pageViewsBuilt = 0;
+        // The line views built anew, lower lines included, in the song's order.
+        std::vector<TOVEditorLineView*> lineViewsBuilt;
+        std::size_t lineViewsMoved = 0;
+    };
+    // Brings the page tree in line with the document's pages and lines after an edit that added, removed or
+    // moved lines (bars inserted or deleted, lines pushed on to the next pages or pulled back): a line view
+    // that still shows its line as the line stands now is kept and moved, with the object views of its bars,
+    // to the line's slot; every other line gets a new view; page views follow their pages' numbers. The
+    // drawing tools are then rebuilt as a whole build does. Far cheaper than createAllSubviews on a long
+    // song, where one inserted bar moves every later line but changes only one or two.
+    PageViewsUpdate updatePageViews();
     void createNewPageView(Page* page);
     void removePageView(Page* page);
     void removeAllPageViws();

@@ -64,6 +64,7 @@ void TOVCoreDataController::drainBuffer() {
 
 void TOVCoreDataController::clearRecords() {
     documentAllRefresh_ = false;
+    documentPagesRefresh_ = false;
     documentSymbolsRefresh_ = false;
     clefStatesRefresh_ = false;
     barNumberRefresh_ = false;
@@ -96,7 +97,7 @@ void TOVCoreDataController::documentDidUpdateDocument(Document*) {
 
 void TOVCoreDataController::documentDidUpdatePages(Document*) {
     if (isRecording()) {
-        documentAllRefresh_ = true;
+        documentPagesRefresh_ = true;
     }
 }
 

@@ -74,6 +74,10 @@ public:
     void setIsRedoing(bool value) { isRedoing_ = value; }
     bool documentAllRefresh() const { return documentAllRefresh_; }
     void setDocumentAllRefresh(bool value) { documentAllRefresh_ = value; }
+    // Pages came or went: the page tree is brought in line with the document's pages and lines (as for
+    // pagesRefresh), not rebuilt.
+    bool documentPagesRefresh() const { return documentPagesRefresh_; }
+    void setDocumentPagesRefresh(bool value) { documentPagesRefresh_ = value; }
     bool documentSymbolsRefresh() const { return documentSymbolsRefresh_; }
     void setDocumentSymbolsRefresh(bool value) { documentSymbolsRefresh_ = value; }
     bool clefStatesRefresh() const { return clefStatesRefresh_; }
@@ -113,6 +117,7 @@ private:
     bool isRedoing_ = false;
     bool isEditing_ = false;
     bool documentAllRefresh_ = false;
+    bool documentPagesRefresh_ = false;
     bool documentSymbolsRefresh_ = false;
     bool clefStatesRefresh_ = false;
     bool barNumberRefresh_ = false;

@@ -3,11 +3,14 @@
 #include "EditorControllerFixture.h"
 
 #include "app/TOVEditorViewController.h"
+#include "app/TOVPasteSetting.h"
 #include "glyphs/TOVObjectView.h"
+#include "layout/TOVEditorLineView.h"
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
 #include "model/Bar.h"
 #include "model/Line.h"
+#include "model/Page.h"
 #include "model/TOVCoreDataController.h"
 #include "model/TOVSymbolTypes.h"
 #include "model/TOVUnitTypes.h"
@@ -34,12 +37,15 @@ constexpr TOVChordElems kFMinor{5, 7, 3, 17, false};
 
 // Everything the editor draws, one line a call, sorted: a rebuilt view lies above the views built before
 // it, so only the order of overlapping drawings may differ from a fresh build, and that order is not what
-// is compared here.
+// is compared here. Drawn a page at a time, as the window and printing draw it: a page is drawn from the
+// views its band of the column holds, so a view moved without its band knowing goes missing here.
 std::vector<std::string> drawingOf(TOVEditorViewController& controller) {
     TOVEditorView& editor = *controller.editorView();
     editor.clearSelection();
     platform::RecordingGraphicsContext ctx;
-    editor.drawTree(editor.bounds(), ctx);
+    for (const auto& pageView : editor.pageViewArray()) {
+        editor.drawTree(pageView->frame(), ctx);
+    }
     const auto r = [](double v) { return std::lround(v * 100); };
     std::vector<std::string> lines;
     for (const platform::DrawingCall& call : ctx.calls()) {
@@ -75,6 +81,69 @@ std::string differences(const std::vector<std::string>& a, const std::vector<std
     return out;
 }
 
+// The page tree as lookups, selection and printing meet it: each page view with its frame, each line view
+// with its frame and the numbers of its bars, each bar view with its frame and how many chord and note
+// views it lists. A view kept where it should have been rebuilt (or moved where it should not) shows here
+// even where it draws nothing.
+std::string treeOf(TOVEditorView& editor) {
+    std::ostringstream out;
+    const auto r = [](double v) { return std::lround(v * 100); };
+    const auto rect = [&](const platform::Rect& f) {
+        return std::to_string(r(f.x())) + "," + std::to_string(r(f.y())) + " " +
+               std::to_string(r(f.width())) + "x" + std::to_string(r(f.height()));
+    };
+    for (const auto& pageView : editor.pageViewArray()) {
+        out << "page " << rect(pageView->frame()) << (pageView->songView() != nullptr ? " header" : "")
+            << "\n";
+        for (const auto& lineView : pageView->lineViewArray()) {
+            out << "  line " << rect(lineView->frame()) << (lineView->isLowerPart() ? " lower" : "")
+                << (lineView->multiLineBraceView() ? " brace" : "") << " barlines "
+                << lineView->barLineViewArray().size() << "\n";
+            for (const auto& barView : lineView->barViewArray()) {
+                out << "    bar " << (barView->bar() != nullptr ? std::to_string(barView->bar()->num()) : "-")
+                    << " " << rect(barView->frame()) << " chords " << barView->chords().size() << " notes "
+                    << barView->noteViewArray().size() << "\n";
+            }
+        }
+    }
+    return out.str();
+}
+
+// What the lookups get wrong: a bar of the song without its view, or with a view outside the tree, and
+// object views left on the editor view for bar views that have left the tree.
+std::string lookupFaults(TOVEditorViewController& controller, Document* document) {
+    TOVEditorView& editor = *controller.editorView();
+    std::string out;
+    for (Page* page : document->pageArray()) {
+        for (Line* line : page->lineArray()) {
+            for (Line* each : {line, line->lower()}) {
+                if (each == nullptr) {
+                    continue;
+                }
+                for (Bar* bar : each->barArray()) {
+                    TOVEditorBarView* view = controller.barViewFromBar(bar);
+                    if (view == nullptr || !view->isDescendantOf(&editor)) {
+                        out += "no view in the tree for bar " + std::to_string(bar->num()) +
+                               (each->isLowerOfDoublePart() ? " lower\n" : "\n");
+                    }
+                }
+            }
+        }
+    }
+    std::size_t strays = 0;
+    for (const auto& subview : editor.subviews()) {
+        const auto* objectView = dynamic_cast<const TOVObjectView*>(subview.get());
+        TOVObjectViewOwner* owner = objectView != nullptr ? objectView->barViewBelongTo() : nullptr;
+        if (owner != nullptr && !owner->ownerView()->isDescendantOf(&editor)) {
+            ++strays;
+        }
+    }
+    if (strays != 0) {
+        out += std::to_string(strays) + " object views of bar views that left the tree\n";
+    }
+    return out;
+}
+
 // The shape of a song the edits run on: how it is laid out and where its landmarks are.
 struct SongShape {
     std::vector<tovtest::PageSpec> pages;
@@ -99,6 +168,17 @@ SongShape doubleRowSong() {
         pages.back().lines.push_back(tovtest::LineSpec{4, 4, true});
     }
     return SongShape{pages, 40, 32, true};
+}
+
+// Three full pages of single lines of four bars (the song header and nine, ten and ten lines): a line more
+// on the first or second page pushes a line on to every page behind it, and a fourth page is added.
+SongShape fullPagesSong() {
+    std::vector<tovtest::PageSpec> pages = singleLines(9, 9);
+    for (int page = 0; page < 2; ++page) {
+        pages.push_back(
+            tovtest::PageSpec{10, std::vector<tovtest::LineSpec>(10, tovtest::LineSpec{4, 4, false})});
+    }
+    return SongShape{pages, 116, 76, false};
 }
 
 class EditorRefreshTest : public EditorControllerFixture {
@@ -137,13 +217,29 @@ protected:
         controller->refreshAll();
     }
 
-    // The drawing of a new editor bound to the same document, with the same bar selected.
-    std::vector<std::string> freshDrawing() {
+    // The editor draws and lays out the song as a new editor bound to the same document does, with the same
+    // bar selected, and every bar of the song is found in its tree.
+    void expectAsFresh(const char* when) {
+        std::string tree;
+        EXPECT_EQ(differences(drawingOf(*controller), freshDrawing(&tree)), "") << when;
+        EXPECT_EQ(treeOf(editor()), tree) << when;
+        EXPECT_EQ(lookupFaults(*controller, document), "") << when;
+        EXPECT_NE(editor().selectedBar(), nullptr) << when;
+        if (TOVEditorBarView* selected = editor().selectedBar()) {
+            EXPECT_TRUE(selected->isDescendantOf(&editor())) << when << ": the selected bar left the tree";
+        }
+    }
+
+    // The drawing of a new editor bound to the same document, with the same bar selected, and its tree.
+    std::vector<std::string> freshDrawing(std::string* tree = nullptr) {
         // Outside the steps: what binding writes back into the model is no undo step of the song.
         TOVEditorViewController fresh;
         fresh.setDocData(document);
         fresh.selectBar(editor().selectedBarId());
         std::vector<std::string> drawing = drawingOf(fresh);
+        if (tree != nullptr) {
+            *tree = treeOf(*fresh.editorView());
+        }
         fresh.setDocData(nullptr);
         // Binding gave the document the new editor's undo refresh buffer; the fixture's editor takes its
         // own back (it outlives every use of it here).
@@ -171,9 +267,8 @@ void insertBarBehind(TOVEditorViewController& controller, TOVBarId bar) {
     controller.selectBar(bar);
     const TOVBarId selected = controller.editorView()->selectedBarId();
     ASSERT_EQ(selected.barNumber, bar.barNumber);
-    controller.createNewBars(1);
-    controller.editorView()->createAllSubviews(TOVBarId{selected.barNumber + 1, selected.lower});
-    controller.registerSelectedBarUndo(selected, controller.editorView()->selectedBarId());
+    controller.insertNewBarsBehindSelectedBar(1);
+    EXPECT_EQ(controller.editorView()->selectedBarId(), (TOVBarId{selected.barNumber + 1, selected.lower}));
 }
 
 // As the bar-range delete does it when confirmed.
@@ -187,6 +282,25 @@ void deleteBars(TOVEditorViewController& controller, Document* document, std::ui
     controller.setEditBarsStart(start);
     controller.setEditBarsEnd(end);
     controller.sheetDidEndShouldDeleteBars(platform::Alert::DefaultReturn);
+}
+
+// As copy mode and the paste sheet do it: the bars from..to copied, then pasted once over the bars from `at`
+// on (new bars where the song ends).
+void pasteBars(TOVEditorViewController& controller, Document* document, std::uint64_t from, std::uint64_t to,
+               std::uint64_t at) {
+    controller.copyBarsFromTo(controller.barViewFromBar(findBar(document, from)),
+                              controller.barViewFromBar(findBar(document, to)));
+    controller.setEditBarsMode(TOVEditorViewController::Paste);
+    TOVEditorBarView* start = controller.barViewFromBar(findBar(document, at));
+    ASSERT_NE(start, nullptr);
+    controller.setEditBarsStart(start);
+    controller.sheetDidEndShouldPasteBars(TOVPasteSetting{0, 0, 1});
+}
+
+// Several bars at once, as the new bars sheet confirmed with the count.
+void insertBarsBehind(TOVEditorViewController& controller, TOVBarId bar, std::int64_t count) {
+    controller.selectBar(bar);
+    controller.insertNewBarsBehindSelectedBar(count);
 }
 
 // The edits of bars and their metres, where a rebuild of only some views can miss one: in a line, at its
@@ -242,6 +356,24 @@ std::vector<EditCase> editCases(const SongShape& shape) {
          [](TOVEditorViewController& c, Document* d) { deleteBars(c, d, 12, 12); }},
         {"the last bar of the song deleted",
          [last](TOVEditorViewController& c, Document* d) { deleteBars(c, d, last, last); }},
+        {"nine bars inserted inside a line",
+         [](TOVEditorViewController& c, Document*) {
+             insertBarsBehind(c, TOVBarId{13, false}, 9);
+         }},
+        {"bars deleted across a page break",
+         [lastPage](TOVEditorViewController& c, Document* d) {
+             deleteBars(c, d, lastPage - 10, lastPage + 1);
+         }},
+        {"the first two lines deleted",
+         [](TOVEditorViewController& c, Document* d) { deleteBars(c, d, 0, 7); }},
+        {"a 6/8 dropped into a bar, in force to the end of the song",
+         [](TOVEditorViewController& c, Document* d) {
+             dropTimeSignature(c, findBar(d, 26), TOVSymbolTime6_8);
+         }},
+        {"twenty bars pasted over bars on a later page",
+         [lastPage](TOVEditorViewController& c, Document* d) { pasteBars(c, d, 2, 21, lastPage - 3); }},
+        {"bars pasted over the last bars and past the end of the song",
+         [last](TOVEditorViewController& c, Document* d) { pasteBars(c, d, 5, 14, last - 2); }},
         {"the bars of the last page deleted",
          [last, lastPage](TOVEditorViewController& c, Document* d) {
              const std::size_t pages = d->pageArray().size();
@@ -263,13 +395,13 @@ void EditorRefreshTest::runEditCases() {
     for (const EditCase& c : editCases(shape())) {
         SCOPED_TRACE(c.name);
         step([&] { c.edit(*controller, document); });
-        EXPECT_EQ(differences(drawingOf(*controller), freshDrawing()), "") << "after the edit";
+        expectAsFresh("after the edit");
         undoStep();
-        EXPECT_EQ(differences(drawingOf(*controller), freshDrawing()), "") << "after its undo";
+        expectAsFresh("after its undo");
         redoStep();
-        EXPECT_EQ(differences(drawingOf(*controller), freshDrawing()), "") << "after its redo";
+        expectAsFresh("after its redo");
         undoStep();
-        EXPECT_EQ(differences(drawingOf(*controller), freshDrawing()), "") << "after the second undo";
+        expectAsFresh("after the second undo");
         if (HasFailure()) {
             return;
         }
@@ -286,6 +418,15 @@ protected:
 };
 
 TEST_F(EditorRefreshDoubleRowTest, EachEditItsUndoAndRedoDrawTheSongAsAFreshEditorDoes) {
+    runEditCases();
+}
+
+class EditorRefreshFullPagesTest : public EditorRefreshTest {
+protected:
+    SongShape shape() const override { return fullPagesSong(); }
+};
+
+TEST_F(EditorRefreshFullPagesTest, EachEditItsUndoAndRedoDrawTheSongAsAFreshEditorDoes) {
     runEditCases();
 }
 

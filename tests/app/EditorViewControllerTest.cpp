@@ -240,7 +240,11 @@ class RefreshBufferTest : public EditorControllerFixture {
 protected:
     void SetUp() override {
         EditorControllerFixture::SetUp();
-        // Page 0: bars 0-3 and 4-7; page 1: bars 8-11; page 2: bars 12-13.
+        bindSong();
+    }
+    // Page 0: bars 0-3 and 4-7; page 1: bars 8-11; page 2: bars 12-13. Bound anew for every case that
+    // changes the song.
+    void bindSong() {
         bind({PageSpec{10, {LineSpec{4, 4, false}, LineSpec{4, 4, false}}},
               PageSpec{10, {LineSpec{4, 4, false}}}, PageSpec{10, {LineSpec{2, 2, false}}}});
         chord = bar(1)->createNewChordWithElemsTiming(kCMajor, 0);
@@ -270,16 +274,25 @@ TEST_F(RefreshBufferTest, EachReportSequenceRebuildsOnlyWhatChanged) {
         std::function<Rebuilt()> expected;
     };
     const std::vector<Case> cases = {
-        {"a time signature rebuilds the line of its bar, unless its page is rebuilt",
+        {"a time signature rebuilds the line of its bar, unless its page's lines are rebuilt",
          [&](TOVCoreDataController& b) {
              b.barDidUpdateNotes(bar(1));
              b.barDidUpdateTimeType(bar(0));
              b.barDidUpdateTimeType(bar(9));
-             b.pageDidUpdateLines(page(0));
+             // Nine slots: the page takes in the lines of the pages behind it, every one at another height.
+             page(0)->setAPage(9);
          },
          [&] {
-             return Rebuilt{1, 4, 12, 0, 0, {page(0), line(1, 0)}};
+             return Rebuilt{0, 5, 14, 0, 0, {line(0, 0), line(0, 1), line(0, 2), line(0, 3), line(0, 4)}};
          }},
+        {"a page reported with its lines as they were rebuilds none of them",
+         [&](TOVCoreDataController& b) {
+             b.pageDidUpdateLines(page(0));
+             b.documentDidUpdatePages(document);
+         },
+         [&] { return Rebuilt{}; }},
+        {"a line moved to the page before keeps its views",
+         [&](TOVCoreDataController&) { line(1, 0)->setPage(page(0)); }, [&] { return Rebuilt{}; }},
         {"a bar reported before its chord covers the chord",
          [&](TOVCoreDataController& b) {
              b.barDidUpdateChords(bar(1));
@@ -301,16 +314,18 @@ TEST_F(RefreshBufferTest, EachReportSequenceRebuildsOnlyWhatChanged) {
              b.barDidUpdateSymbols(bar(6));
          },
          [&] { return Rebuilt{0, 1, 4, 0, 0, {line(0, 2)}}; }},
-        {"a page rebuilds once for its own lines and bars",
+        {"the lines of a page laid out anew rebuild once with their bars",
          [&](TOVCoreDataController& b) {
-             b.pageDidUpdateAPage(page(0));
+             page(0)->setAPage(9);
              b.lineDidUpdatePartition(line(0, 1));
              b.barDidUpdateWidth(bar(2));
              b.barDidUpdateNotes(bar(6));
              b.barDidUpdateNotes(bar(9));
          },
          [&] {
-             return Rebuilt{1, 3, 8 + 1, 0, 0, {page(0), bar(9)}};
+             // The chord follows the new height of its bar.
+             return Rebuilt{0, 5, 14,
+                            1, 0, {line(0, 0), line(0, 1), line(0, 2), line(0, 3), line(0, 4), chord}};
          }},
         {"a long rest rebuilds its bar", [&](TOVCoreDataController& b) { b.barDidUpdateLongRest(bar(2)); },
          [&] { return Rebuilt{0, 0, 1, 0, 0, {bar(2)}}; }},
@@ -320,7 +335,10 @@ TEST_F(RefreshBufferTest, EachReportSequenceRebuildsOnlyWhatChanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(drainAfter(c.reports), c.expected());
+        bindSong();
+        // The expected objects are looked up once the reports have changed the song.
+        const Rebuilt rebuilt = drainAfter(c.reports);
+        EXPECT_EQ(rebuilt, c.expected());
     }
 }
 
@@ -353,8 +371,8 @@ TEST_F(RefreshBufferTest, ObjectsTakenOutOfTheSongAreSkippedAndNeverReadThrough)
         b.chordDidUpdateAttribute(chord);
         b.barDidUpdateNotes(bar(5));
     });
-    // Only the bar still in the song.
-    EXPECT_EQ(rebuilt, (Rebuilt{0, 0, 1, 0, 0, {bar(5)}}));
+    // Only what is still in the song: the line that lost bar 1 is laid out anew, and bar 5.
+    EXPECT_EQ(rebuilt, (Rebuilt{0, 1, 3 + 1, 0, 0, {line(0, 1), bar(5)}}));
 }
 
 TEST_F(EditorViewControllerTest, UndoAndRedoOfOneChordRebuildOneBarView) {

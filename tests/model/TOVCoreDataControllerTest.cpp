@@ -81,6 +81,7 @@ struct Fixture {
             }
         };
         flag(r.documentAllRefresh, "all");
+        flag(r.documentPagesRefresh, "docpages");
         flag(r.documentSymbolsRefresh, "docsymbols");
         flag(r.clefStatesRefresh, "clef");
         flag(r.barNumberRefresh, "barnumber");
@@ -145,7 +146,7 @@ TEST_P(ReportSequenceTest, RecordsDuringUndoAndRedoOnly) {
         EXPECT_FALSE(buffer.isUndoing());
         EXPECT_FALSE(buffer.isRedoing());
         EXPECT_TRUE(buffer.pagesRefresh().empty() && buffer.barsRefresh().empty() &&
-                    !buffer.documentAllRefresh());
+                    !buffer.documentAllRefresh() && !buffer.documentPagesRefresh());
     }
 }
 
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                        b.documentDidUpdateDocument(f.d);
                        b.documentDidUpdatePages(f.d);
                    },
-                   "all"},
+                   "all docpages"},
         ReportCase{"DocumentSymbols", [](F& f, B& b) { b.documentDidUpdateSymbols(f.d); }, "docsymbols"},
         ReportCase{"ChordHistoryAndPageNumberRecordNothing",
                    [](F& f, B& b) {

@@ -12,6 +12,7 @@ RecordedRefresh copyOf(const TOVCoreDataController& buffer) {
     r.undoing = buffer.isUndoing();
     r.redoing = buffer.isRedoing();
     r.documentAllRefresh = buffer.documentAllRefresh();
+    r.documentPagesRefresh = buffer.documentPagesRefresh();
     r.documentSymbolsRefresh = buffer.documentSymbolsRefresh();
     r.clefStatesRefresh = buffer.clefStatesRefresh();
     r.barNumberRefresh = buffer.barNumberRefresh();
@@ -28,9 +29,9 @@ RecordedRefresh copyOf(const TOVCoreDataController& buffer) {
 } // namespace
 
 bool RecordedRefresh::isEmpty() const {
-    return !documentAllRefresh && !documentSymbolsRefresh && !clefStatesRefresh && !barNumberRefresh &&
-           !timeStatesRefresh && pages.empty() && lines.empty() && bars.empty() && symbols.empty() &&
-           chords.empty() && notes.empty();
+    return !documentAllRefresh && !documentPagesRefresh && !documentSymbolsRefresh && !clefStatesRefresh &&
+           !barNumberRefresh && !timeStatesRefresh && pages.empty() && lines.empty() && bars.empty() &&
+           symbols.empty() && chords.empty() && notes.empty();
 }
 
 void RecordingRefresher::coreDataControllerDrainBuffer(TOVCoreDataController& buffer) {

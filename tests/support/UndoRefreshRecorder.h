@@ -16,6 +16,7 @@ struct RecordedRefresh {
     bool undoing = false;
     bool redoing = false;
     bool documentAllRefresh = false;
+    bool documentPagesRefresh = false;
     bool documentSymbolsRefresh = false;
     bool clefStatesRefresh = false;
     bool barNumberRefresh = false;
