@@ -215,8 +215,11 @@ void TOVEditorBarView::recreateAllSubViews() {
         for (Symbol* symbol : bar_->symbols()) {
             restoreSymbolViewFor(symbol);
         }
+        // The chord raise is worked out once, when the note views stand (createAllNoteViews).
         for (Chord* chord : bar_->chordArray()) {
-            restoreChordViewFor(chord);
+            if (chord != nullptr) {
+                makeChordView(chord, false);
+            }
         }
         recreateAllNoteViews();
         updateToolViews();
@@ -291,9 +294,12 @@ void TOVEditorBarView::removeAllNoteViews() {
 void TOVEditorBarView::createAllNoteViews() {
     updateNoteBlocks();
     if (bar_ != nullptr) {
+        // Each view is laid out once. A view laid out before the one after it stood only lacks its ties
+        // into that one, so the ties are drawn once all stand, and the chord raise is worked out once.
         for (Note* note : bar_->noteArray()) {
-            restoreNoteViewFor(note);
+            createNoteViewOfSelect(note, false);
         }
+        updateTies();
     }
     // Ties from the bar before end on the views just made.
     if (TOVEditorBarView* previous = previousBarView()) {
@@ -306,12 +312,16 @@ std::shared_ptr<TOVNoteView> TOVEditorBarView::createNoteViewOfSelect(Note* note
     auto view = std::make_shared<TOVNoteView>(Rect(), note);
     view->setBarViewBelongTo(this);
     view->setNoteViewDelegate(this);
-    view->setSymbol(note);
     noteViewArray_.push_back(view);
     if (TOVEditorView* editor = editorView()) {
         editor->addNoteViewBarViewBelongTo(view, this);
     }
-    view->updateView();
+    // Taking the note lays the view out, now that it stands in the editor view; only a view without a
+    // note is laid out (emptied) here.
+    view->setSymbol(note);
+    if (note == nullptr) {
+        view->updateView();
+    }
     if (select) {
         view->makeSelfSelectedAndClearOthers(true);
     }

@@ -170,7 +170,8 @@ public:
     void updateChordRaiseOfLine();
 
 private:
-    std::shared_ptr<TOVChordObjectView> makeChordView(Chord* chord);
+    // Without updateRaise the caller works the line's chord raise out afterwards.
+    std::shared_ptr<TOVChordObjectView> makeChordView(Chord* chord, bool updateRaise = true);
     void removeAllChordViews();
     // The highest point the bar's heads and accidentals reach, and the lowest point its chords reach at
     // their stored places, in this view's coordinates (none without such views).
