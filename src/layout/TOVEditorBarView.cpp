@@ -72,7 +72,25 @@ TOVBarGeometry TOVEditorBarView::geometryInThisLine() const {
     return geometry;
 }
 
+template <typename Build>
+void TOVEditorBarView::holdingGeometry(Build build) {
+    if (heldGeometry_ != nullptr) {
+        build();
+        return;
+    }
+    const TOVBarGeometry held = geometry();
+    heldGeometry_ = &held;
+    struct Release {
+        const TOVBarGeometry*& slot;
+        ~Release() { slot = nullptr; }
+    } release{heldGeometry_};
+    build();
+}
+
 TOVBarGeometry TOVEditorBarView::geometry() const {
+    if (heldGeometry_ != nullptr) {
+        return *heldGeometry_;
+    }
     TOVBarGeometry geometry = geometryInThisLine();
     if (geometry.firstBarOfSong) {
         if (const TOVEditorBarView* partner = alternativeBarViewInDoubleLine()) {
@@ -216,11 +234,13 @@ void TOVEditorBarView::recreateAllSubViews() {
             restoreSymbolViewFor(symbol);
         }
         // The chord raise is worked out once, when the note views stand (createAllNoteViews).
-        for (Chord* chord : bar_->chordArray()) {
-            if (chord != nullptr) {
-                makeChordView(chord, false);
+        holdingGeometry([this] {
+            for (Chord* chord : bar_->chordArray()) {
+                if (chord != nullptr) {
+                    makeChordView(chord, false);
+                }
             }
-        }
+        });
         recreateAllNoteViews();
         updateToolViews();
     }
@@ -239,10 +259,12 @@ void TOVEditorBarView::updateAllSubviews() {
         view->updateView();
     }
     updateToolViews();
-    updateNoteBlocks();
-    for (const auto& view : noteViewArray_) {
-        view->updateView();
-    }
+    holdingGeometry([this] {
+        updateNoteBlocks();
+        for (const auto& view : noteViewArray_) {
+            view->updateView();
+        }
+    });
     setNeedsDisplay();
 }
 
@@ -292,13 +314,18 @@ void TOVEditorBarView::removeAllNoteViews() {
 }
 
 void TOVEditorBarView::createAllNoteViews() {
-    updateNoteBlocks();
-    if (bar_ != nullptr) {
-        // Each view is laid out once. A view laid out before the one after it stood only lacks its ties
-        // into that one, so the ties are drawn once all stand, and the chord raise is worked out once.
-        for (Note* note : bar_->noteArray()) {
-            createNoteViewOfSelect(note, false);
+    holdingGeometry([this] {
+        updateNoteBlocks();
+        if (bar_ != nullptr) {
+            // Each view is laid out once. A view laid out before the one after it stood only lacks its
+            // ties into that one, so the ties are drawn once all stand, and the chord raise is worked out
+            // once.
+            for (Note* note : bar_->noteArray()) {
+                createNoteViewOfSelect(note, false);
+            }
         }
+    });
+    if (bar_ != nullptr) {
         updateTies();
     }
     // Ties from the bar before end on the views just made.
