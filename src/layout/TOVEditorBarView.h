@@ -474,8 +474,15 @@ private:
 
 private:
     void updateToolViews();
+    // Runs the build with geometry() answering the geometry as it stood at the start: for builds that
+    // change nothing it is made of (the bar, its clef, key and time views, the partner's). The bar's
+    // barline types alone are looked up through its line at every call, and a bar's notes ask for them
+    // at every unit.
+    template <typename Build>
+    void holdingGeometry(Build build);
 
     Bar* bar_ = nullptr;
+    const TOVBarGeometry* heldGeometry_ = nullptr;
     bool selected_ = false;
     bool dropTarget_ = false;
     ViewPtr clefView_;
