@@ -1,4 +1,5 @@
 #include "platform/graphics/PdfWriter.h"
+#include "platform/graphics/CffFont.h"
 
 #include <QGlyphRun>
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -561,10 +563,32 @@ public:
         return {embedded.name, code};
     }
 
+    // A subset's tag: six capitals of its own, as a font made from part of a face is named.
+    static QByteArray subsetTag(int number) {
+        QByteArray tag(6, 'A');
+        for (int i = 5; i >= 0 && number > 0; --i, number /= 26) {
+            tag[i] = static_cast<char>('A' + number % 26);
+        }
+        return tag;
+    }
+
+    // The face's name as a PDF name: its family and style, letters and digits only.
+    static QByteArray postScriptName(const QRawFont& font) {
+        QByteArray name;
+        for (const QChar c : font.familyName() + QLatin1Char('-') + font.styleName()) {
+            if (c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('-'))) {
+                name.append(static_cast<char>(c.unicode()));
+            }
+        }
+        return name.isEmpty() || name == "-" ? QByteArray("Face") : name;
+    }
+
+    // Each embedded font as a compact font program of the outlines its glyphs have in the face, with
+    // the advances the text was laid out with.
     void writeFonts() {
         for (auto& [key, face] : faces_) {
             for (const Face::Embedded& embedded : face.fonts) {
-                QByteArray procs;
+                std::vector<QByteArray> charStrings;
                 QByteArray differences = "[0";
                 QByteArray widths;
                 Rect box;
@@ -573,35 +597,28 @@ public:
                     const quint32 glyph = embedded.glyphs[code];
                     const QList<QPointF> advance = face.font.advancesForGlyphIndexes(QList<quint32>{glyph});
                     const double width = advance.isEmpty() ? 0 : advance.first().x();
-                    // Outlines come y down; a glyph's space is y up.
-                    QPainterPath outline = face.font.pathForGlyph(glyph);
-                    const QRectF bounds = outline.boundingRect();
-                    QByteArray data;
-                    appendNumber(data, width, 0);
-                    data.append(" 0 ");
-                    appendNumbers(data, {bounds.left(), -bounds.bottom(), bounds.right(), -bounds.top()}, 0);
-                    data.append(" d1\n");
+                    // Outlines come y down; a font's space is y up.
+                    const QPainterPath outline = face.font.pathForGlyph(glyph);
+                    BezierPath path;
                     for (int i = 0; i < outline.elementCount(); ++i) {
                         const QPainterPath::Element e = outline.elementAt(i);
                         if (e.type == QPainterPath::CurveToElement && i + 2 < outline.elementCount()) {
                             const QPainterPath::Element b = outline.elementAt(i + 1);
                             const QPainterPath::Element c = outline.elementAt(i + 2);
-                            appendNumbers(data, {e.x, -e.y, b.x, -b.y, c.x, -c.y}, 0);
-                            data.append(" c\n");
+                            path.curveTo({e.x, -e.y}, {b.x, -b.y}, {c.x, -c.y});
                             i += 2;
+                        } else if (e.type == QPainterPath::MoveToElement) {
+                            path.moveTo({e.x, -e.y});
                         } else {
-                            appendNumbers(data, {e.x, -e.y}, 0);
-                            data.append(e.type == QPainterPath::MoveToElement ? " m\n" : " l\n");
+                            path.lineTo({e.x, -e.y});
                         }
                     }
-                    data.append(outline.fillRule() == Qt::OddEvenFill ? "f*\n" : "f\n");
-                    const int proc = allocate();
-                    writeStream(proc, QByteArray(), data);
-                    const QByteArray name = "/g" + QByteArray::number(static_cast<qulonglong>(code));
-                    procs += name + ' ' + QByteArray::number(proc) + " 0 R ";
-                    differences += ' ' + name;
+                    // An outline too large for a charstring is left out (it would fill a thousand ems).
+                    charStrings.push_back(cffCharString(path).value_or(QByteArray(1, '\x0e')));
+                    differences += " /g" + QByteArray::number(static_cast<qulonglong>(code));
                     appendNumber(widths, width, 0);
                     widths += ' ';
+                    const QRectF bounds = outline.boundingRect();
                     if (!bounds.isEmpty()) {
                         const Rect glyphBox(bounds.left(), -bounds.bottom(), bounds.width(), bounds.height());
                         box = anyBox ? box.unionWith(glyphBox) : glyphBox;
@@ -609,16 +626,34 @@ public:
                     }
                 }
                 differences += ']';
+                const std::array<int, 4> bbox{
+                    static_cast<int>(std::floor(box.minX())), static_cast<int>(std::floor(box.minY())),
+                    static_cast<int>(std::ceil(box.maxX())), static_cast<int>(std::ceil(box.maxY()))};
+                const QByteArray name = subsetTag(embedded.name) + '+' + postScriptName(face.font);
+                const int program = allocate();
+                writeStream(program, "/Subtype /Type1C", cffFont(name, charStrings, bbox));
+                const int descriptor = allocate();
+                QByteArray boxOperands;
+                appendNumbers(boxOperands,
+                              {static_cast<double>(bbox[0]), static_cast<double>(bbox[1]),
+                               static_cast<double>(bbox[2]), static_cast<double>(bbox[3])},
+                              0);
+                // Flags 4: the glyphs are not those of the standard Latin set, and are found by the
+                // font's own names.
+                writeObject(descriptor, "<</Type /FontDescriptor /FontName /" + name +
+                                            " /Flags 4 /FontBBox [" + boxOperands +
+                                            "] /ItalicAngle 0 /Ascent " + QByteArray::number(bbox[3]) +
+                                            " /Descent " + QByteArray::number(bbox[1]) + " /CapHeight " +
+                                            QByteArray::number(bbox[3]) + " /StemV 80 /FontFile3 " +
+                                            QByteArray::number(program) + " 0 R>>");
                 const int toUnicode = allocate();
                 writeStream(toUnicode, QByteArray(), unicodeMap(embedded));
-                QByteArray font =
-                    "<</Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [";
-                appendNumbers(font, {box.minX(), box.minY(), box.maxX(), box.maxY()}, 0);
-                font += "] /CharProcs <<" + procs + ">> /Encoding <</Type /Encoding /Differences " +
-                        differences + ">> /FirstChar 0 /LastChar " +
-                        QByteArray::number(static_cast<qulonglong>(embedded.glyphs.size() - 1)) +
-                        " /Widths [" + widths + "] /Resources <<>> /ToUnicode " +
-                        QByteArray::number(toUnicode) + " 0 R>>";
+                const QByteArray font =
+                    "<</Type /Font /Subtype /Type1 /BaseFont /" + name + " /FirstChar 0 /LastChar " +
+                    QByteArray::number(static_cast<qulonglong>(embedded.glyphs.size() - 1)) + " /Widths [" +
+                    widths + "] /Encoding <</Type /Encoding /Differences " + differences +
+                    ">> /FontDescriptor " + QByteArray::number(descriptor) + " 0 R /ToUnicode " +
+                    QByteArray::number(toUnicode) + " 0 R>>";
                 writeObject(embedded.object, font);
             }
         }

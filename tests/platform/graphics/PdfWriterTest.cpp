@@ -308,14 +308,17 @@ TEST(PdfWriter, KeepsTextAsTextWithEachGlyphOnce) {
     ASSERT_TRUE(pdf.crossReferenceHolds);
     // a, b, c, space, Ü, n, ï, c, ø, d, é: each glyph drawn from one outline, whatever its uses.
     int glyphs = 0;
-    static const QRegularExpression procs(R"(/CharProcs <<([^>]*)>>)");
+    int programs = 0;
+    static const QRegularExpression names(R"(/Differences \[0((?: /g\d+)*)\])");
     for (const auto& [number, body] : pdf.objects) {
-        const auto match = procs.match(QString::fromLatin1(body));
+        const auto match = names.match(QString::fromLatin1(body));
         if (match.hasMatch()) {
-            glyphs += static_cast<int>(match.captured(1).count(" 0 R"));
+            glyphs += static_cast<int>(match.captured(1).count(" /g"));
         }
+        programs += body.contains("/Subtype /Type1C") ? 1 : 0;
     }
     EXPECT_EQ(glyphs, 10);
+    EXPECT_EQ(programs, 1);
     QByteArray text;
     ASSERT_TRUE(runPoppler("pdftotext", {"-f", "2", "-l", "2", path, "-"}, &text));
     EXPECT_EQ(QString::fromUtf8(text).simplified(), QString::fromUtf8("abba cab Ünïcødé"));
