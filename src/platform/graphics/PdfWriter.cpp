@@ -37,6 +37,10 @@ constexpr std::size_t kFormElements = 6;
 constexpr int kComposedFormUses = 3;
 // Glyph outlines of the embedded fonts are kept at this many units per em.
 constexpr double kFontUnits = 1000;
+// Filled outlines become glyphs of fonts of their own, a unit to a hundredth of a point (the precision of
+// the page's coordinates): shown at this size, an em of 1,000 units is 10 points.
+constexpr double kShapeUnits = 100;
+constexpr double kShapeFontSize = 10;
 
 // Appends the number rounded to `decimals` places (at most 4), without trailing zeros.
 void appendNumber(QByteArray& out, double value, int decimals = 2) {
@@ -358,6 +362,58 @@ public:
     std::map<QString, Face> faces_;
     int fontNames_ = 0;
 
+    // Outlines filled under the nonzero rule, as the glyphs of fonts of shapes, 256 to a font: one
+    // compact program holds them all, and a use shows a glyph where a form would need a placing of its own.
+    struct ShapeFont {
+        int object = 0;
+        int name = 0;
+        std::vector<QByteArray> charStrings;
+        std::optional<Rect> box; // in font units
+    };
+    std::vector<ShapeFont> shapeFonts_;
+    // The outline (relative to its first point) to its font's name and code; a code of -1 when no
+    // charstring holds it.
+    std::unordered_map<std::string, std::pair<int, int>> shapeByOutline_;
+    // A glyph shown at an offset from an outline's first point.
+    struct PlacedShape {
+        int font;
+        int code;
+        Point offset;
+    };
+    // The outline (nonzero rule, relative to its first point) to the glyphs that show it: one, or for an
+    // outline of parts that lie apart (the letters and figures of a chord symbol) a glyph for each part,
+    // shared with the others, until it has been drawn often enough for a glyph of its own to cost less;
+    // empty when a part cannot be a glyph.
+    std::unordered_map<std::string, std::vector<PlacedShape>> shapesOfOutline_;
+
+    const std::vector<PlacedShape>& shapesFor(const BezierPath& relative, const std::string& key) {
+        auto found = shapesOfOutline_.find(key);
+        if (found != shapesOfOutline_.end()) {
+            if (found->second.size() > 1 && ++composedUses_[key] >= kComposedFormUses) {
+                if (const auto whole = shapeFor(relative, key)) {
+                    found->second = {PlacedShape{whole->first, whole->second, Point{0, 0}}};
+                }
+            }
+            return found->second;
+        }
+        std::vector<PlacedShape> shapes;
+        std::vector<BezierPath> parts = separateOutlines(relative);
+        for (BezierPath& part : parts) {
+            const Point origin = part.elementAt(0).points[0];
+            part.translate(-origin.x, -origin.y);
+            const std::optional<std::pair<int, int>> shape = shapeFor(part, outlineKey(part));
+            if (!shape) {
+                shapes.clear();
+                break;
+            }
+            shapes.push_back({shape->first, shape->second, origin});
+        }
+        if (shapes.size() > 1) {
+            composedUses_[key] = 1;
+        }
+        return shapesOfOutline_.emplace(key, std::move(shapes)).first->second;
+    }
+
     int allocate() {
         offsets_.push_back(0);
         return static_cast<int>(offsets_.size()) - 1;
@@ -482,6 +538,89 @@ public:
         return name;
     }
 
+    // The glyph filling the outline (relative to its first point, nonzero rule): its font's name and its
+    // code; none when a charstring cannot hold it.
+    std::optional<std::pair<int, int>> shapeFor(const BezierPath& relative, std::string key) {
+        auto found = shapeByOutline_.find(key);
+        if (found == shapeByOutline_.end()) {
+            BezierPath glyph = relative;
+            glyph.transformUsingAffineTransform(AffineTransform::scaling(kShapeUnits, kShapeUnits));
+            std::optional<QByteArray> charString = cffCharString(glyph);
+            std::pair<int, int> shape{-1, -1};
+            if (charString) {
+                if (shapeFonts_.empty() || shapeFonts_.back().charStrings.size() >= 256) {
+                    ShapeFont font;
+                    font.object = allocate();
+                    font.name = fontNames_++;
+                    shapeFonts_.push_back(std::move(font));
+                }
+                ShapeFont& font = shapeFonts_.back();
+                shape = {font.name, static_cast<int>(font.charStrings.size())};
+                font.charStrings.push_back(std::move(*charString));
+                const Rect box = glyph.controlPointBounds();
+                font.box = font.box ? font.box->unionWith(box) : box;
+            }
+            found = shapeByOutline_.emplace(std::move(key), shape).first;
+        }
+        if (found->second.second < 0) {
+            return std::nullopt;
+        }
+        return found->second;
+    }
+
+    // The dictionaries and program of an embedded font of glyphs `g0`, `g1`, ... that are shown by code.
+    void writeFont(int object, const QByteArray& name, const std::vector<QByteArray>& charStrings,
+                   const QByteArray& widths, const std::array<int, 4>& bbox, int toUnicode) {
+        const int program = allocate();
+        writeStream(program, "/Subtype /Type1C", cffFont(name, charStrings, bbox));
+        QByteArray differences = "[0";
+        for (std::size_t code = 0; code < charStrings.size(); ++code) {
+            differences += " /g" + QByteArray::number(static_cast<qulonglong>(code));
+        }
+        differences += ']';
+        const int descriptor = allocate();
+        QByteArray boxOperands;
+        appendNumbers(boxOperands,
+                      {static_cast<double>(bbox[0]), static_cast<double>(bbox[1]),
+                       static_cast<double>(bbox[2]), static_cast<double>(bbox[3])},
+                      0);
+        // Flags 4: the glyphs are not those of the standard Latin set, and are found by the font's own
+        // names.
+        writeObject(descriptor, "<</Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [" +
+                                    boxOperands + "] /ItalicAngle 0 /Ascent " + QByteArray::number(bbox[3]) +
+                                    " /Descent " + QByteArray::number(bbox[1]) + " /CapHeight " +
+                                    QByteArray::number(bbox[3]) + " /StemV 80 /FontFile3 " +
+                                    QByteArray::number(program) + " 0 R>>");
+        QByteArray font = "<</Type /Font /Subtype /Type1 /BaseFont /" + name + " /FirstChar 0 /LastChar " +
+                          QByteArray::number(static_cast<qulonglong>(charStrings.size() - 1)) + " /Widths [" +
+                          widths + "] /Encoding <</Type /Encoding /Differences " + differences +
+                          ">> /FontDescriptor " + QByteArray::number(descriptor) + " 0 R";
+        if (toUnicode > 0) {
+            font += " /ToUnicode " + QByteArray::number(toUnicode) + " 0 R";
+        }
+        writeObject(object, font + ">>");
+    }
+
+    static std::array<int, 4> wholeBox(const std::optional<Rect>& box) {
+        if (!box) {
+            return {0, 0, 0, 0};
+        }
+        return {static_cast<int>(std::floor(box->minX())), static_cast<int>(std::floor(box->minY())),
+                static_cast<int>(std::ceil(box->maxX())), static_cast<int>(std::ceil(box->maxY()))};
+    }
+
+    void writeShapeFonts() {
+        for (const ShapeFont& font : shapeFonts_) {
+            // Each use places its glyph itself: the advances are never used.
+            QByteArray widths;
+            for (std::size_t i = 0; i < font.charStrings.size(); ++i) {
+                widths += "0 ";
+            }
+            writeFont(font.object, subsetTag(font.name) + "+Shapes", font.charStrings, widths,
+                      wholeBox(font.box), 0);
+        }
+    }
+
     // The image's object name's number; written once per distinct image.
     int imageFor(const QImage& source) {
         const auto found = imageByKey_.find(source.cacheKey());
@@ -589,7 +728,6 @@ public:
         for (auto& [key, face] : faces_) {
             for (const Face::Embedded& embedded : face.fonts) {
                 std::vector<QByteArray> charStrings;
-                QByteArray differences = "[0";
                 QByteArray widths;
                 Rect box;
                 bool anyBox = false;
@@ -615,7 +753,6 @@ public:
                     }
                     // An outline too large for a charstring is left out (it would fill a thousand ems).
                     charStrings.push_back(cffCharString(path).value_or(QByteArray(1, '\x0e')));
-                    differences += " /g" + QByteArray::number(static_cast<qulonglong>(code));
                     appendNumber(widths, width, 0);
                     widths += ' ';
                     const QRectF bounds = outline.boundingRect();
@@ -625,36 +762,11 @@ public:
                         anyBox = true;
                     }
                 }
-                differences += ']';
-                const std::array<int, 4> bbox{
-                    static_cast<int>(std::floor(box.minX())), static_cast<int>(std::floor(box.minY())),
-                    static_cast<int>(std::ceil(box.maxX())), static_cast<int>(std::ceil(box.maxY()))};
-                const QByteArray name = subsetTag(embedded.name) + '+' + postScriptName(face.font);
-                const int program = allocate();
-                writeStream(program, "/Subtype /Type1C", cffFont(name, charStrings, bbox));
-                const int descriptor = allocate();
-                QByteArray boxOperands;
-                appendNumbers(boxOperands,
-                              {static_cast<double>(bbox[0]), static_cast<double>(bbox[1]),
-                               static_cast<double>(bbox[2]), static_cast<double>(bbox[3])},
-                              0);
-                // Flags 4: the glyphs are not those of the standard Latin set, and are found by the
-                // font's own names.
-                writeObject(descriptor, "<</Type /FontDescriptor /FontName /" + name +
-                                            " /Flags 4 /FontBBox [" + boxOperands +
-                                            "] /ItalicAngle 0 /Ascent " + QByteArray::number(bbox[3]) +
-                                            " /Descent " + QByteArray::number(bbox[1]) + " /CapHeight " +
-                                            QByteArray::number(bbox[3]) + " /StemV 80 /FontFile3 " +
-                                            QByteArray::number(program) + " 0 R>>");
                 const int toUnicode = allocate();
                 writeStream(toUnicode, QByteArray(), unicodeMap(embedded));
-                const QByteArray font =
-                    "<</Type /Font /Subtype /Type1 /BaseFont /" + name + " /FirstChar 0 /LastChar " +
-                    QByteArray::number(static_cast<qulonglong>(embedded.glyphs.size() - 1)) + " /Widths [" +
-                    widths + "] /Encoding <</Type /Encoding /Differences " + differences +
-                    ">> /FontDescriptor " + QByteArray::number(descriptor) + " 0 R /ToUnicode " +
-                    QByteArray::number(toUnicode) + " 0 R>>";
-                writeObject(embedded.object, font);
+                writeFont(embedded.object, subsetTag(embedded.name) + '+' + postScriptName(face.font),
+                          charStrings, widths, wholeBox(anyBox ? std::optional<Rect>(box) : std::nullopt),
+                          toUnicode);
             }
         }
     }
@@ -700,13 +812,17 @@ public:
             }
             resources += ">>";
         }
-        if (!faces_.empty()) {
+        if (!faces_.empty() || !shapeFonts_.empty()) {
             resources += " /Font <<";
             for (const auto& [key, face] : faces_) {
                 for (const Face::Embedded& embedded : face.fonts) {
                     resources += " /T" + QByteArray::number(embedded.name) + ' ' +
                                  QByteArray::number(embedded.object) + " 0 R";
                 }
+            }
+            for (const ShapeFont& font : shapeFonts_) {
+                resources +=
+                    " /T" + QByteArray::number(font.name) + ' ' + QByteArray::number(font.object) + " 0 R";
             }
             resources += ">>";
         }
@@ -746,7 +862,10 @@ public:
     }
 
     // Closes what is open, so that the stream is complete.
-    void finishPage() { closeClipGroup(); }
+    void finishPage() {
+        endShapes();
+        closeClipGroup();
+    }
 
 protected:
     void didSaveGraphicsState() override { savedClipCounts_.push_back(clips_.size()); }
@@ -786,9 +905,11 @@ protected:
             renderFillRect(*rect);
             return;
         }
-        prepareToDraw(t.transformRect(path.controlPointBounds()));
+        // An outline long enough to share is shown as glyphs, inside the text object that may be open.
+        const bool shared = path.elementCount() >= kFormElements;
+        prepareToDraw(t.transformRect(path.controlPointBounds()), shared);
         setFill(fillColor());
-        if (path.elementCount() < kFormElements) {
+        if (!shared) {
             appendPathOperators(out_, path, t);
             out_.append(path.windingRule() == WindingRule::EvenOdd ? "f*\n" : "f\n");
             return;
@@ -799,6 +920,17 @@ protected:
         std::string key = PdfWriter::Impl::outlineKey(relative);
         AffineTransform placed = AffineTransform::translation(origin.x, origin.y);
         placed.appendTransform(t);
+        if (path.windingRule() == WindingRule::NonZero) {
+            const auto& shapes = document_.shapesFor(relative, key);
+            if (!shapes.empty()) {
+                for (const PdfWriter::Impl::PlacedShape& shape : shapes) {
+                    AffineTransform at = AffineTransform::translation(shape.offset.x, shape.offset.y);
+                    at.appendTransform(placed);
+                    showShape(shape.font, shape.code, at);
+                }
+                return;
+            }
+        }
         if (document_.formByOutline_.count(key) == 0 && ++document_.composedUses_[key] < kComposedFormUses) {
             // A composed outline (a chord symbol) places its parts' forms until it has been drawn often
             // enough for a form of its own to cost less.
@@ -904,11 +1036,15 @@ private:
         double miterLimit = 10;
         std::vector<double> dashes;
         double phase = 0;
+        int font = -1; // the name's number of the font text is shown in
     };
 
     // Brings the stream's clip to the clips that may change a drawing with these page-space bounds: a
     // clip rectangle that holds the drawing whole is left out.
-    void prepareToDraw(const Rect& bounds) {
+    void prepareToDraw(const Rect& bounds, bool inText = false) {
+        if (!inText) {
+            endText();
+        }
         std::vector<const Clip*> needed;
         for (const Clip& clip : clips_) {
             if (!clip.rect || !holds(*clip.rect, bounds)) {
@@ -940,12 +1076,68 @@ private:
     }
 
     void closeClipGroup() {
+        endShapes();
         if (openClips_.empty()) {
             return;
         }
         out_.append("Q\n");
         emitted_ = outsideGroup_;
         openClips_.clear();
+    }
+
+    // Shows a glyph of a font of shapes, its outline's space placed by `placed`: in one text object with
+    // the glyphs before it, moved from the last one when only the place changed.
+    void showShape(int font, int code, const AffineTransform& placed) {
+        AffineTransform m = placed;
+        // The place as it is written, to a hundredth of a point.
+        m.tX = std::round(m.tX * 100) / 100;
+        m.tY = std::round(m.tY * 100) / 100;
+        if (!spanOpen_) {
+            // Shapes are not text: a reader that extracts the page's text takes nothing for them.
+            out_.append("/Span <</ActualText ()>> BDC\n");
+            spanOpen_ = true;
+        }
+        if (!inText_) {
+            out_.append("BT\n");
+            inText_ = true;
+            // A text object starts at the user space's origin.
+            line_ = AffineTransform();
+        }
+        if (emitted_.font != font) {
+            out_.append("/T" + QByteArray::number(font) + ' ');
+            appendNumber(out_, kShapeFontSize);
+            out_.append(" Tf\n");
+            emitted_.font = font;
+        }
+        const bool move = m.m11 == line_.m11 && m.m12 == 0 && m.m21 == 0 && m.m22 == line_.m22 &&
+                          line_.m12 == 0 && line_.m21 == 0 && std::abs(m.m11) == 1 && std::abs(m.m22) == 1;
+        if (move) {
+            appendNumbers(out_, {(m.tX - line_.tX) * m.m11, (m.tY - line_.tY) * m.m22});
+            out_.append(" Td <");
+        } else {
+            appendMatrix(out_, m);
+            out_.append(" Tm <");
+        }
+        out_.append(hex2(static_cast<unsigned>(code)));
+        out_.append("> Tj\n");
+        line_ = m;
+    }
+
+    void endText() {
+        if (inText_) {
+            out_.append("ET\n");
+            inText_ = false;
+        }
+    }
+
+    // Ends the text objects of shapes and the span around them, which holds no save or restore of a
+    // clip group begun outside it and no text.
+    void endShapes() {
+        endText();
+        if (spanOpen_) {
+            out_.append("EMC\n");
+            spanOpen_ = false;
+        }
     }
 
     void appendColor(const Color& c, const char* grayOperator, const char* rgbOperator) {
@@ -1036,6 +1228,10 @@ private:
     std::vector<int> openClips_;
     Emitted emitted_;
     Emitted outsideGroup_;
+    // A text object of glyphs of shapes is open; the matrix of the last glyph's place.
+    bool inText_ = false;
+    bool spanOpen_ = false;
+    AffineTransform line_;
 };
 
 void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {
@@ -1055,6 +1251,7 @@ void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {
     const Rect box(placed.topLeft.x - size, placed.baseline - run.font.ascender() - size,
                    placed.width + 2 * size, run.font.ascender() + run.font.descender() + 2 * size);
     prepareToDraw(t.transformRect(box));
+    endShapes();
     setFill(run.color);
     const QList<QGlyphRun> glyphRuns = line.glyphRuns();
     for (const QGlyphRun& glyphRun : glyphRuns) {
@@ -1095,6 +1292,8 @@ void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {
                     appendNumber(out_, pixelSize, 3);
                     out_.append(" Tf\n");
                     currentFont = font;
+                    // The size differs from a shape's: the next shape sets its font again.
+                    emitted_.font = -1;
                 }
                 AffineTransform matrix(1, 0, 0, -1, x, y);
                 matrix.appendTransform(t);
@@ -1219,6 +1418,7 @@ bool PdfWriter::finish() {
     }
     d.endPage();
     d.writeFonts();
+    d.writeShapeFonts();
     d.writeResources();
     QByteArray kids;
     for (const int page : d.pages_) {

@@ -51,6 +51,27 @@ BezierPath blobAt(double x, double y) {
     return path;
 }
 
+// An outline filled under the nonzero rule, as a note head is: a blob with a notch.
+BezierPath headAt(double x, double y) {
+    BezierPath path;
+    path.moveTo({x, y + 4});
+    path.curveTo({x, y + 1}, {x + 3, y}, {x + 6, y});
+    path.curveTo({x + 9, y}, {x + 10, y + 2}, {x + 10, y + 4});
+    path.lineTo({x + 6, y + 4});
+    path.lineTo({x + 6, y + 6});
+    path.curveTo({x + 4, y + 8}, {x, y + 8}, {x, y + 4});
+    path.closePath();
+    return path;
+}
+
+// Parts that lie apart in one outline, as the letters of a chord symbol are.
+BezierPath symbolAt(double x, double y) {
+    BezierPath path = headAt(x, y);
+    path.appendPath(headAt(x + 14, y - 3));
+    path.appendRect(Rect(x + 28, y, 3, 8));
+    return path;
+}
+
 // What a test reads back from a written PDF: the objects by number and each stream inflated.
 struct PdfFile {
     QByteArray bytes;
@@ -230,6 +251,19 @@ void drawScene(GraphicsContext& ctx) {
     // Translucent fill over ink.
     ctx.setFillColor(Color{0, 0, 1, 0.4});
     ctx.fillRect(Rect(100, 5, 40, 40));
+    // Nonzero outlines: alone, in a row, turned, and composed of parts, drawn often.
+    ctx.setFillColor(Color{0, 0, 0, 1});
+    for (int i = 0; i < 4; ++i) {
+        ctx.fillPath(headAt(110 + 12.25 * i, 120 + 1.5 * i));
+        ctx.fillPath(symbolAt(10 + 45.5 * i, 140 + 0.25 * i));
+    }
+    ctx.saveGraphicsState();
+    ctx.concatTransform(AffineTransform::translation(180, 125));
+    ctx.concatTransform(AffineTransform::rotation(-40));
+    ctx.concatTransform(AffineTransform::scaling(1.5, 1.5));
+    ctx.setFillColor(Color{0.8, 0.1, 0.1, 1});
+    ctx.fillPath(headAt(0, 0));
+    ctx.restoreGraphicsState();
     // Text.
     const platform::Font font = platform::Font::userFont(14);
     ctx.drawText("Tovrin 42", font, Point{10, 90});
@@ -293,6 +327,48 @@ TEST(PdfWriter, WritesEachGlyphOnceAndPlacesItAtEveryUse) {
         // No clip was asked for, and none is written.
         EXPECT_FALSE(content.contains(" W")) << content.toStdString();
     }
+}
+
+// Nonzero outlines become glyphs of one embedded font of shapes: a shape written once whatever its uses,
+// an outline of parts apart shown part by part until it is used often enough to be a glyph of its own;
+// shapes add nothing to the page's text, and the text beside them stays whole.
+TEST(PdfWriter, ShowsNonzeroOutlinesAsGlyphsOfAFontOfShapesThatAreNotText) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const platform::Font font = platform::Font::userFont(12);
+    const auto page = [&](GraphicsContext& ctx) {
+        ctx.drawText("before", font, Point{10, 10});
+        for (int i = 0; i < 20; ++i) {
+            ctx.fillPath(headAt(5 + 13.37 * i, 40 + i));
+        }
+        ctx.fillPath(symbolAt(100, 80));
+        ctx.drawText("after", font, Point{10, 75});
+    };
+    const QString path = writePdf(dir, "shapes.pdf", Size{300, 100}, {page, page, page, page});
+    const PdfFile pdf = readPdf(path);
+    ASSERT_TRUE(pdf.crossReferenceHolds);
+    EXPECT_EQ(pdf.count("/Subtype /Form"), 0);
+    EXPECT_EQ(pdf.count("/Subtype /Type1C"), 2); // the text's face and the shapes
+    // The head (also the symbol's first two parts), the symbol's bar, and the symbol whole.
+    static const QRegularExpression shapes(
+        R"(/BaseFont /[A-Z]{6}\+Shapes .*/Differences \[0((?: /g\d+)*)\])");
+    int glyphs = -1;
+    for (const auto& [number, body] : pdf.objects) {
+        const auto match = shapes.match(QString::fromLatin1(body));
+        if (match.hasMatch()) {
+            glyphs = static_cast<int>(match.captured(1).count(" /g"));
+        }
+    }
+    EXPECT_EQ(glyphs, 3);
+    const std::vector<QByteArray> contents = pdf.pageContents();
+    ASSERT_EQ(contents.size(), 4u);
+    const std::vector<int> shown{23, 23, 21, 21}; // the symbol's three parts, then the symbol as one
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        EXPECT_EQ(contents[i].count(" Tj"), shown[i]) << i;
+    }
+    QByteArray text;
+    ASSERT_TRUE(runPoppler("pdftotext", {"-f", "4", "-l", "4", path, "-"}, &text));
+    EXPECT_EQ(QString::fromUtf8(text).simplified(), QString("before after"));
 }
 
 TEST(PdfWriter, KeepsTextAsTextWithEachGlyphOnce) {
