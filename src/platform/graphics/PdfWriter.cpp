@@ -386,16 +386,23 @@ public:
     // empty when a part cannot be a glyph.
     std::unordered_map<std::string, std::vector<PlacedShape>> shapesOfOutline_;
 
-    const std::vector<PlacedShape>& shapesFor(const BezierPath& relative, const std::string& key) {
+    // The outline is given as drawn with its first point; it is moved to the origin only when it is new.
+    const std::vector<PlacedShape>& shapesFor(const BezierPath& path, Point origin, const std::string& key) {
+        const auto relativeOutline = [&] {
+            BezierPath relative = path;
+            relative.translate(-origin.x, -origin.y);
+            return relative;
+        };
         auto found = shapesOfOutline_.find(key);
         if (found != shapesOfOutline_.end()) {
             if (found->second.size() > 1 && ++composedUses_[key] >= kComposedFormUses) {
-                if (const auto whole = shapeFor(relative, key)) {
+                if (const auto whole = shapeFor(relativeOutline(), key)) {
                     found->second = {PlacedShape{whole->first, whole->second, Point{0, 0}}};
                 }
             }
             return found->second;
         }
+        const BezierPath relative = relativeOutline();
         std::vector<PlacedShape> shapes;
         std::vector<BezierPath> parts = separateOutlines(relative);
         for (BezierPath& part : parts) {
@@ -464,21 +471,28 @@ public:
     // (outlines that differ less draw the same).
     static std::string outlineKey(const BezierPath& relative) {
         std::string key;
-        key.reserve(relative.elementCount() * 28 + 1);
-        key.push_back(relative.windingRule() == WindingRule::EvenOdd ? 'e' : 'n');
-        for (const PathElement& element : relative.elements()) {
+        outlineKey(relative, Point{0, 0}, key);
+        return key;
+    }
+
+    // The key of the outline moved by -origin, into `key` (whose memory is used again).
+    static void outlineKey(const BezierPath& path, Point origin, std::string& key) {
+        key.clear();
+        key.reserve(path.elementCount() * 28 + 1);
+        key.push_back(path.windingRule() == WindingRule::EvenOdd ? 'e' : 'n');
+        for (const PathElement& element : path.elements()) {
             key.push_back(static_cast<char>(element.type));
             const int points = element.type == PathElementType::CurveTo     ? 3
                                : element.type == PathElementType::ClosePath ? 0
                                                                             : 1;
             for (int i = 0; i < points; ++i) {
+                // As BezierPath::translate moves a point, so that the key is that of the moved outline.
                 const std::int32_t xy[2] = {
-                    static_cast<std::int32_t>(std::lround(element.points[i].x * 1000)),
-                    static_cast<std::int32_t>(std::lround(element.points[i].y * 1000))};
+                    static_cast<std::int32_t>(std::lround((element.points[i].x + -origin.x) * 1000)),
+                    static_cast<std::int32_t>(std::lround((element.points[i].y + -origin.y) * 1000))};
                 key.append(reinterpret_cast<const char*>(xy), sizeof xy);
             }
         }
-        return key;
     }
 
     // Draws the parts of a composed outline, placed by `placed`: each part large enough for a form through
@@ -915,13 +929,12 @@ protected:
             return;
         }
         const Point origin = path.elementAt(0).points[0];
-        BezierPath relative = path;
-        relative.translate(-origin.x, -origin.y);
-        std::string key = PdfWriter::Impl::outlineKey(relative);
+        std::string& key = key_;
+        PdfWriter::Impl::outlineKey(path, origin, key);
         AffineTransform placed = AffineTransform::translation(origin.x, origin.y);
         placed.appendTransform(t);
         if (path.windingRule() == WindingRule::NonZero) {
-            const auto& shapes = document_.shapesFor(relative, key);
+            const auto& shapes = document_.shapesFor(path, origin, key);
             if (!shapes.empty()) {
                 for (const PdfWriter::Impl::PlacedShape& shape : shapes) {
                     AffineTransform at = AffineTransform::translation(shape.offset.x, shape.offset.y);
@@ -931,6 +944,8 @@ protected:
                 return;
             }
         }
+        BezierPath relative = path;
+        relative.translate(-origin.x, -origin.y);
         if (document_.formByOutline_.count(key) == 0 && ++document_.composedUses_[key] < kComposedFormUses) {
             // A composed outline (a chord symbol) places its parts' forms until it has been drawn often
             // enough for a form of its own to cost less.
@@ -940,7 +955,7 @@ protected:
                 return;
             }
         }
-        appendFormUse(out_, placed, document_.formFor(relative, std::move(key)));
+        appendFormUse(out_, placed, document_.formFor(relative, key));
     }
 
     void renderStrokePath(const BezierPath& path) override {
@@ -1231,6 +1246,8 @@ private:
     // A text object of glyphs of shapes is open; the matrix of the last glyph's place.
     bool inText_ = false;
     bool spanOpen_ = false;
+    // The key of the outline being filled, its memory kept from one to the next.
+    std::string key_;
     AffineTransform line_;
 };
 
