@@ -123,18 +123,19 @@ std::optional<Rect> rectangleOf(const BezierPath& path) {
     if (e.size() < 4 || e.size() > 6 || e[0].type != PathElementType::MoveTo) {
         return std::nullopt;
     }
-    std::vector<Point> corners{e[0].points[0]};
+    std::array<Point, 5> corners{e[0].points[0]};
+    std::size_t count = 1;
     std::size_t i = 1;
-    for (; i < e.size() && e[i].type == PathElementType::LineTo; ++i) {
-        corners.push_back(e[i].points[0]);
+    for (; i < e.size() && count < corners.size() && e[i].type == PathElementType::LineTo; ++i) {
+        corners[count++] = e[i].points[0];
     }
     if (i != e.size() - 1 || e[i].type != PathElementType::ClosePath) {
         return std::nullopt;
     }
-    if (corners.size() == 5 && corners[4] == corners[0]) {
-        corners.pop_back();
+    if (count == 5 && corners[4] == corners[0]) {
+        --count;
     }
-    if (corners.size() != 4) {
+    if (count != 4) {
         return std::nullopt;
     }
     for (std::size_t k = 0; k < 4; ++k) {
@@ -303,16 +304,18 @@ int permille(double alpha) {
     return static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 1000));
 }
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
 QByteArray hex4(unsigned value) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%04X", value & 0xFFFF);
-    return QByteArray(buffer, 4);
+    const char digits[4] = {kHexDigits[(value >> 12) & 0xF], kHexDigits[(value >> 8) & 0xF],
+                            kHexDigits[(value >> 4) & 0xF], kHexDigits[value & 0xF]};
+    return QByteArray(digits, 4);
 }
 
-QByteArray hex2(unsigned value) {
-    char buffer[4];
-    std::snprintf(buffer, sizeof buffer, "%02X", value & 0xFF);
-    return QByteArray(buffer, 2);
+// Appends the byte as two hex digits (a glyph's code in a text string).
+void appendHex2(QByteArray& out, unsigned value) {
+    const char digits[2] = {kHexDigits[(value >> 4) & 0xF], kHexDigits[value & 0xF]};
+    out.append(digits, 2);
 }
 
 } // namespace
@@ -800,7 +803,9 @@ public:
             const std::size_t end = std::min(entries.size(), start + 100);
             map += QByteArray::number(static_cast<qulonglong>(end - start)) + " beginbfchar\n";
             for (std::size_t i = start; i < end; ++i) {
-                map += '<' + hex2(static_cast<unsigned>(entries[i].first)) + "> <";
+                map += '<';
+                appendHex2(map, static_cast<unsigned>(entries[i].first));
+                map += "> <";
                 for (const QChar c : entries[i].second) {
                     map += hex4(c.unicode());
                 }
@@ -1060,17 +1065,27 @@ private:
         if (!inText) {
             endText();
         }
+        // Most drawings need the clips already open: that is found without building the list.
+        std::size_t open = 0;
+        bool same = true;
+        for (const Clip& clip : clips_) {
+            if (clip.rect && holds(*clip.rect, bounds)) {
+                continue;
+            }
+            if (open == openClips_.size() || openClips_[open] != clip.id) {
+                same = false;
+                break;
+            }
+            ++open;
+        }
+        if (same && open == openClips_.size()) {
+            return;
+        }
         std::vector<const Clip*> needed;
         for (const Clip& clip : clips_) {
             if (!clip.rect || !holds(*clip.rect, bounds)) {
                 needed.push_back(&clip);
             }
-        }
-        const bool same = needed.size() == openClips_.size() &&
-                          std::equal(needed.begin(), needed.end(), openClips_.begin(),
-                                     [](const Clip* clip, int id) { return clip->id == id; });
-        if (same) {
-            return;
         }
         closeClipGroup();
         if (needed.empty()) {
@@ -1133,7 +1148,7 @@ private:
             appendMatrix(out_, m);
             out_.append(" Tm <");
         }
-        out_.append(hex2(static_cast<unsigned>(code)));
+        appendHex2(out_, static_cast<unsigned>(code));
         out_.append("> Tj\n");
         line_ = m;
     }
@@ -1328,7 +1343,9 @@ void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {
             if (std::abs(gap) > 1e-4) {
                 appendNumber(out_, -gap * kFontUnits / pixelSize, 1);
             }
-            out_.append('<' + hex2(static_cast<unsigned>(code)) + '>');
+            out_.append('<');
+            appendHex2(out_, static_cast<unsigned>(code));
+            out_.append('>');
             const QList<QPointF> advance = face.font.advancesForGlyphIndexes(QList<quint32>{glyphs[i]});
             penX = x + (advance.isEmpty() ? 0 : advance.first().x()) * pixelSize / kFontUnits;
         }

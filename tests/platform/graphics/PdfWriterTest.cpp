@@ -400,6 +400,46 @@ TEST(PdfWriter, KeepsTextAsTextWithEachGlyphOnce) {
     EXPECT_EQ(QString::fromUtf8(text).simplified(), QString::fromUtf8("abba cab Ünïcødé"));
 }
 
+// Only a closed path tracing the four sides of an axis-aligned rectangle is written as a rectangle.
+TEST(PdfWriter, WritesAsARectangleOnlyAPathThatTracesOne) {
+    struct Case {
+        const char* name;
+        std::vector<Point> points;
+        bool closed;
+        bool rectangle;
+    };
+    const std::vector<Case> cases{
+        {"four sides", {{10, 10}, {30, 10}, {30, 20}, {10, 20}}, true, true},
+        {"four sides and back to the start", {{10, 10}, {30, 10}, {30, 20}, {10, 20}, {10, 10}}, true, true},
+        {"five sides", {{10, 10}, {30, 10}, {30, 20}, {20, 25}, {10, 20}}, true, false},
+        {"six points, not closed",
+         {{10, 10}, {30, 10}, {30, 20}, {20, 25}, {10, 20}, {10, 12}},
+         false,
+         false},
+        {"a folded line", {{10, 10}, {30, 10}, {10, 10}, {30, 10}}, true, false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const auto page = [&](GraphicsContext& ctx) {
+            BezierPath path;
+            path.moveTo(c.points.front());
+            for (std::size_t i = 1; i < c.points.size(); ++i) {
+                path.lineTo(c.points[i]);
+            }
+            if (c.closed) {
+                path.closePath();
+            }
+            ctx.fillPath(path);
+        };
+        const PdfFile pdf = readPdf(writePdf(dir, "path.pdf", Size{50, 50}, {page}));
+        ASSERT_TRUE(pdf.crossReferenceHolds) << c.name;
+        const std::vector<QByteArray> contents = pdf.pageContents();
+        ASSERT_EQ(contents.size(), 1u) << c.name;
+        EXPECT_EQ(contents[0].contains(" re\n"), c.rectangle) << c.name << ": " << contents[0].toStdString();
+    }
+}
+
 TEST(PdfWriter, AFileThatCannotBeMadeWritesNoPage) {
     platform::PdfWriter writer("/nonexistent-folder/out.pdf");
     EXPECT_FALSE(writer.isOpen());
