@@ -42,6 +42,15 @@ constexpr double kFontUnits = 1000;
 constexpr double kShapeUnits = 100;
 constexpr double kShapeFontSize = 10;
 
+// The nearest whole number, halves away from zero, as std::llround gives it, without a call to the
+// library for each of the many coordinates a page writes.
+inline long long roundToWhole(double value) {
+    if (!(std::abs(value) < 1e18)) { // not a number, or beyond what any page holds
+        return 0;
+    }
+    return value >= 0 ? static_cast<long long>(value + 0.5) : -static_cast<long long>(-value + 0.5);
+}
+
 // Appends the number rounded to `decimals` places (at most 4), without trailing zeros.
 void appendNumber(QByteArray& out, double value, int decimals = 2) {
     static constexpr long long kScales[] = {1, 10, 100, 1000, 10000};
@@ -50,7 +59,7 @@ void appendNumber(QByteArray& out, double value, int decimals = 2) {
         value = 0;
     }
     value = std::clamp(value, -1e9, 1e9);
-    long long n = std::llround(value * static_cast<double>(scale));
+    long long n = roundToWhole(value * static_cast<double>(scale));
     char buffer[32];
     char* end = buffer + sizeof buffer;
     char* p = end;
@@ -491,8 +500,8 @@ public:
             for (int i = 0; i < points; ++i) {
                 // As BezierPath::translate moves a point, so that the key is that of the moved outline.
                 const std::int32_t xy[2] = {
-                    static_cast<std::int32_t>(std::lround((element.points[i].x + -origin.x) * 1000)),
-                    static_cast<std::int32_t>(std::lround((element.points[i].y + -origin.y) * 1000))};
+                    static_cast<std::int32_t>(roundToWhole((element.points[i].x + -origin.x) * 1000)),
+                    static_cast<std::int32_t>(roundToWhole((element.points[i].y + -origin.y) * 1000))};
                 key.append(reinterpret_cast<const char*>(xy), sizeof xy);
             }
         }
