@@ -270,20 +270,33 @@ void drawScene(GraphicsContext& ctx) {
     ctx.drawText("Tovrin", font, Point{10, 120}, Color{0.7, 0, 0.7, 1});
 }
 
-TEST(PdfWriter, DrawsThePixelsThePainterDraws) {
+// More distinct outlines than one embedded font holds (256), in a grid.
+void drawManyShapes(GraphicsContext& ctx) {
+    ctx.setFillColor(Color{0, 0, 0, 1});
+    for (int i = 0; i < 300; ++i) {
+        BezierPath head = headAt(0, 0);
+        head.transformUsingAffineTransform(AffineTransform::scaling(0.6 + i * 0.001, 0.7));
+        head.translate(3 + 10 * (i % 20), 3 + 10 * (i / 20));
+        ctx.fillPath(head);
+    }
+}
+
+void expectPrintedAsPainted(const Drawing& draw) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = writePdf(dir, "scene.pdf", Size{200, 160}, {drawScene});
-    // Two pixels per point, both ways.
-    ASSERT_TRUE(runPoppler("pdftoppm", {"-r", "144", "-png", "-singlefile", path, dir.filePath("scene")}));
+    const QString path = writePdf(dir, "scene.pdf", Size{200, 160}, {draw});
+    // Eight pixels per point, both ways. Poppler sets a glyph of an embedded font on whole pixels up and
+    // down: at two pixels per point that moves a small shape's edges by up to half a pixel, as many
+    // pixels as the comparison lets pass; at eight they stay well below.
+    ASSERT_TRUE(runPoppler("pdftoppm", {"-r", "576", "-png", "-singlefile", path, dir.filePath("scene")}));
     const QImage printed = QImage(dir.filePath("scene.png")).convertToFormat(QImage::Format_RGB32);
-    QImage painted(400, 320, QImage::Format_RGB32);
+    QImage painted(1600, 1280, QImage::Format_RGB32);
     painted.fill(Qt::white);
     {
         QPainter painter(&painted);
-        painter.scale(2, 2);
+        painter.scale(8, 8);
         platform::QPainterGraphicsContext ctx(painter, /*drawingToScreen=*/false);
-        drawScene(ctx);
+        draw(ctx);
     }
     ASSERT_EQ(printed.size(), painted.size());
     // Edges are smoothed by two rasterizers in their own ways: a pixel counts as different only when a
@@ -301,8 +314,13 @@ TEST(PdfWriter, DrawsThePixelsThePainterDraws) {
             different += d > 128 ? 1 : 0;
         }
     }
-    EXPECT_GT(inked, 5000);
+    EXPECT_GT(inked, 80000);
     EXPECT_LT(different, inked / 100) << "of " << inked << " inked pixels";
+}
+
+TEST(PdfWriter, DrawsThePixelsThePainterDraws) {
+    expectPrintedAsPainted(drawScene);
+    expectPrintedAsPainted(drawManyShapes);
 }
 
 TEST(PdfWriter, WritesEachGlyphOnceAndPlacesItAtEveryUse) {
