@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -51,17 +52,17 @@ inline long long roundToWhole(double value) {
     return value >= 0 ? static_cast<long long>(value + 0.5) : -static_cast<long long>(-value + 0.5);
 }
 
-// Appends the number rounded to `decimals` places (at most 4), without trailing zeros.
-void appendNumber(QByteArray& out, double value, int decimals = 2) {
+// Writes the number rounded to `decimals` places (at most 4), without trailing zeros, so that it ends
+// at `end`; returns where it starts. Takes at most 16 characters.
+char* formatNumber(char* end, double value, int decimals) {
     static constexpr long long kScales[] = {1, 10, 100, 1000, 10000};
-    const long long scale = kScales[std::clamp(decimals, 0, 4)];
+    decimals = std::clamp(decimals, 0, 4);
+    const long long scale = kScales[decimals];
     if (!std::isfinite(value)) {
         value = 0;
     }
     value = std::clamp(value, -1e9, 1e9);
     long long n = roundToWhole(value * static_cast<double>(scale));
-    char buffer[32];
-    char* end = buffer + sizeof buffer;
     char* p = end;
     const bool negative = n < 0;
     if (negative) {
@@ -88,18 +89,43 @@ void appendNumber(QByteArray& out, double value, int decimals = 2) {
     if (negative && (n != 0)) {
         *--p = '-';
     }
-    out.append(p, end - p);
+    return p;
 }
 
+// Appends the number rounded to `decimals` places (at most 4), without trailing zeros.
+void appendNumber(QByteArray& out, double value, int decimals = 2) {
+    char buffer[16];
+    char* end = buffer + sizeof buffer;
+    const char* start = formatNumber(end, value, decimals);
+    out.append(start, end - start);
+}
+
+// Appends the numbers with a space between each two, in one append.
 void appendNumbers(QByteArray& out, std::initializer_list<double> values, int decimals = 2) {
-    bool first = true;
-    for (const double v : values) {
-        if (!first) {
-            out.append(' ');
+    constexpr std::size_t kMost = 6; // a curve's points
+    if (values.size() > kMost) {
+        bool first = true;
+        for (const double v : values) {
+            if (!first) {
+                out.append(' ');
+            }
+            appendNumber(out, v, decimals);
+            first = false;
         }
-        appendNumber(out, v, decimals);
-        first = false;
+        return;
     }
+    char buffer[kMost * 17];
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    // Written from the last backwards, as each number is.
+    for (auto v = values.end(); v != values.begin();) {
+        --v;
+        if (p != end) {
+            *--p = ' ';
+        }
+        p = formatNumber(p, *v, decimals);
+    }
+    out.append(p, end - p);
 }
 
 // A transform as PDF matrix operands: the linear part to four places, the move to two.
@@ -489,11 +515,12 @@ public:
 
     // The key of the outline moved by -origin, into `key` (whose memory is used again).
     static void outlineKey(const BezierPath& path, Point origin, std::string& key) {
-        key.clear();
-        key.reserve(path.elementCount() * 28 + 1);
-        key.push_back(path.windingRule() == WindingRule::EvenOdd ? 'e' : 'n');
+        // Sized for the most an outline can take, written in place, then cut to what it took.
+        key.resize(path.elementCount() * (1 + 3 * 2 * sizeof(std::int32_t)) + 1);
+        char* out = key.data();
+        *out++ = path.windingRule() == WindingRule::EvenOdd ? 'e' : 'n';
         for (const PathElement& element : path.elements()) {
-            key.push_back(static_cast<char>(element.type));
+            *out++ = static_cast<char>(element.type);
             const int points = element.type == PathElementType::CurveTo     ? 3
                                : element.type == PathElementType::ClosePath ? 0
                                                                             : 1;
@@ -502,9 +529,11 @@ public:
                 const std::int32_t xy[2] = {
                     static_cast<std::int32_t>(roundToWhole((element.points[i].x + -origin.x) * 1000)),
                     static_cast<std::int32_t>(roundToWhole((element.points[i].y + -origin.y) * 1000))};
-                key.append(reinterpret_cast<const char*>(xy), sizeof xy);
+                std::memcpy(out, xy, sizeof xy);
+                out += sizeof xy;
             }
         }
+        key.resize(static_cast<std::size_t>(out - key.data()));
     }
 
     // Draws the parts of a composed outline, placed by `placed`: each part large enough for a form through
