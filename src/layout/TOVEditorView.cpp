@@ -307,7 +307,6 @@ TOVEditorView::PageViewsUpdate TOVEditorView::updatePageViews() {
         pageViews.push_back(std::move(plan.view));
     }
     pageViewArray_ = std::move(pageViews);
-    update.lineViewsMoved = lineMoves.size();
 
     // The object views of the moved lines live here, in this view's coordinates: they move with their bar
     // (the barlines, ties, slurs and signs of the notes included), the line's first barline and brace with

@@ -69,7 +69,6 @@ public:
         std::size_t pageViewsBuilt = 0;
         // The line views built anew, lower lines included, in the song's order.
         std::vector<TOVEditorLineView*> lineViewsBuilt;
-        std::size_t lineViewsMoved = 0;
     };
     // Brings the page tree in line with the document's pages and lines after an edit that added, removed or
     // moved lines (bars inserted or deleted, lines pushed on to the next pages or pulled back): a line view
