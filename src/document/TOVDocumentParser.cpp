@@ -1672,54 +1672,175 @@ void TOVDocumentParser::deserializeTupletHarmonyElemsArrayInBar(const std::vecto
     }
 }
 
+namespace {
+
+// A harmony element read but not yet made into a note: the members of a beam run wait until the run ends,
+// so that a run that can be beamed is made as one beamed note rather than as single notes merged later.
+struct PendingHarmony {
+    const XmlElement* member = nullptr;
+    const XmlElement* notes = nullptr;
+    std::uint64_t timing = 0;
+    std::uint64_t duration = 0;
+    int kind = NoteUnit::KindRest;
+};
+
+// Whether the unit of a member keeps its length as written: a stemless slash lasts a beat of its bar.
+bool keepsWrittenLength(const PendingHarmony& member) {
+    if (member.kind != NoteUnit::KindSlash) {
+        return true;
+    }
+    const XmlElement* slash = member.notes != nullptr ? member.notes->firstChild("slash") : nullptr;
+    return slash == nullptr || !matches(slash->attribute("stemless"), "true");
+}
+
+// What Bar::canMakeBeamFromNotes answers for the single notes these members make: notes of one kind other
+// than rests, shorter than a quarter each, one right after the other.
+bool canBeamMembers(const std::vector<PendingHarmony>& members) {
+    if (members.empty() || members.front().kind == NoteUnit::KindRest) {
+        return false;
+    }
+    std::uint64_t t = members.front().timing;
+    for (const PendingHarmony& member : members) {
+        if (!keepsWrittenLength(member) || member.kind != members.front().kind || member.timing != t ||
+            member.duration >= TOVLengthQuarter) {
+            return false;
+        }
+        t += member.duration;
+    }
+    return true;
+}
+
+} // namespace
+
 void TOVDocumentParser::deserializeHarmonyElemsArrayInBar(const std::vector<const XmlElement*>& members,
                                                           Bar* bar, BarTicks& taken) const {
+    platform::ManagedObjectContext* context = bar->managedObjectContext();
+    if (context == nullptr) {
+        return;
+    }
+    // The unit of a member as a single note has it, apart from its beam.
+    const auto fillUnit = [&](NoteUnit* unit, const PendingHarmony& member) {
+        if (member.kind == NoteUnit::KindMelody || member.kind == NoteUnit::KindSlash) {
+            unit->setType(NoteUnit::GroupNote + static_cast<std::uint32_t>(member.duration));
+        }
+        deserializeTonesFromXMLInUit(member.notes, unit);
+    };
+    const auto makeSingle = [&](const PendingHarmony& member) -> Note* {
+        Note* note = bar->createNewSingleRestFromLength(member.timing, member.duration);
+        if (!note) {
+            ++objectsLeftOut_;
+            return nullptr;
+        }
+        if (NoteUnit* unit = note->firstUnit()) {
+            fillUnit(unit, member);
+        }
+        note->setHeightLeft(deserializeFloatSting(member.member->attribute("stem-height")));
+        note->setFlip(matches(member.member->attribute("stem-direction"), "down"));
+        return note;
+    };
+    // A whole run that can be beamed, made as the beamed note Bar::makeBeamOn makes of its single notes.
+    const auto makeBeamed = [&](const std::vector<PendingHarmony>& run) {
+        auto* note = context->insertNewObject<Note>("Note");
+        if (!note) {
+            return;
+        }
+        note->setBar(bar);
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            auto* unit = context->insertNewObject<NoteUnit>("NoteUnit");
+            unit->setNote(note);
+            unit->setType(NoteUnit::GroupRest + static_cast<std::uint32_t>(run[i].duration));
+            unit->setTiming(run[i].timing);
+            unit->setDuration(run[i].duration);
+            fillUnit(unit, run[i]);
+            unit->setBeam(i == 0                ? NoteUnit::BeamFirst
+                          : i + 1 == run.size() ? NoteUnit::BeamLast
+                                                : NoteUnit::BeamMiddle);
+        }
+        // After the tones: an articulation takes the direction its note has as it is read, which for a
+        // member read as a single note is the direction of a new note.
+        note->setFlip(matches(run.front().member->attribute("stem-direction"), "down"));
+        note->setHeightLeft(deserializeFloatSting(run.front().member->attribute("stem-height")));
+        note->setHeightRight(deserializeFloatSting(run.back().member->attribute("stem-height")));
+        context->processPendingChanges();
+    };
+
+    // The run being read: members still waiting (while nothing else came between them), or notes made.
+    std::vector<PendingHarmony> pending;
     std::vector<Note*> run;
     double runHeightLeft = 0;
     bool runFlip = false;
-    for (const XmlElement* member : members) {
-        const std::uint64_t timing = nonNegative(integerAttr(*member, "timing"));
-        const std::uint64_t duration = unitLength(*member);
-        const XmlElement* notes = member->firstChild("notes");
-        const int kind = noteUnitKindOfXMLElem(notes);
-        Note* note =
-            taken.take(timing, duration) ? bar->createNewSingleRestFromLength(timing, duration) : nullptr;
-        if (!note && duration > 0) {
-            ++objectsLeftOut_;
+    // Makes the waiting members single notes, in the order they came, as the run so far.
+    const auto makeWaitingSingles = [&] {
+        for (const PendingHarmony& member : pending) {
+            if (Note* note = makeSingle(member)) {
+                if (run.empty()) {
+                    runHeightLeft = note->heightLeft();
+                    runFlip = note->flip();
+                }
+                run.push_back(note);
+            }
         }
-        if (!note) {
+        pending.clear();
+    };
+    for (const XmlElement* member : members) {
+        PendingHarmony read;
+        read.member = member;
+        read.timing = nonNegative(integerAttr(*member, "timing"));
+        read.duration = unitLength(*member);
+        read.notes = member->firstChild("notes");
+        read.kind = noteUnitKindOfXMLElem(read.notes);
+        if (read.duration == 0 || !taken.take(read.timing, read.duration)) {
+            if (read.duration > 0) {
+                ++objectsLeftOut_;
+            }
             // A unit that made no note takes no part in a beam run either.
             continue;
         }
-        NoteUnit* unit = note->firstUnit();
-        if (unit && (kind == NoteUnit::KindMelody || kind == NoteUnit::KindSlash)) {
-            unit->setType(NoteUnit::GroupNote + static_cast<std::uint32_t>(duration));
-        }
-        if (unit) {
-            deserializeTonesFromXMLInUit(notes, unit);
-        }
-        note->setHeightLeft(deserializeFloatSting(member->attribute("stem-height")));
-        note->setFlip(matches(member->attribute("stem-direction"), "down"));
-
         const std::optional<std::string> beam = member->attribute("beam");
-        if (matches(beam, "begin")) {
-            run.assign(1, note);
-            runHeightLeft = note->heightLeft();
-            runFlip = note->flip();
-        } else if (!run.empty() && (matches(beam, "continue") || matches(beam, "end"))) {
-            run.push_back(note);
-            if (matches(beam, "end")) {
-                const double heightRight = deserializeFloatSting(member->attribute("stem-height"));
-                if (Note* beamed = bar->makeBeamOn(run)) {
-                    beamed->setHeightLeft(runHeightLeft);
-                    beamed->setFlip(runFlip);
-                    beamed->setHeightRight(heightRight);
+        const bool begins = matches(beam, "begin");
+        const bool ends = matches(beam, "end");
+        const bool joins = !begins && (ends || matches(beam, "continue"));
+        if (begins) {
+            // An earlier run left open keeps its notes single.
+            makeWaitingSingles();
+            run.clear();
+            pending.assign(1, read);
+            continue;
+        }
+        if (joins && !pending.empty()) {
+            pending.push_back(read);
+            if (ends) {
+                if (canBeamMembers(pending)) {
+                    makeBeamed(pending);
+                    pending.clear();
+                } else {
+                    makeWaitingSingles();
                 }
                 // A run ends at its "end": a later "continue" or "end" joins nothing.
                 run.clear();
             }
+            continue;
+        }
+        // Anything else between the members of a run: the notes are made as they come, and the run, if any,
+        // is beamed from its single notes.
+        makeWaitingSingles();
+        Note* note = makeSingle(read);
+        if (!note || !joins || run.empty()) {
+            continue;
+        }
+        run.push_back(note);
+        if (ends) {
+            const double heightRight = deserializeFloatSting(member->attribute("stem-height"));
+            if (Note* beamed = bar->makeBeamOn(run)) {
+                beamed->setHeightLeft(runHeightLeft);
+                beamed->setFlip(runFlip);
+                beamed->setHeightRight(heightRight);
+            }
+            run.clear();
         }
     }
+    // A run the list leaves open keeps its notes single.
+    makeWaitingSingles();
 }
 
 int TOVDocumentParser::noteUnitKindOfXMLElem(const XmlElement* notes) {

@@ -25,6 +25,7 @@
 #include "platform/foundation/MainLoop.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/Event.h"
+#include "platform/ui/ViewHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -452,6 +453,18 @@ void TOVEditorView::scheduleWaitingPages() {
             const auto alive = std::static_pointer_cast<TOVEditorView>(weak.lock());
             // A newer build of the tree has its own pages waiting, or none.
             if (!alive || alive->waitingGeneration_ != generation || alive->waitingPages_.empty()) {
+                return;
+            }
+            // A window that is up but not yet on screen shows its first pages before the others are built.
+            if (platform::ViewHost* host = alive->host(); host != nullptr && host->awaitsFirstPaint()) {
+                host->callAfterNextPaint(
+                    [weak, generation] {
+                        const auto view = std::static_pointer_cast<TOVEditorView>(weak.lock());
+                        if (view && view->waitingGeneration_ == generation && !view->waitingPages_.empty()) {
+                            view->scheduleWaitingPages();
+                        }
+                    },
+                    kFirstPaintWaitMs);
                 return;
             }
             alive->buildSomeWaitingPages(kPagesBuiltPerTurn);

@@ -103,6 +103,8 @@ public:
     // How many pages are built at once when a song opens, and in each later turn.
     static constexpr std::size_t kPagesBuiltFirst = 2;
     static constexpr std::size_t kPagesBuiltPerTurn = 3;
+    // How long the pages wait for the window's first paint at most.
+    static constexpr int kFirstPaintWaitMs = 500;
 
     // The height of the column of pages: down to the bottom of the page view with the largest page number
     // (pages without a view keep their slot), 0 without page views. Unzoomed; the controller sizes the

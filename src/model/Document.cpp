@@ -68,8 +68,16 @@ void Document::setPlugInFontName(const QString& fontName) {
     setValue("plugInFontName", fontName.toStdString());
 }
 
+Document::~Document() {
+    if (coreDataController_) {
+        documentsWithController_.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
 void Document::setCoreDataController(std::shared_ptr<TOVCoreDataController> controller) {
+    const int change = (controller ? 1 : 0) - (coreDataController_ ? 1 : 0);
     coreDataController_ = std::move(controller);
+    documentsWithController_.fetch_add(change, std::memory_order_relaxed);
 }
 
 Song* Document::song() const {

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -35,6 +36,7 @@ class Pasteboard;
 class Document : public TOVManagedObject {
 public:
     using TOVManagedObject::TOVManagedObject;
+    ~Document() override;
 
     // How bar numbers are shown; read and written on the stored value.
     std::uint64_t barNumberShow() const;
@@ -49,6 +51,11 @@ public:
     // The undo refresh buffer of the window showing the document (kept alive by the document too).
     TOVCoreDataController* coreDataController() const override { return coreDataController_.get(); }
     void setCoreDataController(std::shared_ptr<TOVCoreDataController> controller);
+    // Whether any document has an undo refresh buffer: while none has, an object need not look for its
+    // document's (a song being read, a song printed without a window).
+    static bool anyHasCoreDataController() {
+        return documentsWithController_.load(std::memory_order_relaxed) > 0;
+    }
 
     Song* song() const;
     std::vector<Page*> pages() const;
@@ -134,4 +141,5 @@ private:
     SymbolTools* createDrawingToolOfEntity(std::string_view entity, int type, const platform::Rect& frame);
 
     std::shared_ptr<TOVCoreDataController> coreDataController_;
+    static inline std::atomic<int> documentsWithController_ = 0;
 };

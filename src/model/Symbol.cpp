@@ -82,6 +82,10 @@ Document* Symbol::owningDocument() const {
 }
 
 TOVCoreDataController* Symbol::coreDataController() const {
+    // Finding the document walks up the bar, line and page: not while no document has a buffer.
+    if (!Document::anyHasCoreDataController()) {
+        return nullptr;
+    }
     Document* document = owningDocument();
     return document ? document->coreDataController() : nullptr;
 }

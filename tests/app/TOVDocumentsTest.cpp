@@ -13,6 +13,7 @@
 #include "glyphs/TOVObjectView.h"
 #include "glyphs/TOVObjectViewFactory.h"
 #include "layout/TOVEditorBarView.h"
+#include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
 #include "model/Bar.h"
 #include "model/Chord.h"
@@ -44,7 +45,9 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -125,6 +128,46 @@ TEST_F(SongDocumentTest, OpenEditSaveAndReopenASongFile) {
     EXPECT_EQ(dumpAsSaved(again->documentData()), dumpOfFile(path));
     EXPECT_FALSE(again->undoManager().canUndo());
     EXPECT_FALSE(again->isDocumentEdited());
+}
+
+// A long song's window is drawn on screen with its first pages before the views of the other pages are
+// built; those follow in the turns of the main loop after that paint, until the whole song is there.
+TEST_F(SongDocumentTest, ALongSongsWindowIsDrawnBeforeItsLaterPagesAreBuilt) {
+    tovtest::TestSong long_;
+    Bar* last = long_.document->allBarsInWalkOrder().back();
+    long_.document->createNewBarsBehindBarLength(last, 400);
+    long_.context->processPendingChanges();
+    ASSERT_GT(long_.document->pageArray().size(), TOVEditorView::kPagesBuiltFirst + 2);
+    const std::filesystem::path path = dir / "Long.tovz";
+    ASSERT_TRUE(TOVDocumentParser().saveTOVZDocumentToUrlFromDocument(path, long_.document));
+
+    static TOVEditorView* shown = nullptr;
+    static std::optional<std::size_t> pagesAtFirstPaint;
+    shown = nullptr;
+    pagesAtFirstPaint.reset();
+    TOVEditorPageView::drawnOnScreenHook = [] {
+        if (shown != nullptr && !pagesAtFirstPaint) {
+            pagesAtFirstPaint = static_cast<std::size_t>(
+                std::count_if(shown->subviews().begin(), shown->subviews().end(), [](const auto& sub) {
+                    return dynamic_cast<const TOVEditorPageView*>(sub.get()) != nullptr;
+                }));
+        }
+    };
+    auto* song = dynamic_cast<TOVZDocument*>(controller->openDocumentWithContentsOfURL(path, true));
+    ASSERT_NE(song, nullptr);
+    shown = song->windowController()->editorController()->editorView();
+    ASSERT_NE(shown, nullptr);
+    // The window is up; nothing has been drawn and only the first pages are built.
+    EXPECT_TRUE(shown->hasWaitingPages());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(song->windowController()->window()));
+    for (int turn = 0; turn < 500 && shown->hasWaitingPages(); ++turn) {
+        QTest::qWait(5);
+    }
+    TOVEditorPageView::drawnOnScreenHook = nullptr;
+    EXPECT_EQ(pagesAtFirstPaint, std::optional<std::size_t>(TOVEditorView::kPagesBuiltFirst));
+    EXPECT_FALSE(shown->hasWaitingPages());
+    EXPECT_NE(shown->barViewFromNumberInLower(long_.document->maxBarNumber(), false), nullptr);
+    shown = nullptr;
 }
 
 TEST_F(SongDocumentTest, LaterVersionsAndMissingFontsAreToldAfterTheSongOpens) {

@@ -1074,6 +1074,104 @@ TEST_F(DocumentParserTest, DamagedNoteGroupsAreSkippedNotDoubled) {
     EXPECT_TRUE(tone->needCreateTie());
 }
 
+// A beam run is read as one beamed note when its notes can be beamed, and otherwise as the single notes it
+// holds, whatever comes between its members; the beamed note takes its stem from its first member and the
+// height of its right end from its last.
+TEST_F(DocumentParserTest, BeamRunsReadAsBeamedNotesOnlyWhereTheyCanBe) {
+    const auto harmony = [](const char* beam, int timing, int duration,
+                            const char* notes = "<pitch level=\"0\"/>",
+                            const char* stem = "stem-height=\"3\" stem-direction=\"down\"") {
+        return std::string("<harmony beam=\"") + beam + "\" timing=\"" + std::to_string(timing) +
+               "\" duration=\"" + std::to_string(duration) + "\" " + stem + "><notes>" + notes +
+               "</notes></harmony>";
+    };
+    const char* slash = "<slash/>";
+    const char* rest = "<rest/>";
+    struct Case {
+        const char* what;
+        std::string harmonies;
+        // Per note in time order, the beams of its units.
+        std::vector<std::vector<int>> notes;
+    };
+    const Case cases[] = {
+        {"three eighths",
+         harmony("begin", 0, 120) + harmony("continue", 120, 120) + harmony("end", 240, 120),
+         {{1, 3, 2}}},
+        {"two slashes", harmony("begin", 0, 120, slash) + harmony("end", 120, 120, slash), {{1, 2}}},
+        {"a rest in the run",
+         harmony("begin", 0, 120) + harmony("continue", 120, 120, rest) + harmony("end", 240, 120),
+         {{0}, {0}, {0}}},
+        {"a slash among pitches", harmony("begin", 0, 120) + harmony("end", 120, 120, slash), {{0}, {0}}},
+        {"a quarter in the run", harmony("begin", 0, 120) + harmony("end", 120, 240), {{0}, {0}}},
+        {"a gap in the run", harmony("begin", 0, 120) + harmony("end", 240, 120), {{0}, {0}}},
+        {"written out of time order", harmony("begin", 120, 120) + harmony("end", 0, 120), {{0}, {0}}},
+        {"stemless slashes last a beat",
+         harmony("begin", 0, 120, "<slash stemless=\"true\"/>") +
+             harmony("end", 120, 120, "<slash stemless=\"true\"/>"),
+         {{0}, {0}}},
+        {"a note between the members",
+         harmony("begin", 0, 120) + harmony("none", 480, 240) + harmony("end", 120, 120),
+         {{1, 2}, {0}}},
+        {"a note between that does not fit",
+         harmony("begin", 0, 120) + harmony("none", 60, 240) + harmony("end", 120, 120),
+         {{1, 2}}},
+        {"a member that does not fit",
+         harmony("begin", 0, 120) + harmony("continue", 0, 120) + harmony("end", 120, 120),
+         {{1, 2}}},
+        {"a second begin",
+         harmony("begin", 0, 120) + harmony("begin", 120, 120) + harmony("end", 240, 120),
+         {{0}, {1, 2}}},
+        {"no end", harmony("begin", 0, 120) + harmony("continue", 120, 120), {{0}, {0}}},
+        {"an end without a begin", harmony("continue", 0, 120) + harmony("end", 120, 120), {{0}, {0}}},
+        {"a run after a run",
+         harmony("begin", 0, 120) + harmony("end", 120, 120) + harmony("end", 240, 120) +
+             harmony("begin", 360, 60) + harmony("continue", 420, 60) + harmony("end", 480, 120),
+         {{1, 2}, {0}, {1, 3, 2}}},
+    };
+    for (const Case& c : cases) {
+        auto loaded =
+            loadXml(file("<pages><page a-page=\"10\"/></pages><lines><line partition=\"4\"/></lines>" +
+                         measureSets(1, "<harmonies>" + c.harmonies + "</harmonies>")));
+        ASSERT_TRUE(loaded->ok) << c.what;
+        std::vector<std::vector<int>> beams;
+        for (const Note* note : onlyBar(*loaded)->noteArray()) {
+            beams.push_back(beamsOf(note));
+        }
+        EXPECT_EQ(beams, c.notes) << c.what;
+    }
+    // The stem of a beamed run: direction and left height from its first member, right height from its last.
+    const auto loaded = loadXml(
+        file("<pages><page a-page=\"10\"/></pages><lines><line partition=\"4\"/></lines>" +
+             measureSets(1, "<harmonies>" +
+                                harmony("begin", 0, 120,
+                                        "<pitch level=\"2\"/><pitch level=\"4\"><articulations><articulation "
+                                        "type=\"staccato\"/></articulations></pitch>",
+                                        "stem-height=\"4.5\" stem-direction=\"down\"") +
+                                harmony("continue", 120, 120, "<pitch level=\"1\"/>",
+                                        "stem-height=\"9\" stem-direction=\"up\"") +
+                                harmony("end", 240, 120, "<pitch level=\"3\"/>", "stem-height=\"6.25\"") +
+                                "</harmonies>")));
+    ASSERT_TRUE(loaded->ok);
+    const std::vector<Note*> notes = onlyBar(*loaded)->noteArray();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(notes[0]->isBeam());
+    EXPECT_TRUE(notes[0]->flip());
+    // Stem heights are written in staff spaces of 5.9 points.
+    EXPECT_FLOAT_EQ(notes[0]->heightLeft(), 26.55);
+    EXPECT_FLOAT_EQ(notes[0]->heightRight(), 36.875);
+    const std::vector<NoteUnit*> units = notes[0]->unitArray();
+    ASSERT_EQ(units.size(), 3u);
+    ASSERT_EQ(units[0]->toneArray().size(), 2u);
+    // An articulation is read as on a single note, whose stem points up until its direction is read.
+    const NoteTone* marked = units[0]->toneArrayAscending()[1];
+    ASSERT_EQ(marked->articulations().size(), 1u);
+    EXPECT_FALSE(marked->articulations().front()->flip());
+    EXPECT_EQ(units[1]->timing(), 120u);
+    EXPECT_EQ(units[2]->duration(), 120u);
+    EXPECT_EQ(units[2]->toneArray().front()->level(), 3);
+    EXPECT_EQ(notes[0]->duration(), 360u);
+}
+
 TEST_F(DocumentParserTest, ReadsSymbolsChordsAndToolsAsWritten) {
     const std::string content =
         "<clef type=\"CLEF-F\"/><key type=\"key-sharp8\"/><time type=\"time-c\"/>"

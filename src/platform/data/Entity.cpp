@@ -14,9 +14,19 @@ bool Entity::isKindOfEntity(const Entity& other) const {
     return false;
 }
 
+namespace {
+
+// Names are looked up on every read and write of a value: most names of an entity differ from the key in
+// length or in their last letter, which settles them without comparing the whole name.
+bool sameName(const std::string& name, std::string_view key) {
+    return name.size() == key.size() && (key.empty() || name.back() == key.back()) && name == key;
+}
+
+} // namespace
+
 int Entity::attributeIndex(std::string_view key) const {
     for (std::size_t i = 0; i < attributes_.size(); ++i) {
-        if (attributes_[i].name == key) {
+        if (sameName(attributes_[i].name, key)) {
             return static_cast<int>(i);
         }
     }
@@ -25,7 +35,7 @@ int Entity::attributeIndex(std::string_view key) const {
 
 int Entity::relationshipIndex(std::string_view key) const {
     for (std::size_t i = 0; i < relationships_.size(); ++i) {
-        if (relationships_[i].name == key) {
+        if (sameName(relationships_[i].name, key)) {
             return static_cast<int>(i);
         }
     }

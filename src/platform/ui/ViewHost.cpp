@@ -20,10 +20,12 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStyleHints>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace platform {
 
@@ -902,10 +904,27 @@ void ViewHost::paintEvent(QPaintEvent* event) {
     }
     paintRegion_ = QRegion();
     drawing_ = false;
+    runAfterPaintCalls();
     if (!deferredRegion_.isEmpty() && !flushScheduled_) {
         flushScheduled_ = true;
         QMetaObject::invokeMethod(
             this, [this] { flushDeferredDisplay(); }, Qt::QueuedConnection);
+    }
+}
+
+void ViewHost::callAfterNextPaint(std::function<void()> call, int waitMs) {
+    if (!call) {
+        return;
+    }
+    afterPaint_.push_back(std::move(call));
+    // Should no paint come (a window the screen never shows), the calls are made all the same.
+    QTimer::singleShot(waitMs, this, [this] { runAfterPaintCalls(); });
+}
+
+void ViewHost::runAfterPaintCalls() {
+    // Posted, not called: what the paint pass posted (and the flush of the pass to the screen) comes first.
+    for (std::function<void()>& call : std::exchange(afterPaint_, {})) {
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
     }
 }
 

@@ -105,6 +105,11 @@ public:
     // The part of the host that waits to be drawn again.
     QRegion pendingDisplayRegion() const;
     bool isDrawing() const { return drawing_; }
+    // Whether the host is shown but has not been painted yet (its window waits for the screen).
+    bool awaitsFirstPaint() const { return isVisible() && paintPass_ == 0; }
+    // Calls the function from the main loop once the next paint pass of the host is over (after the events
+    // posted during it), or after waitMs when no paint comes; never once the host is gone.
+    void callAfterNextPaint(std::function<void()> call, int waitMs);
 
     QSize sizeHint() const override;
 
@@ -156,6 +161,7 @@ private:
     QCursor qCursorFor(const Cursor& cursor);
     void rebuildStaleCursorRects();
     void flushDeferredDisplay();
+    void runAfterPaintCalls();
     void dispatchKeyEvent(const Event& event);
     DragOperation moveDragTo(const DraggingInfo& info, bool entering);
 
@@ -197,6 +203,7 @@ private:
     bool flushScheduled_ = false;
     QRegion pendingRegion_;
     QRegion deferredRegion_;
+    std::vector<std::function<void()>> afterPaint_;
 
     InPlaceTextEditor* textEditor_ = nullptr;
 
