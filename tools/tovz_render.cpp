@@ -182,6 +182,8 @@ int main(int argc, char** argv) {
             status = fail(arguments->pngDirectory, "no page could be drawn");
         }
     }
-    editor->setDocData(nullptr);
-    return status;
+    // Everything is written and closed: taking the view tree and the song apart would only hand memory
+    // back to a process that ends here, so the tool leaves at once.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

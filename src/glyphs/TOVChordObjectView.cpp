@@ -33,11 +33,11 @@ std::shared_ptr<TOVObjectView> TOVChordObjectView::newInstanceWithFrame(const pl
 
 void TOVChordObjectView::createPathDynamically() {
     std::optional<platform::BezierPath> path;
+    platform::Size size;
     if (TOVChordViewFactory* factory = chordFactory()) {
         const QString fontID = chordData_ ? chordData_->plugInFontID() : QString();
-        path = factory->bezierPathFromChordFontID(chordElems_, fontID.toStdString());
+        path = factory->bezierPathFromChordFontIDSize(chordElems_, fontID.toStdString(), size);
     }
-    const platform::Size size = path ? path->bounds().size : platform::Size();
     setBezierPath(std::move(path));
     setDefaultViewSize(size);
     if (symbol()) {

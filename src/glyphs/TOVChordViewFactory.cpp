@@ -491,6 +491,19 @@ double TOVChordViewFactory::offsetYUnderBaseline(const TOVChordElems& chord) con
 
 std::optional<platform::BezierPath>
 TOVChordViewFactory::bezierPathFromChordFontID(const TOVChordElems& chord, const std::string& fontID) const {
+    return typesetOf(chord, fontID).path;
+}
+
+std::optional<platform::BezierPath>
+TOVChordViewFactory::bezierPathFromChordFontIDSize(const TOVChordElems& chord, const std::string& fontID,
+                                                   platform::Size& size) const {
+    const Typeset& typeset = typesetOf(chord, fontID);
+    size = typeset.size;
+    return typeset.path;
+}
+
+const TOVChordViewFactory::Typeset& TOVChordViewFactory::typesetOf(const TOVChordElems& chord,
+                                                                   const std::string& fontID) const {
     const TOVChordViewLibrary* library = libraryForFontID(fontID);
     const TOVChordViewLibrary* fallback = defaultLibrary_.get();
     const std::uint64_t libraryGeneration = library != nullptr ? library->generation() : 0;
@@ -503,9 +516,10 @@ TOVChordViewFactory::bezierPathFromChordFontID(const TOVChordElems& chord, const
         found->second.fallbackGeneration != fallbackGeneration) {
         Typeset typeset{library, libraryGeneration, fallback, fallbackGeneration,
                         typesetChordFontID(chord, fontID)};
+        typeset.size = typeset.path ? typeset.path->bounds().size : platform::Size();
         found = typeset_.insert_or_assign(key, std::move(typeset)).first;
     }
-    return found->second.path;
+    return found->second;
 }
 
 std::optional<platform::BezierPath> TOVChordViewFactory::typesetChordFontID(const TOVChordElems& chord,

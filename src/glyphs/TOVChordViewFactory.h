@@ -85,6 +85,10 @@ public:
     // Each distinct chord is set once per font and profile (a song repeats its chords).
     std::optional<platform::BezierPath> bezierPathFromChordFontID(const TOVChordElems& chord,
                                                                   const std::string& fontID) const;
+    // The same, with the size of the outline's bounds (zero without an outline), measured once per set.
+    std::optional<platform::BezierPath> bezierPathFromChordFontIDSize(const TOVChordElems& chord,
+                                                                      const std::string& fontID,
+                                                                      platform::Size& size) const;
 
     std::optional<platform::Size> boundsSizeOfChordFontID(const TOVChordElems& chord,
                                                           const std::string& fontID) override;
@@ -105,7 +109,9 @@ private:
         const TOVChordViewLibrary* fallback = nullptr;
         std::uint64_t fallbackGeneration = 0;
         std::optional<platform::BezierPath> path;
+        platform::Size size;
     };
+    const Typeset& typesetOf(const TOVChordElems& chord, const std::string& fontID) const;
     using TypesetKey = std::tuple<int, int, int, int, bool, std::string>;
 
     LibraryDictionary dictFontLibrary_;

@@ -72,7 +72,25 @@ TOVBarGeometry TOVEditorBarView::geometryInThisLine() const {
     return geometry;
 }
 
+template <typename Build>
+void TOVEditorBarView::holdingGeometry(Build build) {
+    if (heldGeometry_ != nullptr) {
+        build();
+        return;
+    }
+    const TOVBarGeometry held = geometry();
+    heldGeometry_ = &held;
+    struct Release {
+        const TOVBarGeometry*& slot;
+        ~Release() { slot = nullptr; }
+    } release{heldGeometry_};
+    build();
+}
+
 TOVBarGeometry TOVEditorBarView::geometry() const {
+    if (heldGeometry_ != nullptr) {
+        return *heldGeometry_;
+    }
     TOVBarGeometry geometry = geometryInThisLine();
     if (geometry.firstBarOfSong) {
         if (const TOVEditorBarView* partner = alternativeBarViewInDoubleLine()) {
@@ -215,9 +233,14 @@ void TOVEditorBarView::recreateAllSubViews() {
         for (Symbol* symbol : bar_->symbols()) {
             restoreSymbolViewFor(symbol);
         }
-        for (Chord* chord : bar_->chordArray()) {
-            restoreChordViewFor(chord);
-        }
+        // The chord raise is worked out once, when the note views stand (createAllNoteViews).
+        holdingGeometry([this] {
+            for (Chord* chord : bar_->chordArray()) {
+                if (chord != nullptr) {
+                    makeChordView(chord, false);
+                }
+            }
+        });
         recreateAllNoteViews();
         updateToolViews();
     }
@@ -236,10 +259,12 @@ void TOVEditorBarView::updateAllSubviews() {
         view->updateView();
     }
     updateToolViews();
-    updateNoteBlocks();
-    for (const auto& view : noteViewArray_) {
-        view->updateView();
-    }
+    holdingGeometry([this] {
+        updateNoteBlocks();
+        for (const auto& view : noteViewArray_) {
+            view->updateView();
+        }
+    });
     setNeedsDisplay();
 }
 
@@ -289,11 +314,19 @@ void TOVEditorBarView::removeAllNoteViews() {
 }
 
 void TOVEditorBarView::createAllNoteViews() {
-    updateNoteBlocks();
-    if (bar_ != nullptr) {
-        for (Note* note : bar_->noteArray()) {
-            restoreNoteViewFor(note);
+    holdingGeometry([this] {
+        updateNoteBlocks();
+        if (bar_ != nullptr) {
+            // Each view is laid out once. A view laid out before the one after it stood only lacks its
+            // ties into that one, so the ties are drawn once all stand, and the chord raise is worked out
+            // once.
+            for (Note* note : bar_->noteArray()) {
+                createNoteViewOfSelect(note, false);
+            }
         }
+    });
+    if (bar_ != nullptr) {
+        updateTies();
     }
     // Ties from the bar before end on the views just made.
     if (TOVEditorBarView* previous = previousBarView()) {
@@ -306,12 +339,16 @@ std::shared_ptr<TOVNoteView> TOVEditorBarView::createNoteViewOfSelect(Note* note
     auto view = std::make_shared<TOVNoteView>(Rect(), note);
     view->setBarViewBelongTo(this);
     view->setNoteViewDelegate(this);
-    view->setSymbol(note);
     noteViewArray_.push_back(view);
     if (TOVEditorView* editor = editorView()) {
         editor->addNoteViewBarViewBelongTo(view, this);
     }
-    view->updateView();
+    // Taking the note lays the view out, now that it stands in the editor view; only a view without a
+    // note is laid out (emptied) here.
+    view->setSymbol(note);
+    if (note == nullptr) {
+        view->updateView();
+    }
     if (select) {
         view->makeSelfSelectedAndClearOthers(true);
     }

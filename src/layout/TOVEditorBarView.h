@@ -170,7 +170,8 @@ public:
     void updateChordRaiseOfLine();
 
 private:
-    std::shared_ptr<TOVChordObjectView> makeChordView(Chord* chord);
+    // Without updateRaise the caller works the line's chord raise out afterwards.
+    std::shared_ptr<TOVChordObjectView> makeChordView(Chord* chord, bool updateRaise = true);
     void removeAllChordViews();
     // The highest point the bar's heads and accidentals reach, and the lowest point its chords reach at
     // their stored places, in this view's coordinates (none without such views).
@@ -474,8 +475,15 @@ private:
 
 private:
     void updateToolViews();
+    // Runs the build with geometry() answering the geometry as it stood at the start: for builds that
+    // change nothing it is made of (the bar, its clef, key and time views, the partner's). The bar's
+    // barline types alone are looked up through its line at every call, and a bar's notes ask for them
+    // at every unit.
+    template <typename Build>
+    void holdingGeometry(Build build);
 
     Bar* bar_ = nullptr;
+    const TOVBarGeometry* heldGeometry_ = nullptr;
     bool selected_ = false;
     bool dropTarget_ = false;
     ViewPtr clefView_;

@@ -17,6 +17,7 @@
 #include "notation/TOVNoteView.h"
 #include "notation/TOVNoteViewDelegate.h"
 #include "notation/TOVNoteViewFactory.h"
+#include "notation/TOVNoteViewLayout.h"
 #include "notation/TOVSlurView.h"
 #include "platform/graphics/GraphicsContext.h"
 
@@ -48,8 +49,7 @@ platform::Rect TOVNoteToneCell::boundsOf(const std::optional<platform::BezierPat
 }
 
 std::string TOVNoteToneCell::fontIDOfUnit(const NoteUnit* unit) {
-    const Note* note = unit ? unit->note() : nullptr;
-    return note ? note->plugInFontID().toStdString() : std::string();
+    return TOVNoteViewLayout::fontIDOf(unit ? unit->note() : nullptr);
 }
 
 platform::Color TOVNoteToneCell::colorForState(const platform::Color& normal) const {

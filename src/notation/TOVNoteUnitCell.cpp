@@ -8,6 +8,7 @@
 #include "notation/TOVNoteSlashCell.h"
 #include "notation/TOVNoteToneCell.h"
 #include "notation/TOVNoteView.h"
+#include "platform/graphics/AffineTransform.h"
 #include "platform/graphics/GraphicsContext.h"
 
 #include <algorithm>
@@ -27,6 +28,36 @@ double headWidthOf(const TOVNoteToneCell& cell) {
 }
 
 } // namespace
+
+TOVNoteUnitCell::Pole TOVNoteUnitCell::Pole::ofRect(const platform::Rect& rect) {
+    const platform::Rect r = rect.standardized();
+    return Pole{{r.minX(), r.minY()}, {r.maxX(), r.maxY()}};
+}
+
+platform::Rect TOVNoteUnitCell::Pole::bounds() const {
+    return platform::Rect(min.x, min.y, max.x - min.x, max.y - min.y);
+}
+
+void TOVNoteUnitCell::Pole::translate(double dx, double dy) {
+    // The very arithmetic that moving the outline's points does.
+    const platform::AffineTransform move = platform::AffineTransform::translation(dx, dy);
+    min = move.transformPoint(min);
+    max = move.transformPoint(max);
+}
+
+platform::BezierPath TOVNoteUnitCell::Pole::path() const {
+    platform::BezierPath path;
+    path.moveTo(min);
+    path.lineTo({max.x, min.y});
+    path.lineTo(max);
+    path.lineTo({min.x, max.y});
+    path.closePath();
+    return path;
+}
+
+std::optional<platform::BezierPath> TOVNoteUnitCell::polePath() const {
+    return pole_ ? std::optional<platform::BezierPath>(pole_->path()) : std::nullopt;
+}
 
 TOVNoteUnitCell::TOVNoteUnitCell(NoteUnit* unit, TOVNoteView* view) : unit_(unit) {
     setNoteView(view);
@@ -86,7 +117,7 @@ void TOVNoteUnitCell::clearOldCells() {
         restCell_->clearOldCells();
         restCell_.reset();
     }
-    polePath_.reset();
+    pole_.reset();
 }
 
 // ---- Normalising
@@ -98,10 +129,10 @@ void TOVNoteUnitCell::normalizeSubOriginForMeloSlash() {
     if (!top || !left) {
         return;
     }
-    const platform::Rect pole = boundsOf(polePath_);
+    const platform::Rect pole = pole_ ? pole_->bounds() : platform::Rect();
     double minX = left->frame().x() - 1.0;
     double minY = top->frame().y();
-    if (polePath_) {
+    if (pole_) {
         minX = std::min(minX, pole.x());
         minY = std::min(minY, pole.y());
     }
@@ -125,8 +156,8 @@ void TOVNoteUnitCell::normalizeSubOriginForMeloSlash() {
         }
     }
     left = leftToneCell();
-    if (polePath_) {
-        polePath_->translate(0, -minY);
+    if (pole_) {
+        pole_->translate(0, -minY);
     }
     if (displaced) {
         for (const auto& cell : toneCellArray_) {
@@ -141,8 +172,8 @@ void TOVNoteUnitCell::normalizeSubOriginForMeloSlash() {
         width = std::max(width, cell->frame().maxX() - minX);
         height = std::max(height, cell->frame().maxY());
     }
-    if (polePath_) {
-        const platform::Rect moved = polePath_->bounds();
+    if (pole_) {
+        const platform::Rect moved = pole_->bounds();
         width = std::max(width, moved.maxX() - minX);
         height = std::max(height, moved.maxY());
     }
@@ -154,24 +185,24 @@ void TOVNoteUnitCell::normalizeSubOriginForRest() {
         return;
     }
     setOffsetY(restCell_->offsetY());
-    const platform::Rect pole = boundsOf(polePath_);
+    const platform::Rect pole = pole_ ? pole_->bounds() : platform::Rect();
     double minX = restCell_->frame().x();
     double minY = restCell_->frame().y();
-    if (polePath_) {
+    if (pole_) {
         minX = std::min(minX, pole.x());
         minY = std::min(minY, pole.y());
     }
     const platform::Rect rest = restCell_->frame();
     restCell_->setFrame(platform::Rect{rest.x(), rest.y() - minY, rest.width(), rest.height()});
-    if (polePath_) {
-        polePath_->translate(0, -minY);
+    if (pole_) {
+        pole_->translate(0, -minY);
     }
     setOffsetX(restCell_->frame().x() - minX);
     setOffsetY(restCell_->offsetY() - minY);
     double width = std::max(0.0, restCell_->frame().maxX() - minX);
     double height = std::max(0.0, restCell_->frame().maxY());
-    if (polePath_) {
-        const platform::Rect moved = polePath_->bounds();
+    if (pole_) {
+        const platform::Rect moved = pole_->bounds();
         width = std::max(width, moved.maxX() - minX);
         height = std::max(height, moved.maxY());
     }
@@ -258,7 +289,7 @@ void TOVNoteUnitCell::addPoleWithLength(std::uint64_t length) {
         height = (last->frame().y() - first->frame().y()) + L + k;
         y = down ? first->frame().y() + first->offsetY() : first->frame().y() + first->offsetY() - L - k;
     }
-    polePath_ = platform::BezierPath::withRect(platform::Rect{x, y, kPoleWidth, height});
+    pole_ = Pole::ofRect(platform::Rect{x, y, kPoleWidth, height});
     if (restCell_) {
         normalizeSubOriginForRest();
     } else {
@@ -267,10 +298,10 @@ void TOVNoteUnitCell::addPoleWithLength(std::uint64_t length) {
 }
 
 void TOVNoteUnitCell::extendPoleLength(double length) {
-    if (!polePath_) {
+    if (!pole_) {
         return;
     }
-    platform::Rect pole = polePath_->bounds();
+    platform::Rect pole = pole_->bounds();
     platform::Rect f = frame();
     if (isStemDown()) {
         pole.size.height += length;
@@ -285,15 +316,15 @@ void TOVNoteUnitCell::extendPoleLength(double length) {
         // Only the frame and the stem grow upwards; heads and rest stay where they are.
         moveSubCellsXByYBy(0, length);
     }
-    polePath_ = platform::BezierPath::withRect(pole);
+    pole_ = Pole::ofRect(pole);
 }
 
 platform::Point TOVNoteUnitCell::posPoleEdge() const {
     const int k = kind();
-    if (!polePath_ || (k != NoteUnit::KindMelody && k != NoteUnit::KindSlash && k != NoteUnit::KindRest)) {
+    if (!pole_ || (k != NoteUnit::KindMelody && k != NoteUnit::KindSlash && k != NoteUnit::KindRest)) {
         return {0, 0};
     }
-    const platform::Rect b = polePath_->bounds();
+    const platform::Rect b = pole_->bounds();
     return isStemDown() ? platform::Point{b.maxX(), b.maxY()} : platform::Point{b.maxX(), b.y()};
 }
 
@@ -343,12 +374,12 @@ void TOVNoteUnitCell::drawSupplementalLine(platform::GraphicsContext& ctx) const
 
 void TOVNoteUnitCell::drawWithNormalColor(const platform::Color& color, platform::GraphicsContext& ctx) {
     drawSupplementalLine(ctx);
-    if (polePath_ && needToDrawPolePath()) {
+    if (pole_ && needToDrawPolePath()) {
         ctx.saveGraphicsState();
         ctx.setFillColor(selected()     ? TOVUtils::noteCellSelectedColor()
                          : dropTarget() ? TOVUtils::noteCellDropTargetColor()
                                         : color);
-        ctx.fillPath(*polePath_);
+        ctx.fillPath(pole_->path());
         ctx.restoreGraphicsState();
     }
     if (!toneCellArray_.empty()) {
@@ -364,8 +395,8 @@ void TOVNoteUnitCell::moveSubCellsXByYBy(double dx, double dy) {
     for (const auto& cell : toneCellArray_) {
         cell->moveXByYBy(dx, dy);
     }
-    if (polePath_) {
-        polePath_->translate(dx, dy);
+    if (pole_) {
+        pole_->translate(dx, dy);
     }
     if (restCell_) {
         restCell_->moveXByYBy(dx, dy);

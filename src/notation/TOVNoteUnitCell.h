@@ -77,9 +77,21 @@ public:
     const std::vector<std::unique_ptr<TOVNoteToneCell>>& toneCellArray() const { return toneCellArray_; }
     const std::vector<TOVNoteToneCell*>& selectedCellArray() const { return selectedCellArray_; }
     TOVNoteRestCell* restCell() const { return restCell_.get(); }
-    const std::optional<platform::BezierPath>& polePath() const { return polePath_; }
+    // The stem's outline: a rectangle, built on each call.
+    std::optional<platform::BezierPath> polePath() const;
 
 private:
+    // The corners of the stem, kept as the four values the rectangle's outline is made of and moved as it
+    // would be: a unit cell needs no outline of its own until the stem is drawn.
+    struct Pole {
+        platform::Point min;
+        platform::Point max;
+        static Pole ofRect(const platform::Rect& rect);
+        platform::Rect bounds() const;
+        void translate(double dx, double dy);
+        platform::BezierPath path() const;
+    };
+
     bool isStemDown() const;
     int kind() const;
 
@@ -88,5 +100,5 @@ private:
     std::vector<std::unique_ptr<TOVNoteToneCell>> toneCellArray_;
     std::vector<TOVNoteToneCell*> selectedCellArray_;
     std::unique_ptr<TOVNoteRestCell> restCell_;
-    std::optional<platform::BezierPath> polePath_;
+    std::optional<Pole> pole_;
 };

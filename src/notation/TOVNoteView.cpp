@@ -10,6 +10,7 @@
 #include "notation/TOVNoteToneCell.h"
 #include "notation/TOVNoteUnitCell.h"
 #include "notation/TOVNoteViewDelegate.h"
+#include "notation/TOVNoteViewLayout.h"
 #include "platform/graphics/GraphicsContext.h"
 
 #include <algorithm>
@@ -62,6 +63,7 @@ void TOVNoteView::updateViewTemporally() {
 }
 
 void TOVNoteView::rebuildCells(bool copyHeights) {
+    const TOVNoteViewLayout::FontScope font(note_);
     // The selection outlives the cells as the model objects it shows.
     std::vector<TOVManagedObject*> selection;
     for (TOVNoteCellBase* cell : selectedCells()) {

@@ -59,8 +59,34 @@ void moveAll(const std::vector<TOVNoteUnitCell*>& cells, TOVNoteViewLayout::Flag
 
 } // namespace
 
-std::string TOVNoteViewLayout::fontIDOf(const Note* note) {
+namespace {
+
+// The note of the innermost font scope and its font; no note outside every scope.
+const Note* scopedNote = nullptr;
+std::string scopedFontID;
+
+std::string lookUpFontIDOf(const Note* note) {
     return note ? note->plugInFontID().toStdString() : std::string();
+}
+
+} // namespace
+
+TOVNoteViewLayout::FontScope::FontScope(const Note* note)
+    : previousNote_(scopedNote), previousFontID_(std::move(scopedFontID)) {
+    scopedFontID = lookUpFontIDOf(note);
+    scopedNote = note;
+}
+
+TOVNoteViewLayout::FontScope::~FontScope() {
+    scopedNote = previousNote_;
+    scopedFontID = std::move(previousFontID_);
+}
+
+std::string TOVNoteViewLayout::fontIDOf(const Note* note) {
+    if (note != nullptr && note == scopedNote) {
+        return scopedFontID;
+    }
+    return lookUpFontIDOf(note);
 }
 
 // ---- Tables

@@ -94,6 +94,20 @@ public:
     static Fitting fitFrame(const Note* note, const std::vector<TOVNoteUnitCell*>& cells, bool flip,
                             FlagsAndBeams& paths, double originX, double posYLevel0);
 
-private:
+    // The glyph font of a note is found through its bar, line, page and document, and a rebuild asks for
+    // it at every head, flag and beam: while a scope lives, the note's font is that looked up once at its
+    // start. Scopes nest; each ends with the one before it back in force.
+    class FontScope {
+    public:
+        explicit FontScope(const Note* note);
+        ~FontScope();
+        FontScope(const FontScope&) = delete;
+        FontScope& operator=(const FontScope&) = delete;
+
+    private:
+        const Note* previousNote_;
+        std::string previousFontID_;
+    };
+    // The document's glyph font of the note; empty (the built-in glyphs) outside a document.
     static std::string fontIDOf(const Note* note);
 };
