@@ -1,4 +1,5 @@
 #include "platform/graphics/PdfWriter.h"
+#include "platform/graphics/CffFont.h"
 
 #include <QGlyphRun>
 #include <QHash>
@@ -10,8 +11,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -35,18 +38,31 @@ constexpr std::size_t kFormElements = 6;
 constexpr int kComposedFormUses = 3;
 // Glyph outlines of the embedded fonts are kept at this many units per em.
 constexpr double kFontUnits = 1000;
+// Filled outlines become glyphs of fonts of their own, a unit to a hundredth of a point (the precision of
+// the page's coordinates): shown at this size, an em of 1,000 units is 10 points.
+constexpr double kShapeUnits = 100;
+constexpr double kShapeFontSize = 10;
 
-// Appends the number rounded to `decimals` places (at most 4), without trailing zeros.
-void appendNumber(QByteArray& out, double value, int decimals = 2) {
+// The nearest whole number, halves away from zero, as std::llround gives it, without a call to the
+// library for each of the many coordinates a page writes.
+inline long long roundToWhole(double value) {
+    if (!(std::abs(value) < 1e18)) { // not a number, or beyond what any page holds
+        return 0;
+    }
+    return value >= 0 ? static_cast<long long>(value + 0.5) : -static_cast<long long>(-value + 0.5);
+}
+
+// Writes the number rounded to `decimals` places (at most 4), without trailing zeros, so that it ends
+// at `end`; returns where it starts. Takes at most 16 characters.
+char* formatNumber(char* end, double value, int decimals) {
     static constexpr long long kScales[] = {1, 10, 100, 1000, 10000};
-    const long long scale = kScales[std::clamp(decimals, 0, 4)];
+    decimals = std::clamp(decimals, 0, 4);
+    const long long scale = kScales[decimals];
     if (!std::isfinite(value)) {
         value = 0;
     }
     value = std::clamp(value, -1e9, 1e9);
-    long long n = std::llround(value * static_cast<double>(scale));
-    char buffer[32];
-    char* end = buffer + sizeof buffer;
+    long long n = roundToWhole(value * static_cast<double>(scale));
     char* p = end;
     const bool negative = n < 0;
     if (negative) {
@@ -73,18 +89,43 @@ void appendNumber(QByteArray& out, double value, int decimals = 2) {
     if (negative && (n != 0)) {
         *--p = '-';
     }
-    out.append(p, end - p);
+    return p;
 }
 
+// Appends the number rounded to `decimals` places (at most 4), without trailing zeros.
+void appendNumber(QByteArray& out, double value, int decimals = 2) {
+    char buffer[16];
+    char* end = buffer + sizeof buffer;
+    const char* start = formatNumber(end, value, decimals);
+    out.append(start, end - start);
+}
+
+// Appends the numbers with a space between each two, in one append.
 void appendNumbers(QByteArray& out, std::initializer_list<double> values, int decimals = 2) {
-    bool first = true;
-    for (const double v : values) {
-        if (!first) {
-            out.append(' ');
+    constexpr std::size_t kMost = 6; // a curve's points
+    if (values.size() > kMost) {
+        bool first = true;
+        for (const double v : values) {
+            if (!first) {
+                out.append(' ');
+            }
+            appendNumber(out, v, decimals);
+            first = false;
         }
-        appendNumber(out, v, decimals);
-        first = false;
+        return;
     }
+    char buffer[kMost * 17];
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    // Written from the last backwards, as each number is.
+    for (auto v = values.end(); v != values.begin();) {
+        --v;
+        if (p != end) {
+            *--p = ' ';
+        }
+        p = formatNumber(p, *v, decimals);
+    }
+    out.append(p, end - p);
 }
 
 // A transform as PDF matrix operands: the linear part to four places, the move to two.
@@ -117,18 +158,19 @@ std::optional<Rect> rectangleOf(const BezierPath& path) {
     if (e.size() < 4 || e.size() > 6 || e[0].type != PathElementType::MoveTo) {
         return std::nullopt;
     }
-    std::vector<Point> corners{e[0].points[0]};
+    std::array<Point, 5> corners{e[0].points[0]};
+    std::size_t count = 1;
     std::size_t i = 1;
-    for (; i < e.size() && e[i].type == PathElementType::LineTo; ++i) {
-        corners.push_back(e[i].points[0]);
+    for (; i < e.size() && count < corners.size() && e[i].type == PathElementType::LineTo; ++i) {
+        corners[count++] = e[i].points[0];
     }
     if (i != e.size() - 1 || e[i].type != PathElementType::ClosePath) {
         return std::nullopt;
     }
-    if (corners.size() == 5 && corners[4] == corners[0]) {
-        corners.pop_back();
+    if (count == 5 && corners[4] == corners[0]) {
+        --count;
     }
-    if (corners.size() != 4) {
+    if (count != 4) {
         return std::nullopt;
     }
     for (std::size_t k = 0; k < 4; ++k) {
@@ -297,16 +339,18 @@ int permille(double alpha) {
     return static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 1000));
 }
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
 QByteArray hex4(unsigned value) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%04X", value & 0xFFFF);
-    return QByteArray(buffer, 4);
+    const char digits[4] = {kHexDigits[(value >> 12) & 0xF], kHexDigits[(value >> 8) & 0xF],
+                            kHexDigits[(value >> 4) & 0xF], kHexDigits[value & 0xF]};
+    return QByteArray(digits, 4);
 }
 
-QByteArray hex2(unsigned value) {
-    char buffer[4];
-    std::snprintf(buffer, sizeof buffer, "%02X", value & 0xFF);
-    return QByteArray(buffer, 2);
+// Appends the byte as two hex digits (a glyph's code in a text string).
+void appendHex2(QByteArray& out, unsigned value) {
+    const char digits[2] = {kHexDigits[(value >> 4) & 0xF], kHexDigits[value & 0xF]};
+    out.append(digits, 2);
 }
 
 } // namespace
@@ -355,6 +399,65 @@ public:
     };
     std::map<QString, Face> faces_;
     int fontNames_ = 0;
+
+    // Outlines filled under the nonzero rule, as the glyphs of fonts of shapes, 256 to a font: one
+    // compact program holds them all, and a use shows a glyph where a form would need a placing of its own.
+    struct ShapeFont {
+        int object = 0;
+        int name = 0;
+        std::vector<QByteArray> charStrings;
+        std::optional<Rect> box; // in font units
+    };
+    std::vector<ShapeFont> shapeFonts_;
+    // The outline (relative to its first point) to its font's name and code; a code of -1 when no
+    // charstring holds it.
+    std::unordered_map<std::string, std::pair<int, int>> shapeByOutline_;
+    // A glyph shown at an offset from an outline's first point.
+    struct PlacedShape {
+        int font;
+        int code;
+        Point offset;
+    };
+    // The outline (nonzero rule, relative to its first point) to the glyphs that show it: one, or for an
+    // outline of parts that lie apart (the letters and figures of a chord symbol) a glyph for each part,
+    // shared with the others, until it has been drawn often enough for a glyph of its own to cost less;
+    // empty when a part cannot be a glyph.
+    std::unordered_map<std::string, std::vector<PlacedShape>> shapesOfOutline_;
+
+    // The outline is given as drawn with its first point; it is moved to the origin only when it is new.
+    const std::vector<PlacedShape>& shapesFor(const BezierPath& path, Point origin, const std::string& key) {
+        const auto relativeOutline = [&] {
+            BezierPath relative = path;
+            relative.translate(-origin.x, -origin.y);
+            return relative;
+        };
+        auto found = shapesOfOutline_.find(key);
+        if (found != shapesOfOutline_.end()) {
+            if (found->second.size() > 1 && ++composedUses_[key] >= kComposedFormUses) {
+                if (const auto whole = shapeFor(relativeOutline(), key)) {
+                    found->second = {PlacedShape{whole->first, whole->second, Point{0, 0}}};
+                }
+            }
+            return found->second;
+        }
+        const BezierPath relative = relativeOutline();
+        std::vector<PlacedShape> shapes;
+        std::vector<BezierPath> parts = separateOutlines(relative);
+        for (BezierPath& part : parts) {
+            const Point origin = part.elementAt(0).points[0];
+            part.translate(-origin.x, -origin.y);
+            const std::optional<std::pair<int, int>> shape = shapeFor(part, outlineKey(part));
+            if (!shape) {
+                shapes.clear();
+                break;
+            }
+            shapes.push_back({shape->first, shape->second, origin});
+        }
+        if (shapes.size() > 1) {
+            composedUses_[key] = 1;
+        }
+        return shapesOfOutline_.emplace(key, std::move(shapes)).first->second;
+    }
 
     int allocate() {
         offsets_.push_back(0);
@@ -406,21 +509,31 @@ public:
     // (outlines that differ less draw the same).
     static std::string outlineKey(const BezierPath& relative) {
         std::string key;
-        key.reserve(relative.elementCount() * 28 + 1);
-        key.push_back(relative.windingRule() == WindingRule::EvenOdd ? 'e' : 'n');
-        for (const PathElement& element : relative.elements()) {
-            key.push_back(static_cast<char>(element.type));
+        outlineKey(relative, Point{0, 0}, key);
+        return key;
+    }
+
+    // The key of the outline moved by -origin, into `key` (whose memory is used again).
+    static void outlineKey(const BezierPath& path, Point origin, std::string& key) {
+        // Sized for the most an outline can take, written in place, then cut to what it took.
+        key.resize(path.elementCount() * (1 + 3 * 2 * sizeof(std::int32_t)) + 1);
+        char* out = key.data();
+        *out++ = path.windingRule() == WindingRule::EvenOdd ? 'e' : 'n';
+        for (const PathElement& element : path.elements()) {
+            *out++ = static_cast<char>(element.type);
             const int points = element.type == PathElementType::CurveTo     ? 3
                                : element.type == PathElementType::ClosePath ? 0
                                                                             : 1;
             for (int i = 0; i < points; ++i) {
+                // As BezierPath::translate moves a point, so that the key is that of the moved outline.
                 const std::int32_t xy[2] = {
-                    static_cast<std::int32_t>(std::lround(element.points[i].x * 1000)),
-                    static_cast<std::int32_t>(std::lround(element.points[i].y * 1000))};
-                key.append(reinterpret_cast<const char*>(xy), sizeof xy);
+                    static_cast<std::int32_t>(roundToWhole((element.points[i].x + -origin.x) * 1000)),
+                    static_cast<std::int32_t>(roundToWhole((element.points[i].y + -origin.y) * 1000))};
+                std::memcpy(out, xy, sizeof xy);
+                out += sizeof xy;
             }
         }
-        return key;
+        key.resize(static_cast<std::size_t>(out - key.data()));
     }
 
     // Draws the parts of a composed outline, placed by `placed`: each part large enough for a form through
@@ -478,6 +591,89 @@ public:
         }
         writeStream(number, entries, data);
         return name;
+    }
+
+    // The glyph filling the outline (relative to its first point, nonzero rule): its font's name and its
+    // code; none when a charstring cannot hold it.
+    std::optional<std::pair<int, int>> shapeFor(const BezierPath& relative, std::string key) {
+        auto found = shapeByOutline_.find(key);
+        if (found == shapeByOutline_.end()) {
+            BezierPath glyph = relative;
+            glyph.transformUsingAffineTransform(AffineTransform::scaling(kShapeUnits, kShapeUnits));
+            std::optional<QByteArray> charString = cffCharString(glyph);
+            std::pair<int, int> shape{-1, -1};
+            if (charString) {
+                if (shapeFonts_.empty() || shapeFonts_.back().charStrings.size() >= 256) {
+                    ShapeFont font;
+                    font.object = allocate();
+                    font.name = fontNames_++;
+                    shapeFonts_.push_back(std::move(font));
+                }
+                ShapeFont& font = shapeFonts_.back();
+                shape = {font.name, static_cast<int>(font.charStrings.size())};
+                font.charStrings.push_back(std::move(*charString));
+                const Rect box = glyph.controlPointBounds();
+                font.box = font.box ? font.box->unionWith(box) : box;
+            }
+            found = shapeByOutline_.emplace(std::move(key), shape).first;
+        }
+        if (found->second.second < 0) {
+            return std::nullopt;
+        }
+        return found->second;
+    }
+
+    // The dictionaries and program of an embedded font of glyphs `g0`, `g1`, ... that are shown by code.
+    void writeFont(int object, const QByteArray& name, const std::vector<QByteArray>& charStrings,
+                   const QByteArray& widths, const std::array<int, 4>& bbox, int toUnicode) {
+        const int program = allocate();
+        writeStream(program, "/Subtype /Type1C", cffFont(name, charStrings, bbox));
+        QByteArray differences = "[0";
+        for (std::size_t code = 0; code < charStrings.size(); ++code) {
+            differences += " /g" + QByteArray::number(static_cast<qulonglong>(code));
+        }
+        differences += ']';
+        const int descriptor = allocate();
+        QByteArray boxOperands;
+        appendNumbers(boxOperands,
+                      {static_cast<double>(bbox[0]), static_cast<double>(bbox[1]),
+                       static_cast<double>(bbox[2]), static_cast<double>(bbox[3])},
+                      0);
+        // Flags 4: the glyphs are not those of the standard Latin set, and are found by the font's own
+        // names.
+        writeObject(descriptor, "<</Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [" +
+                                    boxOperands + "] /ItalicAngle 0 /Ascent " + QByteArray::number(bbox[3]) +
+                                    " /Descent " + QByteArray::number(bbox[1]) + " /CapHeight " +
+                                    QByteArray::number(bbox[3]) + " /StemV 80 /FontFile3 " +
+                                    QByteArray::number(program) + " 0 R>>");
+        QByteArray font = "<</Type /Font /Subtype /Type1 /BaseFont /" + name + " /FirstChar 0 /LastChar " +
+                          QByteArray::number(static_cast<qulonglong>(charStrings.size() - 1)) + " /Widths [" +
+                          widths + "] /Encoding <</Type /Encoding /Differences " + differences +
+                          ">> /FontDescriptor " + QByteArray::number(descriptor) + " 0 R";
+        if (toUnicode > 0) {
+            font += " /ToUnicode " + QByteArray::number(toUnicode) + " 0 R";
+        }
+        writeObject(object, font + ">>");
+    }
+
+    static std::array<int, 4> wholeBox(const std::optional<Rect>& box) {
+        if (!box) {
+            return {0, 0, 0, 0};
+        }
+        return {static_cast<int>(std::floor(box->minX())), static_cast<int>(std::floor(box->minY())),
+                static_cast<int>(std::ceil(box->maxX())), static_cast<int>(std::ceil(box->maxY()))};
+    }
+
+    void writeShapeFonts() {
+        for (const ShapeFont& font : shapeFonts_) {
+            // Each use places its glyph itself: the advances are never used.
+            QByteArray widths;
+            for (std::size_t i = 0; i < font.charStrings.size(); ++i) {
+                widths += "0 ";
+            }
+            writeFont(font.object, subsetTag(font.name) + "+Shapes", font.charStrings, widths,
+                      wholeBox(font.box), 0);
+        }
     }
 
     // The image's object name's number; written once per distinct image.
@@ -561,11 +757,32 @@ public:
         return {embedded.name, code};
     }
 
+    // A subset's tag: six capitals of its own, as a font made from part of a face is named.
+    static QByteArray subsetTag(int number) {
+        QByteArray tag(6, 'A');
+        for (int i = 5; i >= 0 && number > 0; --i, number /= 26) {
+            tag[i] = static_cast<char>('A' + number % 26);
+        }
+        return tag;
+    }
+
+    // The face's name as a PDF name: its family and style, letters and digits only.
+    static QByteArray postScriptName(const QRawFont& font) {
+        QByteArray name;
+        for (const QChar c : font.familyName() + QLatin1Char('-') + font.styleName()) {
+            if (c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('-'))) {
+                name.append(static_cast<char>(c.unicode()));
+            }
+        }
+        return name.isEmpty() || name == "-" ? QByteArray("Face") : name;
+    }
+
+    // Each embedded font as a compact font program of the outlines its glyphs have in the face, with
+    // the advances the text was laid out with.
     void writeFonts() {
         for (auto& [key, face] : faces_) {
             for (const Face::Embedded& embedded : face.fonts) {
-                QByteArray procs;
-                QByteArray differences = "[0";
+                std::vector<QByteArray> charStrings;
                 QByteArray widths;
                 Rect box;
                 bool anyBox = false;
@@ -573,53 +790,38 @@ public:
                     const quint32 glyph = embedded.glyphs[code];
                     const QList<QPointF> advance = face.font.advancesForGlyphIndexes(QList<quint32>{glyph});
                     const double width = advance.isEmpty() ? 0 : advance.first().x();
-                    // Outlines come y down; a glyph's space is y up.
-                    QPainterPath outline = face.font.pathForGlyph(glyph);
-                    const QRectF bounds = outline.boundingRect();
-                    QByteArray data;
-                    appendNumber(data, width, 0);
-                    data.append(" 0 ");
-                    appendNumbers(data, {bounds.left(), -bounds.bottom(), bounds.right(), -bounds.top()}, 0);
-                    data.append(" d1\n");
+                    // Outlines come y down; a font's space is y up.
+                    const QPainterPath outline = face.font.pathForGlyph(glyph);
+                    BezierPath path;
                     for (int i = 0; i < outline.elementCount(); ++i) {
                         const QPainterPath::Element e = outline.elementAt(i);
                         if (e.type == QPainterPath::CurveToElement && i + 2 < outline.elementCount()) {
                             const QPainterPath::Element b = outline.elementAt(i + 1);
                             const QPainterPath::Element c = outline.elementAt(i + 2);
-                            appendNumbers(data, {e.x, -e.y, b.x, -b.y, c.x, -c.y}, 0);
-                            data.append(" c\n");
+                            path.curveTo({e.x, -e.y}, {b.x, -b.y}, {c.x, -c.y});
                             i += 2;
+                        } else if (e.type == QPainterPath::MoveToElement) {
+                            path.moveTo({e.x, -e.y});
                         } else {
-                            appendNumbers(data, {e.x, -e.y}, 0);
-                            data.append(e.type == QPainterPath::MoveToElement ? " m\n" : " l\n");
+                            path.lineTo({e.x, -e.y});
                         }
                     }
-                    data.append(outline.fillRule() == Qt::OddEvenFill ? "f*\n" : "f\n");
-                    const int proc = allocate();
-                    writeStream(proc, QByteArray(), data);
-                    const QByteArray name = "/g" + QByteArray::number(static_cast<qulonglong>(code));
-                    procs += name + ' ' + QByteArray::number(proc) + " 0 R ";
-                    differences += ' ' + name;
+                    // An outline too large for a charstring is left out (it would fill a thousand ems).
+                    charStrings.push_back(cffCharString(path).value_or(QByteArray(1, '\x0e')));
                     appendNumber(widths, width, 0);
                     widths += ' ';
+                    const QRectF bounds = outline.boundingRect();
                     if (!bounds.isEmpty()) {
                         const Rect glyphBox(bounds.left(), -bounds.bottom(), bounds.width(), bounds.height());
                         box = anyBox ? box.unionWith(glyphBox) : glyphBox;
                         anyBox = true;
                     }
                 }
-                differences += ']';
                 const int toUnicode = allocate();
                 writeStream(toUnicode, QByteArray(), unicodeMap(embedded));
-                QByteArray font =
-                    "<</Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [";
-                appendNumbers(font, {box.minX(), box.minY(), box.maxX(), box.maxY()}, 0);
-                font += "] /CharProcs <<" + procs + ">> /Encoding <</Type /Encoding /Differences " +
-                        differences + ">> /FirstChar 0 /LastChar " +
-                        QByteArray::number(static_cast<qulonglong>(embedded.glyphs.size() - 1)) +
-                        " /Widths [" + widths + "] /Resources <<>> /ToUnicode " +
-                        QByteArray::number(toUnicode) + " 0 R>>";
-                writeObject(embedded.object, font);
+                writeFont(embedded.object, subsetTag(embedded.name) + '+' + postScriptName(face.font),
+                          charStrings, widths, wholeBox(anyBox ? std::optional<Rect>(box) : std::nullopt),
+                          toUnicode);
             }
         }
     }
@@ -639,7 +841,9 @@ public:
             const std::size_t end = std::min(entries.size(), start + 100);
             map += QByteArray::number(static_cast<qulonglong>(end - start)) + " beginbfchar\n";
             for (std::size_t i = start; i < end; ++i) {
-                map += '<' + hex2(static_cast<unsigned>(entries[i].first)) + "> <";
+                map += '<';
+                appendHex2(map, static_cast<unsigned>(entries[i].first));
+                map += "> <";
                 for (const QChar c : entries[i].second) {
                     map += hex4(c.unicode());
                 }
@@ -665,13 +869,17 @@ public:
             }
             resources += ">>";
         }
-        if (!faces_.empty()) {
+        if (!faces_.empty() || !shapeFonts_.empty()) {
             resources += " /Font <<";
             for (const auto& [key, face] : faces_) {
                 for (const Face::Embedded& embedded : face.fonts) {
                     resources += " /T" + QByteArray::number(embedded.name) + ' ' +
                                  QByteArray::number(embedded.object) + " 0 R";
                 }
+            }
+            for (const ShapeFont& font : shapeFonts_) {
+                resources +=
+                    " /T" + QByteArray::number(font.name) + ' ' + QByteArray::number(font.object) + " 0 R";
             }
             resources += ">>";
         }
@@ -711,7 +919,10 @@ public:
     }
 
     // Closes what is open, so that the stream is complete.
-    void finishPage() { closeClipGroup(); }
+    void finishPage() {
+        endShapes();
+        closeClipGroup();
+    }
 
 protected:
     void didSaveGraphicsState() override { savedClipCounts_.push_back(clips_.size()); }
@@ -751,19 +962,33 @@ protected:
             renderFillRect(*rect);
             return;
         }
-        prepareToDraw(t.transformRect(path.controlPointBounds()));
+        // An outline long enough to share is shown as glyphs, inside the text object that may be open.
+        const bool shared = path.elementCount() >= kFormElements;
+        prepareToDraw(t.transformRect(path.controlPointBounds()), shared);
         setFill(fillColor());
-        if (path.elementCount() < kFormElements) {
+        if (!shared) {
             appendPathOperators(out_, path, t);
             out_.append(path.windingRule() == WindingRule::EvenOdd ? "f*\n" : "f\n");
             return;
         }
         const Point origin = path.elementAt(0).points[0];
-        BezierPath relative = path;
-        relative.translate(-origin.x, -origin.y);
-        std::string key = PdfWriter::Impl::outlineKey(relative);
+        std::string& key = key_;
+        PdfWriter::Impl::outlineKey(path, origin, key);
         AffineTransform placed = AffineTransform::translation(origin.x, origin.y);
         placed.appendTransform(t);
+        if (path.windingRule() == WindingRule::NonZero) {
+            const auto& shapes = document_.shapesFor(path, origin, key);
+            if (!shapes.empty()) {
+                for (const PdfWriter::Impl::PlacedShape& shape : shapes) {
+                    AffineTransform at = AffineTransform::translation(shape.offset.x, shape.offset.y);
+                    at.appendTransform(placed);
+                    showShape(shape.font, shape.code, at);
+                }
+                return;
+            }
+        }
+        BezierPath relative = path;
+        relative.translate(-origin.x, -origin.y);
         if (document_.formByOutline_.count(key) == 0 && ++document_.composedUses_[key] < kComposedFormUses) {
             // A composed outline (a chord symbol) places its parts' forms until it has been drawn often
             // enough for a form of its own to cost less.
@@ -773,7 +998,7 @@ protected:
                 return;
             }
         }
-        appendFormUse(out_, placed, document_.formFor(relative, std::move(key)));
+        appendFormUse(out_, placed, document_.formFor(relative, key));
     }
 
     void renderStrokePath(const BezierPath& path) override {
@@ -869,22 +1094,36 @@ private:
         double miterLimit = 10;
         std::vector<double> dashes;
         double phase = 0;
+        int font = -1; // the name's number of the font text is shown in
     };
 
     // Brings the stream's clip to the clips that may change a drawing with these page-space bounds: a
     // clip rectangle that holds the drawing whole is left out.
-    void prepareToDraw(const Rect& bounds) {
+    void prepareToDraw(const Rect& bounds, bool inText = false) {
+        if (!inText) {
+            endText();
+        }
+        // Most drawings need the clips already open: that is found without building the list.
+        std::size_t open = 0;
+        bool same = true;
+        for (const Clip& clip : clips_) {
+            if (clip.rect && holds(*clip.rect, bounds)) {
+                continue;
+            }
+            if (open == openClips_.size() || openClips_[open] != clip.id) {
+                same = false;
+                break;
+            }
+            ++open;
+        }
+        if (same && open == openClips_.size()) {
+            return;
+        }
         std::vector<const Clip*> needed;
         for (const Clip& clip : clips_) {
             if (!clip.rect || !holds(*clip.rect, bounds)) {
                 needed.push_back(&clip);
             }
-        }
-        const bool same = needed.size() == openClips_.size() &&
-                          std::equal(needed.begin(), needed.end(), openClips_.begin(),
-                                     [](const Clip* clip, int id) { return clip->id == id; });
-        if (same) {
-            return;
         }
         closeClipGroup();
         if (needed.empty()) {
@@ -905,12 +1144,68 @@ private:
     }
 
     void closeClipGroup() {
+        endShapes();
         if (openClips_.empty()) {
             return;
         }
         out_.append("Q\n");
         emitted_ = outsideGroup_;
         openClips_.clear();
+    }
+
+    // Shows a glyph of a font of shapes, its outline's space placed by `placed`: in one text object with
+    // the glyphs before it, moved from the last one when only the place changed.
+    void showShape(int font, int code, const AffineTransform& placed) {
+        AffineTransform m = placed;
+        // The place as it is written, to a hundredth of a point.
+        m.tX = std::round(m.tX * 100) / 100;
+        m.tY = std::round(m.tY * 100) / 100;
+        if (!spanOpen_) {
+            // Shapes are not text: a reader that extracts the page's text takes nothing for them.
+            out_.append("/Span <</ActualText ()>> BDC\n");
+            spanOpen_ = true;
+        }
+        if (!inText_) {
+            out_.append("BT\n");
+            inText_ = true;
+            // A text object starts at the user space's origin.
+            line_ = AffineTransform();
+        }
+        if (emitted_.font != font) {
+            out_.append("/T" + QByteArray::number(font) + ' ');
+            appendNumber(out_, kShapeFontSize);
+            out_.append(" Tf\n");
+            emitted_.font = font;
+        }
+        const bool move = m.m11 == line_.m11 && m.m12 == 0 && m.m21 == 0 && m.m22 == line_.m22 &&
+                          line_.m12 == 0 && line_.m21 == 0 && std::abs(m.m11) == 1 && std::abs(m.m22) == 1;
+        if (move) {
+            appendNumbers(out_, {(m.tX - line_.tX) * m.m11, (m.tY - line_.tY) * m.m22});
+            out_.append(" Td <");
+        } else {
+            appendMatrix(out_, m);
+            out_.append(" Tm <");
+        }
+        appendHex2(out_, static_cast<unsigned>(code));
+        out_.append("> Tj\n");
+        line_ = m;
+    }
+
+    void endText() {
+        if (inText_) {
+            out_.append("ET\n");
+            inText_ = false;
+        }
+    }
+
+    // Ends the text objects of shapes and the span around them, which holds no save or restore of a
+    // clip group begun outside it and no text.
+    void endShapes() {
+        endText();
+        if (spanOpen_) {
+            out_.append("EMC\n");
+            spanOpen_ = false;
+        }
     }
 
     void appendColor(const Color& c, const char* grayOperator, const char* rgbOperator) {
@@ -1001,6 +1296,12 @@ private:
     std::vector<int> openClips_;
     Emitted emitted_;
     Emitted outsideGroup_;
+    // A text object of glyphs of shapes is open; the matrix of the last glyph's place.
+    bool inText_ = false;
+    bool spanOpen_ = false;
+    // The key of the outline being filled, its memory kept from one to the next.
+    std::string key_;
+    AffineTransform line_;
 };
 
 void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {
@@ -1020,6 +1321,7 @@ void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {
     const Rect box(placed.topLeft.x - size, placed.baseline - run.font.ascender() - size,
                    placed.width + 2 * size, run.font.ascender() + run.font.descender() + 2 * size);
     prepareToDraw(t.transformRect(box));
+    endShapes();
     setFill(run.color);
     const QList<QGlyphRun> glyphRuns = line.glyphRuns();
     for (const QGlyphRun& glyphRun : glyphRuns) {
@@ -1060,6 +1362,8 @@ void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {
                     appendNumber(out_, pixelSize, 3);
                     out_.append(" Tf\n");
                     currentFont = font;
+                    // The size differs from a shape's: the next shape sets its font again.
+                    emitted_.font = -1;
                 }
                 AffineTransform matrix(1, 0, 0, -1, x, y);
                 matrix.appendTransform(t);
@@ -1077,7 +1381,9 @@ void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {
             if (std::abs(gap) > 1e-4) {
                 appendNumber(out_, -gap * kFontUnits / pixelSize, 1);
             }
-            out_.append('<' + hex2(static_cast<unsigned>(code)) + '>');
+            out_.append('<');
+            appendHex2(out_, static_cast<unsigned>(code));
+            out_.append('>');
             const QList<QPointF> advance = face.font.advancesForGlyphIndexes(QList<quint32>{glyphs[i]});
             penX = x + (advance.isEmpty() ? 0 : advance.first().x()) * pixelSize / kFontUnits;
         }
@@ -1184,6 +1490,7 @@ bool PdfWriter::finish() {
     }
     d.endPage();
     d.writeFonts();
+    d.writeShapeFonts();
     d.writeResources();
     QByteArray kids;
     for (const int page : d.pages_) {

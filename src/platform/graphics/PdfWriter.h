@@ -14,10 +14,12 @@ namespace platform {
 // Writes vector pages into a PDF file through a GraphicsContext, small and fast to write:
 //
 // - An outline filled again and again (a note head, a clef, an accidental, a chord symbol) is written
-//   once per document as a form and placed by a matrix at every use; rectangles are written as
+//   once per document: under the nonzero rule as a glyph of an embedded font of shapes, shown where it
+//   is used (and marked as no text), else as a form placed by a matrix; rectangles are written as
 //   rectangles.
-// - Text stays text: each face used becomes an embedded font made from the outlines of the glyphs the
-//   document uses, with a map back to the characters, so that the text can be searched and copied.
+// - Text stays text: each face used becomes an embedded compact font program (CFF) made from the
+//   outlines of the glyphs the document uses, with a map back to the characters, so that the text can
+//   be searched and copied.
 // - A clip reaches the file only when what is drawn may cross it, and a save that nothing is drawn
 //   under writes nothing: a page carries the clip of a view only where that view draws over its edge.
 // - Coordinates are written in points to a hundredth (a quarter of a dot at 1200 dpi); page streams are

@@ -51,6 +51,27 @@ BezierPath blobAt(double x, double y) {
     return path;
 }
 
+// An outline filled under the nonzero rule, as a note head is: a blob with a notch.
+BezierPath headAt(double x, double y) {
+    BezierPath path;
+    path.moveTo({x, y + 4});
+    path.curveTo({x, y + 1}, {x + 3, y}, {x + 6, y});
+    path.curveTo({x + 9, y}, {x + 10, y + 2}, {x + 10, y + 4});
+    path.lineTo({x + 6, y + 4});
+    path.lineTo({x + 6, y + 6});
+    path.curveTo({x + 4, y + 8}, {x, y + 8}, {x, y + 4});
+    path.closePath();
+    return path;
+}
+
+// Parts that lie apart in one outline, as the letters of a chord symbol are.
+BezierPath symbolAt(double x, double y) {
+    BezierPath path = headAt(x, y);
+    path.appendPath(headAt(x + 14, y - 3));
+    path.appendRect(Rect(x + 28, y, 3, 8));
+    return path;
+}
+
 // What a test reads back from a written PDF: the objects by number and each stream inflated.
 struct PdfFile {
     QByteArray bytes;
@@ -230,26 +251,52 @@ void drawScene(GraphicsContext& ctx) {
     // Translucent fill over ink.
     ctx.setFillColor(Color{0, 0, 1, 0.4});
     ctx.fillRect(Rect(100, 5, 40, 40));
+    // Nonzero outlines: alone, in a row, turned, and composed of parts, drawn often.
+    ctx.setFillColor(Color{0, 0, 0, 1});
+    for (int i = 0; i < 4; ++i) {
+        ctx.fillPath(headAt(110 + 12.25 * i, 120 + 1.5 * i));
+        ctx.fillPath(symbolAt(10 + 45.5 * i, 140 + 0.25 * i));
+    }
+    ctx.saveGraphicsState();
+    ctx.concatTransform(AffineTransform::translation(180, 125));
+    ctx.concatTransform(AffineTransform::rotation(-40));
+    ctx.concatTransform(AffineTransform::scaling(1.5, 1.5));
+    ctx.setFillColor(Color{0.8, 0.1, 0.1, 1});
+    ctx.fillPath(headAt(0, 0));
+    ctx.restoreGraphicsState();
     // Text.
     const platform::Font font = platform::Font::userFont(14);
     ctx.drawText("Tovrin 42", font, Point{10, 90});
     ctx.drawText("Tovrin", font, Point{10, 120}, Color{0.7, 0, 0.7, 1});
 }
 
-TEST(PdfWriter, DrawsThePixelsThePainterDraws) {
+// More distinct outlines than one embedded font holds (256), in a grid.
+void drawManyShapes(GraphicsContext& ctx) {
+    ctx.setFillColor(Color{0, 0, 0, 1});
+    for (int i = 0; i < 300; ++i) {
+        BezierPath head = headAt(0, 0);
+        head.transformUsingAffineTransform(AffineTransform::scaling(0.6 + i * 0.001, 0.7));
+        head.translate(3 + 10 * (i % 20), 3 + 10 * (i / 20));
+        ctx.fillPath(head);
+    }
+}
+
+void expectPrintedAsPainted(const Drawing& draw) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = writePdf(dir, "scene.pdf", Size{200, 160}, {drawScene});
-    // Two pixels per point, both ways.
-    ASSERT_TRUE(runPoppler("pdftoppm", {"-r", "144", "-png", "-singlefile", path, dir.filePath("scene")}));
+    const QString path = writePdf(dir, "scene.pdf", Size{200, 160}, {draw});
+    // Eight pixels per point, both ways. Poppler sets a glyph of an embedded font on whole pixels up and
+    // down: at two pixels per point that moves a small shape's edges by up to half a pixel, as many
+    // pixels as the comparison lets pass; at eight they stay well below.
+    ASSERT_TRUE(runPoppler("pdftoppm", {"-r", "576", "-png", "-singlefile", path, dir.filePath("scene")}));
     const QImage printed = QImage(dir.filePath("scene.png")).convertToFormat(QImage::Format_RGB32);
-    QImage painted(400, 320, QImage::Format_RGB32);
+    QImage painted(1600, 1280, QImage::Format_RGB32);
     painted.fill(Qt::white);
     {
         QPainter painter(&painted);
-        painter.scale(2, 2);
+        painter.scale(8, 8);
         platform::QPainterGraphicsContext ctx(painter, /*drawingToScreen=*/false);
-        drawScene(ctx);
+        draw(ctx);
     }
     ASSERT_EQ(printed.size(), painted.size());
     // Edges are smoothed by two rasterizers in their own ways: a pixel counts as different only when a
@@ -267,8 +314,13 @@ TEST(PdfWriter, DrawsThePixelsThePainterDraws) {
             different += d > 128 ? 1 : 0;
         }
     }
-    EXPECT_GT(inked, 5000);
+    EXPECT_GT(inked, 80000);
     EXPECT_LT(different, inked / 100) << "of " << inked << " inked pixels";
+}
+
+TEST(PdfWriter, DrawsThePixelsThePainterDraws) {
+    expectPrintedAsPainted(drawScene);
+    expectPrintedAsPainted(drawManyShapes);
 }
 
 TEST(PdfWriter, WritesEachGlyphOnceAndPlacesItAtEveryUse) {
@@ -295,6 +347,48 @@ TEST(PdfWriter, WritesEachGlyphOnceAndPlacesItAtEveryUse) {
     }
 }
 
+// Nonzero outlines become glyphs of one embedded font of shapes: a shape written once whatever its uses,
+// an outline of parts apart shown part by part until it is used often enough to be a glyph of its own;
+// shapes add nothing to the page's text, and the text beside them stays whole.
+TEST(PdfWriter, ShowsNonzeroOutlinesAsGlyphsOfAFontOfShapesThatAreNotText) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const platform::Font font = platform::Font::userFont(12);
+    const auto page = [&](GraphicsContext& ctx) {
+        ctx.drawText("before", font, Point{10, 10});
+        for (int i = 0; i < 20; ++i) {
+            ctx.fillPath(headAt(5 + 13.37 * i, 40 + i));
+        }
+        ctx.fillPath(symbolAt(100, 80));
+        ctx.drawText("after", font, Point{10, 75});
+    };
+    const QString path = writePdf(dir, "shapes.pdf", Size{300, 100}, {page, page, page, page});
+    const PdfFile pdf = readPdf(path);
+    ASSERT_TRUE(pdf.crossReferenceHolds);
+    EXPECT_EQ(pdf.count("/Subtype /Form"), 0);
+    EXPECT_EQ(pdf.count("/Subtype /Type1C"), 2); // the text's face and the shapes
+    // The head (also the symbol's first two parts), the symbol's bar, and the symbol whole.
+    static const QRegularExpression shapes(
+        R"(/BaseFont /[A-Z]{6}\+Shapes .*/Differences \[0((?: /g\d+)*)\])");
+    int glyphs = -1;
+    for (const auto& [number, body] : pdf.objects) {
+        const auto match = shapes.match(QString::fromLatin1(body));
+        if (match.hasMatch()) {
+            glyphs = static_cast<int>(match.captured(1).count(" /g"));
+        }
+    }
+    EXPECT_EQ(glyphs, 3);
+    const std::vector<QByteArray> contents = pdf.pageContents();
+    ASSERT_EQ(contents.size(), 4u);
+    const std::vector<int> shown{23, 23, 21, 21}; // the symbol's three parts, then the symbol as one
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        EXPECT_EQ(contents[i].count(" Tj"), shown[i]) << i;
+    }
+    QByteArray text;
+    ASSERT_TRUE(runPoppler("pdftotext", {"-f", "4", "-l", "4", path, "-"}, &text));
+    EXPECT_EQ(QString::fromUtf8(text).simplified(), QString("before after"));
+}
+
 TEST(PdfWriter, KeepsTextAsTextWithEachGlyphOnce) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -308,17 +402,60 @@ TEST(PdfWriter, KeepsTextAsTextWithEachGlyphOnce) {
     ASSERT_TRUE(pdf.crossReferenceHolds);
     // a, b, c, space, Ü, n, ï, c, ø, d, é: each glyph drawn from one outline, whatever its uses.
     int glyphs = 0;
-    static const QRegularExpression procs(R"(/CharProcs <<([^>]*)>>)");
+    int programs = 0;
+    static const QRegularExpression names(R"(/Differences \[0((?: /g\d+)*)\])");
     for (const auto& [number, body] : pdf.objects) {
-        const auto match = procs.match(QString::fromLatin1(body));
+        const auto match = names.match(QString::fromLatin1(body));
         if (match.hasMatch()) {
-            glyphs += static_cast<int>(match.captured(1).count(" 0 R"));
+            glyphs += static_cast<int>(match.captured(1).count(" /g"));
         }
+        programs += body.contains("/Subtype /Type1C") ? 1 : 0;
     }
     EXPECT_EQ(glyphs, 10);
+    EXPECT_EQ(programs, 1);
     QByteArray text;
     ASSERT_TRUE(runPoppler("pdftotext", {"-f", "2", "-l", "2", path, "-"}, &text));
     EXPECT_EQ(QString::fromUtf8(text).simplified(), QString::fromUtf8("abba cab Ünïcødé"));
+}
+
+// Only a closed path tracing the four sides of an axis-aligned rectangle is written as a rectangle.
+TEST(PdfWriter, WritesAsARectangleOnlyAPathThatTracesOne) {
+    struct Case {
+        const char* name;
+        std::vector<Point> points;
+        bool closed;
+        bool rectangle;
+    };
+    const std::vector<Case> cases{
+        {"four sides", {{10, 10}, {30, 10}, {30, 20}, {10, 20}}, true, true},
+        {"four sides and back to the start", {{10, 10}, {30, 10}, {30, 20}, {10, 20}, {10, 10}}, true, true},
+        {"five sides", {{10, 10}, {30, 10}, {30, 20}, {20, 25}, {10, 20}}, true, false},
+        {"six points, not closed",
+         {{10, 10}, {30, 10}, {30, 20}, {20, 25}, {10, 20}, {10, 12}},
+         false,
+         false},
+        {"a folded line", {{10, 10}, {30, 10}, {10, 10}, {30, 10}}, true, false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const auto page = [&](GraphicsContext& ctx) {
+            BezierPath path;
+            path.moveTo(c.points.front());
+            for (std::size_t i = 1; i < c.points.size(); ++i) {
+                path.lineTo(c.points[i]);
+            }
+            if (c.closed) {
+                path.closePath();
+            }
+            ctx.fillPath(path);
+        };
+        const PdfFile pdf = readPdf(writePdf(dir, "path.pdf", Size{50, 50}, {page}));
+        ASSERT_TRUE(pdf.crossReferenceHolds) << c.name;
+        const std::vector<QByteArray> contents = pdf.pageContents();
+        ASSERT_EQ(contents.size(), 1u) << c.name;
+        EXPECT_EQ(contents[0].contains(" re\n"), c.rectangle) << c.name << ": " << contents[0].toStdString();
+    }
 }
 
 TEST(PdfWriter, AFileThatCannotBeMadeWritesNoPage) {
