@@ -640,9 +640,9 @@ std::optional<platform::BezierPath> TOVChordViewFactory::typesetChordFontID(cons
 
 std::optional<platform::Size> TOVChordViewFactory::boundsSizeOfChordFontID(const TOVChordElems& chord,
                                                                            const std::string& fontID) {
-    auto path = bezierPathFromChordFontID(chord, fontID);
-    if (!path) {
+    const Typeset& typeset = typesetOf(chord, fontID);
+    if (!typeset.path) {
         return std::nullopt;
     }
-    return path->bounds().size;
+    return typeset.size;
 }

@@ -233,12 +233,9 @@ void TOVEditorBarView::recreateAllSubViews() {
         for (Symbol* symbol : bar_->symbols()) {
             restoreSymbolViewFor(symbol);
         }
-        // The chord raise is worked out once, when the note views stand (createAllNoteViews).
         holdingGeometry([this] {
             for (Chord* chord : bar_->chordArray()) {
-                if (chord != nullptr) {
-                    makeChordView(chord, false);
-                }
+                restoreChordViewFor(chord);
             }
         });
         recreateAllNoteViews();

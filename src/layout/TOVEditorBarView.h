@@ -170,8 +170,7 @@ public:
     void updateChordRaiseOfLine();
 
 private:
-    // Without updateRaise the caller works the line's chord raise out afterwards.
-    std::shared_ptr<TOVChordObjectView> makeChordView(Chord* chord, bool updateRaise = true);
+    std::shared_ptr<TOVChordObjectView> makeChordView(Chord* chord);
     void removeAllChordViews();
     // The highest point the bar's heads and accidentals reach, and the lowest point its chords reach at
     // their stored places, in this view's coordinates (none without such views).

@@ -85,7 +85,7 @@ std::shared_ptr<TOVChordObjectView> TOVEditorBarView::restoreChordViewFor(Chord*
     return makeChordView(chord);
 }
 
-std::shared_ptr<TOVChordObjectView> TOVEditorBarView::makeChordView(Chord* chord, bool updateRaise) {
+std::shared_ptr<TOVChordObjectView> TOVEditorBarView::makeChordView(Chord* chord) {
     // A chord shows once.
     if (auto existing = chordViewFromData(chord)) {
         existing->updateView();
@@ -108,9 +108,7 @@ std::shared_ptr<TOVChordObjectView> TOVEditorBarView::makeChordView(Chord* chord
     }
     chordViewArray_.push_back(view);
     // The line's chords may have to stand higher, or lower, now that this one stands in their row.
-    if (updateRaise) {
-        updateChordRaiseOfLine();
-    }
+    updateChordRaiseOfLine();
     return view;
 }
 

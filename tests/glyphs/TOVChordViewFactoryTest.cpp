@@ -255,9 +255,15 @@ TEST_F(ChordFactoryTest, InstallingAgainReplacesTheLibrary) {
 // or the glyphs of a library read again.
 TEST_F(ChordFactoryTest, AKeptChordIsSetAgainAfterEveryChangeOfProfileOrGlyphs) {
     const TOVChordElems chord = TOVChordElems::fromCodes(0, 12, 70, 3);
+    // The sizes the factory answers with the outline, measured when the chord is set, follow every change.
     const auto bounds = [&] {
         auto path = factory_.bezierPathFromChordFontID(chord, "Default");
-        return path ? path->bounds() : Rect();
+        const Rect measured = path ? path->bounds() : Rect();
+        platform::Size size;
+        EXPECT_EQ(factory_.bezierPathFromChordFontIDSize(chord, "Default", size), path);
+        EXPECT_EQ(size, measured.size);
+        EXPECT_EQ(factory_.boundsSizeOfChordFontID(chord, "Default"), std::optional(measured.size));
+        return measured;
     };
     const Rect onTheLine = bounds();
     ASSERT_FALSE(onTheLine.isEmpty());
