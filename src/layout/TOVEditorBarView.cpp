@@ -315,10 +315,11 @@ void TOVEditorBarView::createAllNoteViews() {
         updateNoteBlocks();
         if (bar_ != nullptr) {
             // Each view is laid out once. A view laid out before the one after it stood only lacks its
-            // ties into that one, so the ties are drawn once all stand, and the chord raise is worked out
-            // once.
+            // ties into that one, so the ties are drawn once all stand. The line's chord raise is worked
+            // out after each view, as the chords' places depend on the order in which it changes.
             for (Note* note : bar_->noteArray()) {
                 createNoteViewOfSelect(note, false);
+                updateChordRaiseOfLine();
             }
         }
     });
