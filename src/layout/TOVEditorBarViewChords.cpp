@@ -105,6 +105,11 @@ std::shared_ptr<TOVChordObjectView> TOVEditorBarView::makeChordView(Chord* chord
     view->setBarViewBelongTo(this);
     if (TOVEditorView* editor = hostEditor(*this)) {
         editor->addChordViewBarViewBelongTo(view, this);
+        // Taking the chord placed the view before it belonged to this bar view, so without the line's raise;
+        // a raise that is already worked out does not change for it, so the view is placed again here.
+        if (chordRaise_ != 0) {
+            view->updateView();
+        }
     }
     chordViewArray_.push_back(view);
     // The line's chords may have to stand higher, or lower, now that this one stands in their row.

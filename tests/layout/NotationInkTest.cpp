@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 using platform::Point;
@@ -293,6 +294,71 @@ TEST_F(NotationInkTest, ChordsAreDrawnClearOfAMelodyAboveTheStaff) {
             } else {
                 EXPECT_EQ(view->frame().origin, at);
             }
+        }
+    }
+}
+
+// A line raised by the high melody of its first bar: the chords of its second bar, whether laid out with
+// the song or added to it afterwards, stand at the line's raise with the first bar's chord, each as high as
+// the others, whichever of them came into the row once the raise was already worked out.
+TEST_F(NotationInkTest, EveryChordOfARaisedLineStandsAtItsRaise) {
+    editor->setDocData(nullptr);
+    document = tovtest::makeLayout(*context, {tovtest::PageSpec{10, {{0, 0, false}, {2, 2, false}}}});
+    Bar* first = tovtest::findBar(document, 0);
+    Bar* second = tovtest::findBar(document, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    for (Bar* each : {first, second}) {
+        each->setWidth(260);
+        each->setClefType(TOVSymbolClefG);
+        each->setTimeType(TOVSymbolTime4_4);
+    }
+    const TOVChordElems elems = TOVChordElems::fromCodes(0, 12, 70, 17);
+    std::vector<Chord*> chords{first->createNewChordWithElemsTiming(elems, 0)};
+    for (std::int64_t i = 0; i < 4; ++i) {
+        ASSERT_NE(first->createNewSingleMeloFromLengthLevel(240 * i, 240, 12), nullptr);
+    }
+    chords.push_back(second->createNewChordWithElemsTiming(elems, 0));
+    chords.push_back(second->createNewChordWithElemsTiming(elems, 480));
+    context->processPendingChanges();
+    editor->setDocData(document);
+
+    // Where each chord stands over its stored place, in the editor view; none when it has no view.
+    auto raiseOf = [&](Chord* chord) -> std::optional<double> {
+        TOVEditorBarView* barView = editor->barViewFromNumberInLower(chord->bar()->num(), false);
+        const auto view = barView != nullptr ? barView->chordViewFromData(chord) : nullptr;
+        if (view == nullptr) {
+            return std::nullopt;
+        }
+        return barView->convertPointToView(chord->frame().origin, editor.get()).y - view->frame().y();
+    };
+    struct Step {
+        const char* name;
+        std::function<Chord*()> add;
+    };
+    const Step steps[] = {
+        {"laid out with the song", [] { return nullptr; }},
+        {"added to the laid-out line",
+         [&] {
+             Chord* chord = second->createNewChordWithElemsTiming(elems, 720);
+             context->processPendingChanges();
+             editor->barViewFromNumberInLower(1, false)->createChordViewOf(chord, false);
+             return chord;
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (Chord* added = step.add()) {
+            chords.push_back(added);
+        }
+        const auto raise = raiseOf(chords.front());
+        ASSERT_TRUE(raise);
+        EXPECT_GT(*raise, 0) << "the high melody raises the line";
+        for (std::size_t i = 1; i < chords.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto other = raiseOf(chords[i]);
+            ASSERT_TRUE(other);
+            EXPECT_NEAR(*other, *raise, 1e-9);
         }
     }
 }
