@@ -418,6 +418,19 @@ void TOVEditorView::buildWaitingPageViews() const {
 }
 
 void TOVEditorView::buildSomeWaitingPages(std::size_t count) {
+    // Building a bar's views stores in the song what only the views know (the bar's laid-out size, the
+    // sizes of accidentals and articulations): for a song just read, that completes it as the build of the
+    // first pages does while the song opens, whose writes opening drops from the undo stack. Out of an edit,
+    // undo, or redo these writes are the rest of that opening, not an edit of the user's; within one, they
+    // go with it as the rebuild of a page built long ago would.
+    platform::ManagedObjectContext* context =
+        docData_ != nullptr ? docData_->managedObjectContext() : nullptr;
+    platform::UndoManager* undo = context != nullptr ? &context->undoManager() : nullptr;
+    const bool completesOpening =
+        undo != nullptr && undo->groupingLevel() == 0 && !undo->isUndoing() && !undo->isRedoing();
+    if (completesOpening) {
+        undo->disableUndoRegistration();
+    }
     // While the pages are built, lookups from inside them see the tree as it grows, as in a whole build.
     buildingWaitingPages_ = true;
     const std::size_t n = std::min(count, waitingPages_.size());
@@ -441,6 +454,9 @@ void TOVEditorView::buildSomeWaitingPages(std::size_t count) {
     }
     if (delegate() != nullptr) {
         delegate()->layoutViewDidlUpdateSubviews(this);
+    }
+    if (completesOpening) {
+        undo->enableUndoRegistration();
     }
     setNeedsDisplay();
 }

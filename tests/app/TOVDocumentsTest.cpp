@@ -91,6 +91,17 @@ protected:
         return dumpOfData(TOVDocumentParser().tovzDataFromDocument(document).value_or(Bytes{}));
     }
 
+    // A song long enough for its window to build the views of most of its pages after the first paint.
+    std::filesystem::path writeLongSong(tovtest::TestSong& song) {
+        Bar* last = song.document->allBarsInWalkOrder().back();
+        song.document->createNewBarsBehindBarLength(last, 400);
+        song.context->processPendingChanges();
+        EXPECT_GT(song.document->pageArray().size(), TOVEditorView::kPagesBuiltFirst + 2);
+        const std::filesystem::path path = dir / "Long.tovz";
+        EXPECT_TRUE(TOVDocumentParser().saveTOVZDocumentToUrlFromDocument(path, song.document));
+        return path;
+    }
+
     TempDir dir;
 };
 
@@ -134,12 +145,7 @@ TEST_F(SongDocumentTest, OpenEditSaveAndReopenASongFile) {
 // built; those follow in the turns of the main loop after that paint, until the whole song is there.
 TEST_F(SongDocumentTest, ALongSongsWindowIsDrawnBeforeItsLaterPagesAreBuilt) {
     tovtest::TestSong long_;
-    Bar* last = long_.document->allBarsInWalkOrder().back();
-    long_.document->createNewBarsBehindBarLength(last, 400);
-    long_.context->processPendingChanges();
-    ASSERT_GT(long_.document->pageArray().size(), TOVEditorView::kPagesBuiltFirst + 2);
-    const std::filesystem::path path = dir / "Long.tovz";
-    ASSERT_TRUE(TOVDocumentParser().saveTOVZDocumentToUrlFromDocument(path, long_.document));
+    const std::filesystem::path path = writeLongSong(long_);
 
     static TOVEditorView* shown = nullptr;
     static std::optional<std::size_t> pagesAtFirstPaint;
@@ -168,6 +174,42 @@ TEST_F(SongDocumentTest, ALongSongsWindowIsDrawnBeforeItsLaterPagesAreBuilt) {
     EXPECT_FALSE(shown->hasWaitingPages());
     EXPECT_NE(shown->barViewFromNumberInLower(long_.document->maxBarNumber(), false), nullptr);
     shown = nullptr;
+}
+
+// What building the later pages' views stores in the song (sizes only the views know) completes the song
+// just read, as it does for the first pages: the song stays unedited with nothing to undo, and a real edit
+// afterwards is still one.
+TEST_F(SongDocumentTest, ALongSongStaysUneditedOnceItsLaterPagesAreBuilt) {
+    tovtest::TestSong long_;
+    const std::filesystem::path path = writeLongSong(long_);
+    auto* song = dynamic_cast<TOVZDocument*>(controller->openDocumentWithContentsOfURL(path, true));
+    ASSERT_NE(song, nullptr);
+    TOVEditorView* editor = song->windowController()->editorController()->editorView();
+    platform::Window* window = song->windowController()->window();
+    ASSERT_TRUE(editor->hasWaitingPages());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    for (int turn = 0; turn < 500 && editor->hasWaitingPages(); ++turn) {
+        QTest::qWait(5);
+    }
+    ASSERT_FALSE(editor->hasWaitingPages());
+    docapp::settle();
+    EXPECT_FALSE(song->undoManager().canUndo());
+    EXPECT_FALSE(song->isDocumentEdited());
+    EXPECT_FALSE(window->isWindowModified());
+
+    // A bar of the last page, whose views were built last.
+    Bar* bar = song->documentData()->allBarsInWalkOrder().back();
+    const double width = bar->width();
+    bar->setWidth(width / 2);
+    docapp::settle();
+    EXPECT_TRUE(song->undoManager().canUndo());
+    EXPECT_TRUE(song->isDocumentEdited());
+    EXPECT_TRUE(window->isWindowModified());
+    song->undoManager().undo();
+    docapp::settle();
+    EXPECT_FLOAT_EQ(bar->width(), width);
+    EXPECT_FALSE(song->isDocumentEdited());
+    EXPECT_FALSE(song->undoManager().canUndo());
 }
 
 TEST_F(SongDocumentTest, LaterVersionsAndMissingFontsAreToldAfterTheSongOpens) {
