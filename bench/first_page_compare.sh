@@ -47,20 +47,18 @@ for rep in $(seq 0 "$repetitions"); do
     timed "render-$rep" "$tovz_render" "$song" "$work/out.pdf"
 done
 
-python3 - "$work" "$repetitions" "$bars" <<'PY'
-import re, statistics, sys
+BENCH_DIR="$root/bench" python3 - "$work" "$repetitions" "$bars" <<'PY'
+import os, re, statistics, sys
+sys.path.insert(0, os.environ["BENCH_DIR"])
+from time_report import wall_and_peak
 work, reps, bars = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 
 def figures(label):
     walls, rss, drawn = [], [], []
     for rep in range(1, reps + 1):  # run 0 warms the caches and is left out
-        text = open(f"{work}/time-{label}-{rep}.txt").read()
-        clock = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (\S+)", text).group(1)
-        seconds = 0.0
-        for part in clock.split(":"):
-            seconds = seconds * 60 + float(part)
-        walls.append(seconds)
-        rss.append(int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1)) / 1024)
+        wall, peak = wall_and_peak(f"{work}/time-{label}-{rep}.txt")
+        walls.append(wall)
+        rss.append(peak)
         found = re.search(r"first page drawn after (\d+) ms", open(f"{work}/err-{label}-{rep}.txt").read())
         if found:
             drawn.append(int(found.group(1)) / 1000)

@@ -70,21 +70,19 @@ for label in $labels; do
     done
 done
 
-python3 - "$work" "$repetitions" "$labels" $sizes <<'EOF'
-import re, statistics, sys
+BENCH_DIR="$root/bench" python3 - "$work" "$repetitions" "$labels" $sizes <<'EOF'
+import os, re, statistics, sys
+sys.path.insert(0, os.environ["BENCH_DIR"])
+from time_report import wall_and_peak
 work, reps, labels, sizes = sys.argv[1], int(sys.argv[2]), sys.argv[3].split(), [int(s) for s in sys.argv[4:]]
 names = {"base": "base", "tovrin": "new", "mscore": "mscore3"}
 
 def figures(label, n):
     walls, rss = [], []
     for rep in range(1, reps + 1):
-        text = open(f"{work}/time-{label}-{n}-{rep}.txt").read()
-        clock = re.search(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (\S+)", text).group(1)
-        seconds = 0.0
-        for part in clock.split(":"):
-            seconds = seconds * 60 + float(part)
-        walls.append(seconds)
-        rss.append(int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1)) / 1024)
+        wall, peak = wall_and_peak(f"{work}/time-{label}-{n}-{rep}.txt")
+        walls.append(wall)
+        rss.append(peak)
     pages, size = (int(v) for v in open(f"{work}/pdf-{label}-{n}.txt").read().split())
     return statistics.median(walls), statistics.median(rss), size / max(pages, 1) / 1000, pages, size
 
