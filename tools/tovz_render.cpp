@@ -142,15 +142,19 @@ int main(int argc, char** argv) {
     }
     parser.completeOpenedDocument(document);
 
-    // The editor's view tree as a document window builds it, one column of pages, unzoomed. The controller
-    // outlives the views that ask it.
+    // The editor's view tree as a document window builds it, one column of pages, unzoomed, except that
+    // each page is built as it is printed and let go of once printed: the views of a few pages are in
+    // memory at a time, not those of the whole song. The controller outlives the views that ask it.
     PrintLayoutController controller;
     const auto editor = std::make_shared<TOVEditorView>(
         platform::Rect(0, 0, TOVEditorView::kPageWidth, TOVEditorView::kPageHeight));
     controller.setEditor(editor.get());
     editor->setDelegate(&controller);
+    editor->setBuildsPagesAsPrinted(true);
     editor->setDocData(document);
-    if (editor->pageViewArray().empty()) {
+    long firstPage = 1;
+    long pageCount = 0;
+    if (!editor->knowsPageRange(firstPage, pageCount) || pageCount == 0) {
         editor->setDocData(nullptr);
         return fail(arguments->song, "the song has no page to draw");
     }

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 using platform::DraggingInfo;
@@ -124,11 +125,17 @@ void TOVEditorView::createAllSubviews(TOVBarId barId) {
     }
     createAllPageViews();
     // After the pages, so that the tools lie above them; with pages still waiting, after the last of them
-    // (a tool finds the bar it follows among the bar views).
+    // (a tool finds the bar it follows among the bar views). Pages printed as they are built show the tools
+    // from the first page on: the bars built later keep the tools that follow them up to date, and the
+    // tools are made again once the last page stands, as a whole build makes them.
     if (waitingPages_.empty()) {
         createAllSymbolViews();
     } else {
-        removeAllSymbolViews();
+        if (buildsPagesAsPrinted_) {
+            createAllSymbolViews();
+        } else {
+            removeAllSymbolViews();
+        }
         toolViewsWaiting_ = true;
     }
     if (delegate() != nullptr) {
@@ -149,13 +156,20 @@ void TOVEditorView::createAllPageViews() {
             pages.push_back(page);
         }
     }
-    const std::size_t now = buildsLaterPagesLater_ ? std::min(pages.size(), kPagesBuiltFirst) : pages.size();
+    const bool later = buildsLaterPagesLater_ || buildsPagesAsPrinted_;
+    const std::size_t now = later ? std::min(pages.size(), kPagesBuiltFirst) : pages.size();
     for (std::size_t i = 0; i < now; ++i) {
         addPageView(pages[i]);
     }
     if (now < pages.size()) {
         waitingPages_.assign(pages.begin() + static_cast<std::ptrdiff_t>(now), pages.end());
-        scheduleWaitingPages();
+        // Printing builds them as it reaches them.
+        if (!buildsPagesAsPrinted_) {
+            scheduleWaitingPages();
+        }
+    }
+    if (buildsPagesAsPrinted_) {
+        pagesToPrint_ = std::move(pages);
     }
     // Once for all pages: stacking after each would sort the object views of every page made so far
     // again and again. The stable order comes out the same.
@@ -393,9 +407,12 @@ void TOVEditorView::createNewPageView(Page* page) {
     restackSubviews();
 }
 
+Rect TOVEditorView::frameOfPage(const Page* page) {
+    return Rect(0, static_cast<double>(page->num()) * kPagePitch, kPageWidth, kPageHeight);
+}
+
 void TOVEditorView::addPageView(Page* page) {
-    const Rect frame(0, static_cast<double>(page->num()) * kPagePitch, kPageWidth, kPageHeight);
-    auto pageView = std::make_shared<TOVEditorPageView>(frame, delegate());
+    auto pageView = std::make_shared<TOVEditorPageView>(frameOfPage(page), delegate());
     pageViewArray_.push_back(pageView);
     addSubview(pageView);
     pageView->setPage(page);
@@ -412,7 +429,7 @@ void TOVEditorView::removePageView(Page* page) {
 }
 
 void TOVEditorView::buildWaitingPageViews() const {
-    if (!waitingPages_.empty() && !buildingWaitingPages_) {
+    if (!waitingPages_.empty() && !buildingWaitingPages_ && !buildsPagesAsPrinted_) {
         const_cast<TOVEditorView*>(this)->buildSomeWaitingPages(waitingPages_.size());
     }
 }
@@ -446,7 +463,12 @@ void TOVEditorView::buildSomeWaitingPages(std::size_t count) {
             addPageView(page);
         }
     }
-    restackSubviews();
+    // Pages printed as they are built have the tools among the subviews already.
+    if (buildsPagesAsPrinted_) {
+        restackSubviewsBelowTools();
+    } else {
+        restackSubviews();
+    }
     buildingWaitingPages_ = false;
     if (waitingPages_.empty() && toolViewsWaiting_) {
         toolViewsWaiting_ = false;
@@ -491,6 +513,8 @@ void TOVEditorView::scheduleWaitingPages() {
 
 void TOVEditorView::removeAllPageViws() {
     waitingPages_.clear();
+    pagesToPrint_.clear();
+    pagesReleased_ = 0;
     toolViewsWaiting_ = false;
     ++waitingGeneration_;
     // The object views of every bar leave this view with their pages: in one pass at the end.
@@ -598,6 +622,21 @@ int TOVEditorView::stackingRank(const platform::View& view) {
 void TOVEditorView::restackSubviews() {
     sortSubviews(
         [](const platform::View& a, const platform::View& b) { return stackingRank(a) < stackingRank(b); });
+}
+
+void TOVEditorView::restackSubviewsBelowTools() {
+    if (symbolViewArray().empty()) {
+        restackSubviews();
+        return;
+    }
+    std::unordered_set<const platform::View*> tools;
+    for (const auto& view : symbolViewArray()) {
+        tools.insert(view.get());
+    }
+    const auto rank = [&tools](const platform::View& view) {
+        return tools.contains(&view) ? 4 : stackingRank(view);
+    };
+    sortSubviews([&rank](const platform::View& a, const platform::View& b) { return rank(a) < rank(b); });
 }
 
 // --- Pages and bars ---
@@ -1136,13 +1175,23 @@ bool TOVEditorView::performDragOperation(const DraggingInfo& info) {
 // --- Printing ---
 
 bool TOVEditorView::knowsPageRange(long& firstPage, long& pageCount) {
-    buildWaitingPageViews();
     firstPage = 1;
+    if (buildsPagesAsPrinted_) {
+        pageCount = static_cast<long>(pagesToPrint_.size());
+        return true;
+    }
+    buildWaitingPageViews();
     pageCount = static_cast<long>(pageViewArray_.size());
     return true;
 }
 
 Rect TOVEditorView::rectForPage(long page) {
+    if (buildsPagesAsPrinted_) {
+        if (page < 1 || static_cast<std::size_t>(page) > pagesToPrint_.size()) {
+            return Rect();
+        }
+        return frameOfPage(pagesToPrint_[static_cast<std::size_t>(page) - 1]);
+    }
     buildWaitingPageViews();
     if (page < 1 || static_cast<std::size_t>(page) > pageViewArray_.size()) {
         return Rect();
@@ -1152,6 +1201,112 @@ Rect TOVEditorView::rectForPage(long page) {
 
 Point TOVEditorView::locationOfPrintRect(const Rect& rect) {
     return Point{0, 0};
+}
+
+void TOVEditorView::willPrintPage(long page) {
+    if (!buildsPagesAsPrinted_ || page < 1 || static_cast<std::size_t>(page) > pagesToPrint_.size()) {
+        return;
+    }
+    const auto index = static_cast<std::size_t>(page) - 1;
+    if (index < pagesReleased_) {
+        createAllSubviews(TOVBarId{0, false});
+    }
+    // The page and the one after it: building a page completes the marks that cross the break above it (a
+    // tie from the last note before the break stands once its partner does), and its own marks may reach
+    // up onto the page.
+    const std::size_t wanted = std::min(index + 2, pagesToPrint_.size());
+    const std::size_t built = pagesToPrint_.size() - waitingPages_.size();
+    if (wanted > built) {
+        buildSomeWaitingPages(wanted - built);
+    }
+}
+
+void TOVEditorView::didPrintPage(long page) {
+    if (!buildsPagesAsPrinted_ || page < 1 || static_cast<std::size_t>(page) > pagesToPrint_.size()) {
+        return;
+    }
+    const auto printed = static_cast<std::size_t>(page);
+    // The pages still to print, one area from the top of the next to the bottom of the last (the column's
+    // pages go down in order).
+    Rect ahead;
+    if (printed < pagesToPrint_.size()) {
+        const Rect next = frameOfPage(pagesToPrint_[printed]);
+        const Rect last = frameOfPage(pagesToPrint_.back());
+        ahead = Rect(next.x(), next.y(), next.width(), std::max(last.maxY(), next.maxY()) - next.y());
+    }
+    // From the first page built on: a page stays, and the pages after it with it, while a mark of its
+    // bars reaches a page still to print.
+    while (!pageViewArray_.empty() && pagesReleased_ < printed) {
+        if (!ahead.isEmpty() && pageViewReachesArea(*pageViewArray_.front(), ahead)) {
+            break;
+        }
+        releaseFirstPageView();
+    }
+}
+
+bool TOVEditorView::pageViewReachesArea(const TOVEditorPageView& pageView, const Rect& area) {
+    std::unordered_set<const TOVObjectViewOwner*> bars;
+    for (const auto& lineView : pageView.lineViewArray()) {
+        for (const auto& barView : lineView->barViewArray()) {
+            bars.insert(barView.get());
+        }
+        // The line's own marks: its first barline and the brace of a double line.
+        for (const auto& barLine : lineView->barLineViewArray()) {
+            if (barLine->barViewBelongTo() == nullptr && subviewMeetsDirtyRect(*barLine, area)) {
+                return true;
+            }
+        }
+        if (const auto& brace = lineView->multiLineBraceView();
+            brace && subviewMeetsDirtyRect(*brace, area)) {
+            return true;
+        }
+    }
+    // The page and its lines and bars draw inside the sheet; the marks of the bars are subviews here.
+    // Whether a class of view is an object view is asked once per class.
+    std::vector<std::pair<const std::type_info*, bool>> objectViewClasses;
+    const auto isObjectView = [&objectViewClasses](platform::View& view) {
+        const std::type_info* type = &typeid(view);
+        for (const auto& [known, answer] : objectViewClasses) {
+            if (known == type) {
+                return answer;
+            }
+        }
+        const bool answer = dynamic_cast<TOVObjectView*>(&view) != nullptr;
+        objectViewClasses.emplace_back(type, answer);
+        return answer;
+    };
+    for (const auto& subview : subviews()) {
+        if (!isObjectView(*subview)) {
+            continue;
+        }
+        const auto& objectView = static_cast<const TOVObjectView&>(*subview);
+        if (bars.contains(objectView.barViewBelongTo()) && subviewMeetsDirtyRect(objectView, area)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TOVEditorView::releaseFirstPageView() {
+    const std::shared_ptr<TOVEditorPageView> pageView = pageViewArray_.front();
+    // The selected bar and the drop target do not keep a bar of the page.
+    for (const auto& lineView : pageView->lineViewArray()) {
+        for (const auto& barView : lineView->barViewArray()) {
+            if (barView == selectedBar_) {
+                setSelectedBar(nullptr);
+            }
+            if (barView == dropTargetBar_) {
+                setDropTargetBar(nullptr);
+            }
+        }
+    }
+    {
+        // Still the first page view while its bars go, so that none looks for a neighbour before it.
+        const BatchedRemoval batch(*this);
+        pageView->removeFromSuperview();
+    }
+    pageViewArray_.erase(pageViewArray_.begin());
+    ++pagesReleased_;
 }
 
 void TOVEditorView::drawRect(const Rect& dirty, platform::GraphicsContext& ctx) {

@@ -83,7 +83,8 @@ public:
     void removeAllSubviews();
     void removeFromSuperview() override;
     // Every page view of the song: the pages still waiting to be built (see buildsLaterPagesLater) are built
-    // first, so that whoever walks the page tree sees the whole song.
+    // first, so that whoever walks the page tree sees the whole song (with buildsPagesAsPrinted: the page
+    // views built and not yet let go).
     const PageViewArray& pageViewArray() const {
         buildWaitingPageViews();
         return pageViewArray_;
@@ -104,6 +105,17 @@ public:
     static constexpr std::size_t kPagesBuiltPerTurn = 3;
     // How long the pages wait for the window's first paint at most.
     static constexpr int kFirstPaintWaitMs = 500;
+
+    // Printing a song without a window (tovz-render): when on, binding a document builds the views of its
+    // first pages only, and printing builds each later page just before it is drawn, together with the page
+    // after it (building a page completes the marks that cross the break into it: the tie from the last
+    // note before the break stands once its partner does); once a page is printed its views go, as soon as
+    // none of them reaches a page still to print. Memory then holds the views of a few pages rather than
+    // of the song. Lookups never build the waiting pages in this mode (they answer among the pages built),
+    // so the tree never shows the whole song: a view in this mode prints, from its first page on, and is
+    // not edited. Off by default; set before the document is bound.
+    bool buildsPagesAsPrinted() const { return buildsPagesAsPrinted_; }
+    void setBuildsPagesAsPrinted(bool on) { buildsPagesAsPrinted_ = on; }
 
     // The height of the column of pages: down to the bottom of the page view with the largest page number
     // (pages without a view keep their slot), 0 without page views. Unzoomed; the controller sizes the
@@ -221,6 +233,12 @@ public:
     bool knowsPageRange(long& firstPage, long& pageCount) override;
     platform::Rect rectForPage(long page) override;
     platform::Point locationOfPrintRect(const platform::Rect& rect) override;
+    // With buildsPagesAsPrinted: the page and the one after it are built; a page printed before and let go
+    // has the tree built again from the first page.
+    void willPrintPage(long page) override;
+    // With buildsPagesAsPrinted: the pages printed let go of their views, from the first on, each once none
+    // of its views reaches a page still to print.
+    void didPrintPage(long page) override;
 
     void drawRect(const platform::Rect& dirty, platform::GraphicsContext& ctx) override;
 
@@ -239,8 +257,17 @@ private:
     // asked after the subviews changed or moved.
     void buildDrawIndex();
 
+    // The frame of a page's view: its slot in the column.
+    static platform::Rect frameOfPage(const Page* page);
     // A page view for the page, added on top of the subviews and filled; not yet re-stacked.
     void addPageView(Page* page);
+    // As restackSubviews, with the drawing tools above every other object view, as a whole build leaves
+    // them: for pages built after the tools.
+    void restackSubviewsBelowTools();
+    // Whether any object view of the page view, or of its lines, meets the area.
+    bool pageViewReachesArea(const TOVEditorPageView& pageView, const platform::Rect& area);
+    // Takes the first page view built out of the tree, with the object views of its bars.
+    void releaseFirstPageView();
     // Builds the views of up to `count` waiting pages and stacks them; the drawing tools follow once the
     // last page is built.
     void buildSomeWaitingPages(std::size_t count);
@@ -259,6 +286,11 @@ private:
     Song* song_ = nullptr;
     PageViewArray pageViewArray_;
     bool buildsLaterPagesLater_ = false;
+    bool buildsPagesAsPrinted_ = false;
+    // With buildsPagesAsPrinted: every page to print, in order (those with a view), and how many of them
+    // (from the first) have let go of their views.
+    std::vector<Page*> pagesToPrint_;
+    std::size_t pagesReleased_ = 0;
     // The pages whose views are still to be built, in order; the drawing tools wait with them.
     std::vector<Page*> waitingPages_;
     bool toolViewsWaiting_ = false;

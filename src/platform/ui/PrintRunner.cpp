@@ -62,7 +62,9 @@ bool PrintRunner::printToPdfFile(const QString& path, long fromPage, long toPage
         if (ctx == nullptr) {
             break;
         }
+        view_.willPrintPage(page);
         drawPage(*ctx, paged ? view_.rectForPage(page) : view_.bounds());
+        view_.didPrintPage(page);
         ++pagesPrinted_;
     }
     if (!writer.finish()) {
@@ -93,7 +95,9 @@ bool PrintRunner::print(QPrinter& printer) {
         if (page != first && !printer.newPage()) {
             break;
         }
+        view_.willPrintPage(page);
         drawPage(painter, paged ? view_.rectForPage(page) : view_.bounds(), devicePixelsPerPoint);
+        view_.didPrintPage(page);
         ++pagesPrinted_;
     }
     return painter.end() && pagesPrinted_ > 0;
@@ -111,8 +115,10 @@ bool PrintRunner::printToImages(double scale, const ImageSink& sink) {
         return false;
     }
     for (long page = first; page <= last; ++page) {
+        view_.willPrintPage(page);
         const Rect rect = paged ? view_.rectForPage(page) : view_.bounds();
         if (rect.isEmpty()) {
+            view_.didPrintPage(page);
             continue;
         }
         // Whole pixels inside the page: a pixel the page covers only in part would be half transparent.
@@ -127,6 +133,7 @@ bool PrintRunner::printToImages(double scale, const ImageSink& sink) {
             QPainter painter(&image);
             drawPage(painter, rect, scale);
         }
+        view_.didPrintPage(page);
         ++pagesPrinted_;
         if (!sink(page, image)) {
             break;

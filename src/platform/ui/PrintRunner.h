@@ -19,7 +19,8 @@ class View;
 // pages) and draws its tree once per page, from the page's rectangle (rectForPage) placed where the view
 // says (locationOfPrintRect), at one point per unit of the view whatever the zoom on screen, with drawing
 // to the screen off. The paper is A4 portrait without margins; a page range chosen on the printer (from
-// and to page) narrows the view's range.
+// and to page) narrows the view's range. The view hears of each page before it is drawn and after
+// (willPrintPage, didPrintPage), in the order of the pages.
 class PrintRunner {
 public:
     explicit PrintRunner(View& view) : view_(view) {}

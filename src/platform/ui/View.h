@@ -210,6 +210,11 @@ public:
     virtual Rect rectForPage(long page) { return Rect(); }
     // Where on the paper the rectangle of a page is placed.
     virtual Point locationOfPrintRect(const Rect& rect) { return Point(); }
+    // Told before a page is drawn for printing and after it, so that a view that builds what it shows page by
+    // page has the page ready (before its rectangle is asked for) and may let go of what no later page needs.
+    // Nothing by default.
+    virtual void willPrintPage(long page) {}
+    virtual void didPrintPage(long page) {}
 
 protected:
     // The subviews that drawTree visits for a dirty rectangle (in this view's coordinates), in their order

@@ -6,6 +6,7 @@
 #include "platform/ui/ViewHost.h"
 
 #include <QFile>
+#include <QImage>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -16,6 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 using platform::Color;
 using platform::GraphicsContext;
@@ -33,6 +37,8 @@ public:
     ThreePageView() : View(Rect(0, 0, 595, 3 * 852)) {}
     std::vector<Rect> drawn;
     std::vector<bool> toScreen;
+    // What the view heard while printing, in order: "will N", "draw", "did N".
+    std::vector<std::string> events;
 
     static Color greyOf(long page) { return Color{0.2 * page, 0.2 * page, 0.2 * page, 1}; }
     static Rect squareOf(long page) { return Rect(100 * page, (page - 1) * 852 + 200, 50, 50); }
@@ -46,7 +52,10 @@ public:
         return page >= 1 && page <= 3 ? Rect(0, (page - 1) * 852, 595, 842) : Rect();
     }
     Point locationOfPrintRect(const Rect&) override { return Point{0, 0}; }
+    void willPrintPage(long page) override { events.push_back("will " + std::to_string(page)); }
+    void didPrintPage(long page) override { events.push_back("did " + std::to_string(page)); }
     void drawRect(const Rect& dirty, GraphicsContext& ctx) override {
+        events.emplace_back("draw");
         drawn.push_back(dirty);
         toScreen.push_back(ctx.isDrawingToScreen());
         for (long page = 1; page <= 3; ++page) {
@@ -190,6 +199,49 @@ TEST(PrintRunner, APdfPrinterPrintsThePagesAskedForThroughThePdfWriter) {
     EXPECT_EQ(runner.pagesPrinted(), 2);
     EXPECT_EQ(view->drawn, (std::vector<Rect>{view->rectForPage(2), view->rectForPage(3)}));
     expectSquaresOfPages(path, {2, 3});
+}
+
+// A view that builds its pages as they are printed hears of each page before it is drawn and after, in the
+// order of the pages, whichever way it is printed.
+TEST(PrintRunner, TellsTheViewOfEachPageBeforeItIsDrawnAndAfter) {
+    using Print = std::function<bool(platform::PrintRunner&, const QString&)>;
+    struct Case {
+        const char* name;
+        Print print;
+        std::vector<std::string> events;
+    };
+    const std::vector<std::string> allPages{"will 1", "draw",   "did 1", "will 2", "draw",
+                                            "did 2",  "will 3", "draw",  "did 3"};
+    const Case cases[] = {
+        {"into a PDF file",
+         [](platform::PrintRunner& runner, const QString& path) { return runner.printToPdfFile(path); },
+         allPages},
+        {"on a PDF printer, pages 2 to 3",
+         [](platform::PrintRunner& runner, const QString& path) {
+             QPrinter printer(QPrinter::HighResolution);
+             platform::PrintRunner::preparePrinter(printer);
+             printer.setOutputFormat(QPrinter::PdfFormat);
+             printer.setOutputFileName(path);
+             printer.setFromTo(2, 3);
+             return runner.print(printer);
+         },
+         {"will 2", "draw", "did 2", "will 3", "draw", "did 3"}},
+        {"into images",
+         [](platform::PrintRunner& runner, const QString&) {
+             return runner.printToImages(0.25, [](long, const QImage&) { return true; });
+         },
+         allPages},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = std::make_shared<View>(Rect(0, 0, 900, 4000));
+        auto view = uitest::addTo<ThreePageView>(*root);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        platform::PrintRunner runner(*view);
+        ASSERT_TRUE(c.print(runner, dir.filePath("pages.pdf")));
+        EXPECT_EQ(view->events, c.events);
+    }
 }
 
 } // namespace
