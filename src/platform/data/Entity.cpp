@@ -1,9 +1,23 @@
 #include "platform/data/Entity.h"
 
+#include "platform/data/ManagedObject.h"
+
 namespace platform {
 
 Entity::Entity(EntityDescription description, Factory factory)
     : description_(std::move(description)), factory_(std::move(factory)) {}
+
+void Entity::layOutStorage() {
+    static_assert(alignof(Value) <= alignof(std::max_align_t) && alignof(ManagedObject*) <= alignof(Value) &&
+                  alignof(std::vector<ManagedObject*>) <= alignof(Value) &&
+                  sizeof(Value) % alignof(ManagedObject*) == 0);
+    std::size_t offset = attributes_.size() * sizeof(Value);
+    for (Relationship& r : relationships_) {
+        r.storageOffset = static_cast<std::uint32_t>(offset);
+        offset += r.toMany ? sizeof(std::vector<ManagedObject*>) : sizeof(ManagedObject*);
+    }
+    storageSize_ = offset;
+}
 
 bool Entity::isKindOfEntity(const Entity& other) const {
     for (const Entity* e = this; e != nullptr; e = e->parent_) {

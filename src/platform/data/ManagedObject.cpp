@@ -65,10 +65,52 @@ private:
 };
 
 ManagedObject::ManagedObject(const ObjectInit& init)
-    : entity_(init.entity()), context_(&init.context()), id_(init.id_), values_(entity_.attributes().size()),
-      links_(entity_.relationships().size()) {}
+    : entity_(init.entity()), context_(&init.context()), id_(init.id_) {
+    if (entity_.storageSize() == 0) {
+        return;
+    }
+    storage_ = static_cast<std::byte*>(::operator new(entity_.storageSize()));
+    // Values and pointers cannot throw when made; vectors neither when empty.
+    const std::size_t attributes = entity_.attributes().size();
+    for (std::size_t i = 0; i < attributes; ++i) {
+        new (storage_ + i * sizeof(Value)) Value();
+    }
+    const auto& relationships = entity_.relationships();
+    for (std::size_t i = 0; i < relationships.size(); ++i) {
+        if (relationships[i].toMany) {
+            new (linkSlot(i)) Members();
+        } else {
+            new (linkSlot(i)) ManagedObject*(nullptr);
+        }
+    }
+}
 
-ManagedObject::~ManagedObject() = default;
+ManagedObject::~ManagedObject() {
+    if (storage_ == nullptr) {
+        return;
+    }
+    const std::size_t attributes = entity_.attributes().size();
+    for (std::size_t i = 0; i < attributes; ++i) {
+        value(i).~Value();
+    }
+    const auto& relationships = entity_.relationships();
+    for (std::size_t i = 0; i < relationships.size(); ++i) {
+        if (relationships[i].toMany) {
+            many(i).~Members();
+        }
+    }
+    ::operator delete(storage_);
+}
+
+bool ManagedObject::isLinked() const {
+    const auto& relationships = entity_.relationships();
+    for (std::size_t i = 0; i < relationships.size(); ++i) {
+        if (relationships[i].toMany ? !many(i).empty() : one(i) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
 
 int ManagedObject::attributeIndexOrReport(std::string_view key) const {
     const int index = entity_.attributeIndex(key);
@@ -89,7 +131,7 @@ int ManagedObject::relationshipIndexOrReport(std::string_view key) const {
 const Value& ManagedObject::primitiveValue(std::string_view key) const {
     static const Value nothing;
     const int index = attributeIndexOrReport(key);
-    return index >= 0 ? values_[static_cast<std::size_t>(index)] : nothing;
+    return index >= 0 ? value(static_cast<std::size_t>(index)) : nothing;
 }
 
 void ManagedObject::setPrimitiveValue(std::string_view key, const Value& value) {
@@ -116,7 +158,7 @@ void ManagedObject::setValue(std::string_view key, const Value& value) {
     if (!(stored.has_value())) {
         reportContractBreak("value of the wrong kind for the attribute");
     }
-    if (!stored.has_value() || *stored == values_[static_cast<std::size_t>(index)]) {
+    if (!stored.has_value() || *stored == this->value(static_cast<std::size_t>(index))) {
         return;
     }
     willChangeValueForKey(key);
@@ -151,8 +193,9 @@ ManagedObject* ManagedObject::toOne(std::string_view key) const {
     }
     if (entity_.relationships()[static_cast<std::size_t>(index)].toMany) {
         reportContractBreak("to-one read of a to-many key");
+        return nullptr;
     }
-    return links_[static_cast<std::size_t>(index)].one;
+    return one(static_cast<std::size_t>(index));
 }
 
 void ManagedObject::setToOne(std::string_view key, ManagedObject* object) {
@@ -170,8 +213,9 @@ const std::vector<ManagedObject*>& ManagedObject::toMany(std::string_view key) c
     }
     if (!(entity_.relationships()[static_cast<std::size_t>(index)].toMany)) {
         reportContractBreak("to-many read of a to-one key");
+        return none;
     }
-    return links_[static_cast<std::size_t>(index)].many;
+    return many(static_cast<std::size_t>(index));
 }
 
 bool ManagedObject::toManyContains(std::string_view key, const ManagedObject* object) const {

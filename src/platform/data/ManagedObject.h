@@ -4,8 +4,10 @@
 #include "platform/data/Observation.h"
 #include "platform/data/Value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +45,8 @@ private:
 // bring it back, and at least until the event that deleted it, or that dropped the last such action, has
 // returned (see ManagedObjectContext for when it is destroyed).
 //
-// Stored state: one value per attribute ("nothing stored" until set) and the links of each relationship.
+// Stored state: one value per attribute ("nothing stored" until set) and the links of each relationship,
+// in one block sized by the entity.
 // A to-many relationship is a set that keeps insertion order. Writing one side of a relationship writes
 // the inverse at once, and every write registers its undo with the context's undo manager (unless
 // registration is disabled). Undo and redo write the stored state directly, never through an entity's
@@ -182,10 +185,7 @@ private:
     friend class ManagedObjectContext;
     class ObserverList;
 
-    struct Link {
-        ManagedObject* one = nullptr;
-        std::vector<ManagedObject*> many;
-    };
+    using Members = std::vector<ManagedObject*>;
 
     int attributeIndexOrReport(std::string_view key) const;
     bool hasObservers() const;
@@ -193,20 +193,40 @@ private:
     void sendWillChange(const Change& change);
     void sendDidChange(const Change& change);
 
+    // The stored state lies in one block laid out by the entity (see Entity::storageSize): a value per
+    // attribute, then per relationship the one linked object (to-one) or the members (to-many).
+    Value& value(std::size_t attribute) {
+        return std::launder(reinterpret_cast<Value*>(storage_))[attribute];
+    }
+    const Value& value(std::size_t attribute) const {
+        return std::launder(reinterpret_cast<const Value*>(storage_))[attribute];
+    }
+    std::byte* linkSlot(std::size_t relationship) const {
+        return storage_ + entity_.relationships()[relationship].storageOffset;
+    }
+    ManagedObject*& one(std::size_t relationship) const {
+        return *std::launder(reinterpret_cast<ManagedObject**>(linkSlot(relationship)));
+    }
+    Members& many(std::size_t relationship) const {
+        return *std::launder(reinterpret_cast<Members*>(linkSlot(relationship)));
+    }
+    // Linked to anything by any relationship.
+    bool isLinked() const;
+
     const Entity& entity_;
     ManagedObjectContext* context_;
     std::uint64_t id_;
-    std::vector<Value> values_;
-    std::vector<Link> links_;
+    std::byte* storage_ = nullptr;
     std::unique_ptr<ObserverList> observers_;
     std::uint64_t touchStamp_ = 0; // the undo or redo that last touched the object
     unsigned snapshotEvents_ = 0;
     std::uint32_t undoHolds_ = 0; // undo and redo actions that can reach the object
-    std::size_t slot_ = 0;        // its place in the context's list of objects
-    std::size_t kind_ = 0;        // its entity's place in the context's index of objects in the graph
+    std::uint32_t slot_ = 0;      // its place in the context's list of objects
+    std::uint16_t kind_ = 0;      // its entity's place in the context's index of objects in the graph
     bool deleted_ = false;
     bool faulted_ = false;
     bool reclaimQueued_ = false; // on the context's list of objects that may be destroyed
+    bool listed_ = false;        // has an entry in the context's list of its entity's objects
 };
 
 } // namespace platform
