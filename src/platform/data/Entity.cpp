@@ -8,10 +8,9 @@ Entity::Entity(EntityDescription description, Factory factory)
     : description_(std::move(description)), factory_(std::move(factory)) {}
 
 void Entity::layOutStorage() {
-    static_assert(alignof(Value) <= alignof(std::max_align_t) && alignof(ManagedObject*) <= alignof(Value) &&
-                  alignof(std::vector<ManagedObject*>) <= alignof(Value) &&
-                  sizeof(Value) % alignof(ManagedObject*) == 0);
-    std::size_t offset = attributes_.size() * sizeof(Value);
+    static_assert(alignof(std::vector<ManagedObject*>) <= alignof(std::uint64_t) &&
+                  sizeof(ManagedObject*) == sizeof(std::uint64_t));
+    std::size_t offset = (presenceWords() + attributes_.size()) * sizeof(std::uint64_t);
     for (Relationship& r : relationships_) {
         r.storageOffset = static_cast<std::uint32_t>(offset);
         offset += r.toMany ? sizeof(std::vector<ManagedObject*>) : sizeof(ManagedObject*);

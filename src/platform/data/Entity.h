@@ -54,9 +54,10 @@ public:
     int attributeIndex(std::string_view key) const;
     int relationshipIndex(std::string_view key) const;
 
-    // The bytes of an object's stored state: one Value per attribute, then per relationship one pointer
-    // (to-one) or one vector (to-many).
+    // The bytes of an object's stored state: a bit per attribute (set when a value is stored) in words of
+    // 64, a word per attribute, then per relationship one pointer (to-one) or one vector (to-many).
     std::size_t storageSize() const { return storageSize_; }
+    std::size_t presenceWords() const { return (attributes_.size() + 63) / 64; }
 
     const EntityDescription& description() const { return description_; }
     const Factory& factory() const { return factory_; }

@@ -5,6 +5,7 @@
 #include "platform/data/ContractBreak.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -69,11 +70,15 @@ ManagedObject::ManagedObject(const ObjectInit& init)
     if (entity_.storageSize() == 0) {
         return;
     }
-    storage_ = static_cast<std::byte*>(::operator new(entity_.storageSize()));
-    // Values and pointers cannot throw when made; vectors neither when empty.
-    const std::size_t attributes = entity_.attributes().size();
-    for (std::size_t i = 0; i < attributes; ++i) {
-        new (storage_ + i * sizeof(Value)) Value();
+    storage_ = init.storage_;
+    if (storage_ == nullptr) {
+        storage_ = static_cast<std::byte*>(::operator new(entity_.storageSize()));
+        ownsStorage_ = true;
+    }
+    // Nothing stored: the presence bits and the words start as zeros. Empty vectors cannot throw when made.
+    const std::size_t words = entity_.presenceWords() + entity_.attributes().size();
+    for (std::size_t i = 0; i < words; ++i) {
+        new (storage_ + i * sizeof(std::uint64_t)) std::uint64_t(0);
     }
     const auto& relationships = entity_.relationships();
     for (std::size_t i = 0; i < relationships.size(); ++i) {
@@ -89,9 +94,8 @@ ManagedObject::~ManagedObject() {
     if (storage_ == nullptr) {
         return;
     }
-    const std::size_t attributes = entity_.attributes().size();
-    for (std::size_t i = 0; i < attributes; ++i) {
-        value(i).~Value();
+    for (std::size_t i = 0; i < entity_.attributes().size(); ++i) {
+        release(i);
     }
     const auto& relationships = entity_.relationships();
     for (std::size_t i = 0; i < relationships.size(); ++i) {
@@ -99,7 +103,110 @@ ManagedObject::~ManagedObject() {
             many(i).~Members();
         }
     }
-    ::operator delete(storage_);
+    if (ownsStorage_) {
+        ::operator delete(storage_);
+    }
+}
+
+Value ManagedObject::storedValue(std::size_t attribute) const {
+    if (!isStored(attribute)) {
+        return Value();
+    }
+    const Word& w = word(attribute);
+    switch (entity_.attributes()[attribute].type) {
+    case AttributeType::Integer16:
+    case AttributeType::Integer32:
+    case AttributeType::Integer64:
+        return Value(w.i);
+    case AttributeType::Boolean:
+        return Value(w.i != 0);
+    case AttributeType::Float:
+    case AttributeType::Double:
+        return Value(w.d);
+    case AttributeType::String:
+        return Value(*w.s);
+    case AttributeType::Binary:
+    case AttributeType::Transformable:
+        return Value(*w.b);
+    }
+    return Value();
+}
+
+bool ManagedObject::storedEquals(std::size_t attribute, const Value& value) const {
+    if (!isStored(attribute) || value.isNothing()) {
+        return !isStored(attribute) && value.isNothing();
+    }
+    const Word& w = word(attribute);
+    switch (entity_.attributes()[attribute].type) {
+    case AttributeType::Integer16:
+    case AttributeType::Integer32:
+    case AttributeType::Integer64:
+    case AttributeType::Boolean:
+        return value.kind_ != Value::Kind::Real && w.i == value.toInt64();
+    case AttributeType::Float:
+    case AttributeType::Double: {
+        const double d = value.toDouble();
+        return value.kind_ == Value::Kind::Real && (w.d == d || (std::isnan(w.d) && std::isnan(d)));
+    }
+    case AttributeType::String:
+        return value.isString() && *w.s == value.toString();
+    case AttributeType::Binary:
+    case AttributeType::Transformable:
+        return value.isBytes() && *w.b == value.toBytes();
+    }
+    return false;
+}
+
+void ManagedObject::release(std::size_t attribute) {
+    if (!isStored(attribute)) {
+        return;
+    }
+    Word& w = word(attribute);
+    switch (entity_.attributes()[attribute].type) {
+    case AttributeType::String:
+        delete w.s;
+        break;
+    case AttributeType::Binary:
+    case AttributeType::Transformable:
+        delete w.b;
+        break;
+    default:
+        break;
+    }
+    w.i = 0;
+    presence()[attribute / 64] &= ~(std::uint64_t{1} << (attribute % 64));
+}
+
+void ManagedObject::store(std::size_t attribute, Value value) {
+    // Made before the old value goes, so that a failed allocation leaves the old one stored.
+    Word made{};
+    const bool stores = !value.isNothing();
+    if (stores) {
+        switch (entity_.attributes()[attribute].type) {
+        case AttributeType::Integer16:
+        case AttributeType::Integer32:
+        case AttributeType::Integer64:
+        case AttributeType::Boolean:
+            made.i = value.toInt64();
+            break;
+        case AttributeType::Float:
+        case AttributeType::Double:
+            made.d = value.toDouble();
+            break;
+        case AttributeType::String:
+            made.s = value.takeString();
+            break;
+        case AttributeType::Binary:
+        case AttributeType::Transformable:
+            made.b = value.takeBytes();
+            break;
+        }
+    }
+    release(attribute);
+    if (stores) {
+        word(attribute) = made;
+        presence()[attribute / 64] |= std::uint64_t{1} << (attribute % 64);
+    }
 }
 
 bool ManagedObject::isLinked() const {
@@ -128,10 +235,37 @@ int ManagedObject::relationshipIndexOrReport(std::string_view key) const {
     return index;
 }
 
-const Value& ManagedObject::primitiveValue(std::string_view key) const {
-    static const Value nothing;
+Value ManagedObject::primitiveValue(std::string_view key) const {
     const int index = attributeIndexOrReport(key);
-    return index >= 0 ? value(static_cast<std::size_t>(index)) : nothing;
+    return index >= 0 ? storedValue(static_cast<std::size_t>(index)) : Value();
+}
+
+bool ManagedObject::hasValue(std::string_view key) const {
+    const int index = attributeIndexOrReport(key);
+    return index >= 0 && isStored(static_cast<std::size_t>(index));
+}
+
+const std::string& ManagedObject::stringValue(std::string_view key) const {
+    static const std::string empty;
+    const int index = attributeIndexOrReport(key);
+    if (index < 0 || !isStored(static_cast<std::size_t>(index)) ||
+        entity_.attributes()[static_cast<std::size_t>(index)].type != AttributeType::String) {
+        return empty;
+    }
+    return *word(static_cast<std::size_t>(index)).s;
+}
+
+const Bytes& ManagedObject::bytesValue(std::string_view key) const {
+    static const Bytes empty;
+    const int index = attributeIndexOrReport(key);
+    if (index < 0 || !isStored(static_cast<std::size_t>(index))) {
+        return empty;
+    }
+    const AttributeType type = entity_.attributes()[static_cast<std::size_t>(index)].type;
+    if (type != AttributeType::Binary && type != AttributeType::Transformable) {
+        return empty;
+    }
+    return *word(static_cast<std::size_t>(index)).b;
 }
 
 void ManagedObject::setPrimitiveValue(std::string_view key, const Value& value) {
@@ -158,7 +292,7 @@ void ManagedObject::setValue(std::string_view key, const Value& value) {
     if (!(stored.has_value())) {
         reportContractBreak("value of the wrong kind for the attribute");
     }
-    if (!stored.has_value() || *stored == this->value(static_cast<std::size_t>(index))) {
+    if (!stored.has_value() || storedEquals(static_cast<std::size_t>(index), *stored)) {
         return;
     }
     willChangeValueForKey(key);
@@ -167,22 +301,22 @@ void ManagedObject::setValue(std::string_view key, const Value& value) {
 }
 
 std::int64_t ManagedObject::intValue(std::string_view key, std::int64_t fallback) const {
-    const Value& v = primitiveValue(key);
+    const Value v = primitiveValue(key);
     return v.isNothing() ? fallback : v.toInt64();
 }
 
 std::uint64_t ManagedObject::unsignedValue(std::string_view key, std::uint64_t fallback) const {
-    const Value& v = primitiveValue(key);
+    const Value v = primitiveValue(key);
     return v.isNothing() ? fallback : v.toUInt64();
 }
 
 double ManagedObject::doubleValue(std::string_view key, double fallback) const {
-    const Value& v = primitiveValue(key);
+    const Value v = primitiveValue(key);
     return v.isNothing() ? fallback : v.toDouble();
 }
 
 bool ManagedObject::boolValue(std::string_view key, bool fallback) const {
-    const Value& v = primitiveValue(key);
+    const Value v = primitiveValue(key);
     return v.isNothing() ? fallback : v.toBool();
 }
 

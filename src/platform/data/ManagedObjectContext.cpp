@@ -179,15 +179,16 @@ std::vector<ManagedObject*> ManagedObjectContext::allObjects() const {
 // ---- Attributes ----------------------------------------------------------------------------------------
 
 void ManagedObjectContext::writeValue(ManagedObject& object, int attribute, Value value) {
-    Value& slot = object.value(static_cast<std::size_t>(attribute));
-    if (slot == value) {
+    const auto index = static_cast<std::size_t>(attribute);
+    if (object.storedEquals(index, value)) {
         return;
     }
     if (registersUndo()) {
-        undoManager_.registerUndo(
-            [this, o = UndoHold(&object), attribute, old = slot] { restoreValue(*o, attribute, old); });
+        undoManager_.registerUndo([this, o = UndoHold(&object), attribute, old = object.storedValue(index)] {
+            restoreValue(*o, attribute, old);
+        });
     }
-    slot = std::move(value);
+    object.store(index, std::move(value));
     noteChange();
     touch(object, SnapshotEventChanged);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace platform {
 
@@ -39,6 +40,22 @@ void Value::release() noexcept {
     } else if (kind_ == Kind::Bytes) {
         delete word_.b;
     }
+}
+
+std::string* Value::takeString() {
+    if (kind_ != Kind::String) {
+        return new std::string();
+    }
+    kind_ = Kind::Nothing;
+    return std::exchange(word_.s, nullptr);
+}
+
+Bytes* Value::takeBytes() {
+    if (kind_ != Kind::Bytes) {
+        return new Bytes();
+    }
+    kind_ = Kind::Nothing;
+    return std::exchange(word_.b, nullptr);
 }
 
 std::int64_t Value::toInt64() const {

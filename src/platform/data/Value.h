@@ -92,6 +92,8 @@ public:
     std::string description() const;
 
 private:
+    friend class ManagedObject; // takes strings and bytes over into its stored state
+
     enum class Kind : std::uint8_t { Nothing, Integer, Boolean, Real, String, Bytes };
 
     void swap(Value& other) noexcept {
@@ -99,6 +101,10 @@ private:
         std::swap(kind_, other.kind_);
     }
     void release() noexcept;
+    // The heap string or bytes of the value, handed over (the value is left with nothing); a new empty
+    // one when the value holds none.
+    std::string* takeString();
+    Bytes* takeBytes();
 
     union Word {
         std::int64_t i; // integers, and booleans as 0 or 1
