@@ -5,7 +5,8 @@
 # alternating, several times, and the medians of wall time and peak memory are printed side by side with
 # their ratios. The opener is bench/open_song.cpp of this tree, built against each tree's sources by
 # bench/open/CMakeLists.txt (Release) in build/open-compare/; it also prints the time of the open itself,
-# without the start of the process, which is printed too.
+# without the start of the process, which is printed too, and the heap in use once the song is open, per
+# bar (malloc's count of bytes in use, steady from run to run: the memory of the loaded song).
 #
 #   bench/open_compare.sh [REPETITIONS]        (default 7)
 #
@@ -90,11 +91,16 @@ def opened(out):
     found = re.search(r"open_s (\S+)", out)
     return float(found.group(1)) if found else float("nan")
 
+def heap(out):
+    found = re.search(r"heap_bytes (\d+)", out)
+    return int(found.group(1)) if found else float("nan")
+
 rows = []
 for bars in bars_list:
     song = os.path.join(songs, f"lead{bars}.tovz")
     figures = {k: [] for k in ("floor", "base", "work")}
     inner = {k: [] for k in ("base", "work")}
+    heaps = {k: [] for k in ("base", "work")}
     for rep in range(reps + 1):  # run 0 warms the caches and is left out
         for label in ("base", "work", "floor"):
             if label == "floor":
@@ -105,8 +111,10 @@ for bars in bars_list:
                 figures[label].append((wall, cpu, peak))
                 if label != "floor":
                     inner[label].append(opened(out))
+                    heaps[label].append(heap(out))
     med = {k: tuple(statistics.median(f[i] for f in v) for i in range(3)) for k, v in figures.items()}
-    rows.append((bars, med, {k: statistics.median(v) for k, v in inner.items()}))
+    rows.append((bars, med, {k: statistics.median(v) for k, v in inner.items()},
+                 {k: statistics.median(v) for k, v in heaps.items()}))
     print(f"  {bars} bars measured", file=sys.stderr)
 
 def table(title, index, unit):
@@ -114,7 +122,7 @@ def table(title, index, unit):
     print(f"{'bars':>6} | {'floor ' + unit:>9} | {'base ' + unit:>9} | {'this ' + unit:>9} | {'base/floor':>10} | "
           f"{'this/floor':>10} | {'this/base':>9}")
     print("-" * 78)
-    for bars, med, _ in rows:
+    for bars, med, _, _ in rows:
         f, b, w = med["floor"][index], med["base"][index], med["work"][index]
         print(f"{bars:>6} | {f:9.3f} | {b:9.3f} | {w:9.3f} | {b / f:10.2f} | {w / f:10.2f} | {w / b:9.2f}")
     print()
@@ -128,8 +136,15 @@ table("Peak resident memory (MiB; the floor's larger process)", 2, "MiB")
 print("The open inside the process, without its start (s, wall)")
 print(f"{'bars':>6} | {'base':>9} | {'this':>9} | {'this/base':>9}")
 print("-" * 44)
-for bars, _, inner in rows:
+for bars, _, inner, _ in rows:
     print(f"{bars:>6} | {inner['base']:9.3f} | {inner['work']:9.3f} | {inner['work'] / inner['base']:9.2f}")
+print()
+print("Heap in use once the song is open, per bar (KiB; malloc's count, so the process's start is in it)")
+print(f"{'bars':>6} | {'base':>9} | {'this':>9} | {'this/base':>9}")
+print("-" * 44)
+for bars, _, _, heaps in rows:
+    b, w = heaps["base"] / bars / 1024, heaps["work"] / bars / 1024
+    print(f"{bars:>6} | {b:9.2f} | {w:9.2f} | {w / b:9.2f}")
 print()
 print("floor: gzip -dc SONG | xmllint --noout -; base and this: tovrin_open_song SONG")
 PY

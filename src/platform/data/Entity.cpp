@@ -1,9 +1,22 @@
 #include "platform/data/Entity.h"
 
+#include "platform/data/ManagedObject.h"
+
 namespace platform {
 
 Entity::Entity(EntityDescription description, Factory factory)
     : description_(std::move(description)), factory_(std::move(factory)) {}
+
+void Entity::layOutStorage() {
+    static_assert(alignof(std::vector<ManagedObject*>) <= alignof(std::uint64_t) &&
+                  sizeof(ManagedObject*) == sizeof(std::uint64_t));
+    std::size_t offset = (presenceWords() + attributes_.size()) * sizeof(std::uint64_t);
+    for (Relationship& r : relationships_) {
+        r.storageOffset = static_cast<std::uint32_t>(offset);
+        offset += r.toMany ? sizeof(std::vector<ManagedObject*>) : sizeof(ManagedObject*);
+    }
+    storageSize_ = offset;
+}
 
 bool Entity::isKindOfEntity(const Entity& other) const {
     for (const Entity* e = this; e != nullptr; e = e->parent_) {

@@ -2,6 +2,8 @@
 
 #include "platform/data/EntityDescription.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +36,8 @@ public:
         // The inverse's index in the destination's relationships; the same in every sub-entity of the
         // destination, as inherited properties keep their places.
         int inverseIndex = -1;
+        // Where the relationship's links lie in an object's stored state (see ManagedObject).
+        std::uint32_t storageOffset = 0;
     };
 
     Entity(EntityDescription description, Factory factory);
@@ -50,17 +54,25 @@ public:
     int attributeIndex(std::string_view key) const;
     int relationshipIndex(std::string_view key) const;
 
+    // The bytes of an object's stored state: a bit per attribute (set when a value is stored) in words of
+    // 64, a word per attribute, then per relationship one pointer (to-one) or one vector (to-many).
+    std::size_t storageSize() const { return storageSize_; }
+    std::size_t presenceWords() const { return (attributes_.size() + 63) / 64; }
+
     const EntityDescription& description() const { return description_; }
     const Factory& factory() const { return factory_; }
 
 private:
     friend class ManagedObjectModel;
 
+    void layOutStorage();
+
     EntityDescription description_;
     Factory factory_;
     const Entity* parent_ = nullptr;
     std::vector<Attribute> attributes_;
     std::vector<Relationship> relationships_;
+    std::size_t storageSize_ = 0;
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/data/ContractBreak.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -65,10 +66,158 @@ private:
 };
 
 ManagedObject::ManagedObject(const ObjectInit& init)
-    : entity_(init.entity()), context_(&init.context()), id_(init.id_), values_(entity_.attributes().size()),
-      links_(entity_.relationships().size()) {}
+    : entity_(init.entity()), context_(&init.context()), id_(init.id_) {
+    if (entity_.storageSize() == 0) {
+        return;
+    }
+    storage_ = init.storage_;
+    if (storage_ == nullptr) {
+        storage_ = static_cast<std::byte*>(::operator new(entity_.storageSize()));
+        ownsStorage_ = true;
+    }
+    // Nothing stored: the presence bits and the words start as zeros. Empty vectors cannot throw when made.
+    const std::size_t words = entity_.presenceWords() + entity_.attributes().size();
+    for (std::size_t i = 0; i < words; ++i) {
+        new (storage_ + i * sizeof(std::uint64_t)) std::uint64_t(0);
+    }
+    const auto& relationships = entity_.relationships();
+    for (std::size_t i = 0; i < relationships.size(); ++i) {
+        if (relationships[i].toMany) {
+            new (linkSlot(i)) Members();
+        } else {
+            new (linkSlot(i)) ManagedObject*(nullptr);
+        }
+    }
+}
 
-ManagedObject::~ManagedObject() = default;
+ManagedObject::~ManagedObject() {
+    if (storage_ == nullptr) {
+        return;
+    }
+    for (std::size_t i = 0; i < entity_.attributes().size(); ++i) {
+        release(i);
+    }
+    const auto& relationships = entity_.relationships();
+    for (std::size_t i = 0; i < relationships.size(); ++i) {
+        if (relationships[i].toMany) {
+            many(i).~Members();
+        }
+    }
+    if (ownsStorage_) {
+        ::operator delete(storage_);
+    }
+}
+
+Value ManagedObject::storedValue(std::size_t attribute) const {
+    if (!isStored(attribute)) {
+        return Value();
+    }
+    const Word& w = word(attribute);
+    switch (entity_.attributes()[attribute].type) {
+    case AttributeType::Integer16:
+    case AttributeType::Integer32:
+    case AttributeType::Integer64:
+        return Value(w.i);
+    case AttributeType::Boolean:
+        return Value(w.i != 0);
+    case AttributeType::Float:
+    case AttributeType::Double:
+        return Value(w.d);
+    case AttributeType::String:
+        return Value(*w.s);
+    case AttributeType::Binary:
+    case AttributeType::Transformable:
+        return Value(*w.b);
+    }
+    return Value();
+}
+
+bool ManagedObject::storedEquals(std::size_t attribute, const Value& value) const {
+    if (!isStored(attribute) || value.isNothing()) {
+        return !isStored(attribute) && value.isNothing();
+    }
+    const Word& w = word(attribute);
+    switch (entity_.attributes()[attribute].type) {
+    case AttributeType::Integer16:
+    case AttributeType::Integer32:
+    case AttributeType::Integer64:
+    case AttributeType::Boolean:
+        return value.kind_ != Value::Kind::Real && w.i == value.toInt64();
+    case AttributeType::Float:
+    case AttributeType::Double: {
+        const double d = value.toDouble();
+        return value.kind_ == Value::Kind::Real && (w.d == d || (std::isnan(w.d) && std::isnan(d)));
+    }
+    case AttributeType::String:
+        return value.isString() && *w.s == value.toString();
+    case AttributeType::Binary:
+    case AttributeType::Transformable:
+        return value.isBytes() && *w.b == value.toBytes();
+    }
+    return false;
+}
+
+void ManagedObject::release(std::size_t attribute) {
+    if (!isStored(attribute)) {
+        return;
+    }
+    Word& w = word(attribute);
+    switch (entity_.attributes()[attribute].type) {
+    case AttributeType::String:
+        delete w.s;
+        break;
+    case AttributeType::Binary:
+    case AttributeType::Transformable:
+        delete w.b;
+        break;
+    default:
+        break;
+    }
+    w.i = 0;
+    presence()[attribute / 64] &= ~(std::uint64_t{1} << (attribute % 64));
+}
+
+void ManagedObject::store(std::size_t attribute, Value value) {
+    // Made before the old value goes, so that a failed allocation leaves the old one stored.
+    Word made{};
+    const bool stores = !value.isNothing();
+    if (stores) {
+        switch (entity_.attributes()[attribute].type) {
+        case AttributeType::Integer16:
+        case AttributeType::Integer32:
+        case AttributeType::Integer64:
+        case AttributeType::Boolean:
+            made.i = value.toInt64();
+            break;
+        case AttributeType::Float:
+        case AttributeType::Double:
+            made.d = value.toDouble();
+            break;
+        case AttributeType::String:
+            made.s = value.takeString();
+            break;
+        case AttributeType::Binary:
+        case AttributeType::Transformable:
+            made.b = value.takeBytes();
+            break;
+        }
+    }
+    release(attribute);
+    if (stores) {
+        word(attribute) = made;
+        presence()[attribute / 64] |= std::uint64_t{1} << (attribute % 64);
+    }
+}
+
+bool ManagedObject::isLinked() const {
+    const auto& relationships = entity_.relationships();
+    for (std::size_t i = 0; i < relationships.size(); ++i) {
+        if (relationships[i].toMany ? !many(i).empty() : one(i) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
 
 int ManagedObject::attributeIndexOrReport(std::string_view key) const {
     const int index = entity_.attributeIndex(key);
@@ -86,10 +235,37 @@ int ManagedObject::relationshipIndexOrReport(std::string_view key) const {
     return index;
 }
 
-const Value& ManagedObject::primitiveValue(std::string_view key) const {
-    static const Value nothing;
+Value ManagedObject::primitiveValue(std::string_view key) const {
     const int index = attributeIndexOrReport(key);
-    return index >= 0 ? values_[static_cast<std::size_t>(index)] : nothing;
+    return index >= 0 ? storedValue(static_cast<std::size_t>(index)) : Value();
+}
+
+bool ManagedObject::hasValue(std::string_view key) const {
+    const int index = attributeIndexOrReport(key);
+    return index >= 0 && isStored(static_cast<std::size_t>(index));
+}
+
+const std::string& ManagedObject::stringValue(std::string_view key) const {
+    static const std::string empty;
+    const int index = attributeIndexOrReport(key);
+    if (index < 0 || !isStored(static_cast<std::size_t>(index)) ||
+        entity_.attributes()[static_cast<std::size_t>(index)].type != AttributeType::String) {
+        return empty;
+    }
+    return *word(static_cast<std::size_t>(index)).s;
+}
+
+const Bytes& ManagedObject::bytesValue(std::string_view key) const {
+    static const Bytes empty;
+    const int index = attributeIndexOrReport(key);
+    if (index < 0 || !isStored(static_cast<std::size_t>(index))) {
+        return empty;
+    }
+    const AttributeType type = entity_.attributes()[static_cast<std::size_t>(index)].type;
+    if (type != AttributeType::Binary && type != AttributeType::Transformable) {
+        return empty;
+    }
+    return *word(static_cast<std::size_t>(index)).b;
 }
 
 void ManagedObject::setPrimitiveValue(std::string_view key, const Value& value) {
@@ -116,7 +292,7 @@ void ManagedObject::setValue(std::string_view key, const Value& value) {
     if (!(stored.has_value())) {
         reportContractBreak("value of the wrong kind for the attribute");
     }
-    if (!stored.has_value() || *stored == values_[static_cast<std::size_t>(index)]) {
+    if (!stored.has_value() || storedEquals(static_cast<std::size_t>(index), *stored)) {
         return;
     }
     willChangeValueForKey(key);
@@ -125,22 +301,22 @@ void ManagedObject::setValue(std::string_view key, const Value& value) {
 }
 
 std::int64_t ManagedObject::intValue(std::string_view key, std::int64_t fallback) const {
-    const Value& v = primitiveValue(key);
+    const Value v = primitiveValue(key);
     return v.isNothing() ? fallback : v.toInt64();
 }
 
 std::uint64_t ManagedObject::unsignedValue(std::string_view key, std::uint64_t fallback) const {
-    const Value& v = primitiveValue(key);
+    const Value v = primitiveValue(key);
     return v.isNothing() ? fallback : v.toUInt64();
 }
 
 double ManagedObject::doubleValue(std::string_view key, double fallback) const {
-    const Value& v = primitiveValue(key);
+    const Value v = primitiveValue(key);
     return v.isNothing() ? fallback : v.toDouble();
 }
 
 bool ManagedObject::boolValue(std::string_view key, bool fallback) const {
-    const Value& v = primitiveValue(key);
+    const Value v = primitiveValue(key);
     return v.isNothing() ? fallback : v.toBool();
 }
 
@@ -151,8 +327,9 @@ ManagedObject* ManagedObject::toOne(std::string_view key) const {
     }
     if (entity_.relationships()[static_cast<std::size_t>(index)].toMany) {
         reportContractBreak("to-one read of a to-many key");
+        return nullptr;
     }
-    return links_[static_cast<std::size_t>(index)].one;
+    return one(static_cast<std::size_t>(index));
 }
 
 void ManagedObject::setToOne(std::string_view key, ManagedObject* object) {
@@ -170,8 +347,9 @@ const std::vector<ManagedObject*>& ManagedObject::toMany(std::string_view key) c
     }
     if (!(entity_.relationships()[static_cast<std::size_t>(index)].toMany)) {
         reportContractBreak("to-many read of a to-one key");
+        return none;
     }
-    return links_[static_cast<std::size_t>(index)].many;
+    return many(static_cast<std::size_t>(index));
 }
 
 bool ManagedObject::toManyContains(std::string_view key, const ManagedObject* object) const {

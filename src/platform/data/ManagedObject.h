@@ -4,8 +4,10 @@
 #include "platform/data/Observation.h"
 #include "platform/data/Value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,7 @@ private:
     const Entity& entity_;
     ManagedObjectContext& context_;
     std::uint64_t id_;
+    std::byte* storage_ = nullptr; // room for the stored state made with the object, if any
 };
 
 // The base class of every entity class. An object belongs to its context and is handled by raw pointer;
@@ -43,7 +46,8 @@ private:
 // bring it back, and at least until the event that deleted it, or that dropped the last such action, has
 // returned (see ManagedObjectContext for when it is destroyed).
 //
-// Stored state: one value per attribute ("nothing stored" until set) and the links of each relationship.
+// Stored state: one value per attribute ("nothing stored" until set) and the links of each relationship,
+// in one block sized by the entity.
 // A to-many relationship is a set that keeps insertion order. Writing one side of a relationship writes
 // the inverse at once, and every write registers its undo with the context's undo manager (unless
 // registration is disabled). Undo and redo write the stored state directly, never through an entity's
@@ -79,6 +83,26 @@ class ManagedObject {
 public:
     explicit ManagedObject(const ObjectInit& init);
     virtual ~ManagedObject();
+    // Objects made by `makeWithStorage` hold their stored state in their own allocation.
+    static void operator delete(void* object) { ::operator delete(object); }
+
+    // A new T (a subclass constructible from `const ObjectInit&`) with the room for its entity's stored
+    // state right behind it, in one allocation: what the model's factories make.
+    template <class T>
+    static std::unique_ptr<ManagedObject> makeWithStorage(const ObjectInit& init) {
+        constexpr std::size_t head =
+            (sizeof(T) + alignof(std::uint64_t) - 1) / alignof(std::uint64_t) * alignof(std::uint64_t);
+        static_assert(alignof(T) <= alignof(std::max_align_t));
+        void* raw = ::operator new(head + init.entity().storageSize());
+        ObjectInit withStorage = init;
+        withStorage.storage_ = static_cast<std::byte*>(raw) + head;
+        try {
+            return std::unique_ptr<ManagedObject>(::new (raw) T(withStorage));
+        } catch (...) {
+            ::operator delete(raw);
+            throw;
+        }
+    }
     ManagedObject(const ManagedObject&) = delete;
     ManagedObject& operator=(const ManagedObject&) = delete;
 
@@ -101,7 +125,9 @@ public:
     }
 
     // ---- Attributes ------------------------------------------------------------------------------------
-    const Value& primitiveValue(std::string_view key) const;
+    // The stored value, made on each call: an object keeps its values in the least room their attribute
+    // types allow.
+    Value primitiveValue(std::string_view key) const;
     // Stores the value as the attribute's type stores it (integers wrap to their width, single precision
     // rounds through float) and registers the undo; no change notices. Storing an equal value does
     // nothing. A value of the wrong kind (a string for a number) is a programming error and stores nothing.
@@ -109,14 +135,15 @@ public:
     // Will-change notice, primitive value, did-change notice; nothing at all when the value is equal.
     void setValue(std::string_view key, const Value& value);
 
-    bool hasValue(std::string_view key) const { return !primitiveValue(key).isNothing(); }
+    bool hasValue(std::string_view key) const;
     // Typed readers: the stored value, or `fallback` when nothing is stored.
     std::int64_t intValue(std::string_view key, std::int64_t fallback = 0) const;
     std::uint64_t unsignedValue(std::string_view key, std::uint64_t fallback = 0) const;
     double doubleValue(std::string_view key, double fallback = 0.0) const;
     bool boolValue(std::string_view key, bool fallback = false) const;
-    const std::string& stringValue(std::string_view key) const { return primitiveValue(key).toString(); }
-    const Bytes& bytesValue(std::string_view key) const { return primitiveValue(key).toBytes(); }
+    // The stored string or bytes, or the empty one; the reference holds until the attribute is written.
+    const std::string& stringValue(std::string_view key) const;
+    const Bytes& bytesValue(std::string_view key) const;
 
     // ---- Relationships ---------------------------------------------------------------------------------
     // Each writer sends the change notices of every side it changes (do not bracket it with notices).
@@ -182,10 +209,7 @@ private:
     friend class ManagedObjectContext;
     class ObserverList;
 
-    struct Link {
-        ManagedObject* one = nullptr;
-        std::vector<ManagedObject*> many;
-    };
+    using Members = std::vector<ManagedObject*>;
 
     int attributeIndexOrReport(std::string_view key) const;
     bool hasObservers() const;
@@ -193,20 +217,57 @@ private:
     void sendWillChange(const Change& change);
     void sendDidChange(const Change& change);
 
+    // The stored state lies in one block laid out by the entity (see Entity::storageSize): the bits of the
+    // attributes that hold a value, a word per attribute whose meaning follows the attribute's type (an
+    // integer, a boolean as 0 or 1, a double, or the string or bytes on the heap), then per relationship
+    // the one linked object (to-one) or the members (to-many).
+    union Word {
+        std::int64_t i;
+        double d;
+        std::string* s;
+        Bytes* b;
+    };
+    bool isStored(std::size_t attribute) const {
+        return (presence()[attribute / 64] >> (attribute % 64) & 1u) != 0;
+    }
+    Value storedValue(std::size_t attribute) const;
+    // Whether the value (as the attribute's type stores it) equals what is stored.
+    bool storedEquals(std::size_t attribute, const Value& value) const;
+    // Stores the value (as the attribute's type stores it), taking its string or bytes over.
+    void store(std::size_t attribute, Value value);
+    void release(std::size_t attribute);
+    std::uint64_t* presence() const { return std::launder(reinterpret_cast<std::uint64_t*>(storage_)); }
+    Word& word(std::size_t attribute) const {
+        return std::launder(
+            reinterpret_cast<Word*>(storage_ + entity_.presenceWords() * sizeof(std::uint64_t)))[attribute];
+    }
+    std::byte* linkSlot(std::size_t relationship) const {
+        return storage_ + entity_.relationships()[relationship].storageOffset;
+    }
+    ManagedObject*& one(std::size_t relationship) const {
+        return *std::launder(reinterpret_cast<ManagedObject**>(linkSlot(relationship)));
+    }
+    Members& many(std::size_t relationship) const {
+        return *std::launder(reinterpret_cast<Members*>(linkSlot(relationship)));
+    }
+    // Linked to anything by any relationship.
+    bool isLinked() const;
+
     const Entity& entity_;
     ManagedObjectContext* context_;
     std::uint64_t id_;
-    std::vector<Value> values_;
-    std::vector<Link> links_;
+    std::byte* storage_ = nullptr;
     std::unique_ptr<ObserverList> observers_;
     std::uint64_t touchStamp_ = 0; // the undo or redo that last touched the object
     unsigned snapshotEvents_ = 0;
     std::uint32_t undoHolds_ = 0; // undo and redo actions that can reach the object
-    std::size_t slot_ = 0;        // its place in the context's list of objects
-    std::size_t kind_ = 0;        // its entity's place in the context's index of objects in the graph
+    std::uint32_t slot_ = 0;      // its place in the context's list of objects
+    std::uint16_t kind_ = 0;      // its entity's place in the context's index of objects in the graph
     bool deleted_ = false;
     bool faulted_ = false;
     bool reclaimQueued_ = false; // on the context's list of objects that may be destroyed
+    bool listed_ = false;        // has an entry in the context's list of its entity's objects
+    bool ownsStorage_ = false;   // the stored state has an allocation of its own
 };
 
 } // namespace platform

@@ -96,10 +96,11 @@ ManagedObject* ManagedObjectContext::insertObject(std::string_view entityName, b
     }
     ++lastObjectID_;
     ManagedObject* object = made.get();
-    object->slot_ = objects_.size();
-    object->kind_ = entityIndex_.at(entity);
+    object->slot_ = static_cast<std::uint32_t>(objects_.size());
+    object->kind_ = static_cast<std::uint16_t>(entityIndex_.at(entity));
     objects_.push_back(std::move(made));
-    live_[object->kind_].insert(live_[object->kind_].end(), object);
+    live_[object->kind_].entries.push_back(object); // the newest, so the list stays in order
+    object->listed_ = true;
     if (registersUndo()) {
         undoManager_.registerUndo([this, o = UndoHold(object)] { detach(*o); });
     }
@@ -127,10 +128,32 @@ void ManagedObjectContext::awakeFetchedObjects() {
 }
 
 void ManagedObjectContext::collectLive(std::size_t kind, std::vector<ManagedObject*>& into) const {
+    LiveObjects& live = live_[kind];
+    if (!live.sorted) {
+        std::sort(live.entries.begin(), live.entries.end(), ByObjectID());
+        live.sorted = true;
+    }
     // Each entity's objects are in insertion order already; objects of several entities are merged.
     const auto middle = static_cast<std::ptrdiff_t>(into.size());
-    into.insert(into.end(), live_[kind].begin(), live_[kind].end());
+    into.reserve(into.size() + live.entries.size() - live.deleted);
+    for (ManagedObject* object : live.entries) {
+        if (!object->deleted_) {
+            into.push_back(object);
+        }
+    }
     std::inplace_merge(into.begin(), into.begin() + middle, into.end(), ByObjectID());
+}
+
+void ManagedObjectContext::compactLive(std::size_t kind) {
+    LiveObjects& live = live_[kind];
+    std::erase_if(live.entries, [](ManagedObject* object) {
+        if (!object->deleted_) {
+            return false;
+        }
+        object->listed_ = false;
+        return true;
+    });
+    live.deleted = 0;
 }
 
 std::vector<ManagedObject*> ManagedObjectContext::fetchObjects(std::string_view entityName) const {
@@ -156,15 +179,16 @@ std::vector<ManagedObject*> ManagedObjectContext::allObjects() const {
 // ---- Attributes ----------------------------------------------------------------------------------------
 
 void ManagedObjectContext::writeValue(ManagedObject& object, int attribute, Value value) {
-    Value& slot = object.values_[static_cast<std::size_t>(attribute)];
-    if (slot == value) {
+    const auto index = static_cast<std::size_t>(attribute);
+    if (object.storedEquals(index, value)) {
         return;
     }
     if (registersUndo()) {
-        undoManager_.registerUndo(
-            [this, o = UndoHold(&object), attribute, old = slot] { restoreValue(*o, attribute, old); });
+        undoManager_.registerUndo([this, o = UndoHold(&object), attribute, old = object.storedValue(index)] {
+            restoreValue(*o, attribute, old);
+        });
     }
-    slot = std::move(value);
+    object.store(index, std::move(value));
     noteChange();
     touch(object, SnapshotEventChanged);
 }
@@ -199,8 +223,11 @@ void ManagedObjectContext::setToOne(ManagedObject& a, int relationship, ManagedO
     if (!(!r.toMany)) {
         reportContractBreak("to-one write of a to-many key");
     }
-    ManagedObject* current = a.links_[static_cast<std::size_t>(relationship)].one;
-    if (r.toMany || current == b || (b != nullptr && !mayLink(a, relationship, *b))) {
+    if (r.toMany) {
+        return;
+    }
+    ManagedObject* current = a.one(static_cast<std::size_t>(relationship));
+    if (current == b || (b != nullptr && !mayLink(a, relationship, *b))) {
         return;
     }
     std::vector<LinkEdit> edits;
@@ -211,7 +238,7 @@ void ManagedObjectContext::setToOne(ManagedObject& a, int relationship, ManagedO
         // One-to-one: b leaves its present partner.
         const int inverse = r.inverseIndex;
         if (!b->entity().relationships()[static_cast<std::size_t>(inverse)].toMany) {
-            ManagedObject* partner = b->links_[static_cast<std::size_t>(inverse)].one;
+            ManagedObject* partner = b->one(static_cast<std::size_t>(inverse));
             if (partner != nullptr) {
                 edits.push_back({b, inverse, partner, false});
             }
@@ -233,7 +260,7 @@ void ManagedObjectContext::addToMany(ManagedObject& a, int relationship, Managed
     const int inverse = r.inverseIndex;
     if (!b->entity().relationships()[static_cast<std::size_t>(inverse)].toMany) {
         // b leaves its present owner.
-        ManagedObject* owner = b->links_[static_cast<std::size_t>(inverse)].one;
+        ManagedObject* owner = b->one(static_cast<std::size_t>(inverse));
         if (owner == &a) {
             return;
         }
@@ -259,44 +286,55 @@ void ManagedObjectContext::removeFromMany(ManagedObject& a, int relationship, Ma
 }
 
 void ManagedObjectContext::cutLinks(ManagedObject& object, int relationship) {
-    const ManagedObject::Link& link = object.links_[static_cast<std::size_t>(relationship)];
+    const auto r = static_cast<std::size_t>(relationship);
     std::vector<LinkEdit> edits;
-    if (link.one != nullptr) {
-        edits.push_back({&object, relationship, link.one, false});
-    }
-    // From the back, so that each member is the last one when it goes.
-    for (auto it = link.many.rbegin(); it != link.many.rend(); ++it) {
-        edits.push_back({&object, relationship, *it, false});
+    if (!object.entity().relationships()[r].toMany) {
+        if (object.one(r) != nullptr) {
+            edits.push_back({&object, relationship, object.one(r), false});
+        }
+    } else {
+        // From the back, so that each member is the last one when it goes.
+        const ManagedObject::Members& members = object.many(r);
+        for (auto it = members.rbegin(); it != members.rend(); ++it) {
+            edits.push_back({&object, relationship, *it, false});
+        }
     }
     changeLinks(std::move(edits));
 }
 
-std::size_t ManagedObjectContext::insertIntoSide(ManagedObject::Link& link, bool toMany,
+std::size_t ManagedObjectContext::insertIntoSide(ManagedObject& object, int relationship, bool toMany,
                                                  ManagedObject* member, std::size_t position) {
+    const auto r = static_cast<std::size_t>(relationship);
     if (!toMany) {
-        assert(link.one == nullptr);
-        link.one = member;
+        assert(object.one(r) == nullptr);
+        object.one(r) = member;
         return 0;
     }
-    position = std::min(position, link.many.size());
-    link.many.insert(link.many.begin() + static_cast<std::ptrdiff_t>(position), member);
+    ManagedObject::Members& members = object.many(r);
+    position = std::min(position, members.size());
+    members.insert(members.begin() + static_cast<std::ptrdiff_t>(position), member);
     return position;
 }
 
-std::size_t ManagedObjectContext::removeFromSide(ManagedObject::Link& link, bool toMany,
+std::size_t ManagedObjectContext::removeFromSide(ManagedObject& object, int relationship, bool toMany,
                                                  ManagedObject* member) {
+    const auto r = static_cast<std::size_t>(relationship);
     if (!toMany) {
-        assert(link.one == member);
-        link.one = nullptr;
+        assert(object.one(r) == member);
+        object.one(r) = nullptr;
         return 0;
     }
-    auto found = std::find(link.many.rbegin(), link.many.rend(), member);
-    assert(found != link.many.rend());
-    if (found == link.many.rend()) {
-        return link.many.size();
+    ManagedObject::Members& members = object.many(r);
+    auto found = std::find(members.rbegin(), members.rend(), member);
+    assert(found != members.rend());
+    if (found == members.rend()) {
+        return members.size();
     }
-    const auto position = static_cast<std::size_t>(std::distance(link.many.begin(), found.base()) - 1);
-    link.many.erase(link.many.begin() + static_cast<std::ptrdiff_t>(position));
+    const auto position = static_cast<std::size_t>(std::distance(members.begin(), found.base()) - 1);
+    members.erase(members.begin() + static_cast<std::ptrdiff_t>(position));
+    if (members.empty()) {
+        members.shrink_to_fit(); // a relationship emptied for good holds no memory
+    }
     return position;
 }
 
@@ -314,13 +352,13 @@ void ManagedObjectContext::changeLinks(std::vector<LinkEdit> edits) {
     std::vector<Side> sides;
     // Most changes touch two to four sides; cutting many links at once gets an index of the sides.
     constexpr std::size_t kIndexFrom = 8;
-    std::unordered_map<const ManagedObject::Link*, std::size_t> sideIndex;
+    std::unordered_map<const std::byte*, std::size_t> sideIndex;
     auto noteSide = [&](ManagedObject* object, int relationship, ManagedObject* other, bool link) {
-        const ManagedObject::Link* key = &object->links_[static_cast<std::size_t>(relationship)];
+        const std::byte* key = object->linkSlot(static_cast<std::size_t>(relationship));
         std::size_t index = sides.size();
         if (sides.size() < kIndexFrom) {
             for (std::size_t i = 0; i < sides.size(); ++i) {
-                if (&sides[i].object->links_[static_cast<std::size_t>(sides[i].relationship)] == key) {
+                if (sides[i].object->linkSlot(static_cast<std::size_t>(sides[i].relationship)) == key) {
                     index = i;
                 }
             }
@@ -328,7 +366,7 @@ void ManagedObjectContext::changeLinks(std::vector<LinkEdit> edits) {
             if (sideIndex.empty()) {
                 for (std::size_t i = 0; i < sides.size(); ++i) {
                     sideIndex.emplace(
-                        &sides[i].object->links_[static_cast<std::size_t>(sides[i].relationship)], i);
+                        sides[i].object->linkSlot(static_cast<std::size_t>(sides[i].relationship)), i);
                 }
             }
             index = sideIndex.try_emplace(key, sides.size()).first->second;
@@ -368,14 +406,12 @@ void ManagedObjectContext::changeLinks(std::vector<LinkEdit> edits) {
             e.a->entity().relationships()[static_cast<std::size_t>(e.relationship)];
         const Entity::Relationship& inverse =
             e.b->entity().relationships()[static_cast<std::size_t>(r.inverseIndex)];
-        ManagedObject::Link& linkA = e.a->links_[static_cast<std::size_t>(e.relationship)];
-        ManagedObject::Link& linkB = e.b->links_[static_cast<std::size_t>(r.inverseIndex)];
         if (e.link) {
-            e.positionInA = insertIntoSide(linkA, r.toMany, e.b, e.positionInA);
-            e.positionInB = insertIntoSide(linkB, inverse.toMany, e.a, e.positionInB);
+            e.positionInA = insertIntoSide(*e.a, e.relationship, r.toMany, e.b, e.positionInA);
+            e.positionInB = insertIntoSide(*e.b, r.inverseIndex, inverse.toMany, e.a, e.positionInB);
         } else {
-            e.positionInA = removeFromSide(linkA, r.toMany, e.b);
-            e.positionInB = removeFromSide(linkB, inverse.toMany, e.a);
+            e.positionInA = removeFromSide(*e.a, e.relationship, r.toMany, e.b);
+            e.positionInB = removeFromSide(*e.b, r.inverseIndex, inverse.toMany, e.a);
         }
     }
     if (registersUndo()) {
@@ -416,10 +452,11 @@ void ManagedObjectContext::deleteObject(ManagedObject* object) {
         if (relationships[i].deleteRule != DeleteRule::Cascade) {
             continue;
         }
-        const ManagedObject::Link& link = object->links_[i];
-        std::vector<ManagedObject*> targets = link.many;
-        if (link.one != nullptr) {
-            targets.push_back(link.one);
+        std::vector<ManagedObject*> targets;
+        if (relationships[i].toMany) {
+            targets = object->many(i);
+        } else if (object->one(i) != nullptr) {
+            targets.push_back(object->one(i));
         }
         for (ManagedObject* target : targets) {
             deleteObject(target);
@@ -446,17 +483,25 @@ void ManagedObjectContext::setDeleted(ManagedObject& object, bool deleted) {
     object.deleted_ = deleted;
     noteChange();
     LiveObjects& live = live_[object.kind_];
-    if (deleted) {
-        live.erase(&object);
-    } else {
-        live.insert(&object);
+    if (object.listed_) {
+        if (!deleted) {
+            --live.deleted;
+        } else if (++live.deleted * 2 > live.entries.size()) {
+            compactLive(object.kind_);
+        }
+    } else if (!deleted) {
+        if (!live.entries.empty() && live.entries.back()->id_ > object.id_) {
+            live.sorted = false;
+        }
+        live.entries.push_back(&object);
+        object.listed_ = true;
     }
 }
 
 void ManagedObjectContext::detach(ManagedObject& object) {
     // Undo has already cut every link made after the insertion; this only guards a history recorded
     // with registration disabled in between.
-    for (std::size_t i = 0; i < object.links_.size(); ++i) {
+    for (std::size_t i = 0; i < object.entity().relationships().size(); ++i) {
         cutLinks(object, static_cast<int>(i));
     }
     setDeleted(object, true);
@@ -546,9 +591,7 @@ void ManagedObjectContext::reclaimUnreachableObjects() {
         // Still unreachable (a write to the deleted object may have registered an action since), out of
         // the graph with its hook called, and linked to nothing (deletion and undo cut every link; an
         // object that kept one is left alone rather than leaving its partner a dangling pointer).
-        const bool linked =
-            std::any_of(object->links_.begin(), object->links_.end(),
-                        [](const ManagedObject::Link& l) { return l.one || !l.many.empty(); });
+        const bool linked = object->isLinked();
         if (isUnreachable(*object) && object->faulted_ && !linked) {
             doomed.push_back(object);
         }
@@ -562,6 +605,12 @@ void ManagedObjectContext::reclaimUnreachableObjects() {
     if (!awaitingFetch_.empty()) {
         std::erase_if(awaitingFetch_, [](const ManagedObject* o) { return o->reclaimQueued_; });
     }
+    // Their entries in the lists of objects in the graph go first.
+    for (ManagedObject* object : doomed) {
+        if (object->listed_) {
+            compactLive(object->kind_);
+        }
+    }
     for (ManagedObject* object : doomed) {
         objects_[object->slot_].reset();
     }
@@ -570,7 +619,7 @@ void ManagedObjectContext::reclaimUnreachableObjects() {
     if (freeSlots_ * 2 > objects_.size()) {
         std::erase(objects_, nullptr);
         for (std::size_t i = 0; i < objects_.size(); ++i) {
-            objects_[i]->slot_ = i;
+            objects_[i]->slot_ = static_cast<std::uint32_t>(i);
         }
         freeSlots_ = 0;
     }

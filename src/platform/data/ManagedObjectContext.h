@@ -5,8 +5,8 @@
 #include "platform/foundation/UndoManager.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
-#include <set>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -75,7 +75,7 @@ public:
     void processPendingChanges();
 
     // Every object of the entity or of its sub-entities that is in the graph, in insertion order. The cost
-    // follows the objects returned: deleted objects are never walked.
+    // follows the objects returned: the deleted objects walked past are never more than those returned.
     std::vector<ManagedObject*> fetchObjects(std::string_view entityName) const;
     // Every object in the graph, in insertion order.
     std::vector<ManagedObject*> allObjects() const;
@@ -130,7 +130,15 @@ private:
             return a->objectID() < b->objectID();
         }
     };
-    using LiveObjects = std::set<ManagedObject*, ByObjectID>;
+    // The objects of one entity in the graph, by insertion. A deletion only counts its object's entry as
+    // gone (readers skip it) until such entries are as many as the others and the list is compacted, so
+    // that deleting and undoing cost no search; an object coming back without an entry is appended and the
+    // list sorted again at the next read.
+    struct LiveObjects {
+        std::deque<ManagedObject*> entries;
+        std::size_t deleted = 0; // entries of deleted objects
+        bool sorted = true;
+    };
 
     ManagedObject* insertObject(std::string_view entityName, bool fetched);
     void writeValue(ManagedObject& object, int attribute, Value value);
@@ -140,9 +148,10 @@ private:
     void removeFromMany(ManagedObject& a, int relationship, ManagedObject* b);
     bool mayLink(const ManagedObject& a, int relationship, const ManagedObject& b) const;
     void cutLinks(ManagedObject& object, int relationship);
-    static std::size_t insertIntoSide(ManagedObject::Link& link, bool toMany, ManagedObject* member,
-                                      std::size_t position);
-    static std::size_t removeFromSide(ManagedObject::Link& link, bool toMany, ManagedObject* member);
+    static std::size_t insertIntoSide(ManagedObject& object, int relationship, bool toMany,
+                                      ManagedObject* member, std::size_t position);
+    static std::size_t removeFromSide(ManagedObject& object, int relationship, bool toMany,
+                                      ManagedObject* member);
     void changeLinks(std::vector<LinkEdit> edits);
     void setDeleted(ManagedObject& object, bool deleted);
     void detach(ManagedObject& object);
@@ -158,15 +167,16 @@ private:
     void scheduleReclaim();
     void reclaimUnreachableObjects();
     void collectLive(std::size_t kind, std::vector<ManagedObject*>& into) const;
+    void compactLive(std::size_t kind);
 
     std::shared_ptr<const ManagedObjectModel> model_;
     UndoManager undoManager_; // declared before the objects, so it outlives them
     // Owns every object in memory in insertion order; a destroyed object leaves an empty slot until the
-    // list is compacted.
-    std::vector<std::unique_ptr<ManagedObject>> objects_;
+    // list is compacted. Lists of objects are deques: they grow by blocks, not by doubling their size.
+    std::deque<std::unique_ptr<ManagedObject>> objects_;
     std::size_t freeSlots_ = 0;
     // By entity (in the model's order): the objects of exactly that entity in the graph.
-    std::vector<LiveObjects> live_;
+    mutable std::vector<LiveObjects> live_; // sorted when read
     // By entity: itself and every entity derived from it.
     std::vector<std::vector<std::size_t>> kinds_;
     std::unordered_map<const Entity*, std::size_t> entityIndex_;

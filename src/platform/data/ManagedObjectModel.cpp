@@ -1,7 +1,9 @@
 #include "platform/data/ManagedObjectModel.h"
 
 #include <cassert>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <set>
 
 namespace platform {
@@ -40,6 +42,7 @@ bool ManagedObjectModel::fail(std::string* error, const std::string& message) {
         entity->parent_ = nullptr;
         entity->attributes_.clear();
         entity->relationships_.clear();
+        entity->storageSize_ = 0;
     }
     return false;
 }
@@ -47,6 +50,10 @@ bool ManagedObjectModel::fail(std::string* error, const std::string& message) {
 bool ManagedObjectModel::finalize(std::string* error) {
     if (finalized_) {
         return true;
+    }
+    // Objects keep their entity's place in 16 bits.
+    if (entities_.size() > std::numeric_limits<std::uint16_t>::max()) {
+        return fail(error, "too many entities");
     }
     std::set<std::string, std::less<>> names;
     for (const auto& entity : entities_) {
@@ -161,6 +168,7 @@ bool ManagedObjectModel::finalize(std::string* error) {
         for (auto& r : entity->relationships_) {
             r.inverseIndex = r.destination->relationshipIndex(r.inverseName);
         }
+        entity->layOutStorage();
     }
     finalized_ = true;
     return true;

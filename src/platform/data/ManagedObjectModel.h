@@ -28,7 +28,7 @@ public:
         static_assert(std::is_base_of_v<ManagedObject, T>, "entity classes derive from ManagedObject");
         addEntityWithFactory(std::move(description),
                              [](const ObjectInit& init) -> std::unique_ptr<ManagedObject> {
-                                 return std::make_unique<T>(init);
+                                 return ManagedObject::makeWithStorage<T>(init);
                              });
     }
     void addEntityWithFactory(EntityDescription description, Entity::Factory factory);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace platform {
 
@@ -25,54 +26,77 @@ std::int64_t clampedInt64(double d) {
 
 } // namespace
 
-bool Value::isNumber() const {
-    return std::holds_alternative<std::int64_t>(v_) || std::holds_alternative<bool>(v_) ||
-           std::holds_alternative<double>(v_);
+Value::Value(const Value& other) : word_(other.word_), kind_(other.kind_) {
+    if (kind_ == Kind::String) {
+        word_.s = new std::string(*other.word_.s);
+    } else if (kind_ == Kind::Bytes) {
+        word_.b = new Bytes(*other.word_.b);
+    }
+}
+
+void Value::release() noexcept {
+    if (kind_ == Kind::String) {
+        delete word_.s;
+    } else if (kind_ == Kind::Bytes) {
+        delete word_.b;
+    }
+}
+
+std::string* Value::takeString() {
+    if (kind_ != Kind::String) {
+        return new std::string();
+    }
+    kind_ = Kind::Nothing;
+    return std::exchange(word_.s, nullptr);
+}
+
+Bytes* Value::takeBytes() {
+    if (kind_ != Kind::Bytes) {
+        return new Bytes();
+    }
+    kind_ = Kind::Nothing;
+    return std::exchange(word_.b, nullptr);
 }
 
 std::int64_t Value::toInt64() const {
-    if (const auto* i = std::get_if<std::int64_t>(&v_)) {
-        return *i;
+    switch (kind_) {
+    case Kind::Integer:
+    case Kind::Boolean:
+        return word_.i;
+    case Kind::Real:
+        return clampedInt64(word_.d);
+    default:
+        return 0;
     }
-    if (const auto* b = std::get_if<bool>(&v_)) {
-        return *b ? 1 : 0;
-    }
-    if (const auto* d = std::get_if<double>(&v_)) {
-        return clampedInt64(*d);
-    }
-    return 0;
 }
 
 double Value::toDouble() const {
-    if (const auto* i = std::get_if<std::int64_t>(&v_)) {
-        return static_cast<double>(*i);
+    switch (kind_) {
+    case Kind::Integer:
+    case Kind::Boolean:
+        return static_cast<double>(word_.i);
+    case Kind::Real:
+        return word_.d;
+    default:
+        return 0.0;
     }
-    if (const auto* b = std::get_if<bool>(&v_)) {
-        return *b ? 1.0 : 0.0;
-    }
-    if (const auto* d = std::get_if<double>(&v_)) {
-        return *d;
-    }
-    return 0.0;
 }
 
 bool Value::toBool() const {
-    if (const auto* d = std::get_if<double>(&v_)) {
-        return *d != 0.0;
+    if (kind_ == Kind::Real) {
+        return word_.d != 0.0;
     }
     return toInt64() != 0;
 }
 
 const std::string& Value::toString() const {
     static const std::string empty;
-    const auto* s = std::get_if<std::string>(&v_);
-    return s != nullptr ? *s : empty;
+    return kind_ == Kind::String ? *word_.s : empty;
 }
 
 const Bytes& Value::toBytes() const {
     static const Bytes empty;
-    const auto* b = std::get_if<Bytes>(&v_);
-    return b != nullptr ? *b : empty;
+    return kind_ == Kind::Bytes ? *word_.b : empty;
 }
 
 std::optional<Value> Value::storedAs(AttributeType type) const {
@@ -112,14 +136,23 @@ std::optional<Value> Value::storedAs(AttributeType type) const {
 }
 
 bool operator==(const Value& a, const Value& b) {
-    if (a.v_.index() != b.v_.index()) {
+    if (a.kind_ != b.kind_) {
         return false;
     }
-    if (const auto* da = std::get_if<double>(&a.v_)) {
-        const double db = std::get<double>(b.v_);
-        return *da == db || (std::isnan(*da) && std::isnan(db));
+    switch (a.kind_) {
+    case Value::Kind::Nothing:
+        return true;
+    case Value::Kind::Integer:
+    case Value::Kind::Boolean:
+        return a.word_.i == b.word_.i;
+    case Value::Kind::Real:
+        return a.word_.d == b.word_.d || (std::isnan(a.word_.d) && std::isnan(b.word_.d));
+    case Value::Kind::String:
+        return *a.word_.s == *b.word_.s;
+    case Value::Kind::Bytes:
+        return *a.word_.b == *b.word_.b;
     }
-    return a.v_ == b.v_;
+    return false;
 }
 
 std::string Value::description() const {
@@ -127,19 +160,19 @@ std::string Value::description() const {
     if (isNothing()) {
         return "-";
     }
-    if (const auto* i = std::get_if<std::int64_t>(&v_)) {
-        return std::to_string(*i);
+    if (kind_ == Kind::Integer) {
+        return std::to_string(word_.i);
     }
-    if (const auto* b = std::get_if<bool>(&v_)) {
-        return *b ? "YES" : "NO";
+    if (kind_ == Kind::Boolean) {
+        return word_.i != 0 ? "YES" : "NO";
     }
-    if (const auto* d = std::get_if<double>(&v_)) {
-        std::snprintf(buffer, sizeof buffer, "%.17g", *d);
+    if (kind_ == Kind::Real) {
+        std::snprintf(buffer, sizeof buffer, "%.17g", word_.d);
         return buffer;
     }
-    if (const auto* s = std::get_if<std::string>(&v_)) {
+    if (kind_ == Kind::String) {
         std::string out = "\"";
-        for (const char c : *s) {
+        for (const char c : *word_.s) {
             if (c == '"' || c == '\\') {
                 out += '\\';
                 out += c;
@@ -153,7 +186,7 @@ std::string Value::description() const {
         return out + "\"";
     }
     std::string out = "<";
-    for (const std::uint8_t byte : std::get<Bytes>(v_)) {
+    for (const std::uint8_t byte : *word_.b) {
         std::snprintf(buffer, sizeof buffer, "%02x", static_cast<unsigned>(byte));
         out += buffer;
     }

@@ -1,5 +1,7 @@
 #include "GraphFixture.h"
 
+#include <limits>
+
 using platform::Bytes;
 using platform::Value;
 
@@ -104,4 +106,59 @@ TEST_F(AttributeTest, SetValueSendsNoticesAroundTheWriteAndObserversSeeTheNewVal
     EXPECT_EQ(seen, 9);
     EXPECT_EQ(changes, (std::vector<std::string>{
                            "will Shelf#1 count =", "did Shelf#1 count =", "observer Shelf#1 count ="}));
+}
+
+// Every attribute type through stores, overwrites, a return to nothing, undo and redo: each state reads
+// back exactly, and a value handed over or copied keeps its own content.
+TEST_F(AttributeTest, EveryTypeComesBackExactlyThroughUndoAndRedo) {
+    struct Case {
+        const char* key;
+        Value first;
+        Value second;
+    };
+    const std::vector<Case> cases = {
+        {"capacity", 70000, -32768},
+        {"count", -1, std::int64_t{1} << 40},
+        {"serial", std::numeric_limits<std::int64_t>::min(), 0},
+        {"open", true, false},
+        {"ratio", 0.1, std::numeric_limits<double>::quiet_NaN()},
+        {"weight", -0.0, 1e300},
+        {"label", "a string longer than any inline buffer of a string", ""},
+        {"photo", Bytes(100, 0xab), Bytes{}},
+        {"extra", Bytes{0x01}, Bytes{0x02, 0x03}},
+    };
+    platform::ManagedObject* shelf = make("Shelf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        step([&] { shelf->setPrimitiveValue(c.key, c.first); });
+        const std::string first = shelf->primitiveValue(c.key).description();
+        step([&] { shelf->setPrimitiveValue(c.key, c.second); });
+        const std::string second = shelf->primitiveValue(c.key).description();
+        ASSERT_NE(first, second);
+        step([&] { shelf->setPrimitiveValue(c.key, Value()); });
+        EXPECT_FALSE(shelf->hasValue(c.key));
+        for (int round = 0; round < 2; ++round) {
+            undo().undo();
+            EXPECT_EQ(shelf->primitiveValue(c.key).description(), second);
+            undo().undo();
+            EXPECT_EQ(shelf->primitiveValue(c.key).description(), first);
+            EXPECT_EQ(shelf->primitiveValue(c.key), shelf->primitiveValue(c.key));
+            undo().redo();
+            undo().redo();
+            EXPECT_FALSE(shelf->hasValue(c.key));
+        }
+        undo().undo();
+        EXPECT_EQ(shelf->primitiveValue(c.key).description(), second);
+        EXPECT_EQ(shelf->stringValue(c.key), shelf->primitiveValue(c.key).toString());
+        EXPECT_EQ(shelf->bytesValue(c.key), shelf->primitiveValue(c.key).toBytes());
+
+        Value copy = shelf->primitiveValue(c.key);
+        Value moved = std::move(copy);
+        EXPECT_TRUE(copy.isNothing()); // NOLINT(bugprone-use-after-move): a move leaves nothing
+        EXPECT_EQ(moved, shelf->primitiveValue(c.key));
+        copy = moved;
+        moved = Value();
+        EXPECT_EQ(copy.description(), second);
+        EXPECT_NE(copy, moved);
+    }
 }

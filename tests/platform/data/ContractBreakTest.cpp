@@ -64,6 +64,22 @@ TEST_F(ContractBreakTest, EachBreakIsReportedAndChangesNothing) {
     EXPECT_FALSE(stranger->isDeleted());
 }
 
+// Reading a relationship as the other cardinality is reported and answers nothing, whatever the
+// relationship holds.
+TEST_F(ContractBreakTest, AReadOfTheOtherCardinalityAnswersNothing) {
+    step([&] { b3->addToMany("items", i2); }); // every side below holds something
+    reports.clear();
+    EXPECT_EQ(s1->toOne("boxes"), nullptr);
+    EXPECT_EQ(b3->toOne("items"), nullptr);
+    EXPECT_TRUE(b3->toMany("shelf").empty());
+    EXPECT_TRUE(s1->toMany("front").empty());
+    EXPECT_FALSE(s1->toManyContains("front", b2));
+    EXPECT_EQ(reports,
+              (std::vector<std::string>{"to-one read of a to-many key", "to-one read of a to-many key",
+                                        "to-many read of a to-one key", "to-many read of a to-one key",
+                                        "to-many read of a to-one key"}));
+}
+
 TEST_F(ContractBreakTest, WithoutAHandlerTheDefaultTakesOverAgain) {
     auto handler = platform::setContractBreakHandler({});
     EXPECT_TRUE(static_cast<bool>(handler));

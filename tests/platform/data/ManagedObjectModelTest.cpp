@@ -69,6 +69,41 @@ TEST(ManagedObjectModelTest, SubEntitiesInheritPropertiesFirstAndInTheirParentsO
     EXPECT_FALSE(model->entityNamed("Item")->isKindOfEntity(*fragile));
 }
 
+// An entity whose objects its own factory makes, as a plain allocation: the objects keep their stored
+// state apart, and it is stored, undone and given back like any other's.
+TEST(ManagedObjectModelTest, ObjectsOfAnOwnFactoryStoreAndLinkAsAnyOther) {
+    auto model = std::make_shared<ManagedObjectModel>();
+    auto plain = [](const platform::ObjectInit& init) {
+        return std::make_unique<platform::ManagedObject>(init);
+    };
+    model->addEntityWithFactory(
+        {.name = "Note",
+         .attributes = {{"text", AttributeType::String}, {"size", AttributeType::Float}},
+         .relationships = {{"tags", "Tag", Cardinality::ToMany, "note"}}},
+        plain);
+    model->addEntityWithFactory(
+        {.name = "Tag", .relationships = {{"note", "Note", Cardinality::ToOne, "tags"}}}, plain);
+    ASSERT_TRUE(model->finalize());
+    platform::ManagedObjectContext context(model);
+    context.undoManager().setGroupsByEvent(false);
+    context.undoManager().disableUndoRegistration();
+    platform::ManagedObject* note = context.insertNewObject("Note");
+    platform::ManagedObject* tag = context.insertNewObject("Tag");
+    context.undoManager().enableUndoRegistration();
+    context.undoManager().beginUndoGrouping();
+    note->setValue("text", "a text longer than the buffer a string holds in itself");
+    note->setValue("size", 0.1);
+    tag->setToOne("note", note);
+    context.undoManager().endUndoGrouping();
+    EXPECT_EQ(note->toMany("tags"), (std::vector<platform::ManagedObject*>{tag}));
+    EXPECT_EQ(note->doubleValue("size"), static_cast<double>(0.1f));
+    context.undoManager().undo();
+    EXPECT_FALSE(note->hasValue("text"));
+    EXPECT_EQ(tag->toOne("note"), nullptr);
+    context.undoManager().redo();
+    EXPECT_EQ(note->stringValue("text"), "a text longer than the buffer a string holds in itself");
+}
+
 class InsertionTest : public GraphFixture {};
 
 TEST_F(InsertionTest, ObjectsAreMadeAsTheClassOfTheirEntityAndFetchedWithSubEntities) {

@@ -226,3 +226,35 @@ TEST_F(ReclaimTest, FetchesMergeSubEntitiesInInsertionOrder) {
     EXPECT_EQ(context->fetchObjects("Item"), (Objects{i1, i2, i3}));
     EXPECT_EQ(context->allObjects().size(), 10u);
 }
+
+// Most objects of an entity leaving the graph at once, coming back in another order than they went, and
+// being destroyed: fetches still answer the objects in the graph in insertion order.
+TEST_F(ReclaimTest, FetchesKeepInsertionOrderWhenMostObjectsOfAnEntityComeAndGo) {
+    Objects added;
+    step([&] {
+        for (int i = 0; i < 4; ++i) {
+            added.push_back(insert("Item"));
+        }
+    });
+    const Objects all{i1, i2, i3, added[0], added[1], added[2], added[3]};
+    ASSERT_EQ(context->fetchObjects("Item"), all);
+    step([&] {
+        for (ManagedObject* item : {i1, added[0], added[1], added[2]}) {
+            context->deleteObject(item);
+        }
+    });
+    const Objects left{i2, i3, added[3]};
+    EXPECT_EQ(context->fetchObjects("Item"), left);
+    for (int round = 0; round < 2; ++round) {
+        undo().undo(); // back in the reverse order of their deletion
+        EXPECT_EQ(context->fetchObjects("Item"), all);
+        EXPECT_EQ(context->allObjects().size(), 14u);
+        undo().redo();
+        EXPECT_EQ(context->fetchObjects("Item"), left);
+    }
+    asEvent([&] { undo().removeAllActions(); });
+    turnMainLoop();
+    EXPECT_EQ(destroyedSorted(), (Names{"Item#11", "Item#12", "Item#13", "Item#6"}));
+    EXPECT_EQ(context->fetchObjects("Item"), left);
+    EXPECT_EQ(context->allObjects().size(), 10u);
+}
