@@ -348,12 +348,13 @@ int Bar::leftBarLineType() const {
     if (!line || line->bars().empty()) {
         return TOVBarlineSingle;
     }
+    // The bar before this one in the line, from the one sorted list (Line::previousBarOf would sort again).
     const std::vector<Bar*> bars = line->barArray();
     if (bars.front() == this) {
         return line->firstBarLineType();
     }
-    Bar* previous = line->previousBarOf(this);
-    return previous ? previous->rightBarLineType() : 0;
+    const auto at = std::find(bars.begin(), bars.end(), this);
+    return at == bars.end() ? 0 : (*(at - 1))->rightBarLineType();
 }
 
 int Bar::repeatPrevBarType() const {
