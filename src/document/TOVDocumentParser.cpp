@@ -164,7 +164,7 @@ bool sameWord(std::string_view text, std::string_view word) {
     return true;
 }
 
-bool matches(const std::optional<std::string>& text, std::string_view word) {
+bool matches(std::optional<std::string_view> text, std::string_view word) {
     return text && sameWord(*text, word);
 }
 
@@ -179,7 +179,7 @@ std::string wordOf(const Word (&table)[N], int code) {
 }
 
 template <std::size_t N>
-std::optional<int> codeOf(const Word (&table)[N], const std::optional<std::string>& text) {
+std::optional<int> codeOf(const Word (&table)[N], std::optional<std::string_view> text) {
     if (text) {
         for (const Word& w : table) {
             if (sameWord(*text, w.word)) {
@@ -191,7 +191,7 @@ std::optional<int> codeOf(const Word (&table)[N], const std::optional<std::strin
 }
 
 std::int64_t integerAttr(const XmlElement& element, std::string_view name) {
-    const std::optional<std::string> text = element.attribute(name);
+    const std::optional<std::string_view> text = element.attributeView(name);
     return text ? platform::integerValue(*text) : 0;
 }
 
@@ -200,7 +200,7 @@ std::uint64_t nonNegative(std::int64_t value) {
 }
 
 double floatAttr(const XmlElement& element, std::string_view name) {
-    const std::optional<std::string> text = element.attribute(name);
+    const std::optional<std::string_view> text = element.attributeView(name);
     return text ? static_cast<double>(platform::floatValue(*text)) : 0.0;
 }
 
@@ -221,7 +221,7 @@ void processPendingChanges(const platform::ManagedObject* object) {
 }
 
 // The name of a font with a style or weight word appended, as the run list describes one.
-QString withWord(const QString& family, const std::optional<std::string>& word) {
+QString withWord(const QString& family, std::optional<std::string_view> word) {
     if (!word || word->empty() || sameWord(*word, "Normal")) {
         return family;
     }
@@ -294,7 +294,7 @@ std::string TOVDocumentParser::serializeBarlineType(int type) {
     return word.empty() ? std::string("single") : word;
 }
 
-int TOVDocumentParser::deserializeBarlineType(const std::optional<std::string>& word) {
+int TOVDocumentParser::deserializeBarlineType(std::optional<std::string_view> word) {
     return codeOf(kBarlineWords, word).value_or(TOVBarlineSingle);
 }
 
@@ -313,7 +313,7 @@ std::optional<XmlElement> typedElement(const char* name, const Word (&table)[N],
 
 template <std::size_t N>
 int typedElementCode(const Word (&table)[N], const XmlElement* element) {
-    return element ? codeOf(table, element->attribute("type")).value_or(0) : 0;
+    return element ? codeOf(table, element->attributeView("type")).value_or(0) : 0;
 }
 
 } // namespace
@@ -346,7 +346,7 @@ std::string TOVDocumentParser::serializeToolsSymbolType(int type) {
     return wordOf(kToolWords, type);
 }
 
-int TOVDocumentParser::deserializeToolsSymbolType(const std::optional<std::string>& word) {
+int TOVDocumentParser::deserializeToolsSymbolType(std::optional<std::string_view> word) {
     return codeOf(kToolWords, word).value_or(0);
 }
 
@@ -357,7 +357,7 @@ std::string TOVDocumentParser::serializeSymbolType(int type) {
     return wordOf(kSymbolWords, type);
 }
 
-int TOVDocumentParser::deserializeSymbolType(const std::optional<std::string>& word) {
+int TOVDocumentParser::deserializeSymbolType(std::optional<std::string_view> word) {
     return codeOf(kSymbolWords, word).value_or(0);
 }
 
@@ -365,7 +365,7 @@ std::string TOVDocumentParser::selializeNoteHeadType(int type) {
     return wordOf(kHeadWords, type);
 }
 
-int TOVDocumentParser::deserializeNoteHeadType(const std::optional<std::string>& word) {
+int TOVDocumentParser::deserializeNoteHeadType(std::optional<std::string_view> word) {
     return codeOf(kHeadWords, word).value_or(0);
 }
 
@@ -373,7 +373,7 @@ std::string TOVDocumentParser::serializeAccidentalType(int type) {
     return wordOf(kAccidentalWords, type);
 }
 
-int TOVDocumentParser::deserializeAccidentalType(const std::optional<std::string>& word) {
+int TOVDocumentParser::deserializeAccidentalType(std::optional<std::string_view> word) {
     return codeOf(kAccidentalWords, word).value_or(0);
 }
 
@@ -381,7 +381,7 @@ std::string TOVDocumentParser::serializeArticulationType(int type) {
     return wordOf(kArticulationWords, type);
 }
 
-int TOVDocumentParser::deserializeArticulationType(const std::optional<std::string>& word) {
+int TOVDocumentParser::deserializeArticulationType(std::optional<std::string_view> word) {
     return codeOf(kArticulationWords, word).value_or(0);
 }
 
@@ -391,7 +391,7 @@ std::string TOVDocumentParser::serializeFloatValue(double points) {
     return platform::formatG(points / TOVStaffSpace);
 }
 
-double TOVDocumentParser::deserializeFloatSting(const std::optional<std::string>& text) {
+double TOVDocumentParser::deserializeFloatSting(std::optional<std::string_view> text) {
     if (!text) {
         return 0;
     }
@@ -424,12 +424,12 @@ platform::Rect TOVDocumentParser::deserializeFrameFromPosSize(const XmlElement& 
                                                               bool size) {
     platform::Rect frame;
     if (pos) {
-        frame.origin = {deserializeFloatSting(element.attribute("x")),
-                        deserializeFloatSting(element.attribute("y"))};
+        frame.origin = {deserializeFloatSting(element.attributeView("x")),
+                        deserializeFloatSting(element.attributeView("y"))};
     }
     if (size) {
-        frame.size = {deserializeFloatSting(element.attribute("width")),
-                      deserializeFloatSting(element.attribute("height"))};
+        frame.size = {deserializeFloatSting(element.attributeView("width")),
+                      deserializeFloatSting(element.attributeView("height"))};
     }
     return frame;
 }
@@ -451,10 +451,10 @@ XmlElement TOVDocumentParser::serializeChordValue(const TOVChordElems& elems) {
 
 TOVChordElems TOVDocumentParser::deserializeChordValueFromXML(const XmlElement& element) {
     TOVChordElems elems;
-    elems.elemStep1 = codeOf(kPitchWords, element.attribute("step1")).value_or(kNoPitch);
-    elems.elemStep2 = codeOf(kQualityWords, element.attribute("step2")).value_or(kNoQuality);
-    elems.elemStep3 = codeOf(kTensionWords, element.attribute("step3")).value_or(kNoTension);
-    elems.elemStepBase = codeOf(kPitchWords, element.attribute("base")).value_or(kNoPitch);
+    elems.elemStep1 = codeOf(kPitchWords, element.attributeView("step1")).value_or(kNoPitch);
+    elems.elemStep2 = codeOf(kQualityWords, element.attributeView("step2")).value_or(kNoQuality);
+    elems.elemStep3 = codeOf(kTensionWords, element.attributeView("step3")).value_or(kNoTension);
+    elems.elemStepBase = codeOf(kPitchWords, element.attributeView("base")).value_or(kNoPitch);
     elems.slash = elems.elemStepBase < kNoPitch;
     return elems;
 }
@@ -472,7 +472,7 @@ std::string lineStyleText(std::int64_t style) {
                                               : static_cast<std::uint64_t>(std::min<std::int64_t>(style, 2)));
 }
 
-std::int64_t lineStyleOf(const std::optional<std::string>& text) {
+std::int64_t lineStyleOf(std::optional<std::string_view> text) {
     const std::int64_t value = text ? platform::integerValue(*text) : 0;
     return std::clamp<std::int64_t>(value, 0, 2);
 }
@@ -1123,7 +1123,7 @@ bool TOVDocumentParser::checkAndRepairStructure(Document* document) {
 void TOVDocumentParser::deserializeToolsSymbolsInDocument(const XmlElement& symbols,
                                                           Document* document) const {
     for (const XmlElement* element : symbols.children("text-symbol")) {
-        if (!matches(element->attribute("type"), "free-text")) {
+        if (!matches(element->attributeView("type"), "free-text")) {
             continue;
         }
         SymbolText* symbol = document->createNewSymbolTextWithTypeFrame(
@@ -1133,7 +1133,7 @@ void TOVDocumentParser::deserializeToolsSymbolsInDocument(const XmlElement& symb
         }
     }
     for (const XmlElement* element : symbols.children("tool")) {
-        const int type = deserializeToolsSymbolType(element->attribute("type"));
+        const int type = deserializeToolsSymbolType(element->attributeView("type"));
         if (type == 0) {
             // A tool of a kind we do not know has nothing to draw.
             continue;
@@ -1147,7 +1147,7 @@ void TOVDocumentParser::deserializeToolsSymbolsInDocument(const XmlElement& symb
         if (SymbolTools* symbol = document->createNewSymbolToolsWithTypeFrame(
                 TOVToolWave, deserializeFrameFromPosSize(*element, true, true))) {
             symbol->setAngle(finiteFloatAttr(*element, "angle"));
-            symbol->setFlip(matches(element->attribute("flip"), "true"));
+            symbol->setFlip(matches(element->attributeView("flip"), "true"));
         }
     }
 }
@@ -1305,7 +1305,7 @@ void TOVDocumentParser::deserializeSymbolsInBar(const XmlElement& symbols, Bar* 
         if (!haveRoom()) {
             continue;
         }
-        if (!matches(element->attribute("type"), "reharsal")) {
+        if (!matches(element->attributeView("type"), "reharsal")) {
             continue;
         }
         if (SymbolText* symbol = bar->createNewSymbolTextWithTypeFrame(
@@ -1322,7 +1322,7 @@ void TOVDocumentParser::deserializeSymbolsInBar(const XmlElement& symbols, Bar* 
             if (!haveRoom()) {
                 continue;
             }
-            const int type = deserializeSymbolType(element->attribute("type"));
+            const int type = deserializeSymbolType(element->attributeView("type"));
             if (type == 0) {
                 continue;
             }
@@ -1346,7 +1346,7 @@ void TOVDocumentParser::deserializeSymbolsInBar(const XmlElement& symbols, Bar* 
             if (!haveRoom()) {
                 continue;
             }
-            const int type = deserializeSymbolType(element->attribute("type"));
+            const int type = deserializeSymbolType(element->attributeView("type"));
             if (type == 0) {
                 continue;
             }
@@ -1363,7 +1363,7 @@ void TOVDocumentParser::deserializeSymbolsInBar(const XmlElement& symbols, Bar* 
         if (!haveRoom()) {
             continue;
         }
-        const int type = deserializeSymbolType(element->attribute("type"));
+        const int type = deserializeSymbolType(element->attributeView("type"));
         if (type == 0) {
             continue;
         }
@@ -1383,7 +1383,7 @@ void TOVDocumentParser::deserializeSymbolsInBar(const XmlElement& symbols, Bar* 
         if (!haveRoom()) {
             continue;
         }
-        const int type = deserializeSymbolType(element->attribute("type"));
+        const int type = deserializeSymbolType(element->attributeView("type"));
         if (type == 0) {
             continue;
         }
@@ -1454,7 +1454,7 @@ const char* beamWord(int beam) {
     }
 }
 
-int beamOfWord(const std::optional<std::string>& word) {
+int beamOfWord(std::optional<std::string_view> word) {
     if (matches(word, "begin")) {
         return NoteUnit::BeamFirst;
     }
@@ -1592,7 +1592,7 @@ void TOVDocumentParser::deserializeHarmoniesElemInBar(const XmlElement& harmonie
         bool open = false;
         for (const XmlElement* member :
              harmonies.children(triplet ? "triplet-harmony" : "sextuplet-harmony")) {
-            const std::optional<std::string> word = member->attribute(delimiter);
+            const std::optional<std::string_view> word = member->attributeView(delimiter);
             if (matches(word, "begin")) {
                 group.assign(1, member);
                 open = true;
@@ -1630,7 +1630,7 @@ void TOVDocumentParser::deserializeTupletHarmonyElemsArrayInBar(const std::vecto
     }
     Note* note = nullptr;
     for (const XmlElement* member : members) {
-        const std::optional<std::string> position = member->attribute(oldFile_ ? "beam" : "tuplet");
+        const std::optional<std::string_view> position = member->attributeView(oldFile_ ? "beam" : "tuplet");
         if (matches(position, "begin")) {
             const std::uint64_t from = nonNegative(integerAttr(*member, "timing"));
             if (!taken.take(from, whole)) {
@@ -1642,11 +1642,11 @@ void TOVDocumentParser::deserializeTupletHarmonyElemsArrayInBar(const std::vecto
                     ? bar->createNewTripletFromLengthUnitsLevelKind(from, lengths, 0, NoteUnit::KindRest)
                     : bar->createNewSextupletFromLengthUnitsLevelKind(from, lengths, 0, NoteUnit::KindRest);
             if (note) {
-                note->setHeightLeft(deserializeFloatSting(member->attribute("stem-height")));
-                note->setFlip(matches(member->attribute("stem-direction"), "down"));
+                note->setHeightLeft(deserializeFloatSting(member->attributeView("stem-height")));
+                note->setFlip(matches(member->attributeView("stem-direction"), "down"));
             }
         } else if (note && matches(position, "end")) {
-            note->setHeightRight(deserializeFloatSting(member->attribute("stem-height")));
+            note->setHeightRight(deserializeFloatSting(member->attributeView("stem-height")));
         }
         if (!note) {
             continue;
@@ -1657,7 +1657,7 @@ void TOVDocumentParser::deserializeTupletHarmonyElemsArrayInBar(const std::vecto
             continue;
         }
         NoteUnit* unit = units[static_cast<std::size_t>(number)];
-        unit->setBeam(oldFile_ ? NoteUnit::BeamNone : beamOfWord(member->attribute("beam")));
+        unit->setBeam(oldFile_ ? NoteUnit::BeamNone : beamOfWord(member->attributeView("beam")));
         deserializeTonesFromXMLInUit(member->firstChild("notes"), unit);
     }
     if (note && oldFile_) {
@@ -1690,7 +1690,7 @@ bool keepsWrittenLength(const PendingHarmony& member) {
         return true;
     }
     const XmlElement* slash = member.notes != nullptr ? member.notes->firstChild("slash") : nullptr;
-    return slash == nullptr || !matches(slash->attribute("stemless"), "true");
+    return slash == nullptr || !matches(slash->attributeView("stemless"), "true");
 }
 
 // What Bar::canMakeBeamFromNotes answers for the single notes these members make: notes of one kind other
@@ -1734,8 +1734,8 @@ void TOVDocumentParser::deserializeHarmonyElemsArrayInBar(const std::vector<cons
         if (NoteUnit* unit = note->firstUnit()) {
             fillUnit(unit, member);
         }
-        note->setHeightLeft(deserializeFloatSting(member.member->attribute("stem-height")));
-        note->setFlip(matches(member.member->attribute("stem-direction"), "down"));
+        note->setHeightLeft(deserializeFloatSting(member.member->attributeView("stem-height")));
+        note->setFlip(matches(member.member->attributeView("stem-direction"), "down"));
         return note;
     };
     // A whole run that can be beamed, made as the beamed note Bar::makeBeamOn makes of its single notes.
@@ -1748,7 +1748,9 @@ void TOVDocumentParser::deserializeHarmonyElemsArrayInBar(const std::vector<cons
         for (std::size_t i = 0; i < run.size(); ++i) {
             auto* unit = context->insertNewObject<NoteUnit>("NoteUnit");
             unit->setNote(note);
-            unit->setType(NoteUnit::GroupRest + static_cast<std::uint32_t>(run[i].duration));
+            // A run that can be beamed holds no rest: its units are notes from the start, as fillUnit makes
+            // them, rather than rests first.
+            unit->setType(NoteUnit::GroupNote + static_cast<std::uint32_t>(run[i].duration));
             unit->setTiming(run[i].timing);
             unit->setDuration(run[i].duration);
             fillUnit(unit, run[i]);
@@ -1758,9 +1760,9 @@ void TOVDocumentParser::deserializeHarmonyElemsArrayInBar(const std::vector<cons
         }
         // After the tones: an articulation takes the direction its note has as it is read, which for a
         // member read as a single note is the direction of a new note.
-        note->setFlip(matches(run.front().member->attribute("stem-direction"), "down"));
-        note->setHeightLeft(deserializeFloatSting(run.front().member->attribute("stem-height")));
-        note->setHeightRight(deserializeFloatSting(run.back().member->attribute("stem-height")));
+        note->setFlip(matches(run.front().member->attributeView("stem-direction"), "down"));
+        note->setHeightLeft(deserializeFloatSting(run.front().member->attributeView("stem-height")));
+        note->setHeightRight(deserializeFloatSting(run.back().member->attributeView("stem-height")));
         context->processPendingChanges();
     };
 
@@ -1796,7 +1798,7 @@ void TOVDocumentParser::deserializeHarmonyElemsArrayInBar(const std::vector<cons
             // A unit that made no note takes no part in a beam run either.
             continue;
         }
-        const std::optional<std::string> beam = member->attribute("beam");
+        const std::optional<std::string_view> beam = member->attributeView("beam");
         const bool begins = matches(beam, "begin");
         const bool ends = matches(beam, "end");
         const bool joins = !begins && (ends || matches(beam, "continue"));
@@ -1830,7 +1832,7 @@ void TOVDocumentParser::deserializeHarmonyElemsArrayInBar(const std::vector<cons
         }
         run.push_back(note);
         if (ends) {
-            const double heightRight = deserializeFloatSting(member->attribute("stem-height"));
+            const double heightRight = deserializeFloatSting(member->attributeView("stem-height"));
             if (Note* beamed = bar->makeBeamOn(run)) {
                 beamed->setHeightLeft(runHeightLeft);
                 beamed->setFlip(runFlip);
@@ -1866,13 +1868,13 @@ void TOVDocumentParser::deserializeTonesFromXMLInUit(const XmlElement* notes, No
             if (SymbolInNote* symbol = tone->createNewArticulationWithTypeFrame(
                     TOVSymbolSlur, deserializeFrameFromPosSize(*slur, true, true))) {
                 symbol->setAngle(finiteFloatAttr(*slur, "angle"));
-                symbol->setFlip(matches(slur->attribute("bow-direction"), "down"));
+                symbol->setFlip(matches(slur->attributeView("bow-direction"), "down"));
             }
         }
         // A tone carries each articulation once.
         std::set<int> types;
         for (const XmlElement* articulation : list->children("articulation")) {
-            const int type = deserializeArticulationType(articulation->attribute("type"));
+            const int type = deserializeArticulationType(articulation->attributeView("type"));
             if (!types.insert(type).second) {
                 ++objectsLeftOut_;
                 continue;
@@ -1896,13 +1898,13 @@ void TOVDocumentParser::deserializeTonesFromXMLInUit(const XmlElement* notes, No
             if (!tone) {
                 continue;
             }
-            tone->setHead(deserializeNoteHeadType(pitch->attribute("head")));
+            tone->setHead(deserializeNoteHeadType(pitch->attributeView("head")));
             if (pitch->firstChild("tie")) {
                 tone->setNeedCreateTie(true);
             }
             if (const XmlElement* accidental = pitch->firstChild("accidental")) {
                 tone->createNewAccidentalWithTypeFrame(
-                    deserializeAccidentalType(accidental->attribute("type")),
+                    deserializeAccidentalType(accidental->attributeView("type")),
                     deserializeFrameFromPosSize(*accidental, true, false));
             }
             readArticulations(*pitch, tone);
@@ -1914,7 +1916,7 @@ void TOVDocumentParser::deserializeTonesFromXMLInUit(const XmlElement* notes, No
         if (!tone) {
             return;
         }
-        if (matches(slash->attribute("stemless"), "true")) {
+        if (matches(slash->attributeView("stemless"), "true")) {
             unit->setType(NoteUnit::GroupNote + NoteUnit::BeatLength);
         }
         if (slash->firstChild("tie")) {

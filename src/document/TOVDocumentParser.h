@@ -86,7 +86,7 @@ public:
 
     // Vocabularies: code to word (empty when the code has none) and word to code (0 when unmatched).
     static std::string serializeBarlineType(int type);
-    static int deserializeBarlineType(const std::optional<std::string>& word);
+    static int deserializeBarlineType(std::optional<std::string_view> word);
     static std::optional<platform::XmlElement> serializeClefType(int type);
     static std::optional<platform::XmlElement> serializeKeyType(int type);
     static std::optional<platform::XmlElement> serializeTimeType(int type);
@@ -94,20 +94,20 @@ public:
     static int deserializeKeyType(const platform::XmlElement* element);
     static int deserializeTimeType(const platform::XmlElement* element);
     static std::string serializeToolsSymbolType(int type);
-    static int deserializeToolsSymbolType(const std::optional<std::string>& word);
+    static int deserializeToolsSymbolType(std::optional<std::string_view> word);
     static std::string serializeSymbolType(int type);
-    static int deserializeSymbolType(const std::optional<std::string>& word);
+    static int deserializeSymbolType(std::optional<std::string_view> word);
     static std::string selializeNoteHeadType(int type);
-    static int deserializeNoteHeadType(const std::optional<std::string>& word);
+    static int deserializeNoteHeadType(std::optional<std::string_view> word);
     static std::string serializeAccidentalType(int type);
-    static int deserializeAccidentalType(const std::optional<std::string>& word);
+    static int deserializeAccidentalType(std::optional<std::string_view> word);
     static std::string serializeArticulationType(int type);
-    static int deserializeArticulationType(const std::optional<std::string>& word);
+    static int deserializeArticulationType(std::optional<std::string_view> word);
 
     // Positions and sizes: points written in staff spaces (points / 5.9) with "%g"; read back as a
     // single-precision number times 5.9.
     static std::string serializeFloatValue(double points);
-    static double deserializeFloatSting(const std::optional<std::string>& text);
+    static double deserializeFloatSting(std::optional<std::string_view> text);
     static void serializeFrameIntoPosSize(const platform::Rect& frame, platform::XmlElement& element,
                                           bool pos, bool size);
     static void serializeFrameOfResizableFixedSymbolInto(const Symbol* symbol, platform::XmlElement& element);

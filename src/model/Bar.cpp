@@ -348,12 +348,13 @@ int Bar::leftBarLineType() const {
     if (!line || line->bars().empty()) {
         return TOVBarlineSingle;
     }
+    // The bar before this one in the line, from the one sorted list (Line::previousBarOf would sort again).
     const std::vector<Bar*> bars = line->barArray();
     if (bars.front() == this) {
         return line->firstBarLineType();
     }
-    Bar* previous = line->previousBarOf(this);
-    return previous ? previous->rightBarLineType() : 0;
+    const auto at = std::find(bars.begin(), bars.end(), this);
+    return at == bars.end() ? 0 : (*(at - 1))->rightBarLineType();
 }
 
 int Bar::repeatPrevBarType() const {
@@ -1337,28 +1338,26 @@ void Bar::didChange(const platform::Change& change) {
     if (!observeON()) {
         return;
     }
-    TOVCoreDataController* controller = reportTarget();
-    if (!controller) {
-        return;
-    }
+    // The key is matched before the controller is looked for: most changes of a bar (its number, its
+    // line, the links of its notes) report nothing, and finding the controller walks up to the document.
+    using Report = void (TOVCoreDataController::*)(Bar*);
+    static constexpr std::pair<std::string_view, Report> reports[] = {
+        {"chords", &TOVCoreDataController::barDidUpdateChords},
+        {"notes", &TOVCoreDataController::barDidUpdateNotes},
+        {"symbols", &TOVCoreDataController::barDidUpdateSymbols},
+        {"barLineType", &TOVCoreDataController::barDidUpdateBarlineType},
+        {"clefType", &TOVCoreDataController::barDidUpdateClefType},
+        {"keyType", &TOVCoreDataController::barDidUpdateKeyType},
+        {"timeType", &TOVCoreDataController::barDidUpdateTimeType},
+        {"longRest", &TOVCoreDataController::barDidUpdateLongRest},
+        {"width", &TOVCoreDataController::barDidUpdateWidth}};
     const std::string_view key = change.key;
-    if (key == "chords") {
-        controller->barDidUpdateChords(this);
-    } else if (key == "notes") {
-        controller->barDidUpdateNotes(this);
-    } else if (key == "symbols") {
-        controller->barDidUpdateSymbols(this);
-    } else if (key == "barLineType") {
-        controller->barDidUpdateBarlineType(this);
-    } else if (key == "clefType") {
-        controller->barDidUpdateClefType(this);
-    } else if (key == "keyType") {
-        controller->barDidUpdateKeyType(this);
-    } else if (key == "timeType") {
-        controller->barDidUpdateTimeType(this);
-    } else if (key == "longRest") {
-        controller->barDidUpdateLongRest(this);
-    } else if (key == "width") {
-        controller->barDidUpdateWidth(this);
+    for (const auto& [name, report] : reports) {
+        if (key == name) {
+            if (TOVCoreDataController* controller = reportTarget()) {
+                (controller->*report)(this);
+            }
+            return;
+        }
     }
 }

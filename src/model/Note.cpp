@@ -94,8 +94,10 @@ std::uint64_t Note::timing() const {
 
 std::uint64_t Note::duration() const {
     std::uint64_t sum = 0;
-    for (const NoteUnit* unit : units()) {
-        sum += unit->duration();
+    for (const platform::ManagedObject* member : toMany("units")) {
+        if (const auto* unit = dynamic_cast<const NoteUnit*>(member)) {
+            sum += unit->duration();
+        }
     }
     return sum;
 }

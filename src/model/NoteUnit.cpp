@@ -86,12 +86,17 @@ std::vector<NoteTone*> NoteUnit::toneArrayAscending() const {
 }
 
 int NoteUnit::kind() const {
-    const std::vector<NoteTone*> tones = this->tones();
-    if (tones.empty()) {
-        return KindRest;
+    // Asked for every unit at every layout: the tones are looked at where they are stored, without a copy.
+    bool hasTone = false;
+    for (const platform::ManagedObject* member : toMany("tones")) {
+        if (const auto* tone = dynamic_cast<const NoteTone*>(member)) {
+            if (tone->slash()) {
+                return KindSlash;
+            }
+            hasTone = true;
+        }
     }
-    const bool slash = std::any_of(tones.begin(), tones.end(), [](const NoteTone* t) { return t->slash(); });
-    return slash ? KindSlash : KindMelody;
+    return hasTone ? KindMelody : KindRest;
 }
 
 bool NoteUnit::isUnited() const {

@@ -3,6 +3,7 @@
 #include "platform/foundation/Numbers.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace platform {
 
@@ -108,16 +109,53 @@ void scanNumbers(std::string_view text, double (&values)[N]) {
 
 } // namespace
 
+namespace {
+
+// The text forms are written into one buffer of their own: every stored frame of a song is written as
+// text, and joining the pieces as strings cost several times what writing the numbers does. The shortest
+// form of a double takes at most 24 characters.
+class PairWriter {
+public:
+    void put(char c) { *end_++ = c; }
+    void put(double value) { end_ = std::to_chars(end_, buffer_ + sizeof buffer_, value).ptr; }
+    void pair(double a, double b) {
+        put('{');
+        put(a);
+        put(',');
+        put(' ');
+        put(b);
+        put('}');
+    }
+    std::string text() const { return std::string(buffer_, static_cast<std::size_t>(end_ - buffer_)); }
+
+private:
+    char buffer_[128];
+    char* end_ = buffer_;
+};
+
+} // namespace
+
 std::string stringFromPoint(Point p) {
-    return "{" + formatShortest(p.x) + ", " + formatShortest(p.y) + "}";
+    PairWriter out;
+    out.pair(p.x, p.y);
+    return out.text();
 }
 
 std::string stringFromSize(Size s) {
-    return "{" + formatShortest(s.width) + ", " + formatShortest(s.height) + "}";
+    PairWriter out;
+    out.pair(s.width, s.height);
+    return out.text();
 }
 
 std::string stringFromRect(const Rect& r) {
-    return "{" + stringFromPoint(r.origin) + ", " + stringFromSize(r.size) + "}";
+    PairWriter out;
+    out.put('{');
+    out.pair(r.origin.x, r.origin.y);
+    out.put(',');
+    out.put(' ');
+    out.pair(r.size.width, r.size.height);
+    out.put('}');
+    return out.text();
 }
 
 Point pointFromString(std::string_view text) {

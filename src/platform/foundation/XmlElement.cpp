@@ -48,9 +48,14 @@ void XmlElement::appendAttribute(std::string name, std::string value) {
 }
 
 std::optional<std::string> XmlElement::attribute(std::string_view name) const {
+    const std::optional<std::string_view> value = attributeView(name);
+    return value ? std::optional<std::string>(std::in_place, *value) : std::nullopt;
+}
+
+std::optional<std::string_view> XmlElement::attributeView(std::string_view name) const {
     for (const auto& attribute : attributes_) {
         if (attribute.first == name) {
-            return attribute.second;
+            return std::string_view(attribute.second);
         }
     }
     return std::nullopt;

@@ -35,6 +35,8 @@ public:
     // The value of the attribute of that name as written ("xml:space"); no value when absent, which
     // differs from an empty value.
     std::optional<std::string> attribute(std::string_view name) const;
+    // The same without a copy: the view holds while the element is not changed.
+    std::optional<std::string_view> attributeView(std::string_view name) const;
     const std::vector<std::pair<std::string, std::string>>& attributes() const { return attributes_; }
 
     // Content. A text added right after another text joins it.
