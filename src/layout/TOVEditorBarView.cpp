@@ -315,11 +315,9 @@ void TOVEditorBarView::createAllNoteViews() {
         updateNoteBlocks();
         if (bar_ != nullptr) {
             // Each view is laid out once. A view laid out before the one after it stood only lacks its
-            // ties into that one, so the ties are drawn once all stand. The line's chord raise is worked
-            // out after each view, as the chords' places depend on the order in which it changes.
+            // ties into that one, so the ties are drawn once all stand.
             for (Note* note : bar_->noteArray()) {
                 createNoteViewOfSelect(note, false);
-                updateChordRaiseOfLine();
             }
         }
     });
