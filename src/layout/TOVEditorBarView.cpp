@@ -32,7 +32,8 @@ void TOVEditorBarView::setBar(Bar* bar) {
         return;
     }
     bar_ = bar;
-    updateDataFrameAsCurrentViewFrame();
+    // Every view is made anew below, so those standing now are not brought up to date first.
+    storeCurrentViewFrameInData();
     recreateAllSubViews();
 }
 
@@ -526,6 +527,14 @@ void TOVEditorBarView::updateDataFrameAsCurrentViewFrame() {
     if (bar_ == nullptr) {
         return;
     }
+    storeCurrentViewFrameInData();
+    updateAllSubviews();
+}
+
+void TOVEditorBarView::storeCurrentViewFrameInData() {
+    if (bar_ == nullptr) {
+        return;
+    }
     const Rect current = frame();
     double scaleX = 1.0;
     double scaleY = 1.0;
@@ -541,7 +550,6 @@ void TOVEditorBarView::updateDataFrameAsCurrentViewFrame() {
     if (scaleX != 1.0 || scaleY != 1.0) {
         moveSymbolsDataOriginInScaleXby(scaleX, scaleY);
     }
-    updateAllSubviews();
 }
 
 void TOVEditorBarView::moveSymbolsDataOriginInScaleXby(double scaleX, double scaleY) {
