@@ -32,7 +32,8 @@ void TOVEditorBarView::setBar(Bar* bar) {
         return;
     }
     bar_ = bar;
-    updateDataFrameAsCurrentViewFrame();
+    // Every view is made anew below, so those standing now are not brought up to date first.
+    storeCurrentViewFrameInData();
     recreateAllSubViews();
 }
 
@@ -315,11 +316,9 @@ void TOVEditorBarView::createAllNoteViews() {
         updateNoteBlocks();
         if (bar_ != nullptr) {
             // Each view is laid out once. A view laid out before the one after it stood only lacks its
-            // ties into that one, so the ties are drawn once all stand. The line's chord raise is worked
-            // out after each view, as the chords' places depend on the order in which it changes.
+            // ties into that one, so the ties are drawn once all stand.
             for (Note* note : bar_->noteArray()) {
                 createNoteViewOfSelect(note, false);
-                updateChordRaiseOfLine();
             }
         }
     });
@@ -528,6 +527,14 @@ void TOVEditorBarView::updateDataFrameAsCurrentViewFrame() {
     if (bar_ == nullptr) {
         return;
     }
+    storeCurrentViewFrameInData();
+    updateAllSubviews();
+}
+
+void TOVEditorBarView::storeCurrentViewFrameInData() {
+    if (bar_ == nullptr) {
+        return;
+    }
     const Rect current = frame();
     double scaleX = 1.0;
     double scaleY = 1.0;
@@ -543,7 +550,6 @@ void TOVEditorBarView::updateDataFrameAsCurrentViewFrame() {
     if (scaleX != 1.0 || scaleY != 1.0) {
         moveSymbolsDataOriginInScaleXby(scaleX, scaleY);
     }
-    updateAllSubviews();
 }
 
 void TOVEditorBarView::moveSymbolsDataOriginInScaleXby(double scaleX, double scaleY) {

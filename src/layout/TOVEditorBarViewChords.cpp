@@ -151,6 +151,10 @@ std::optional<double> TOVEditorBarView::bottomOfStoredChords() const {
 void TOVEditorBarView::updateChordRaiseOfLine() {
     std::vector<TOVEditorBarView*> row;
     if (TOVEditorLineView* line = lineView()) {
+        // The line works it out once all its bar views stand.
+        if (line->isBuildingBarViews()) {
+            return;
+        }
         for (const auto& each : line->barViewArray()) {
             row.push_back(each.get());
         }

@@ -51,9 +51,18 @@ void TOVEditorLineView::recreateAllBarViews() {
 void TOVEditorLineView::createAllBarViews() {
     if (line_ != nullptr) {
         double x = kFirstBarX;
+        buildingBarViews_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{buildingBarViews_};
         for (Bar* bar : line_->barArray()) {
             createNewBarViewXAt(bar, x);
             x += barViewArray_.back()->frame().width();
+        }
+        buildingBarViews_ = false;
+        if (!barViewArray_.empty()) {
+            barViewArray_.front()->updateChordRaiseOfLine();
         }
         // A lower staff shows the barlines its upper staff draws across both.
         if (!line_->isLowerOfDoublePart()) {

@@ -105,6 +105,9 @@ public:
     // The line view of the same staff (upper or lower) after / before this one, across pages.
     TOVEditorLineView* nextLineView() const;
     TOVEditorLineView* previousLineView() const;
+    // While the bar views are made one after another, their chord raise waits: it is worked out once for
+    // the whole line when the last of them stands (the raise depends only on what stands in the line).
+    bool isBuildingBarViews() const { return buildingBarViews_; }
 
     // --- As the barlines' delegate ---
     void barLineViewRequireMoveX(TOVBarLineView* view, double dx) override;
@@ -119,6 +122,7 @@ public:
 
 private:
     TOVEditorLineView* neighbourLineView(bool next) const;
+    bool buildingBarViews_ = false;
     // The editor view and page view that hold this line: the controller's answers, or without a controller
     // (a view tree drawn on its own) the enclosing views.
     TOVEditorView* hostEditorView() const;

@@ -364,11 +364,14 @@ bool BezierPath::containsPoint(Point p) const {
 }
 
 void BezierPath::transformUsingAffineTransform(const AffineTransform& transform) {
+    // AffineTransform::transformPoint's arithmetic, term for term, without a call per point.
+    const AffineTransform t = transform;
     for (PathElement& e : elements_) {
         const int count =
             e.type == PathElementType::CurveTo ? 3 : (e.type == PathElementType::ClosePath ? 0 : 1);
         for (int i = 0; i < count; ++i) {
-            e.points[i] = transform.transformPoint(e.points[i]);
+            const Point p = e.points[i];
+            e.points[i] = Point{t.m11 * p.x + t.m21 * p.y + t.tX, t.m12 * p.x + t.m22 * p.y + t.tY};
         }
     }
 }
