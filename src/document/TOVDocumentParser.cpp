@@ -34,6 +34,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -1886,14 +1887,16 @@ void TOVDocumentParser::deserializeTonesFromXMLInUit(const XmlElement* notes, No
     const std::vector<const XmlElement*> pitches = notes->children("pitch");
     if (!pitches.empty()) {
         // A unit holds one tone per level, and only levels a page can show.
-        std::set<std::int64_t> levels;
+        std::bitset<2 * NoteTone::maxDrawableLevel + 1> levels;
         for (const XmlElement* pitch : pitches) {
             const std::int64_t level = std::clamp(integerAttr(*pitch, "level"), -NoteTone::maxDrawableLevel,
                                                   NoteTone::maxDrawableLevel);
-            if (!levels.insert(level).second) {
+            const auto slot = static_cast<std::size_t>(level + NoteTone::maxDrawableLevel);
+            if (levels.test(slot)) {
                 ++objectsLeftOut_;
                 continue;
             }
+            levels.set(slot);
             NoteTone* tone = unit->createNewToneWithLevel(level);
             if (!tone) {
                 continue;

@@ -1741,6 +1741,13 @@ TEST_F(DocumentParserTest, WhatABarCannotHoldIsLeftOutAtLoad) {
         tones += pitch(i % 4);
     }
     tones += "</notes></harmony></harmonies>";
+    // Levels past what a page shows are taken at its highest and lowest level, which they then share.
+    std::string edgeTones = "<harmonies><harmony timing=\"0\" duration=\"240\"><notes>";
+    constexpr std::int64_t top = NoteTone::maxDrawableLevel;
+    for (const std::int64_t level : {std::int64_t{-1000}, -top, top, std::int64_t{1000}, top - 1}) {
+        edgeTones += pitch(level);
+    }
+    edgeTones += "</notes></harmony></harmonies>";
     std::string ticks = "<harmonies>";
     for (int i = 0; i < 10; ++i) {
         ticks += "<harmony timing=\"" + std::to_string(i) + "\" duration=\"1\"><notes>" + pitch(0) +
@@ -1759,6 +1766,7 @@ TEST_F(DocumentParserTest, WhatABarCannotHoldIsLeftOutAtLoad) {
         {"notes on taken ticks", overlapping, 7, 0, 1, 33},
         {"marks past the bar's room", marks, 0, TOVDocumentParser::maxSymbolsInBar, 0, 44},
         {"tones at one level", tones, 1, 0, 4, 16},
+        {"tones past the highest and lowest level", edgeTones, 1, 0, 3, 2},
         {"notes shorter than a 32nd", ticks, 0, 0, 0, 10},
         {"a chord past every bar",
          "<chords><chord timing=\"1680\"><chord-value step1=\"C\"/></chord></chords>", 0, 0, 0, 1},
