@@ -12,8 +12,9 @@
 //
 // BM_CopyPasteBarsAndUndo and BM_DeleteBarsAndUndo are the bar-range edits as their confirmations end
 // them: 100 bars (numbers 100 to 199) copied to the clipboard and pasted once over the bars from 300 on,
-// or deleted; each then undone. Their counters give the edit alone (edit_ms, the model change and the
-// views brought up to date) and its undo alone (undo_ms), per iteration, in the thread's CPU time as below.
+// or deleted; each then undone and redone (and undone again, untimed). Their counters give the edit alone
+// (edit_ms, the model change and the views brought up to date), its undo alone (undo_ms) and its redo alone
+// (redo_ms), per iteration, in the thread's CPU time as below.
 //
 // BM_OpenToFirstPage binds a new editor to the song as a document window does and draws its first page into
 // an image, as the window does before it shows anything; open_ms is the binding alone, paint_ms the
@@ -250,7 +251,8 @@ void BM_TransposeSongAndUndoThroughMenu(benchmark::State& state) {
     editor.registerUndoObservation(nullptr);
 }
 
-// Runs the bar-range edit as one undo step and undoes it, timing each part.
+// Runs the bar-range edit as one undo step, undoes and redoes it, timing each part; then undoes it again
+// untimed.
 void barRangeEditAndUndo(benchmark::State& state, const std::function<void(TOVEditorViewController&)>& edit) {
     Window window(state.range(0));
     platform::UndoManager& undo = window.song.context->undoManager();
@@ -258,6 +260,7 @@ void barRangeEditAndUndo(benchmark::State& state, const std::function<void(TOVEd
     const std::string before = std::to_string(window.song.document->maxBarNumber());
     double editNs = 0;
     double undoNs = 0;
+    double redoNs = 0;
     ThreadTimer timer;
     editor.resetRebuildCounts();
     for (auto _ : state) {
@@ -269,6 +272,12 @@ void barRangeEditAndUndo(benchmark::State& state, const std::function<void(TOVEd
         timer.start();
         undo.undo();
         undoNs += timer.nsecsElapsed();
+        timer.start();
+        undo.redo();
+        redoNs += timer.nsecsElapsed();
+        state.PauseTiming();
+        undo.undo();
+        state.ResumeTiming();
     }
     if (std::to_string(window.song.document->maxBarNumber()) != before) {
         state.SkipWithError("the undo did not bring the bars back");
@@ -276,6 +285,7 @@ void barRangeEditAndUndo(benchmark::State& state, const std::function<void(TOVEd
     const double iterations = static_cast<double>(state.iterations());
     state.counters["edit_ms"] = benchmark::Counter(editNs / 1e6 / iterations);
     state.counters["undo_ms"] = benchmark::Counter(undoNs / 1e6 / iterations);
+    state.counters["redo_ms"] = benchmark::Counter(redoNs / 1e6 / iterations);
     reportRebuilds(state, editor);
 }
 

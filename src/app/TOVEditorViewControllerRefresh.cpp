@@ -18,6 +18,7 @@
 #include "model/TOVSymbolTypes.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -293,6 +294,12 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
         }
     }
 
+    // The object views of the rebuilt lines and bars leave the editor view, which holds those of the whole
+    // song, in one pass once all are rebuilt (a single bar's few are as quickly found one by one).
+    std::optional<platform::View::BatchedRemoval> batch;
+    if (lines.size() + bars.size() > 1) {
+        batch.emplace(*editorView_);
+    }
     for (Line* line : lines) {
         if (!isInDocument(line)) {
             continue;
@@ -317,6 +324,7 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
             rebuildCounts_.rebuiltObjects.push_back(bar);
         }
     }
+    batch.reset();
     if (buffer.documentSymbolsRefresh()) {
         editorView_->createAllSymbolViews();
     }

@@ -16,6 +16,7 @@
 #include "platform/graphics/GraphicsContext.h"
 
 #include <algorithm>
+#include <optional>
 
 using platform::Point;
 using platform::Rect;
@@ -41,7 +42,15 @@ void TOVEditorLineView::recreateAllBarViews() {
     if (delegate() != nullptr) {
         delegate()->layoutViewWillUpdateSubviews(this);
     }
-    removeAllBarViews();
+    {
+        // The object views of the bars leave the editor view, which holds those of the whole song: taken
+        // out of its list in one pass rather than each found in it.
+        std::optional<platform::View::BatchedRemoval> batch;
+        if (TOVEditorView* editor = editorView(); editor != nullptr && isDescendantOf(editor)) {
+            batch.emplace(*editor);
+        }
+        removeAllBarViews();
+    }
     createAllBarViews();
     if (delegate() != nullptr) {
         delegate()->layoutViewDidlUpdateSubviews(this);

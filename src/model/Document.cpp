@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -694,11 +695,28 @@ Document::pasteBarsFromPasteBoardAtBarCountChordNote(Bar* bar, std::uint64_t cou
             restore(targetLower ? twin : upper, snap);
         }
     };
+    // The bars the paste may write over, by number, found in one walk of the song (the first of a number in
+    // walk order, as barFromNumberLower answers): a walk for each pasted bar would cost the song's length
+    // for every one. The paste changes no number of a bar it has yet to reach.
+    std::unordered_map<std::uint64_t, Bar*> barsFrom;
+    for (Page* page : pageArray()) {
+        for (Line* line : page->lineArray()) {
+            for (Bar* each : line->bars()) {
+                if (each->num() >= m) {
+                    barsFrom.emplace(each->num(), each);
+                }
+            }
+        }
+    }
+    const auto barNumbered = [&barsFrom](std::uint64_t num) -> Bar* {
+        const auto found = barsFrom.find(num);
+        return found != barsFrom.end() ? found->second : nullptr;
+    };
     for (std::uint64_t round = 0; round < count; ++round) {
         for (const auto& snapPtr : copied->upperBars()) {
             const BarSnapShot* snap = snapPtr.get();
             const BarSnapShot* lowerSnap = snapBarFromDataNumberLower(*copied, snap->num(), true);
-            Bar* target = barFromNumberLower(m, false);
+            Bar* target = barNumbered(m);
             Bar* twin = nullptr;
             if (target) {
                 current = target->line();

@@ -287,14 +287,14 @@ void deleteBars(TOVEditorViewController& controller, Document* document, std::ui
 // As copy mode and the paste sheet do it: the bars from..to copied, then pasted once over the bars from `at`
 // on (new bars where the song ends).
 void pasteBars(TOVEditorViewController& controller, Document* document, std::uint64_t from, std::uint64_t to,
-               std::uint64_t at) {
+               std::uint64_t at, std::uint64_t times = 1) {
     controller.copyBarsFromTo(controller.barViewFromBar(findBar(document, from)),
                               controller.barViewFromBar(findBar(document, to)));
     controller.setEditBarsMode(TOVEditorViewController::Paste);
     TOVEditorBarView* start = controller.barViewFromBar(findBar(document, at));
     ASSERT_NE(start, nullptr);
     controller.setEditBarsStart(start);
-    controller.sheetDidEndShouldPasteBars(TOVPasteSetting{0, 0, 1});
+    controller.sheetDidEndShouldPasteBars(TOVPasteSetting{0, 0, times});
 }
 
 // Several bars at once, as the new bars sheet confirmed with the count.
@@ -374,6 +374,8 @@ std::vector<EditCase> editCases(const SongShape& shape) {
          [lastPage](TOVEditorViewController& c, Document* d) { pasteBars(c, d, 2, 21, lastPage - 3); }},
         {"bars pasted over the last bars and past the end of the song",
          [last](TOVEditorViewController& c, Document* d) { pasteBars(c, d, 5, 14, last - 2); }},
+        {"bars pasted three times over, from the middle of a line to past the end of the song",
+         [last](TOVEditorViewController& c, Document* d) { pasteBars(c, d, 17, 22, last - 13, 3); }},
         {"the bars of the last page deleted",
          [last, lastPage](TOVEditorViewController& c, Document* d) {
              const std::size_t pages = d->pageArray().size();

@@ -28,6 +28,9 @@ View::~View() {
         if (sub->superview_ == this) {
             sub->superview_ = nullptr;
         }
+        if (sub->leftEntryIn_ == this) {
+            sub->leftEntryIn_ = nullptr;
+        }
     }
 }
 
@@ -271,13 +274,24 @@ void View::compactSubviews() const {
         return;
     }
     holdsLeftSubviews_ = false;
-    std::vector<std::shared_ptr<View>> kept;
+    // In place: a copy of a list of thousands would be a large allocation, returned to the system and
+    // faulted in again at every batch.
     std::vector<std::shared_ptr<View>> left;
-    kept.reserve(subviews_.size());
-    for (auto& v : subviews_) {
-        (v->superview_ == this ? kept : left).push_back(std::move(v));
+    auto kept = subviews_.begin();
+    for (auto it = subviews_.begin(); it != subviews_.end(); ++it) {
+        if ((*it)->superview_ == this) {
+            if (kept != it) {
+                *kept = std::move(*it);
+            }
+            ++kept;
+        } else {
+            if ((*it)->leftEntryIn_ == this) {
+                (*it)->leftEntryIn_ = nullptr;
+            }
+            left.push_back(std::move(*it));
+        }
     }
-    subviews_ = std::move(kept);
+    subviews_.erase(kept, subviews_.end());
     const_cast<View*>(this)->subviewsDidChange();
     // The views that left are let go last: dropping the last owner of one may run code that reads this
     // list.
@@ -297,8 +311,12 @@ void View::addSubview(std::shared_ptr<View> view) {
     if (!view || view.get() == this || isDescendantOf(view.get())) {
         return;
     }
-    // A view that left during a batched removal and comes back must not be listed twice.
-    compactSubviews();
+    // A view that left during a batched removal and comes back must not be listed twice; the entries of
+    // the others can wait for the end of the batch (dropping them at every view added while thousands of
+    // object views are rebuilt would cost the length of the list each time).
+    if (view->leftEntryIn_ == this) {
+        compactSubviews();
+    }
     if (view->superview_ == this) {
         // Already ours: bring it to the top.
         auto it = std::find(subviews_.begin(), subviews_.end(), view);
@@ -335,7 +353,12 @@ void View::detachFromSuperview() {
     }
     superview_ = nullptr;
     if (parent->batchedRemovals_ > 0) {
-        // The entry goes when the batch ends; until then it keeps the view alive.
+        // The entry goes when the batch ends; until then it keeps the view alive. An entry of this view
+        // left in another view's batch goes now, so that only one list can hold one.
+        if (leftEntryIn_ != nullptr && leftEntryIn_ != parent) {
+            leftEntryIn_->compactSubviews();
+        }
+        leftEntryIn_ = parent;
         parent->holdsLeftSubviews_ = true;
         return;
     }
@@ -487,7 +510,7 @@ Rect View::areaInHost() const {
 }
 
 void View::invalidateAreaInHost() {
-    if (ViewHost* h = host()) {
+    if (ViewHost* h = host(); h != nullptr && !h->awaitsWholeRepaint()) {
         h->invalidateHostRect(areaInHost());
     }
 }

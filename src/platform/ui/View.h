@@ -258,6 +258,10 @@ private:
     mutable std::vector<std::shared_ptr<View>> subviews_;
     int batchedRemovals_ = 0;
     mutable bool holdsLeftSubviews_ = false;
+    // The view whose list still holds an entry for this one, which left it during a batched removal (at
+    // most one: leaving another batch first drops the entry in the earlier one). Adding this view back
+    // there drops the entries first; adding any other view does not have to.
+    const View* leftEntryIn_ = nullptr;
     ViewHost* rootHost_ = nullptr; // set on the root view only
     int tag_ = -1;
     bool needsDisplay_ = false;

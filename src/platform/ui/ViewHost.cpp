@@ -131,6 +131,7 @@ void ViewHost::setRootView(std::shared_ptr<View> root) {
     }
     sizeToRoot();
     pendingRegion_ = QRegion(rect());
+    wholePending_ = true;
     update();
 }
 
@@ -213,6 +214,8 @@ void ViewHost::sizeToRoot() {
         const QSize s = sizeHint();
         if (s != size()) {
             resize(s);
+            // A hidden widget hears of its new size only once shown.
+            keepWholePending();
         }
         updateGeometry();
     }
@@ -223,7 +226,15 @@ void ViewHost::rootFrameChanged() {
     sizeToRoot();
 }
 
+void ViewHost::keepWholePending() {
+    if (wholePending_) {
+        pendingRegion_ += QRegion(rect());
+        update();
+    }
+}
+
 void ViewHost::resizeEvent(QResizeEvent* event) {
+    keepWholePending();
     QWidget::resizeEvent(event);
     if (rootFollowsHost_) {
         sizeToRoot();
@@ -256,7 +267,11 @@ void ViewHost::invalidateHostRect(const Rect& rect, const View* requester) {
         deferredRegion_ += r;
         return;
     }
+    if (wholePending_) {
+        return;
+    }
     pendingRegion_ += r;
+    wholePending_ = r.contains(QWidget::rect());
     update(r);
 }
 
@@ -892,6 +907,7 @@ void ViewHost::paintEvent(QPaintEvent* event) {
     ++paintPass_;
     paintRegion_ = event->region();
     pendingRegion_ = (pendingRegion_ - paintRegion_) & rect();
+    wholePending_ = false;
     if (auto root = root_) {
         QPainter painter(this);
         QPainterGraphicsContext ctx(painter, true);

@@ -140,6 +140,10 @@ private:
     void rootFrameChanged();
     // `requester` is the view that asked to be drawn again, or null for a change of the tree's geometry.
     void invalidateHostRect(const Rect& rect, const View* requester = nullptr);
+    // Whether the whole host waits to be drawn again, outside a paint: a view that moves or changes then
+    // need not work out the area it covers (a page tree update moves thousands of views after asking for
+    // the whole column to be drawn again).
+    bool awaitsWholeRepaint() const { return wholePending_ && !drawing_; }
     void viewGeometryChanged();
     bool scrollHostRectToVisible(const Rect& rect);
     void keyEventPassedThroughTree(const Event& event);
@@ -150,6 +154,8 @@ private:
     void setActiveTextEditor(InPlaceTextEditor* editor);
     void textEditorGone(InPlaceTextEditor* editor);
 
+    // A host that waited to be drawn whole and has changed its size waits for the whole of its new size.
+    void keepWholePending();
     void sizeToRoot();
     // Watches the viewport of the scroll area the host is now in.
     void watchViewport();
@@ -202,6 +208,8 @@ private:
     QRegion paintRegion_;
     bool flushScheduled_ = false;
     QRegion pendingRegion_;
+    // pendingRegion_ holds the whole host, and the widget was asked to draw all of it; until the next paint.
+    bool wholePending_ = false;
     QRegion deferredRegion_;
     std::vector<std::function<void()>> afterPaint_;
 

@@ -583,6 +583,32 @@ TEST(ViewHostTest, DisplayRequestsWaitForTheNextDrawing) {
     EXPECT_FALSE(f.host.pendingDisplayRegion().contains(QPoint(140, 80)));
 }
 
+// Once the whole host waits to be drawn, views moving need not ask for their areas; but only until the next
+// paint, and only over the host as large as it was.
+TEST(ViewHostTest, AWholeRedrawCoversTheMovesOnlyUntilThePaintAndOnlyOverTheHostItCovered) {
+    HostFixture f;
+    auto v = addTo<View>(*f.root, Rect(100, 50, 40, 30));
+    f.host.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(f.host.pendingDisplayRegion().isEmpty());
+
+    f.root->setNeedsDisplay();
+    v->setFrameOrigin(Point{10, 10});
+    QApplication::processEvents();
+    EXPECT_TRUE(f.host.pendingDisplayRegion().isEmpty());
+    v->setFrameOrigin(Point{200, 100});
+    EXPECT_TRUE(f.host.pendingDisplayRegion().contains(QRect(10, 10, 40, 30))) << "where it was";
+    EXPECT_TRUE(f.host.pendingDisplayRegion().contains(QRect(200, 100, 40, 30))) << "where it is";
+    QApplication::processEvents();
+
+    // The host grows with its root: the part added was never asked for.
+    f.root->setNeedsDisplay();
+    f.root->setFrameSize(platform::Size{600, 400});
+    ASSERT_EQ(f.host.size(), QSize(600, 400));
+    v->setFrameOrigin(Point{450, 300});
+    EXPECT_TRUE(f.host.pendingDisplayRegion().contains(QRect(450, 300, 40, 30)));
+}
+
 } // namespace
 
 namespace {

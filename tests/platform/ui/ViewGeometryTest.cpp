@@ -305,6 +305,44 @@ TEST(ViewTree, ABatchedRemovalTakesTheLeaversOutAtItsEndOnce) {
     EXPECT_EQ(views[0]->superview(), nullptr);
 }
 
+// A view may leave two batches before either ends and come back to the first: it is listed once there, and
+// views added meanwhile keep their places.
+TEST(ViewTree, AViewThatLeftTwoBatchesAndCameBackIsListedOnce) {
+    auto root = std::make_shared<View>(Rect(0, 0, 100, 100));
+    auto other = std::make_shared<View>(Rect(0, 0, 50, 50));
+    auto a = addTo<View>(*root, Rect(0, 0, 10, 10));
+    auto b = addTo<View>(*root, Rect(0, 10, 10, 10));
+    a->setTag(1);
+    b->setTag(2);
+    auto added = std::make_shared<View>(Rect(0, 20, 10, 10));
+    added->setTag(3);
+    {
+        const View::BatchedRemoval rootBatch(*root);
+        const View::BatchedRemoval otherBatch(*other);
+        a->removeFromSuperview();
+        other->addSubview(a);
+        root->addSubview(added);
+        a->removeFromSuperview();
+        root->addSubview(a);
+        b->removeFromSuperview();
+        other->addSubview(b);
+        b->removeFromSuperview();
+        const auto tags = [](const View& view) {
+            std::vector<int> out;
+            for (const auto& sub : view.subviews()) {
+                out.push_back(sub->tag());
+            }
+            return out;
+        };
+        EXPECT_EQ(tags(*root), (std::vector<int>{3, 1}));
+        EXPECT_EQ(tags(*other), std::vector<int>{});
+    }
+    EXPECT_EQ(a->superview(), root.get());
+    EXPECT_EQ(b->superview(), nullptr);
+    EXPECT_EQ(root->subviews().size(), 2u);
+    EXPECT_TRUE(other->subviews().empty());
+}
+
 TEST(ViewTree, TheSuperviewHearsOfEveryChangeOfItsListAndOfItsSubviewsGeometry) {
     auto root = std::make_shared<WatchingView>(Rect(0, 0, 100, 100));
     auto a = addTo<View>(*root, Rect(0, 0, 10, 10));
