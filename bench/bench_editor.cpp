@@ -251,22 +251,27 @@ void BM_TransposeSongAndUndoThroughMenu(benchmark::State& state) {
     editor.registerUndoObservation(nullptr);
 }
 
-// Runs the bar-range edit as one undo step, undoes and redoes it, timing each part; then undoes it again
-// untimed.
-void barRangeEditAndUndo(benchmark::State& state, const std::function<void(TOVEditorViewController&)>& edit) {
-    Window window(state.range(0));
+// Makes the edit as one undo step, undoes and redoes it, timing each part in the thread's CPU time; then
+// undoes it again untimed. `beforeEach` runs untimed before each edit.
+void timeEditUndoRedo(benchmark::State& state, Window& window, const std::function<void()>& beforeEach,
+                      const std::function<void()>& edit) {
     platform::UndoManager& undo = window.song.context->undoManager();
     TOVEditorViewController& editor = window.controller;
-    const std::string before = std::to_string(window.song.document->maxBarNumber());
+    const std::uint64_t bars = window.song.document->maxBarNumber();
     double editNs = 0;
     double undoNs = 0;
     double redoNs = 0;
     ThreadTimer timer;
     editor.resetRebuildCounts();
     for (auto _ : state) {
+        if (beforeEach) {
+            state.PauseTiming();
+            beforeEach();
+            state.ResumeTiming();
+        }
         timer.start();
         undo.beginUndoGrouping();
-        edit(editor);
+        edit();
         undo.endUndoGrouping();
         editNs += timer.nsecsElapsed();
         timer.start();
@@ -279,14 +284,20 @@ void barRangeEditAndUndo(benchmark::State& state, const std::function<void(TOVEd
         undo.undo();
         state.ResumeTiming();
     }
-    if (std::to_string(window.song.document->maxBarNumber()) != before) {
-        state.SkipWithError("the undo did not bring the bars back");
+    if (window.song.document->maxBarNumber() != bars) {
+        state.SkipWithError("the undo did not bring the song back");
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["edit_ms"] = benchmark::Counter(editNs / 1e6 / iterations);
     state.counters["undo_ms"] = benchmark::Counter(undoNs / 1e6 / iterations);
     state.counters["redo_ms"] = benchmark::Counter(redoNs / 1e6 / iterations);
     reportRebuilds(state, editor);
+}
+
+// A bar-range edit, timed as timeEditUndoRedo times it.
+void barRangeEditAndUndo(benchmark::State& state, const std::function<void(TOVEditorViewController&)>& edit) {
+    Window window(state.range(0));
+    timeEditUndoRedo(state, window, {}, [&] { edit(window.controller); });
 }
 
 TOVEditorBarView* barView(TOVEditorViewController& editor, std::uint64_t num) {
@@ -378,46 +389,17 @@ void BM_OpenToFirstPage(benchmark::State& state) {
     state.counters["rest_ms"] = benchmark::Counter(restNs / 1e6 / iterations);
 }
 
-// Makes the edit as one undo step, undoes and redoes it, timing each part; then undoes it again untimed.
+// An edit of the middle bar, selected first as a user would, timed as timeEditUndoRedo times it.
 void editUndoRedo(benchmark::State& state, const std::function<void(Window&, Bar*)>& edit,
                   const std::function<void(Song&)>& prepare = {}) {
     Window window(state.range(0), prepare);
-    platform::UndoManager& undo = window.song.context->undoManager();
-    TOVEditorViewController& editor = window.controller;
     Bar* bar = middleBar(window.song);
-    const std::uint64_t bars = window.song.document->maxBarNumber();
-    double editNs = 0;
-    double undoNs = 0;
-    double redoNs = 0;
-    ThreadTimer timer;
-    editor.resetRebuildCounts();
-    for (auto _ : state) {
-        state.PauseTiming();
-        editor.selectBar(TOVBarId{static_cast<std::int64_t>(bar->num()), false});
-        state.ResumeTiming();
-        timer.start();
-        undo.beginUndoGrouping();
-        edit(window, bar);
-        undo.endUndoGrouping();
-        editNs += timer.nsecsElapsed();
-        timer.start();
-        undo.undo();
-        undoNs += timer.nsecsElapsed();
-        timer.start();
-        undo.redo();
-        redoNs += timer.nsecsElapsed();
-        state.PauseTiming();
-        undo.undo();
-        state.ResumeTiming();
-    }
-    if (window.song.document->maxBarNumber() != bars) {
-        state.SkipWithError("the undo did not bring the song back");
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["edit_ms"] = benchmark::Counter(editNs / 1e6 / iterations);
-    state.counters["undo_ms"] = benchmark::Counter(undoNs / 1e6 / iterations);
-    state.counters["redo_ms"] = benchmark::Counter(redoNs / 1e6 / iterations);
-    reportRebuilds(state, editor);
+    timeEditUndoRedo(
+        state, window,
+        [&] {
+            window.controller.selectBar(TOVBarId{static_cast<std::int64_t>(bar->num()), false});
+        },
+        [&] { edit(window, bar); });
 }
 
 void BM_EditChord(benchmark::State& state) {

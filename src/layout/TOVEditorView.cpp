@@ -56,6 +56,26 @@ bool contains(const TOVEditorView::ObjectViewSet& set, const TOVObjectView* view
     return std::any_of(set.begin(), set.end(), [view](const auto& each) { return each.get() == view; });
 }
 
+// Tells object views from the editor view's other subviews, asking the type system once per class: a long
+// song has thousands of subviews of a few classes, and a dynamic cast for each costs more than the walk.
+class ObjectViewTest {
+public:
+    bool operator()(platform::View& view) {
+        const std::type_info* type = &typeid(view);
+        for (const auto& [known, answer] : classes_) {
+            if (known == type) {
+                return answer;
+            }
+        }
+        const bool answer = dynamic_cast<TOVObjectView*>(&view) != nullptr;
+        classes_.emplace_back(type, answer);
+        return answer;
+    }
+
+private:
+    std::vector<std::pair<const std::type_info*, bool>> classes_;
+};
+
 } // namespace
 
 TOVEditorView::TOVEditorView(const Rect& frame, TOVLayoutController* delegate)
@@ -330,19 +350,7 @@ TOVEditorView::PageViewsUpdate TOVEditorView::updatePageViews() {
             const Point origin = view.frame().origin;
             view.setFrameOrigin(Point{origin.x + delta.x, origin.y + delta.y});
         };
-        // Whether a class of view is an object view is asked once per class: a long song has thousands.
-        std::vector<std::pair<const std::type_info*, bool>> objectViewClasses;
-        const auto isObjectView = [&objectViewClasses](platform::View& view) {
-            const std::type_info* type = &typeid(view);
-            for (const auto& [known, answer] : objectViewClasses) {
-                if (known == type) {
-                    return answer;
-                }
-            }
-            const bool answer = dynamic_cast<TOVObjectView*>(&view) != nullptr;
-            objectViewClasses.emplace_back(type, answer);
-            return answer;
-        };
+        ObjectViewTest isObjectView;
         for (const auto& subview : subviews()) {
             if (!isObjectView(*subview)) {
                 continue;
@@ -1262,19 +1270,7 @@ bool TOVEditorView::pageViewReachesArea(const TOVEditorPageView& pageView, const
         }
     }
     // The page and its lines and bars draw inside the sheet; the marks of the bars are subviews here.
-    // Whether a class of view is an object view is asked once per class.
-    std::vector<std::pair<const std::type_info*, bool>> objectViewClasses;
-    const auto isObjectView = [&objectViewClasses](platform::View& view) {
-        const std::type_info* type = &typeid(view);
-        for (const auto& [known, answer] : objectViewClasses) {
-            if (known == type) {
-                return answer;
-            }
-        }
-        const bool answer = dynamic_cast<TOVObjectView*>(&view) != nullptr;
-        objectViewClasses.emplace_back(type, answer);
-        return answer;
-    };
+    ObjectViewTest isObjectView;
     for (const auto& subview : subviews()) {
         if (!isObjectView(*subview)) {
             continue;
