@@ -866,7 +866,7 @@ bool TOVDocumentParser::loadTOVZDocumentFromDataToDocument(std::span<const std::
         return fail("the file is cut short or pieced together: data follows the end of the packed song");
     }
     platform::XmlDocument::ParseReport parsed;
-    const std::optional<platform::XmlDocument> xml = platform::XmlDocument::parse(*xmlBytes, &parsed);
+    std::optional<platform::XmlDocument> xml = platform::XmlDocument::parse(*xmlBytes, &parsed);
     // The tree holds all that is read from here on; the text it was read from goes before the song is made.
     xmlBytes.reset();
     if (parsed.tooLarge) {
@@ -896,7 +896,7 @@ void TOVDocumentParser::completeOpenedDocument(Document* document) const {
     }
 }
 
-bool TOVDocumentParser::loadFromXmlRoot(const XmlElement& root, Document* document) {
+bool TOVDocumentParser::loadFromXmlRoot(XmlElement& root, Document* document) {
     auto qText = [&](std::string_view name) -> std::optional<QString> {
         const std::optional<std::string> text = root.attribute(name);
         return text ? std::optional<QString>(QString::fromStdString(*text)) : std::nullopt;
@@ -932,7 +932,7 @@ bool TOVDocumentParser::loadFromXmlRoot(const XmlElement& root, Document* docume
         }
         haveLines = true;
     }
-    if (const XmlElement* sets = root.firstChild("measure-sets")) {
+    if (XmlElement* sets = root.firstChild("measure-sets")) {
         if (!haveLines || !deserializeBarSetsFromXMLInLines(*sets, lines)) {
             return fail("its measure-sets do not fit in its lines");
         }
@@ -1024,9 +1024,8 @@ void TOVDocumentParser::deserializeSongFromXMLInDocument(const XmlElement& songE
     }
 }
 
-bool TOVDocumentParser::deserializeBarSetsFromXMLInLines(const XmlElement& sets,
-                                                         const std::vector<Line*>& lines) {
-    const std::vector<const XmlElement*> setElements = sets.children("measure-set");
+bool TOVDocumentParser::deserializeBarSetsFromXMLInLines(XmlElement& sets, const std::vector<Line*>& lines) {
+    const std::vector<XmlElement*> setElements = sets.changeableChildren("measure-set");
     if (lines.empty()) {
         // Every document we write has "measure-sets", also one without lines: only bars need a line.
         return setElements.empty();
@@ -1034,7 +1033,7 @@ bool TOVDocumentParser::deserializeBarSetsFromXMLInLines(const XmlElement& sets,
     std::size_t current = 0;
     std::uint64_t placed = 0;
     std::uint64_t n = 0;
-    for (const XmlElement* set : setElements) {
+    for (XmlElement* set : setElements) {
         Line* line = lines[current];
         if (placed + 1 > line->partition()) {
             if (++current >= lines.size()) {
@@ -1076,6 +1075,8 @@ bool TOVDocumentParser::deserializeBarSetsFromXMLInLines(const XmlElement& sets,
                 }
             }
         }
+        // Its bars stand: nothing reads the measure-set again.
+        set->clear();
         ++placed;
         ++n;
     }

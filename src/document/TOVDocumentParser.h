@@ -131,11 +131,13 @@ public:
 
 private:
     bool fail(std::string reason);
-    bool loadFromXmlRoot(const platform::XmlElement& root, Document* document);
+    // Reading lets go of each measure-set of the tree once its bars stand: the song grows as the tree
+    // shrinks, so a long song never holds both whole.
+    bool loadFromXmlRoot(platform::XmlElement& root, Document* document);
     bool deserializeLinesFromXMLInDocument(const platform::XmlElement& lines, Document* document,
                                            std::vector<Line*>& created);
     void deserializeSongFromXMLInDocument(const platform::XmlElement& song, Document* document) const;
-    bool deserializeBarSetsFromXMLInLines(const platform::XmlElement& sets, const std::vector<Line*>& lines);
+    bool deserializeBarSetsFromXMLInLines(platform::XmlElement& sets, const std::vector<Line*>& lines);
     void deserializeToolsSymbolsInDocument(const platform::XmlElement& symbols, Document* document) const;
     static bool checkAndRepairStructure(Document* document);
     static std::optional<std::string> layoutFaultForSaving(const Document* document);

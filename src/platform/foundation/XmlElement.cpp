@@ -107,9 +107,24 @@ XmlElement* XmlElement::firstChild(std::string_view name) {
     return const_cast<XmlElement*>(static_cast<const XmlElement*>(this)->firstChild(name));
 }
 
+void XmlElement::clear() {
+    std::vector<std::pair<std::string, std::string>>().swap(attributes_);
+    std::vector<Node>().swap(content_);
+}
+
 std::vector<const XmlElement*> XmlElement::children(std::string_view name) const {
     std::vector<const XmlElement*> result;
     for (const Node& node : content_) {
+        if (node.element && node.element->name_ == name) {
+            result.push_back(node.element.get());
+        }
+    }
+    return result;
+}
+
+std::vector<XmlElement*> XmlElement::changeableChildren(std::string_view name) {
+    std::vector<XmlElement*> result;
+    for (Node& node : content_) {
         if (node.element && node.element->name_ == name) {
             result.push_back(node.element.get());
         }

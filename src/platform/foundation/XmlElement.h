@@ -45,12 +45,17 @@ public:
     void addText(std::string_view text);
     // Replaces the whole content with one text.
     void setStringValue(std::string text);
+    // Lets go of the attributes and the whole content, keeping the name: a reader done with one part of a
+    // large tree hands that part's memory back before it reads on.
+    void clear();
 
     // The first child element of that name, or null.
     const XmlElement* firstChild(std::string_view name) const;
     XmlElement* firstChild(std::string_view name);
     // Every child element of that name, in document order.
     std::vector<const XmlElement*> children(std::string_view name) const;
+    // The same, to be changed (or cleared once read).
+    std::vector<XmlElement*> changeableChildren(std::string_view name);
     // Every child element, in document order.
     std::vector<const XmlElement*> childElements() const;
     // The texts of every descendant, concatenated in document order.
