@@ -10,6 +10,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <mutex>
+#include <tuple>
 #include <unordered_set>
 
 namespace platform {
@@ -518,22 +519,104 @@ bool isBlank(std::string_view text) {
 std::string attributeValue(std::string_view raw) {
     constexpr std::string_view escapedAmpersand = "&#38;";
     std::string value;
-    std::size_t found = raw.find(escapedAmpersand);
-    if (found == std::string_view::npos) {
-        value.assign(raw);
-    } else {
-        value.reserve(raw.size());
-        std::size_t start = 0;
-        for (; found != std::string_view::npos; found = raw.find(escapedAmpersand, start)) {
-            value.append(raw.substr(start, found - start));
-            value += '&';
-            start = found + escapedAmpersand.size();
-        }
-        value.append(raw.substr(start));
+    value.reserve(raw.size());
+    std::size_t start = 0;
+    for (std::size_t found = raw.find(escapedAmpersand); found != std::string_view::npos;
+         found = raw.find(escapedAmpersand, start)) {
+        value.append(raw.substr(start, found - start));
+        value += '&';
+        start = found + escapedAmpersand.size();
     }
+    value.append(raw.substr(start));
     makeValidUtf8(value);
     return value;
 }
+
+// Whether a value is taken as it stands: ASCII without an ampersand, as nearly every one is.
+bool isPlainValue(std::string_view raw) {
+    return std::all_of(raw.begin(), raw.end(),
+                       [](char c) { return c != '&' && static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The parser hands names over as pointers into its dictionary, one pointer per distinct name for the
+// whole parse; each qualified name is spelt and checked once, and copied from here after. Only names the
+// dictionary holds are kept (its strings live as long as the parse, so a pointer seen again is the same
+// name), and only so many, so that a document of endless distinct names costs no more than it did.
+class NameCache {
+public:
+    // The qualified name, or null when it is not UTF-8 (see qualifiedName).
+    const std::string* find(xmlDictPtr dict, const xmlChar* prefix, const xmlChar* local) {
+        if (slots_.empty()) {
+            slots_.resize(initialSlots);
+        }
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = hash(prefix, local) & mask;
+        while (slots_[at].local != nullptr) {
+            if (slots_[at].local == local && slots_[at].prefix == prefix) {
+                return &slots_[at].name;
+            }
+            at = (at + 1) & mask;
+        }
+        std::optional<std::string> name = qualifiedName(prefix, local);
+        if (!name) {
+            return nullptr;
+        }
+        const bool owned = local != nullptr && dict != nullptr && xmlDictOwns(dict, local) == 1 &&
+                           (prefix == nullptr || xmlDictOwns(dict, prefix) == 1);
+        if (!owned || used_ >= maxNames) {
+            uncached_ = std::move(*name);
+            return &uncached_;
+        }
+        slots_[at] = Slot{prefix, local, std::move(*name)};
+        if (++used_ * 2 > slots_.size()) {
+            grow();
+        }
+        return &slots_[lookup(prefix, local)].name;
+    }
+
+private:
+    struct Slot {
+        const xmlChar* prefix = nullptr;
+        const xmlChar* local = nullptr; // null in a free slot
+        std::string name;
+    };
+    static constexpr std::size_t initialSlots = 64;
+    static constexpr std::size_t maxNames = 4096;
+
+    static std::size_t hash(const xmlChar* prefix, const xmlChar* local) {
+        const auto bits =
+            reinterpret_cast<std::uintptr_t>(local) * 31 + reinterpret_cast<std::uintptr_t>(prefix);
+        return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 20);
+    }
+
+    std::size_t lookup(const xmlChar* prefix, const xmlChar* local) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = hash(prefix, local) & mask;
+        while (slots_[at].local != local || slots_[at].prefix != prefix) {
+            at = (at + 1) & mask;
+        }
+        return at;
+    }
+
+    void grow() {
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots_.size() * 2));
+        const std::size_t mask = slots_.size() - 1;
+        for (Slot& slot : old) {
+            if (slot.local == nullptr) {
+                continue;
+            }
+            std::size_t at = hash(slot.prefix, slot.local) & mask;
+            while (slots_[at].local != nullptr) {
+                at = (at + 1) & mask;
+            }
+            slots_[at] = std::move(slot);
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+    std::string uncached_;
+};
 
 } // namespace
 
@@ -570,19 +653,19 @@ public:
             fail();
             return;
         }
-        auto name = qualifiedName(prefix, localname);
-        if (!name) {
+        const std::string* name = names_.find(ctxt_->dict, prefix, localname);
+        if (name == nullptr) {
             fail();
             return;
         }
         XmlElement* element = nullptr;
         if (depth_ == 0) {
-            element = &root_.emplace(std::move(*name));
+            element = &root_.emplace(*name);
         } else {
             Frame& parent = frames_[depth_ - 1];
             parent.hasElements = true;
             XmlElement::Node node;
-            node.element = std::make_unique<XmlElement>(std::move(*name));
+            node.element = std::make_unique<XmlElement>(*name);
             element = node.element.get();
             parent.element->content_.push_back(std::move(node));
         }
@@ -675,24 +758,31 @@ private:
         xmlStopParser(ctxt_);
     }
 
-    static bool addAttributes(XmlElement& element, int namespaceCount, const xmlChar** namespaces,
-                              int attributeCount, const xmlChar** attributes) {
+    bool addAttributes(XmlElement& element, int namespaceCount, const xmlChar** namespaces,
+                       int attributeCount, const xmlChar** attributes) {
         // Recover mode keeps a repeated attribute; the first value counts. An element with many attributes
         // remembers the names in a set rather than looking each one up in those before it.
         constexpr std::size_t fewAttributes = 8;
         const std::size_t count =
             static_cast<std::size_t>(std::max(namespaceCount, 0) + std::max(attributeCount, 0));
-        element.attributes_.reserve(count);
+        auto& present = element.attributes_;
+        present.reserve(count);
         std::unordered_set<std::string> seen;
-        const auto add = [&](std::string name, std::string value) {
-            const auto& present = element.attributes_;
+        // The value is made in its place, once the name is known to be new.
+        const auto add = [&](const std::string& name, std::string_view raw) {
             const bool isNew =
                 count <= fewAttributes
                     ? std::none_of(present.begin(), present.end(),
                                    [&](const auto& attribute) { return attribute.first == name; })
                     : seen.insert(name).second;
-            if (isNew) {
-                element.attributes_.emplace_back(std::move(name), std::move(value));
+            if (!isNew) {
+                return;
+            }
+            if (isPlainValue(raw)) {
+                present.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                                     std::forward_as_tuple(raw));
+            } else {
+                present.emplace_back(name, attributeValue(raw));
             }
         };
         for (int i = 0; i < namespaceCount; ++i) {
@@ -701,22 +791,21 @@ private:
             if (prefix != nullptr && xmlStrEqual(prefix, BAD_CAST "xml")) {
                 continue; // predefined; libxml2 makes no declaration of it
             }
-            auto name = prefix != nullptr ? qualifiedName(BAD_CAST "xmlns", prefix)
-                                          : std::optional<std::string>("xmlns");
+            const auto name = prefix != nullptr ? qualifiedName(BAD_CAST "xmlns", prefix)
+                                                : std::optional<std::string>("xmlns");
             if (!name) {
                 return false;
             }
-            add(std::move(*name), attributeValue(uri != nullptr ? std::string_view(chars(uri)) : ""));
+            add(*name, uri != nullptr ? std::string_view(chars(uri)) : "");
         }
         for (int i = 0; i < attributeCount; ++i) {
             const xmlChar** attribute = attributes + 5 * i;
-            auto name = qualifiedName(attribute[1], attribute[0]);
-            if (!name) {
+            const std::string* name = names_.find(ctxt_->dict, attribute[1], attribute[0]);
+            if (name == nullptr) {
                 return false;
             }
-            const std::string_view raw(chars(attribute[3]),
-                                       static_cast<std::size_t>(attribute[4] - attribute[3]));
-            add(std::move(*name), attributeValue(raw));
+            add(*name,
+                std::string_view(chars(attribute[3]), static_cast<std::size_t>(attribute[4] - attribute[3])));
         }
         return true;
     }
@@ -799,6 +888,7 @@ private:
     }
 
     xmlParserCtxtPtr ctxt_;
+    NameCache names_;
     std::optional<XmlElement> root_;
     std::vector<Frame> frames_; // the open elements, the root first; only the first depth_ are in use
     std::size_t depth_ = 0;

@@ -153,6 +153,63 @@ TEST(XmlParseTest, NamespaceDeclarationsReadLikeOtherAttributes) {
     }
 }
 
+// Each name is spelt once per parse and reused; a name must never stand for another that shares its
+// local part or its prefix, nor change once more names come than the parser keeps spelt.
+TEST(XmlParseTest, NamesReadTheSameEachTimeTheyComeBack) {
+    const auto doc =
+        XmlDocument::parse("<r><a:x a:y='1' y='2' b:y='3'/><x y='4' a:y='5'/><b:x/><a:x b:y='6'/>"
+                           "<x:a x:b='7'/><a:x/></r>");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->xmlString(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<r>\n"
+                                "  <a:x a:y=\"1\" y=\"2\" b:y=\"3\"/>\n  <x y=\"4\" a:y=\"5\"/>\n  <b:x/>\n"
+                                "  <a:x b:y=\"6\"/>\n  <x:a x:b=\"7\"/>\n  <a:x/>\n</r>\n");
+
+    // Many distinct names, each seen twice, far apart.
+    constexpr int distinct = 6000;
+    std::string many = "<r>";
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < distinct; ++i) {
+            const std::string n = std::to_string(i);
+            many += "<e" + n + " p:a" + n + "='" + n + "'/>";
+        }
+    }
+    const auto manyDoc = XmlDocument::parse(many + "</r>");
+    ASSERT_TRUE(manyDoc);
+    const auto elements = manyDoc->rootElement().childElements();
+    ASSERT_EQ(elements.size(), 2u * distinct);
+    for (std::size_t k = 0; k < elements.size(); ++k) {
+        const std::string n = std::to_string(k % distinct);
+        ASSERT_EQ(elements[k]->name(), "e" + n);
+        ASSERT_EQ(elements[k]->attributes().size(), 1u);
+        ASSERT_EQ(elements[k]->attributes()[0].first, "p:a" + n);
+        ASSERT_EQ(elements[k]->attributes()[0].second, n);
+    }
+}
+
+// Attribute values come out decoded and as valid UTF-8 whatever they were written with; most are taken as
+// they stand, the others decoded.
+TEST(XmlParseTest, AttributeValuesAreDecodedToValidUtf8) {
+    struct Case {
+        std::string document;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"<a v='plain-1.5'/>", "plain-1.5"},
+        {"<a v=''/>", ""},
+        {"<a v='x&amp;y &#38;#38; &lt;'/>", "x&y &#38; <"},
+        {"<a v='caf\xC3\xA9 &#233;'/>", "caf\xC3\xA9 \xC3\xA9"},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?><a v='caf\xE9'/>", "caf\xC3\xA9"},
+        {"<a v='\xC3\x28'/>", "\xEF\xBF\xBD("},
+        {"<a v='x\xFFy'/>", "x\xEF\xBF\xBDy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.document));
+        const auto doc = XmlDocument::parse(c.document);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->rootElement().attribute("v"), c.value);
+    }
+}
+
 TEST(XmlParseTest, ReadsOtherEncodingsAsUtf8) {
     const auto doc =
         XmlDocument::parse(std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>"));
