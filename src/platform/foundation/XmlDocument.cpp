@@ -3,7 +3,7 @@
 #include "platform/foundation/Files.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <climits>
 #include <initializer_list>
 #include <libxml/parser.h>
@@ -12,6 +12,10 @@
 #include <mutex>
 #include <tuple>
 #include <unordered_set>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -207,71 +211,77 @@ Limits countNodes(const Units& units) {
     return Limits::Within;
 }
 
-// The same count over single bytes, as countNodes makes it, but skipping in one tight loop the bytes that
-// cannot change it where it stands (outside a tag, in a tag, in a quoted value): the count over a whole
-// song then costs a fraction of the parse.
+// The same count over single bytes, as countNodes makes it. Only the bytes that can change it are looked
+// at: on x86-64 they are found sixteen at a time, so that the count over a whole song costs a small
+// fraction of the parse.
 Limits countNodesInBytes(std::span<const std::uint8_t> bytes) {
     enum Where { Text, Tag, Quoted };
-    static const auto stops = [] {
-        std::array<std::array<bool, 256>, 3> table{};
-        for (const Where where : {Text, Tag, Quoted}) {
-            table[where]['<'] = true;
-            table[where]['&'] = true;
-        }
-        for (const char c : {'"', '\'', '>', '='}) {
-            table[Tag][static_cast<unsigned char>(c)] = true;
-        }
-        table[Quoted]['"'] = true;
-        table[Quoted]['\''] = true;
-        return table;
-    }();
     std::size_t nodes = 0;
     std::size_t attributesInTag = 0;
     Where where = Text;
-    std::uint8_t quote = 0;
-    const std::uint8_t* p = bytes.data();
-    const std::uint8_t* const end = p + bytes.size();
-    while (true) {
-        const auto& stop = stops[where];
-        while (p != end && !stop[*p]) {
-            ++p;
-        }
-        if (p == end) {
-            return Limits::Within;
-        }
-        const std::uint8_t unit = *p++;
+    std::uint8_t quote = 0; // the quote of the value being read in a tag
+    const std::uint8_t* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    // Takes the byte at `at`, one of '<', '&', '"', '\'', '>' and '=' (the others change nothing), in
+    // document order; false once a cap is passed.
+    const auto take = [&](std::size_t at) {
+        const std::uint8_t unit = data[at];
         if (unit == '<') {
             attributesInTag = 0;
             where = Tag;
-            if (p != end && *p == '/') {
-                continue; // an end tag makes no node
+            if (at + 1 < size && data[at + 1] == '/') {
+                return true; // an end tag makes no node
             }
             ++nodes;
         } else if (unit == '&') {
             ++nodes;
+        } else if (where == Text) {
+            return true;
         } else if (where == Quoted) {
             if (unit == quote) {
                 where = Tag;
             }
-            continue;
+            return true;
         } else if (unit == '"' || unit == '\'') {
             quote = unit;
             where = Quoted;
-            continue;
+            return true;
         } else if (unit == '>') {
             where = Text;
-            continue;
+            return true;
         } else { // '=' in a tag
             ++attributesInTag;
             ++nodes;
         }
-        if (nodes > XmlDocument::maxNodes) {
-            return Limits::TooManyNodes;
-        }
-        if (attributesInTag > XmlDocument::maxAttributesPerElement) {
-            return Limits::TooManyAttributes;
+        return nodes <= XmlDocument::maxNodes && attributesInTag <= XmlDocument::maxAttributesPerElement;
+    };
+    const auto limits = [&] {
+        return nodes > XmlDocument::maxNodes ? Limits::TooManyNodes : Limits::TooManyAttributes;
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    constexpr std::size_t blockSize = 16;
+    const auto equal = [](__m128i block, char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); };
+    for (; i + blockSize <= size; i += blockSize) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_or_si128(equal(block, '<'), equal(block, '&')),
+                                                       _mm_or_si128(equal(block, '"'), equal(block, '\''))),
+                                          _mm_or_si128(equal(block, '>'), equal(block, '=')));
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1) {
+            if (!take(i + static_cast<std::size_t>(std::countr_zero(mask)))) {
+                return limits();
+            }
         }
     }
+#endif
+    for (; i < size; ++i) {
+        const std::uint8_t unit = data[i];
+        if ((unit == '<' || unit == '&' || unit == '"' || unit == '\'' || unit == '>' || unit == '=') &&
+            !take(i)) {
+            return limits();
+        }
+    }
+    return Limits::Within;
 }
 
 Limits parseLimitsOf(std::span<const std::uint8_t> bytes) {

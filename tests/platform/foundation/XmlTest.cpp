@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <optional>
+#include <span>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -358,6 +360,44 @@ TEST(XmlHostileTest, CapsOnInputNodesAndAttributes) {
     EXPECT_TRUE(XmlDocument::parse(large));
     large += ' ';
     EXPECT_FALSE(XmlDocument::parse(large));
+}
+
+// The caps are checked on the bytes before any parse, a block of bytes at a time: each cap holds exactly
+// at its limit wherever the markup stands in the blocks, and a quote, '>' or '=' inside a value changes
+// nothing.
+TEST(XmlHostileTest, CapsCountMarkupWhereverItStandsInTheBytes) {
+    const std::string tooManyAttributes = "it would hold an element with more than 256 attributes";
+    const std::string tooManyNodes = "it would hold more than 2000000 XML nodes";
+    const auto fault = [](const std::string& text) {
+        return XmlDocument::limitFault(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    };
+    const auto attributes = [](std::size_t count, std::size_t shift) {
+        std::string text(shift, ' ');
+        text += "<a";
+        for (std::size_t i = 0; i < count; ++i) {
+            text += " a" + std::to_string(i) + (i % 2 == 0 ? "='=>\"'" : "=\"'=>\"");
+        }
+        return text + "/>";
+    };
+    for (std::size_t shift = 0; shift <= 32; ++shift) {
+        SCOPED_TRACE(shift);
+        EXPECT_EQ(fault(attributes(XmlDocument::maxAttributesPerElement, shift)), std::nullopt);
+        EXPECT_EQ(fault(attributes(XmlDocument::maxAttributesPerElement + 1, shift)), tooManyAttributes);
+    }
+    // Seven bytes an element put the "</" of end tags, which make no node, astride every block boundary.
+    std::string closed = "<r>";
+    for (std::size_t i = 1; i < XmlDocument::maxNodes; ++i) {
+        closed += "<e></e>";
+    }
+    EXPECT_EQ(fault(closed + "</r>"), std::nullopt);
+    EXPECT_EQ(fault(closed + "<e></e></r>"), tooManyNodes);
+    std::string references = "<r>";
+    for (std::size_t i = 1; i < XmlDocument::maxNodes; ++i) {
+        references += i % 3 == 0 ? "&amp;" : "&#9;";
+    }
+    EXPECT_EQ(fault(references + "</r>"), std::nullopt);
+    EXPECT_EQ(fault(references + "&amp;</r>"), tooManyNodes);
 }
 
 // Markup is counted in the code units the parser will read; an encoding in which it cannot be is refused.
