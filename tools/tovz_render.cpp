@@ -1,8 +1,8 @@
 // tovz-render: loads a "tovz" file, lays its song out in the editor's view tree and prints its pages
 // through the print runner: into a PDF (A4, one page per page of the song), or with --png into one PNG per
-// page. A file that cannot be read or written gives one line saying why (exit status 1; 2 for a usage
-// error). The plug-in fonts of the user's font folder are installed first, as the program does, so that a
-// song set in one of them is drawn with its glyphs.
+// page. A file that cannot be read or written, or glyphs that cannot be found, give one line saying why
+// (exit status 1; 2 for a usage error). The plug-in fonts of the user's font folder are installed first, as
+// the program does, so that a song set in one of them is drawn with its glyphs.
 #include "ToolStartUp.h"
 #include "document/TOVDocumentParser.h"
 #include "glyphs/TOVObjectView.h"
@@ -12,6 +12,7 @@
 #include "layout/TOVLayoutController.h"
 #include "model/Document.h"
 #include "model/TOVManagedObjectModel.h"
+#include "model/TOVUtils.h"
 #include "platform/data/ManagedObjectContext.h"
 #include "platform/ui/DraggingInfo.h"
 #include "platform/ui/PrintRunner.h"
@@ -131,6 +132,13 @@ int main(int argc, char** argv) {
     }
     // Registered before the song is read: an old file's chords are measured as they are read.
     const std::unique_ptr<QApplication> application = startToolApplication(argc, argv);
+    // Without the built-in glyphs every note, clef and symbol would print as nothing: a blank score is
+    // no output to hand on as if it were the song.
+    if (!TOVUtils::resourcesAreInstalled()) {
+        std::fprintf(stderr, "tovz-render: cannot find Tovrin's glyphs and images; install it again or name "
+                             "their folder in TOVRIN_RESOURCES\n");
+        return 1;
+    }
     TOVApplicationController().extractPlugInFonts();
     platform::ManagedObjectContext context(TOVManagedObjectModel::sharedModel());
     context.undoManager().disableUndoRegistration();

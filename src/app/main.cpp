@@ -30,12 +30,6 @@
 
 namespace {
 
-// The built-in font's glyphs are the program's own resources; without them nothing can be drawn.
-bool resourcesAreInstalled() {
-    return TOVUtils::pathForResourceOfType("ArticulationSlur", "svg").has_value() &&
-           TOVUtils::pathForResourceOfType("cursorRotate", "png").has_value();
-}
-
 // The files named on the command line (Qt has taken its own options out already).
 std::vector<std::filesystem::path> filesFromArguments() {
     std::vector<std::filesystem::path> files;
@@ -145,7 +139,7 @@ int main(int argc, char* argv[]) {
 
     scheduleSnapshot();
     scheduleQuitAfterFirstPage();
-    if (!resourcesAreInstalled()) {
+    if (!TOVUtils::resourcesAreInstalled()) {
         const std::string message =
             platform::localized("Tovrin cannot find its glyphs and images. Please install it again.");
         std::fprintf(stderr, "tovrin: %s\n", message.c_str());

@@ -103,6 +103,11 @@ std::optional<std::string> TOVUtils::pathForResourceOfType(std::string_view name
     return path;
 }
 
+bool TOVUtils::resourcesAreInstalled() {
+    return pathForResourceOfType("ArticulationSlur", "svg").has_value() &&
+           pathForResourceOfType("cursorRotate", "png").has_value();
+}
+
 std::optional<std::string> TOVUtils::pathForResourceOfTypeFontID(std::string_view name, std::string_view type,
                                                                  std::string_view fontID) {
     if (fontID == kDefaultFontID) {

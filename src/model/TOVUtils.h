@@ -46,6 +46,8 @@ public:
 
     // The resource of the application's own files; none when absent.
     static std::optional<std::string> pathForResourceOfType(std::string_view name, std::string_view type);
+    // Whether the application's own glyphs and images can be found: without them nothing can be drawn.
+    static bool resourcesAreInstalled();
     // "Default": the application's resource. Any other font: the file name.type in the font's folder of
     // the plug-in cache, whether or not it exists; none when there is no cache folder or the font ID
     // could name anything but one folder inside it.

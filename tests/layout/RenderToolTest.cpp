@@ -23,6 +23,7 @@
 #include "notation/TOVNoteViewFactory.h"
 #include "platform/data/ManagedObjectContext.h"
 #include "platform/foundation/Gzip.h"
+#include "platform/foundation/Resources.h"
 #include "platform/graphics/Font.h"
 #include "support/LayoutBuilder.h"
 #include "support/PdfPages.h"
@@ -32,6 +33,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -215,6 +217,48 @@ TEST_F(RenderToolTest, FilesItCannotReadGiveOneLineAndAFailingStatus) {
           QStringList{path("good.tovz"), "--png", path("p"), "--scale", "x"}}) {
         EXPECT_EQ(render(arguments).status, 2) << arguments.join(' ').toStdString();
     }
+}
+
+// A copy of the tool away from the build tree finds no glyphs unless it is told where they are; it must
+// then refuse to print rather than hand back pages with every note and symbol missing.
+TEST_F(RenderToolTest, WithoutItsGlyphsItPrintsNothingAndSaysWhy) {
+    saveSong(dir / "good.tovz", 0);
+    const std::filesystem::path tool = dir / "tool" / "tovz-render";
+    std::filesystem::create_directories(tool.parent_path());
+    std::filesystem::copy_file(TOVZ_RENDER_PATH, tool);
+    const std::string slur = platform::pathForResource("ArticulationSlur", "svg");
+    ASSERT_FALSE(slur.empty());
+
+    const auto runCopy = [&](const QString& resources) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("TOVRIN_RESOURCES"));
+        if (!resources.isEmpty()) {
+            environment.insert(QStringLiteral("TOVRIN_RESOURCES"), resources);
+        }
+        process.setProcessEnvironment(environment);
+        process.start(QString::fromStdString(tool.string()), {path("good.tovz"), path("out.pdf")});
+        ToolRun run;
+        if (process.waitForFinished(120000)) {
+            run.crashed = process.exitStatus() != QProcess::NormalExit;
+            run.status = process.exitCode();
+            run.errors = QString::fromUtf8(process.readAllStandardError());
+        }
+        return run;
+    };
+
+    const ToolRun lost = runCopy({});
+    EXPECT_FALSE(lost.crashed);
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_TRUE(lost.errors.startsWith("tovz-render: ")) << lost.errors.toStdString();
+    EXPECT_TRUE(lost.errors.contains("glyphs")) << lost.errors.toStdString();
+    EXPECT_EQ(lineCount(lost.errors), 1) << lost.errors.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.pdf"));
+
+    // The same copy, told where its glyphs are, prints the song.
+    const ToolRun found = runCopy(QString::fromStdString(std::filesystem::path(slur).parent_path().string()));
+    EXPECT_EQ(found.status, 0) << found.errors.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(dir / "out.pdf"));
 }
 
 // Small hostile songs load and lay out their first page offscreen. Each row is named by what the reader
