@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 
 using platform::AffineTransform;
 using platform::BezierPath;
@@ -416,6 +417,49 @@ TEST(PdfWriter, KeepsTextAsTextWithEachGlyphOnce) {
     QByteArray text;
     ASSERT_TRUE(runPoppler("pdftotext", {"-f", "2", "-l", "2", path, "-"}, &text));
     EXPECT_EQ(QString::fromUtf8(text).simplified(), QString::fromUtf8("abba cab Ünïcødé"));
+}
+
+// A run's layout is kept for the runs drawn again: a run that differs from one drawn before only in its
+// text, its size, its face or its style is shown as laid out in its own text and font.
+TEST(PdfWriter, ShowsEachRunLaidOutInItsOwnTextAndFont) {
+    struct Case {
+        const char* name;
+        std::optional<platform::Font> font;
+        QString text;
+        int faces; // the embedded faces of the two runs
+    };
+    const platform::Font sans = platform::Font::userFont(12);
+    const std::vector<Case> cases{
+        {"the same run again", sans, "Intro", 1},
+        {"another text", sans, "Outro", 1},
+        {"another size", platform::Font::userFont(20), "Intro", 1},
+        {"another face", platform::Font::named("DejaVuSerif", 12), "Intro", 2},
+        {"another style", platform::Font::named("DejaVuSans-Bold", 12), "Intro", 2},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.font.has_value()) << c.name;
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const auto page = [&](GraphicsContext& ctx) {
+            ctx.drawText("Intro", sans, Point{10, 10});
+            ctx.drawText(c.text, *c.font, Point{10, 50});
+        };
+        const QString path = writePdf(dir, "runs.pdf", Size{200, 80}, {page});
+        const PdfFile pdf = readPdf(path);
+        ASSERT_TRUE(pdf.crossReferenceHolds) << c.name;
+        const std::vector<QByteArray> contents = pdf.pageContents();
+        ASSERT_EQ(contents.size(), 1u) << c.name;
+        static const QRegularExpression sizes(R"(/T\d+ ([\d.]+) Tf)");
+        QStringList shownSizes;
+        for (auto match = sizes.globalMatch(QString::fromLatin1(contents[0])); match.hasNext();) {
+            shownSizes << match.next().captured(1);
+        }
+        EXPECT_EQ(shownSizes, QStringList({"12", QString::number(c.font->pointSize())})) << c.name;
+        EXPECT_EQ(pdf.count("/Subtype /Type1C"), c.faces) << c.name;
+        QByteArray text;
+        ASSERT_TRUE(runPoppler("pdftotext", {path, "-"}, &text));
+        EXPECT_EQ(QString::fromUtf8(text).simplified(), "Intro " + c.text) << c.name;
+    }
 }
 
 // Only a closed path tracing the four sides of an axis-aligned rectangle is written as a rectangle.
