@@ -62,31 +62,43 @@ char* formatNumber(char* end, double value, int decimals) {
         value = 0;
     }
     value = std::clamp(value, -1e9, 1e9);
-    long long n = roundToWhole(value * static_cast<double>(scale));
+    const long long n = roundToWhole(value * static_cast<double>(scale));
     char* p = end;
     const bool negative = n < 0;
-    if (negative) {
-        n = -n;
-    }
-    long long whole = n / scale;
-    long long fraction = n % scale;
-    int places = decimals;
-    while (places > 0 && fraction % 10 == 0) {
-        fraction /= 10;
-        --places;
-    }
-    for (int i = 0; i < places; ++i) {
-        *--p = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-    }
-    if (places > 0) {
+    // At most 1e9 whole and four places: both parts fit 32 bits, whose divisions by constants are cheap.
+    const auto magnitude = static_cast<unsigned long long>(negative ? -n : n);
+    auto whole = static_cast<std::uint32_t>(magnitude / static_cast<unsigned long long>(scale));
+    auto fraction = static_cast<std::uint32_t>(magnitude - static_cast<unsigned long long>(whole) * scale);
+    if (fraction != 0) {
+        int places = decimals;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --places;
+        }
+        do {
+            *--p = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        } while (--places > 0);
         *--p = '.';
     }
-    do {
-        *--p = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole > 0);
-    if (negative && (n != 0)) {
+    // The whole part two digits at a time.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536"
+        "37383940414243444546474849505152535455565758596061626364656667686970717273"
+        "7475767778798081828384858687888990919293949596979899";
+    while (whole >= 100) {
+        const std::uint32_t pair = whole % 100;
+        whole /= 100;
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * pair, 2);
+    }
+    if (whole >= 10) {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * whole, 2);
+    } else {
+        *--p = static_cast<char>('0' + whole);
+    }
+    if (negative) {
         *--p = '-';
     }
     return p;

@@ -462,6 +462,47 @@ TEST(PdfWriter, ShowsEachRunLaidOutInItsOwnTextAndFont) {
     }
 }
 
+// Coordinates are written to a hundredth of a point, halves away from zero, without trailing zeros.
+TEST(PdfWriter, WritesCoordinatesToAHundredthWithoutTrailingZeros) {
+    struct Case {
+        double x;
+        const char* written;
+    };
+    const std::vector<Case> cases{
+        {0, "0"},
+        {7, "7"},
+        {10, "10"},
+        {100, "100"},
+        {0.5, "0.5"},
+        {0.05, "0.05"},
+        {10.1, "10.1"},
+        {7.006, "7.01"},
+        {0.999, "1"},
+        {99.996, "100"},
+        {-3.25, "-3.25"},
+        {-0.004, "0"},
+        {-0.006, "-0.01"},
+        {-1200.7, "-1200.7"},
+        {1234567.891, "1234567.89"},
+        {987654321, "987654321"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto page = [&](GraphicsContext& ctx) {
+        for (const Case& c : cases) {
+            ctx.fillRect(Rect(c.x, 1, 2, 3));
+        }
+    };
+    const PdfFile pdf = readPdf(writePdf(dir, "numbers.pdf", Size{50, 50}, {page}));
+    ASSERT_TRUE(pdf.crossReferenceHolds);
+    const std::vector<QByteArray> contents = pdf.pageContents();
+    ASSERT_EQ(contents.size(), 1u);
+    for (const Case& c : cases) {
+        EXPECT_TRUE(contents[0].contains("\n" + QByteArray(c.written) + " 1 2 3 re\n"))
+            << c.x << " as " << c.written << " in " << contents[0].toStdString();
+    }
+}
+
 // Only a closed path tracing the four sides of an axis-aligned rectangle is written as a rectangle.
 TEST(PdfWriter, WritesAsARectangleOnlyAPathThatTracesOne) {
     struct Case {
