@@ -340,11 +340,22 @@ bool isSimilarity(const AffineTransform& t, double& scale) {
     return true;
 }
 
+// A rectangle's edges, found once for the many times a clip is asked whether it holds a drawing.
+struct Edges {
+    double minX = 0;
+    double minY = 0;
+    double maxX = 0;
+    double maxY = 0;
+
+    Edges() = default;
+    explicit Edges(const Rect& r) : minX(r.minX()), minY(r.minY()), maxX(r.maxX()), maxY(r.maxY()) {}
+};
+
 // Whether the rectangle holds the other whole (to a millionth of a point).
-bool holds(const Rect& outer, const Rect& inner) {
+bool holds(const Edges& outer, const Edges& inner) {
     constexpr double e = 1e-6;
-    return inner.minX() >= outer.minX() - e && inner.maxX() <= outer.maxX() + e &&
-           inner.minY() >= outer.minY() - e && inner.maxY() <= outer.maxY() + e;
+    return inner.minX >= outer.minX - e && inner.maxX <= outer.maxX + e && inner.minY >= outer.minY - e &&
+           inner.maxY <= outer.maxY + e;
 }
 
 int permille(double alpha) {
@@ -1049,6 +1060,7 @@ protected:
         clip.id = nextClipId_++;
         if (auto rect = rectangleOf(path); rect && isAxisAligned(t)) {
             clip.rect = t.transformRect(*rect);
+            clip.edges = Edges(*clip.rect);
         } else {
             clip.path = t.transformBezierPath(path);
             clip.path.setWindingRule(path.windingRule());
@@ -1062,7 +1074,8 @@ protected:
             renderClipToPath(BezierPath::withRect(rect));
             return;
         }
-        clips_.push_back(Clip{nextClipId_++, t.transformRect(rect), {}});
+        const Rect r = t.transformRect(rect);
+        clips_.push_back(Clip{nextClipId_++, r, {}, Edges(r)});
     }
 
     void renderFillPath(const BezierPath& path) override {
@@ -1191,6 +1204,7 @@ private:
         int id = 0;
         std::optional<Rect> rect; // in page space; else the path
         BezierPath path;
+        Edges edges; // the rectangle's
     };
 
     // What the stream has set, so that nothing is set twice.
@@ -1212,11 +1226,12 @@ private:
         if (!inText) {
             endText();
         }
+        const Edges edges(bounds);
         // Most drawings need the clips already open: that is found without building the list.
         std::size_t open = 0;
         bool same = true;
         for (const Clip& clip : clips_) {
-            if (clip.rect && holds(*clip.rect, bounds)) {
+            if (clip.rect && holds(clip.edges, edges)) {
                 continue;
             }
             if (open == openClips_.size() || openClips_[open] != clip.id) {
@@ -1230,7 +1245,7 @@ private:
         }
         std::vector<const Clip*> needed;
         for (const Clip& clip : clips_) {
-            if (!clip.rect || !holds(*clip.rect, bounds)) {
+            if (!clip.rect || !holds(clip.edges, edges)) {
                 needed.push_back(&clip);
             }
         }

@@ -503,6 +503,42 @@ TEST(PdfWriter, WritesCoordinatesToAHundredthWithoutTrailingZeros) {
     }
 }
 
+// A clip reaches the page only when the drawing under it crosses one of its edges (by more than a millionth
+// of a point).
+TEST(PdfWriter, WritesAClipOnlyForADrawingThatCrossesItsEdges) {
+    struct Case {
+        const char* name;
+        Rect drawn;
+        bool clipped;
+    };
+    const std::vector<Case> cases{
+        {"inside", Rect(12, 12, 5, 5), false},
+        {"on its edges", Rect(10, 10, 20, 20), false},
+        {"out by less than a millionth", Rect(10 - 1e-7, 10 - 1e-7, 20 + 2e-7, 20 + 2e-7), false},
+        {"across the left edge", Rect(9, 12, 5, 5), true},
+        {"across the right edge", Rect(28, 12, 5, 5), true},
+        {"across the top edge", Rect(12, 9, 5, 5), true},
+        {"across the bottom edge", Rect(12, 28, 5, 5), true},
+        {"around it", Rect(5, 5, 30, 30), true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const auto page = [&](GraphicsContext& ctx) {
+            ctx.saveGraphicsState();
+            ctx.clipToRect(Rect(10, 10, 20, 20));
+            ctx.fillRect(c.drawn);
+            ctx.restoreGraphicsState();
+        };
+        const PdfFile pdf = readPdf(writePdf(dir, "clip.pdf", Size{50, 50}, {page}));
+        ASSERT_TRUE(pdf.crossReferenceHolds) << c.name;
+        const std::vector<QByteArray> contents = pdf.pageContents();
+        ASSERT_EQ(contents.size(), 1u) << c.name;
+        EXPECT_EQ(contents[0].contains("10 10 20 20 re\nW n\n"), c.clipped)
+            << c.name << ": " << contents[0].toStdString();
+    }
+}
+
 // Only a closed path tracing the four sides of an axis-aligned rectangle is written as a rectangle.
 TEST(PdfWriter, WritesAsARectangleOnlyAPathThatTracesOne) {
     struct Case {
