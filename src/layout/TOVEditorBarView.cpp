@@ -450,7 +450,10 @@ void TOVEditorBarView::removeNoteView(TOVNoteView* view) {
     if (view == nullptr) {
         return;
     }
-    TOVNoteView* previous = previousContinuousNoteViewOf(view);
+    TOVEditorView* editor = editorView();
+    // The note view before this one is updated for its going, unless it goes too with the printed page.
+    TOVNoteView* previous =
+        editor != nullptr && editor->isReleasingPrintedPage() ? nullptr : previousContinuousNoteViewOf(view);
     // The list may hold the last reference.
     std::shared_ptr<TOVNoteView> keep;
     for (const auto& each : noteViewArray_) {
@@ -458,7 +461,7 @@ void TOVEditorBarView::removeNoteView(TOVNoteView* view) {
             keep = each;
         }
     }
-    if (TOVEditorView* editor = editorView()) {
+    if (editor != nullptr) {
         editor->removeNoteViewBarViewBelongTo(view, this);
     } else {
         view->removeFromSuperview();

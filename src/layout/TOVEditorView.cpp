@@ -1299,7 +1299,9 @@ void TOVEditorView::releaseFirstPageView() {
     {
         // Still the first page view while its bars go, so that none looks for a neighbour before it.
         const BatchedRemoval batch(*this);
+        releasingPrintedPage_ = true;
         pageView->removeFromSuperview();
+        releasingPrintedPage_ = false;
     }
     pageViewArray_.erase(pageViewArray_.begin());
     ++pagesReleased_;

@@ -116,6 +116,9 @@ public:
     // not edited. Off by default; set before the document is bound.
     bool buildsPagesAsPrinted() const { return buildsPagesAsPrinted_; }
     void setBuildsPagesAsPrinted(bool on) { buildsPagesAsPrinted_ = on; }
+    // True while a printed page lets go of its views: the pages go from the first, so no view of a note
+    // before one of the page's stays to be updated for the note's going.
+    bool isReleasingPrintedPage() const { return releasingPrintedPage_; }
 
     // The height of the column of pages: down to the bottom of the page view with the largest page number
     // (pages without a view keep their slot), 0 without page views. Unzoomed; the controller sizes the
@@ -291,6 +294,7 @@ private:
     // (from the first) have let go of their views.
     std::vector<Page*> pagesToPrint_;
     std::size_t pagesReleased_ = 0;
+    bool releasingPrintedPage_ = false;
     // The pages whose views are still to be built, in order; the drawing tools wait with them.
     std::vector<Page*> waitingPages_;
     bool toolViewsWaiting_ = false;

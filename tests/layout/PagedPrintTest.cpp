@@ -15,6 +15,9 @@
 #include "model/SymbolText.h"
 #include "model/TOVSymbolTypes.h"
 #include "notation/TOVNoteTieView.h"
+#include "notation/TOVNoteToneCell.h"
+#include "notation/TOVNoteUnitCell.h"
+#include "notation/TOVNoteView.h"
 #include "platform/data/ManagedObjectContext.h"
 #include "platform/graphics/RecordingGraphicsContext.h"
 #include "platform/ui/PrintRunner.h"
@@ -184,6 +187,32 @@ TEST_F(PagedPrintTest, ThePagesPrintedLetGoOfTheirViews) {
         }
     }
     EXPECT_EQ(kept, 0u);
+}
+
+// Letting printed pages go leaves the pages still to print as they were: a note view removed afterwards still
+// takes the tie of the note before it away.
+TEST_F(PagedPrintTest, ANoteViewRemovedAfterPagesWereLetGoTakesTheTieOfTheNoteBefore) {
+    Bound paged(true);
+    for (long page = 1; page <= 2; ++page) {
+        paged.editor->willPrintPage(page);
+        paged.editor->didPrintPage(page);
+    }
+    paged.editor->willPrintPage(3);
+    EXPECT_EQ(paged.editor->barViewFromNumberInLower(0, false), nullptr) << "the first page is let go";
+    // The tie across the break between the third and the fourth page, both still built.
+    Document* document = paged.editor->docData();
+    Note* left = tovtest::findBar(document, 11)->noteArray().front();
+    Note* right = tovtest::findBar(document, 12)->noteArray().front();
+    TOVEditorBarView* leftBar = paged.editor->barViewFromNumberInLower(11, false);
+    TOVEditorBarView* rightBar = paged.editor->barViewFromNumberInLower(12, false);
+    ASSERT_NE(leftBar, nullptr);
+    ASSERT_NE(rightBar, nullptr);
+    const auto tieOfLeft = [&] {
+        return leftBar->noteViewFromData(left)->unitCellArray().front()->toneCellArray().front()->tieView();
+    };
+    ASSERT_TRUE(tieOfLeft());
+    rightBar->removeObjectView(rightBar->noteViewFromData(right).get());
+    EXPECT_FALSE(tieOfLeft());
 }
 
 } // namespace

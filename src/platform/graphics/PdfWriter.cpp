@@ -62,31 +62,43 @@ char* formatNumber(char* end, double value, int decimals) {
         value = 0;
     }
     value = std::clamp(value, -1e9, 1e9);
-    long long n = roundToWhole(value * static_cast<double>(scale));
+    const long long n = roundToWhole(value * static_cast<double>(scale));
     char* p = end;
     const bool negative = n < 0;
-    if (negative) {
-        n = -n;
-    }
-    long long whole = n / scale;
-    long long fraction = n % scale;
-    int places = decimals;
-    while (places > 0 && fraction % 10 == 0) {
-        fraction /= 10;
-        --places;
-    }
-    for (int i = 0; i < places; ++i) {
-        *--p = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-    }
-    if (places > 0) {
+    // At most 1e9 whole and four places: both parts fit 32 bits, whose divisions by constants are cheap.
+    const auto magnitude = static_cast<unsigned long long>(negative ? -n : n);
+    auto whole = static_cast<std::uint32_t>(magnitude / static_cast<unsigned long long>(scale));
+    auto fraction = static_cast<std::uint32_t>(magnitude - static_cast<unsigned long long>(whole) * scale);
+    if (fraction != 0) {
+        int places = decimals;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --places;
+        }
+        do {
+            *--p = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        } while (--places > 0);
         *--p = '.';
     }
-    do {
-        *--p = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole > 0);
-    if (negative && (n != 0)) {
+    // The whole part two digits at a time.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536"
+        "37383940414243444546474849505152535455565758596061626364656667686970717273"
+        "7475767778798081828384858687888990919293949596979899";
+    while (whole >= 100) {
+        const std::uint32_t pair = whole % 100;
+        whole /= 100;
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * pair, 2);
+    }
+    if (whole >= 10) {
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * whole, 2);
+    } else {
+        *--p = static_cast<char>('0' + whole);
+    }
+    if (negative) {
         *--p = '-';
     }
     return p;
@@ -328,11 +340,22 @@ bool isSimilarity(const AffineTransform& t, double& scale) {
     return true;
 }
 
+// A rectangle's edges, found once for the many times a clip is asked whether it holds a drawing.
+struct Edges {
+    double minX = 0;
+    double minY = 0;
+    double maxX = 0;
+    double maxY = 0;
+
+    Edges() = default;
+    explicit Edges(const Rect& r) : minX(r.minX()), minY(r.minY()), maxX(r.maxX()), maxY(r.maxY()) {}
+};
+
 // Whether the rectangle holds the other whole (to a millionth of a point).
-bool holds(const Rect& outer, const Rect& inner) {
+bool holds(const Edges& outer, const Edges& inner) {
     constexpr double e = 1e-6;
-    return inner.minX() >= outer.minX() - e && inner.maxX() <= outer.maxX() + e &&
-           inner.minY() >= outer.minY() - e && inner.maxY() <= outer.maxY() + e;
+    return inner.minX >= outer.minX - e && inner.maxX <= outer.maxX + e && inner.minY >= outer.minY - e &&
+           inner.maxY <= outer.maxY + e;
 }
 
 int permille(double alpha) {
@@ -901,6 +924,103 @@ public:
         writeObject(3, resources);
     }
 
+    // A run of text as Qt lays it out on one line, with what the drawing takes of its font: kept for every
+    // run drawn again (a header on each page, a word in many bars), as it depends on the text and the
+    // font alone and laying it out costs much more than writing it.
+    struct LaidOutText {
+        struct Glyphs {
+            Face* face = nullptr;
+            double pixelSize = 0;
+            std::vector<quint32> glyphs;
+            std::vector<QPointF> positions;
+            std::vector<QString> text;    // what each glyph stands for, as far as one character gives it
+            std::vector<double> advances; // in the face's units
+        };
+        bool hasLine = false;
+        double ascent = 0; // the line's
+        std::vector<Glyphs> runs;
+        double ascender = 0;
+        double descender = 0;
+        double lineThickness = 0;
+        double underlinePosition = 0;
+        double strikeoutPosition = 0;
+    };
+    struct TextKey {
+        QString text;
+        QString fontName;
+        QString family;
+        QString style;
+        double size = 0;
+        bool substitute = false;
+        friend bool operator==(const TextKey&, const TextKey&) = default;
+    };
+    struct TextKeyHash {
+        std::size_t operator()(const TextKey& key) const noexcept {
+            return qHashMulti(0, key.text, key.fontName, key.family, key.style, key.size, key.substitute);
+        }
+    };
+    std::unordered_map<TextKey, LaidOutText, TextKeyHash> laidOutText_;
+
+    const LaidOutText& laidOut(const TextRun& run) {
+        TextKey key{run.text,
+                    run.font.fontName(),
+                    run.font.familyName(),
+                    run.font.styleName(),
+                    run.font.pointSize(),
+                    run.font.isSubstitute()};
+        const auto found = laidOutText_.find(key);
+        if (found != laidOutText_.end()) {
+            return found->second;
+        }
+        LaidOutText laid;
+        QTextLayout layout(run.text, run.font.qFontForDevice(72), &Font::measuringDevice());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(1e7);
+        }
+        layout.endLayout();
+        if (line.isValid()) {
+            laid.hasLine = true;
+            laid.ascent = line.ascent();
+            laid.ascender = run.font.ascender();
+            laid.descender = run.font.descender();
+            laid.lineThickness = run.font.lineThickness();
+            laid.underlinePosition = run.font.underlinePosition();
+            laid.strikeoutPosition = run.font.strikeoutPosition();
+            const QList<QGlyphRun> glyphRuns = line.glyphRuns();
+            for (const QGlyphRun& glyphRun : glyphRuns) {
+                const QList<quint32> glyphs = glyphRun.glyphIndexes();
+                const QList<QPointF> positions = glyphRun.positions();
+                if (glyphs.isEmpty() || glyphs.size() != positions.size()) {
+                    continue;
+                }
+                const QRawFont rawFont = glyphRun.rawFont();
+                LaidOutText::Glyphs out;
+                out.face = &faceFor(rawFont);
+                out.pixelSize = rawFont.pixelSize();
+                QHash<quint32, QString> textOfGlyph;
+                for (const uint ucs : run.text.toUcs4()) {
+                    const QString character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&ucs), 1);
+                    const QList<quint32> indexes = rawFont.glyphIndexesForString(character);
+                    if (indexes.size() == 1 && !textOfGlyph.contains(indexes.first())) {
+                        textOfGlyph.insert(indexes.first(), character);
+                    }
+                }
+                for (qsizetype i = 0; i < glyphs.size(); ++i) {
+                    out.glyphs.push_back(glyphs[i]);
+                    out.positions.push_back(positions[i]);
+                    out.text.push_back(textOfGlyph.value(glyphs[i]));
+                    const QList<QPointF> advance =
+                        out.face->font.advancesForGlyphIndexes(QList<quint32>{glyphs[i]});
+                    out.advances.push_back(advance.isEmpty() ? 0 : advance.first().x());
+                }
+                laid.runs.push_back(std::move(out));
+            }
+        }
+        return laidOutText_.emplace(std::move(key), std::move(laid)).first->second;
+    }
+
     GraphicsContext* beginPage(Size size);
     void endPage();
 };
@@ -940,6 +1060,7 @@ protected:
         clip.id = nextClipId_++;
         if (auto rect = rectangleOf(path); rect && isAxisAligned(t)) {
             clip.rect = t.transformRect(*rect);
+            clip.edges = Edges(*clip.rect);
         } else {
             clip.path = t.transformBezierPath(path);
             clip.path.setWindingRule(path.windingRule());
@@ -953,7 +1074,8 @@ protected:
             renderClipToPath(BezierPath::withRect(rect));
             return;
         }
-        clips_.push_back(Clip{nextClipId_++, t.transformRect(rect), {}});
+        const Rect r = t.transformRect(rect);
+        clips_.push_back(Clip{nextClipId_++, r, {}, Edges(r)});
     }
 
     void renderFillPath(const BezierPath& path) override {
@@ -1082,6 +1204,7 @@ private:
         int id = 0;
         std::optional<Rect> rect; // in page space; else the path
         BezierPath path;
+        Edges edges; // the rectangle's
     };
 
     // What the stream has set, so that nothing is set twice.
@@ -1103,11 +1226,12 @@ private:
         if (!inText) {
             endText();
         }
+        const Edges edges(bounds);
         // Most drawings need the clips already open: that is found without building the list.
         std::size_t open = 0;
         bool same = true;
         for (const Clip& clip : clips_) {
-            if (clip.rect && holds(*clip.rect, bounds)) {
+            if (clip.rect && holds(clip.edges, edges)) {
                 continue;
             }
             if (open == openClips_.size() || openClips_[open] != clip.id) {
@@ -1121,7 +1245,7 @@ private:
         }
         std::vector<const Clip*> needed;
         for (const Clip& clip : clips_) {
-            if (!clip.rect || !holds(*clip.rect, bounds)) {
+            if (!clip.rect || !holds(clip.edges, edges)) {
                 needed.push_back(&clip);
             }
         }
@@ -1307,50 +1431,29 @@ private:
 void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {
     const TextRun& run = placed.run;
     const AffineTransform& t = currentTransform();
-    QTextLayout layout(run.text, run.font.qFontForDevice(72), &Font::measuringDevice());
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) {
-        layout.endLayout();
+    const PdfWriter::Impl::LaidOutText& laid = document_.laidOut(run);
+    if (!laid.hasLine) {
         return;
     }
-    line.setLineWidth(1e7);
-    layout.endLayout();
     const double size = run.font.pointSize();
     // The run's box, wide enough for glyphs that reach out of their advance.
-    const Rect box(placed.topLeft.x - size, placed.baseline - run.font.ascender() - size,
-                   placed.width + 2 * size, run.font.ascender() + run.font.descender() + 2 * size);
+    const Rect box(placed.topLeft.x - size, placed.baseline - laid.ascender - size, placed.width + 2 * size,
+                   laid.ascender + laid.descender + 2 * size);
     prepareToDraw(t.transformRect(box));
     endShapes();
     setFill(run.color);
-    const QList<QGlyphRun> glyphRuns = line.glyphRuns();
-    for (const QGlyphRun& glyphRun : glyphRuns) {
-        const QList<quint32> glyphs = glyphRun.glyphIndexes();
-        const QList<QPointF> positions = glyphRun.positions();
-        if (glyphs.isEmpty() || glyphs.size() != positions.size()) {
-            continue;
-        }
-        const QRawFont rawFont = glyphRun.rawFont();
-        PdfWriter::Impl::Face& face = document_.faceFor(rawFont);
-        // What each glyph stands for, as far as one character gives one glyph.
-        QHash<quint32, QString> textOfGlyph;
-        for (const uint ucs : run.text.toUcs4()) {
-            const QString character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&ucs), 1);
-            const QList<quint32> indexes = rawFont.glyphIndexesForString(character);
-            if (indexes.size() == 1 && !textOfGlyph.contains(indexes.first())) {
-                textOfGlyph.insert(indexes.first(), character);
-            }
-        }
-        const double pixelSize = rawFont.pixelSize();
+    for (const PdfWriter::Impl::LaidOutText::Glyphs& glyphRun : laid.runs) {
+        PdfWriter::Impl::Face& face = *glyphRun.face;
+        const double pixelSize = glyphRun.pixelSize;
         int currentFont = -1;
         double penX = 0; // where the last glyph shown leaves the pen, in text space
         double lineY = 0;
         bool inArray = false;
         out_.append("BT\n");
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            const auto [font, code] = document_.codeFor(face, glyphs[i], textOfGlyph.value(glyphs[i]));
-            const QPointF at = positions[i];
-            const double y = placed.baseline + at.y() - line.ascent();
+        for (std::size_t i = 0; i < glyphRun.glyphs.size(); ++i) {
+            const auto [font, code] = document_.codeFor(face, glyphRun.glyphs[i], glyphRun.text[i]);
+            const QPointF at = glyphRun.positions[i];
+            const double y = placed.baseline + at.y() - laid.ascent;
             const double x = placed.topLeft.x + at.x();
             if (font != currentFont || y != lineY) {
                 if (inArray) {
@@ -1384,8 +1487,7 @@ void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {
             out_.append('<');
             appendHex2(out_, static_cast<unsigned>(code));
             out_.append('>');
-            const QList<QPointF> advance = face.font.advancesForGlyphIndexes(QList<quint32>{glyphs[i]});
-            penX = x + (advance.isEmpty() ? 0 : advance.first().x()) * pixelSize / kFontUnits;
+            penX = x + glyphRun.advances[i] * pixelSize / kFontUnits;
         }
         if (inArray) {
             out_.append("] TJ\n");
@@ -1393,7 +1495,7 @@ void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {
         out_.append("ET\n");
     }
 
-    const double thickness = run.font.lineThickness();
+    const double thickness = laid.lineThickness;
     auto drawLine = [&](TextLineStyle style, double y) {
         if (style == TextLineStyle::None) {
             return;
@@ -1404,8 +1506,8 @@ void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {
         renderFillRect(Rect(placed.topLeft.x, y - h / 2, placed.width, h));
         setFillColor(previous);
     };
-    drawLine(run.underline, placed.baseline + run.font.underlinePosition());
-    drawLine(run.strikethrough, placed.baseline - run.font.strikeoutPosition());
+    drawLine(run.underline, placed.baseline + laid.underlinePosition);
+    drawLine(run.strikethrough, placed.baseline - laid.strikeoutPosition);
 }
 
 void PdfPageContext::renderImage(const Image& image, const Rect& destination, double opacity) {

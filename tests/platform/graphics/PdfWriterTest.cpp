@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 
 using platform::AffineTransform;
 using platform::BezierPath;
@@ -416,6 +417,126 @@ TEST(PdfWriter, KeepsTextAsTextWithEachGlyphOnce) {
     QByteArray text;
     ASSERT_TRUE(runPoppler("pdftotext", {"-f", "2", "-l", "2", path, "-"}, &text));
     EXPECT_EQ(QString::fromUtf8(text).simplified(), QString::fromUtf8("abba cab Ünïcødé"));
+}
+
+// A run's layout is kept for the runs drawn again: a run that differs from one drawn before only in its
+// text, its size, its face or its style is shown as laid out in its own text and font.
+TEST(PdfWriter, ShowsEachRunLaidOutInItsOwnTextAndFont) {
+    struct Case {
+        const char* name;
+        std::optional<platform::Font> font;
+        QString text;
+        int faces; // the embedded faces of the two runs
+    };
+    const platform::Font sans = platform::Font::userFont(12);
+    const std::vector<Case> cases{
+        {"the same run again", sans, "Intro", 1},
+        {"another text", sans, "Outro", 1},
+        {"another size", platform::Font::userFont(20), "Intro", 1},
+        {"another face", platform::Font::named("DejaVuSerif", 12), "Intro", 2},
+        {"another style", platform::Font::named("DejaVuSans-Bold", 12), "Intro", 2},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.font.has_value()) << c.name;
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const auto page = [&](GraphicsContext& ctx) {
+            ctx.drawText("Intro", sans, Point{10, 10});
+            ctx.drawText(c.text, *c.font, Point{10, 50});
+        };
+        const QString path = writePdf(dir, "runs.pdf", Size{200, 80}, {page});
+        const PdfFile pdf = readPdf(path);
+        ASSERT_TRUE(pdf.crossReferenceHolds) << c.name;
+        const std::vector<QByteArray> contents = pdf.pageContents();
+        ASSERT_EQ(contents.size(), 1u) << c.name;
+        static const QRegularExpression sizes(R"(/T\d+ ([\d.]+) Tf)");
+        QStringList shownSizes;
+        for (auto match = sizes.globalMatch(QString::fromLatin1(contents[0])); match.hasNext();) {
+            shownSizes << match.next().captured(1);
+        }
+        EXPECT_EQ(shownSizes, QStringList({"12", QString::number(c.font->pointSize())})) << c.name;
+        EXPECT_EQ(pdf.count("/Subtype /Type1C"), c.faces) << c.name;
+        QByteArray text;
+        ASSERT_TRUE(runPoppler("pdftotext", {path, "-"}, &text));
+        EXPECT_EQ(QString::fromUtf8(text).simplified(), "Intro " + c.text) << c.name;
+    }
+}
+
+// Coordinates are written to a hundredth of a point, halves away from zero, without trailing zeros.
+TEST(PdfWriter, WritesCoordinatesToAHundredthWithoutTrailingZeros) {
+    struct Case {
+        double x;
+        const char* written;
+    };
+    const std::vector<Case> cases{
+        {0, "0"},
+        {7, "7"},
+        {10, "10"},
+        {100, "100"},
+        {0.5, "0.5"},
+        {0.05, "0.05"},
+        {10.1, "10.1"},
+        {7.006, "7.01"},
+        {0.999, "1"},
+        {99.996, "100"},
+        {-3.25, "-3.25"},
+        {-0.004, "0"},
+        {-0.006, "-0.01"},
+        {-1200.7, "-1200.7"},
+        {1234567.891, "1234567.89"},
+        {987654321, "987654321"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto page = [&](GraphicsContext& ctx) {
+        for (const Case& c : cases) {
+            ctx.fillRect(Rect(c.x, 1, 2, 3));
+        }
+    };
+    const PdfFile pdf = readPdf(writePdf(dir, "numbers.pdf", Size{50, 50}, {page}));
+    ASSERT_TRUE(pdf.crossReferenceHolds);
+    const std::vector<QByteArray> contents = pdf.pageContents();
+    ASSERT_EQ(contents.size(), 1u);
+    for (const Case& c : cases) {
+        EXPECT_TRUE(contents[0].contains("\n" + QByteArray(c.written) + " 1 2 3 re\n"))
+            << c.x << " as " << c.written << " in " << contents[0].toStdString();
+    }
+}
+
+// A clip reaches the page only when the drawing under it crosses one of its edges (by more than a millionth
+// of a point).
+TEST(PdfWriter, WritesAClipOnlyForADrawingThatCrossesItsEdges) {
+    struct Case {
+        const char* name;
+        Rect drawn;
+        bool clipped;
+    };
+    const std::vector<Case> cases{
+        {"inside", Rect(12, 12, 5, 5), false},
+        {"on its edges", Rect(10, 10, 20, 20), false},
+        {"out by less than a millionth", Rect(10 - 1e-7, 10 - 1e-7, 20 + 2e-7, 20 + 2e-7), false},
+        {"across the left edge", Rect(9, 12, 5, 5), true},
+        {"across the right edge", Rect(28, 12, 5, 5), true},
+        {"across the top edge", Rect(12, 9, 5, 5), true},
+        {"across the bottom edge", Rect(12, 28, 5, 5), true},
+        {"around it", Rect(5, 5, 30, 30), true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const auto page = [&](GraphicsContext& ctx) {
+            ctx.saveGraphicsState();
+            ctx.clipToRect(Rect(10, 10, 20, 20));
+            ctx.fillRect(c.drawn);
+            ctx.restoreGraphicsState();
+        };
+        const PdfFile pdf = readPdf(writePdf(dir, "clip.pdf", Size{50, 50}, {page}));
+        ASSERT_TRUE(pdf.crossReferenceHolds) << c.name;
+        const std::vector<QByteArray> contents = pdf.pageContents();
+        ASSERT_EQ(contents.size(), 1u) << c.name;
+        EXPECT_EQ(contents[0].contains("10 10 20 20 re\nW n\n"), c.clipped)
+            << c.name << ": " << contents[0].toStdString();
+    }
 }
 
 // Only a closed path tracing the four sides of an axis-aligned rectangle is written as a rectangle.
