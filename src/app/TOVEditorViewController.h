@@ -23,6 +23,7 @@ class ChordHistory;
 class Document;
 class Line;
 class Page;
+class Symbol;
 class SymbolRepeat;
 class SymbolTempo;
 class QScrollArea;
@@ -551,6 +552,9 @@ private:
     // Whether the object still belongs to the bound document's graph: not deleted and, for a bar, line,
     // page or an object in a bar, still linked up to the document.
     bool isInDocument(const TOVManagedObject* object) const;
+    // Has the layout view (the symbol's bar view, or the editor view) update the symbol's view, and counts
+    // it.
+    void updateViewOfObjectIn(TOVLayoutView& layoutView, Symbol* symbol);
 
     platform::Size scale_{1.0, 1.0};
     bool showGrid_ = false;
@@ -573,6 +577,9 @@ private:
     std::vector<std::pair<int, std::function<void()>>> currentBarNumberObservers_;
     int nextObserverId_ = 1;
     RebuildCounts rebuildCounts_;
+    // While the undo refresh buffer's rebuilds run in one batch, the frame is fitted once after them: each
+    // fitting looks at the editor view's whole list of subviews, which would take the batch apart.
+    bool fitsFrameAfterRebuilds_ = false;
     // What deferred calls hold to find the controller again; it goes with the controller.
     std::shared_ptr<TOVEditorViewController* const> self_ =
         std::make_shared<TOVEditorViewController* const>(this);

@@ -244,7 +244,9 @@ void TOVEditorViewController::layoutViewDidlUpdateSubviews(platform::View* view)
             barView->lineView()->updateAllSubviews();
         }
     }
-    adjustViewFrame();
+    if (!fitsFrameAfterRebuilds_) {
+        adjustViewFrame();
+    }
 }
 
 void TOVEditorViewController::layoutViewDidUpdateClefArea(platform::View* view, platform::ManagedObject*) {

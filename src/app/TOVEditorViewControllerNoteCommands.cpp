@@ -369,6 +369,7 @@ void TOVEditorViewController::forEachBarView(const std::function<void(TOVEditorB
 }
 
 void TOVEditorViewController::performTransposeOctaveUp() {
+    const platform::View::BatchedRemoval batch(*editorView_);
     forEachBarView([](TOVEditorBarView& barView) {
         if (Bar* bar = barView.bar()) {
             bar->doTransposeOctaveUp();
@@ -378,6 +379,7 @@ void TOVEditorViewController::performTransposeOctaveUp() {
 }
 
 void TOVEditorViewController::performTransposeOctaveDown() {
+    const platform::View::BatchedRemoval batch(*editorView_);
     forEachBarView([](TOVEditorBarView& barView) {
         if (Bar* bar = barView.bar()) {
             bar->doTransposeOctaveDown();
@@ -411,6 +413,9 @@ void TOVEditorViewController::performTransposeOperation(std::int64_t width) {
     if (docData_ != nullptr) {
         docData_->updateClefKeyTimeStateForAllBars();
     }
+    // Every bar view is rebuilt: the object views of the song leave the editor view, which holds them all,
+    // in one pass once all are rebuilt, not one search of its list each.
+    const platform::View::BatchedRemoval batch(*editorView_);
     forEachBarView([](TOVEditorBarView& barView) {
         if (Bar* bar = barView.bar()) {
             bar->didFinishTranspose();

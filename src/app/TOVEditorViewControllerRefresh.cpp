@@ -18,7 +18,9 @@
 #include "model/TOVSymbolTypes.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -299,6 +301,7 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
     std::optional<platform::View::BatchedRemoval> batch;
     if (lines.size() + bars.size() > 1) {
         batch.emplace(*editorView_);
+        fitsFrameAfterRebuilds_ = true;
     }
     for (Line* line : lines) {
         if (!isInDocument(line)) {
@@ -325,19 +328,58 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
         }
     }
     batch.reset();
+    if (fitsFrameAfterRebuilds_) {
+        fitsFrameAfterRebuilds_ = false;
+        adjustViewFrame();
+    }
     if (buffer.documentSymbolsRefresh()) {
         editorView_->createAllSymbolViews();
     }
-    const auto refreshEach = [this](const auto& objects) {
-        for (TOVManagedObject* object : objects) {
-            if (isInDocument(object)) {
+    const std::size_t objectCount =
+        buffer.symbolsRefresh().size() + buffer.chordsRefresh().size() + buffer.notesRefresh().size();
+    // Many objects (every chord and note of a song transposed) find the views of their bars in one walk of
+    // the tree, not in one walk each. A view found there that no longer shows its bar is not used.
+    std::unordered_map<const Bar*, std::shared_ptr<TOVEditorBarView>> barViews;
+    if (objectCount > 1) {
+        for (const auto& pageView : editorView_->pageViewArray()) {
+            for (const auto& lineView : pageView->lineViewArray()) {
+                for (const auto& barView : lineView->barViewArray()) {
+                    barViews.emplace(barView->bar(), barView);
+                }
+            }
+        }
+    }
+    const auto refreshEach = [this, &barViews](const auto& objects) {
+        for (Symbol* object : objects) {
+            if (!isInDocument(object)) {
+                continue;
+            }
+            Bar* bar = barViews.empty() ? nullptr : object->bar();
+            const auto found = bar != nullptr ? barViews.find(bar) : barViews.end();
+            if (found != barViews.end() && found->second->bar() == bar &&
+                found->second->superview() != nullptr) {
+                updateViewOfObjectIn(*found->second, object);
+            } else {
                 objectShouldUpdateView(object);
             }
         }
     };
-    refreshEach(buffer.symbolsRefresh());
-    refreshEach(buffer.chordsRefresh());
-    refreshEach(buffer.notesRefresh());
+    {
+        // As for the rebuilt lines and bars above: the object views that the refreshes take down leave the
+        // editor view in one pass.
+        std::optional<platform::View::BatchedRemoval> objectBatch;
+        if (objectCount > 1) {
+            objectBatch.emplace(*editorView_);
+            fitsFrameAfterRebuilds_ = true;
+        }
+        refreshEach(buffer.symbolsRefresh());
+        refreshEach(buffer.chordsRefresh());
+        refreshEach(buffer.notesRefresh());
+    }
+    if (fitsFrameAfterRebuilds_) {
+        fitsFrameAfterRebuilds_ = false;
+        adjustViewFrame();
+    }
     // A rebuilt line or page has new bar views: the bar selected before is selected again in its new view.
     if (TOVEditorBarView* old = editorView_->selectedBar(); old != nullptr && old->superview() == nullptr) {
         editorView_->selectBar(selected);
@@ -350,7 +392,11 @@ void TOVEditorViewController::objectShouldUpdateView(TOVManagedObject* object) {
     if (layoutView == nullptr) {
         return;
     }
-    layoutView->objectShouldUpdateView(static_cast<Symbol*>(object));
+    updateViewOfObjectIn(*layoutView, static_cast<Symbol*>(object));
+}
+
+void TOVEditorViewController::updateViewOfObjectIn(TOVLayoutView& layoutView, Symbol* symbol) {
+    layoutView.objectShouldUpdateView(symbol);
     ++rebuildCounts_.objectViews;
-    rebuildCounts_.rebuiltObjects.push_back(object);
+    rebuildCounts_.rebuiltObjects.push_back(symbol);
 }

@@ -104,8 +104,16 @@ std::vector<Bar*> Line::barArray() const {
 }
 
 std::uint64_t Line::order() const {
-    const std::vector<Bar*> bars = barArray();
-    return bars.empty() ? 0 : bars.front()->num() + 1;
+    // One past the lowest bar number, 0 without bars: the lowest is found without sorting the bars.
+    const std::vector<Bar*> bars = this->bars();
+    if (bars.empty()) {
+        return 0;
+    }
+    std::uint64_t lowest = bars.front()->num();
+    for (const Bar* bar : bars) {
+        lowest = std::min(lowest, bar->num());
+    }
+    return lowest + 1;
 }
 
 Line* Line::altarnativePart() const {

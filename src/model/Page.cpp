@@ -6,6 +6,8 @@
 #include "platform/data/ManagedObjectContext.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -54,7 +56,17 @@ std::vector<Line*> Page::lines() const {
 
 std::vector<Line*> Page::lineArray() const {
     std::vector<Line*> lines = this->lines();
-    std::stable_sort(lines.begin(), lines.end(), [](Line* a, Line* b) { return a->order() < b->order(); });
+    // Each line's order looks at all its bars: it is worked out once per line, not once per comparison.
+    std::vector<std::pair<std::uint64_t, Line*>> keyed;
+    keyed.reserve(lines.size());
+    for (Line* line : lines) {
+        keyed.emplace_back(line->order(), line);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        lines[i] = keyed[i].second;
+    }
     return lines;
 }
 
