@@ -186,7 +186,7 @@ void Bar::setLongRest(std::uint64_t bars) {
 // ---- Relationships ----------------------------------------------------------------------------------------
 
 Line* Bar::line() const {
-    return toOne<Line>(keys::line);
+    return toOneOf<Line>(keys::line);
 }
 
 void Bar::setLine(Line* target) {
@@ -241,19 +241,19 @@ void Bar::setLine(Line* target) {
 }
 
 std::vector<Note*> Bar::notes() const {
-    return toManyAs<Note>(keys::notes);
+    return toManyOf<Note>(keys::notes);
 }
 
 std::vector<Chord*> Bar::chords() const {
-    return toManyAs<Chord>(keys::chords);
+    return toManyOf<Chord>(keys::chords);
 }
 
 std::vector<Symbol*> Bar::symbols() const {
-    return toManyAs<Symbol>(keys::symbols);
+    return toManyOf<Symbol>(keys::symbols);
 }
 
 std::vector<SymbolTools*> Bar::toolsFollowedBy() const {
-    return toManyAs<SymbolTools>(keys::toolsFollowedBy);
+    return toManyOf<SymbolTools>(keys::toolsFollowedBy);
 }
 
 std::vector<Note*> Bar::noteArray() const {

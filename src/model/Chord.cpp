@@ -86,7 +86,7 @@ void Chord::setChordElems(const TOVChordElems& elems) {
 }
 
 Bar* Chord::bar() const {
-    return toOne<Bar>(keys::barOfChord);
+    return toOneOf<Bar>(keys::barOfChord);
 }
 
 void Chord::setBar(Bar* bar) {

@@ -66,7 +66,7 @@ void ChordHistory::setChordElems(const TOVChordElems& elems) {
 }
 
 Document* ChordHistory::document() const {
-    return toOne<Document>(keys::document);
+    return toOneOf<Document>(keys::document);
 }
 
 void ChordHistory::setDocument(Document* document) {

@@ -97,19 +97,19 @@ void Document::setCoreDataController(std::shared_ptr<TOVCoreDataController> cont
 }
 
 Song* Document::song() const {
-    return toOne<Song>(keys::song);
+    return toOneOf<Song>(keys::song);
 }
 
 std::vector<Page*> Document::pages() const {
-    return toManyAs<Page>(keys::pages);
+    return toManyOf<Page>(keys::pages);
 }
 
 std::vector<Symbol*> Document::symbols() const {
-    return toManyAs<Symbol>(keys::symbols);
+    return toManyOf<Symbol>(keys::symbols);
 }
 
 std::vector<ChordHistory*> Document::chordHistory() const {
-    return toManyAs<ChordHistory>(keys::chordHistory);
+    return toManyOf<ChordHistory>(keys::chordHistory);
 }
 
 std::vector<Page*> Document::pageArray() const {

@@ -88,7 +88,7 @@ Page* Line::page() const {
     if (Line* upper = this->upper()) {
         return upper->page();
     }
-    return toOne<Page>(keys::page);
+    return toOneOf<Page>(keys::page);
 }
 
 void Line::setPage(Page* page) {
@@ -100,15 +100,15 @@ void Line::setPage(Page* page) {
 }
 
 Line* Line::upper() const {
-    return toOne<Line>(keys::upper);
+    return toOneOf<Line>(keys::upper);
 }
 
 Line* Line::lower() const {
-    return toOne<Line>(keys::lower);
+    return toOneOf<Line>(keys::lower);
 }
 
 std::vector<Bar*> Line::bars() const {
-    return toManyAs<Bar>(keys::bars);
+    return toManyOf<Bar>(keys::bars);
 }
 
 std::vector<Bar*> Line::barArray() const {

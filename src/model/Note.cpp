@@ -62,7 +62,7 @@ void Note::setHeightRight(double height) {
 }
 
 Bar* Note::bar() const {
-    return toOne<Bar>(keys::barOfNote);
+    return toOneOf<Bar>(keys::barOfNote);
 }
 
 void Note::setBar(Bar* bar) {
@@ -72,7 +72,7 @@ void Note::setBar(Bar* bar) {
 }
 
 std::vector<NoteUnit*> Note::units() const {
-    return toManyAs<NoteUnit>(keys::units);
+    return toManyOf<NoteUnit>(keys::units);
 }
 
 const std::vector<NoteUnit*>& Note::sortedUnits() const {
@@ -107,8 +107,8 @@ std::uint64_t Note::timing() const {
 
 std::uint64_t Note::duration() const {
     std::uint64_t sum = 0;
-    for (const platform::ManagedObject* member : toMany(keys::units)) {
-        if (const auto* unit = dynamic_cast<const NoteUnit*>(member)) {
+    for (platform::ManagedObject* member : toMany(keys::units)) {
+        if (const NoteUnit* unit = ofDestinationClass<NoteUnit>(member)) {
             sum += unit->duration();
         }
     }

@@ -69,7 +69,7 @@ void NoteTone::setHead(int head) {
 }
 
 NoteUnit* NoteTone::unit() const {
-    return toOne<NoteUnit>(keys::unit);
+    return toOneOf<NoteUnit>(keys::unit);
 }
 
 void NoteTone::setUnit(NoteUnit* unit) {
@@ -87,19 +87,19 @@ Bar* NoteTone::bar() const {
 }
 
 SymbolAccidental* NoteTone::accidental() const {
-    return toOne<SymbolAccidental>(keys::accidental);
+    return toOneOf<SymbolAccidental>(keys::accidental);
 }
 
 std::vector<SymbolInNote*> NoteTone::articulations() const {
-    return toManyAs<SymbolInNote>(keys::articulations);
+    return toManyOf<SymbolInNote>(keys::articulations);
 }
 
 Tie* NoteTone::tieRight() const {
-    return toOne<Tie>(keys::tieRight);
+    return toOneOf<Tie>(keys::tieRight);
 }
 
 Tie* NoteTone::tieLeft() const {
-    return toOne<Tie>(keys::tieLeft);
+    return toOneOf<Tie>(keys::tieLeft);
 }
 
 void NoteTone::deleteObject(platform::ManagedObject* object) {

@@ -69,7 +69,7 @@ std::uint64_t NoteUnit::duration() const {
 }
 
 Note* NoteUnit::note() const {
-    return toOne<Note>(keys::note);
+    return toOneOf<Note>(keys::note);
 }
 
 void NoteUnit::setNote(Note* note) {
@@ -82,7 +82,7 @@ Bar* NoteUnit::bar() const {
 }
 
 std::vector<NoteTone*> NoteUnit::tones() const {
-    return toManyAs<NoteTone>(keys::tones);
+    return toManyOf<NoteTone>(keys::tones);
 }
 
 std::vector<NoteTone*> NoteUnit::toneArray() const {
@@ -102,8 +102,8 @@ std::vector<NoteTone*> NoteUnit::toneArrayAscending() const {
 int NoteUnit::kind() const {
     // Asked for every unit at every layout: the tones are looked at where they are stored, without a copy.
     bool hasTone = false;
-    for (const platform::ManagedObject* member : toMany(keys::tones)) {
-        if (const auto* tone = dynamic_cast<const NoteTone*>(member)) {
+    for (platform::ManagedObject* member : toMany(keys::tones)) {
+        if (const NoteTone* tone = ofDestinationClass<NoteTone>(member)) {
             if (tone->slash()) {
                 return KindSlash;
             }

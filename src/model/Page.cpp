@@ -53,7 +53,7 @@ void Page::setAPage(std::uint64_t aPage) {
 }
 
 Document* Page::document() const {
-    return toOne<Document>(keys::document);
+    return toOneOf<Document>(keys::document);
 }
 
 void Page::setDocument(Document* document) {
@@ -61,7 +61,7 @@ void Page::setDocument(Document* document) {
 }
 
 std::vector<Line*> Page::lines() const {
-    return toManyAs<Line>(keys::lines);
+    return toManyOf<Line>(keys::lines);
 }
 
 std::vector<Line*> Page::lineArray() const {

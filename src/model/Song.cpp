@@ -37,5 +37,5 @@ void Song::setIsDoubleRow(bool value) {
 }
 
 Document* Song::document() const {
-    return toOne<Document>(keys::document);
+    return toOneOf<Document>(keys::document);
 }

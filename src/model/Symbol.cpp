@@ -68,7 +68,7 @@ void Symbol::setInitialSize(platform::Size size) {
 }
 
 Bar* Symbol::bar() const {
-    return toOne<Bar>(keys::bar);
+    return toOneOf<Bar>(keys::bar);
 }
 
 void Symbol::setBar(Bar* bar) {
@@ -76,7 +76,7 @@ void Symbol::setBar(Bar* bar) {
 }
 
 Document* Symbol::document() const {
-    return toOne<Document>(keys::document);
+    return toOneOf<Document>(keys::document);
 }
 
 void Symbol::setDocument(Document* document) {

@@ -13,7 +13,7 @@ const platform::Key noteToneOfAccidental{"noteToneOfAccidental"};
 } // namespace
 
 NoteTone* SymbolAccidental::noteTone() const {
-    return toOne<NoteTone>(keys::noteToneOfAccidental);
+    return toOneOf<NoteTone>(keys::noteToneOfAccidental);
 }
 
 void SymbolAccidental::setNoteTone(NoteTone* tone) {

@@ -13,7 +13,7 @@ const platform::Key noteTone{"noteTone"};
 } // namespace
 
 NoteTone* SymbolInNote::noteTone() const {
-    return toOne<NoteTone>(keys::noteTone);
+    return toOneOf<NoteTone>(keys::noteTone);
 }
 
 void SymbolInNote::setNoteTone(NoteTone* tone) {

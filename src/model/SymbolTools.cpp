@@ -26,7 +26,7 @@ void SymbolTools::setFrameRelativeToBar(const platform::Rect& frame) {
 }
 
 Bar* SymbolTools::barFollowsTo() const {
-    return toOne<Bar>(keys::barFollowsTo);
+    return toOneOf<Bar>(keys::barFollowsTo);
 }
 
 void SymbolTools::setBarFollowsTo(Bar* bar) {

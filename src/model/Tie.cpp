@@ -13,7 +13,7 @@ const platform::Key toneRight{"toneRight"};
 } // namespace
 
 NoteTone* Tie::toneLeft() const {
-    return toOne<NoteTone>(keys::toneLeft);
+    return toOneOf<NoteTone>(keys::toneLeft);
 }
 
 void Tie::setToneLeft(NoteTone* tone) {
@@ -21,7 +21,7 @@ void Tie::setToneLeft(NoteTone* tone) {
 }
 
 NoteTone* Tie::toneRight() const {
-    return toOne<NoteTone>(keys::toneRight);
+    return toOneOf<NoteTone>(keys::toneRight);
 }
 
 void Tie::setToneRight(NoteTone* tone) {

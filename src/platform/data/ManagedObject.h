@@ -200,7 +200,7 @@ public:
     // check it and report a break of the contract.
     template <class T>
     T* toOneOf(const Key& key) const {
-        return checkedCast<T>(toOne(key));
+        return ofDestinationClass<T>(toOne(key));
     }
     void setToOne(std::string_view key, ManagedObject* object) {
         setToOneAt(relationshipIndexOrReport(key), object);
@@ -233,12 +233,28 @@ public:
         std::vector<T*> result;
         result.reserve(members.size());
         for (ManagedObject* o : members) {
-            result.push_back(checkedCast<T>(o));
+            result.push_back(ofDestinationClass<T>(o));
         }
         return result;
     }
-    std::size_t toManyCount(std::string_view key) const { return toMany(key).size(); }
-    std::size_t toManyCount(const Key& key) const { return toMany(key).size(); }
+    // An object read from a relationship as T, the class of every object of the destination entity (see
+    // toOneOf), for the callers that walk `toMany` in place.
+    template <class T>
+    static T* ofDestinationClass(ManagedObject* object) {
+#ifndef NDEBUG
+        if (!(dynamic_cast<T*>(object) == static_cast<T*>(object))) {
+            reportWrongClass();
+            return dynamic_cast<T*>(object);
+        }
+#endif
+        return static_cast<T*>(object);
+    }
+    std::size_t toManyCount(std::string_view key) const {
+        return toMany(key).size();
+    }
+    std::size_t toManyCount(const Key& key) const {
+        return toMany(key).size();
+    }
     bool toManyContains(std::string_view key, const ManagedObject* object) const {
         return membersContain(toMany(key), object);
     }
@@ -326,6 +342,7 @@ private:
     void sendWillChangeForKey(std::string_view name);
     void sendDidChangeForKey(std::string_view name);
 
+    static void reportWrongClass();
     template <class T>
     static std::vector<T*> membersOfClass(const std::vector<ManagedObject*>& members) {
         std::vector<T*> result;
@@ -338,17 +355,6 @@ private:
         return result;
     }
     static bool membersContain(const std::vector<ManagedObject*>& members, const ManagedObject* object);
-    template <class T>
-    static T* checkedCast(ManagedObject* object) {
-#ifndef NDEBUG
-        if (!(dynamic_cast<T*>(object) == static_cast<T*>(object))) {
-            reportWrongClass();
-            return dynamic_cast<T*>(object);
-        }
-#endif
-        return static_cast<T*>(object);
-    }
-    static void reportWrongClass();
     void sendWillChange(const Change& change);
     void sendDidChange(const Change& change);
 
