@@ -31,6 +31,27 @@
 
 namespace {
 
+// The keys this file reads and writes by; each finds its place in an entity once.
+namespace keys {
+const platform::Key barLineType{"barLineType"};
+const platform::Key chords{"chords"};
+const platform::Key clefType{"clefType"};
+const platform::Key height{"height"};
+const platform::Key keyType{"keyType"};
+const platform::Key line{"line"};
+const platform::Key longRest{"longRest"};
+const platform::Key notes{"notes"};
+const platform::Key num{"num"};
+const platform::Key symbols{"symbols"};
+const platform::Key timeType{"timeType"};
+const platform::Key toolsFollowedBy{"toolsFollowedBy"};
+const platform::Key width{"width"};
+} // namespace keys
+
+} // namespace
+
+namespace {
+
 struct Metre {
     std::uint64_t beat;
     std::uint64_t bar;
@@ -58,41 +79,41 @@ Document* documentOf(const Line* line) {
 } // namespace
 
 void Bar::privateInit() {
-    width_ = doubleValue("width");
-    num_ = unsignedValue("num");
-    barLineType_ = static_cast<int>(intValue("barLineType", TOVBarlineSingle));
-    longRest_ = unsignedValue("longRest");
-    clefType_ = static_cast<int>(intValue("clefType"));
-    keyType_ = static_cast<int>(intValue("keyType"));
-    timeType_ = static_cast<int>(intValue("timeType"));
-    height_ = doubleValue("height");
+    width_ = doubleValue(keys::width);
+    num_ = unsignedValue(keys::num);
+    barLineType_ = static_cast<int>(intValue(keys::barLineType, TOVBarlineSingle));
+    longRest_ = unsignedValue(keys::longRest);
+    clefType_ = static_cast<int>(intValue(keys::clefType));
+    keyType_ = static_cast<int>(intValue(keys::keyType));
+    timeType_ = static_cast<int>(intValue(keys::timeType));
+    height_ = doubleValue(keys::height);
 }
 
 void Bar::storeInsertionDefaults() {
-    setPrimitiveValue("barLineType", TOVBarlineSingle);
+    setPrimitiveValue(keys::barLineType, TOVBarlineSingle);
 }
 
 // ---- Setters ----------------------------------------------------------------------------------------------
 
 void Bar::justSetNum(std::uint64_t num) {
-    storeAndCache("num", num_, num);
+    storeAndCache(keys::num, num_, num);
 }
 
 void Bar::justSetBarLineType(int type) {
-    storeAndCache("barLineType", barLineType_, type);
+    storeAndCache(keys::barLineType, barLineType_, type);
 }
 
 // Width and height are stored in single precision; the cache keeps what the store holds.
 void Bar::justSetWidth(double width) {
-    storeAndCache("width", width_, singlePrecision(width));
+    storeAndCache(keys::width, width_, singlePrecision(width));
 }
 
 void Bar::justSetHeight(double height) {
-    storeAndCache("height", height_, singlePrecision(height));
+    storeAndCache(keys::height, height_, singlePrecision(height));
 }
 
 void Bar::justSetLine(Line* line) {
-    setToOne("line", line);
+    setToOne(keys::line, line);
 }
 
 bool Bar::isInLowerLine() const {
@@ -139,7 +160,7 @@ void Bar::setHeight(double height) {
 }
 
 template <typename T>
-void Bar::setPlain(std::string_view key, T value, T Bar::*field) {
+void Bar::setPlain(const platform::Key& key, T value, T Bar::*field) {
     if (value == this->*field) {
         return;
     }
@@ -147,25 +168,25 @@ void Bar::setPlain(std::string_view key, T value, T Bar::*field) {
 }
 
 void Bar::setClefType(int type) {
-    setPlain("clefType", type, &Bar::clefType_);
+    setPlain(keys::clefType, type, &Bar::clefType_);
 }
 
 void Bar::setKeyType(int type) {
-    setPlain("keyType", type, &Bar::keyType_);
+    setPlain(keys::keyType, type, &Bar::keyType_);
 }
 
 void Bar::setTimeType(int type) {
-    setPlain("timeType", type, &Bar::timeType_);
+    setPlain(keys::timeType, type, &Bar::timeType_);
 }
 
 void Bar::setLongRest(std::uint64_t bars) {
-    setPlain("longRest", bars, &Bar::longRest_);
+    setPlain(keys::longRest, bars, &Bar::longRest_);
 }
 
 // ---- Relationships ----------------------------------------------------------------------------------------
 
 Line* Bar::line() const {
-    return toOne<Line>("line");
+    return toOneOf<Line>(keys::line);
 }
 
 void Bar::setLine(Line* target) {
@@ -220,19 +241,19 @@ void Bar::setLine(Line* target) {
 }
 
 std::vector<Note*> Bar::notes() const {
-    return toManyAs<Note>("notes");
+    return toManyOf<Note>(keys::notes);
 }
 
 std::vector<Chord*> Bar::chords() const {
-    return toManyAs<Chord>("chords");
+    return toManyOf<Chord>(keys::chords);
 }
 
 std::vector<Symbol*> Bar::symbols() const {
-    return toManyAs<Symbol>("symbols");
+    return toManyOf<Symbol>(keys::symbols);
 }
 
 std::vector<SymbolTools*> Bar::toolsFollowedBy() const {
-    return toManyAs<SymbolTools>("toolsFollowedBy");
+    return toManyOf<SymbolTools>(keys::toolsFollowedBy);
 }
 
 std::vector<Note*> Bar::noteArray() const {
@@ -398,8 +419,8 @@ bool Bar::canInsertSymbol(int type) const {
     }
     switch (type) {
     case TOVSymbolLongRest:
-        return symbolsOfGroupSpecific().empty() && longRest_ == 0 && toManyCount("notes") == 0 &&
-               toManyCount("chords") == 0;
+        return symbolsOfGroupSpecific().empty() && longRest_ == 0 && toManyCount(keys::notes) == 0 &&
+               toManyCount(keys::chords) == 0;
     case TOVSymbolRepeatPrevBar1:
         return repeatPrevBarMode() == 0;
     case TOVSymbolRepeatPrevBar2: {

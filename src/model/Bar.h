@@ -233,7 +233,7 @@ private:
     std::vector<NoteTone*> allTones() const;
     void shiftTonesBy(std::int64_t steps);
     template <typename T>
-    void setPlain(std::string_view key, T value, T Bar::*field);
+    void setPlain(const platform::Key& key, T value, T Bar::*field);
 
     std::uint64_t num_ = 0;
     int barLineType_ = TOVBarlineSingle;

@@ -4,26 +4,42 @@
 #include "model/ChordSnapShot.h"
 #include "model/TOVCoreDataController.h"
 
+namespace {
+
+// The keys this file reads and writes by; each finds its place in an entity once.
+namespace keys {
+const platform::Key barOfChord{"barOfChord"};
+const platform::Key elemStep1{"elemStep1"};
+const platform::Key elemStep2{"elemStep2"};
+const platform::Key elemStep3{"elemStep3"};
+const platform::Key elemStepBase{"elemStepBase"};
+const platform::Key index{"index"};
+const platform::Key order{"order"};
+const platform::Key timing{"timing"};
+} // namespace keys
+
+} // namespace
+
 void Chord::privateInit() {
     Symbol::privateInit();
     const TOVChordElems none;
-    elemStep1_ = static_cast<int>(intValue("elemStep1", none.elemStep1));
-    elemStep2_ = static_cast<int>(intValue("elemStep2", none.elemStep2));
-    elemStep3_ = static_cast<int>(intValue("elemStep3", none.elemStep3));
-    elemStepBase_ = static_cast<int>(intValue("elemStepBase", none.elemStepBase));
-    timing_ = unsignedValue("timing");
-    index_ = unsignedValue("index");
-    order_ = unsignedValue("order");
+    elemStep1_ = static_cast<int>(intValue(keys::elemStep1, none.elemStep1));
+    elemStep2_ = static_cast<int>(intValue(keys::elemStep2, none.elemStep2));
+    elemStep3_ = static_cast<int>(intValue(keys::elemStep3, none.elemStep3));
+    elemStepBase_ = static_cast<int>(intValue(keys::elemStepBase, none.elemStepBase));
+    timing_ = unsignedValue(keys::timing);
+    index_ = unsignedValue(keys::index);
+    order_ = unsignedValue(keys::order);
 }
 
-void Chord::setIntForKey(std::string_view key, int& field, int value) {
+void Chord::setIntForKey(const platform::Key& key, int& field, int value) {
     if (isUndoRedoing() || value == field) {
         return;
     }
     storeAndCache(key, field, value);
 }
 
-void Chord::setUnsignedForKey(std::string_view key, std::uint64_t& field, std::uint64_t value) {
+void Chord::setUnsignedForKey(const platform::Key& key, std::uint64_t& field, std::uint64_t value) {
     if (isUndoRedoing() || value == field) {
         return;
     }
@@ -31,31 +47,31 @@ void Chord::setUnsignedForKey(std::string_view key, std::uint64_t& field, std::u
 }
 
 void Chord::setElemStep1(int value) {
-    setIntForKey("elemStep1", elemStep1_, value);
+    setIntForKey(keys::elemStep1, elemStep1_, value);
 }
 
 void Chord::setElemStep2(int value) {
-    setIntForKey("elemStep2", elemStep2_, value);
+    setIntForKey(keys::elemStep2, elemStep2_, value);
 }
 
 void Chord::setElemStep3(int value) {
-    setIntForKey("elemStep3", elemStep3_, value);
+    setIntForKey(keys::elemStep3, elemStep3_, value);
 }
 
 void Chord::setElemStepBase(int value) {
-    setIntForKey("elemStepBase", elemStepBase_, value);
+    setIntForKey(keys::elemStepBase, elemStepBase_, value);
 }
 
 void Chord::setTiming(std::uint64_t value) {
-    setUnsignedForKey("timing", timing_, value);
+    setUnsignedForKey(keys::timing, timing_, value);
 }
 
 void Chord::setIndex(std::uint64_t value) {
-    setUnsignedForKey("index", index_, value);
+    setUnsignedForKey(keys::index, index_, value);
 }
 
 void Chord::setOrder(std::uint64_t value) {
-    setUnsignedForKey("order", order_, value);
+    setUnsignedForKey(keys::order, order_, value);
 }
 
 TOVChordElems Chord::chordElems() const {
@@ -70,12 +86,12 @@ void Chord::setChordElems(const TOVChordElems& elems) {
 }
 
 Bar* Chord::bar() const {
-    return toOne<Bar>("barOfChord");
+    return toOneOf<Bar>(keys::barOfChord);
 }
 
 void Chord::setBar(Bar* bar) {
     if (bar != this->bar()) {
-        setToOne("barOfChord", bar);
+        setToOne(keys::barOfChord, bar);
     }
 }
 

@@ -59,8 +59,8 @@ protected:
     bool isObservedKey(std::string_view key) const override;
 
 private:
-    void setIntForKey(std::string_view key, int& field, int value);
-    void setUnsignedForKey(std::string_view key, std::uint64_t& field, std::uint64_t value);
+    void setIntForKey(const platform::Key& key, int& field, int value);
+    void setUnsignedForKey(const platform::Key& key, std::uint64_t& field, std::uint64_t value);
 
     int elemStep1_ = TOVChordNoStep;
     int elemStep2_ = TOVChordPlainTriad;

@@ -2,15 +2,29 @@
 
 #include "model/Document.h"
 
+namespace {
+
+// The keys this file reads and writes by; each finds its place in an entity once.
+namespace keys {
+const platform::Key document{"document"};
+const platform::Key elemStep1{"elemStep1"};
+const platform::Key elemStep2{"elemStep2"};
+const platform::Key elemStep3{"elemStep3"};
+const platform::Key elemStepBase{"elemStepBase"};
+const platform::Key index{"index"};
+} // namespace keys
+
+} // namespace
+
 void ChordHistory::privateInit() {
-    elemStep1_ = static_cast<int>(intValue("elemStep1", 17));
-    elemStep2_ = static_cast<int>(intValue("elemStep2", 12));
-    elemStep3_ = static_cast<int>(intValue("elemStep3", 70));
-    elemStepBase_ = static_cast<int>(intValue("elemStepBase", 17));
-    index_ = unsignedValue("index");
+    elemStep1_ = static_cast<int>(intValue(keys::elemStep1, 17));
+    elemStep2_ = static_cast<int>(intValue(keys::elemStep2, 12));
+    elemStep3_ = static_cast<int>(intValue(keys::elemStep3, 70));
+    elemStepBase_ = static_cast<int>(intValue(keys::elemStepBase, 17));
+    index_ = unsignedValue(keys::index);
 }
 
-void ChordHistory::setIntForKey(std::string_view key, int& field, int value) {
+void ChordHistory::setIntForKey(const platform::Key& key, int& field, int value) {
     if (value == field) {
         return;
     }
@@ -18,26 +32,26 @@ void ChordHistory::setIntForKey(std::string_view key, int& field, int value) {
 }
 
 void ChordHistory::setElemStep1(int value) {
-    setIntForKey("elemStep1", elemStep1_, value);
+    setIntForKey(keys::elemStep1, elemStep1_, value);
 }
 
 void ChordHistory::setElemStep2(int value) {
-    setIntForKey("elemStep2", elemStep2_, value);
+    setIntForKey(keys::elemStep2, elemStep2_, value);
 }
 
 void ChordHistory::setElemStep3(int value) {
-    setIntForKey("elemStep3", elemStep3_, value);
+    setIntForKey(keys::elemStep3, elemStep3_, value);
 }
 
 void ChordHistory::setElemStepBase(int value) {
-    setIntForKey("elemStepBase", elemStepBase_, value);
+    setIntForKey(keys::elemStepBase, elemStepBase_, value);
 }
 
 void ChordHistory::setIndex(std::uint64_t value) {
     if (value == index_) {
         return;
     }
-    storeAndCache("index", index_, value);
+    storeAndCache(keys::index, index_, value);
 }
 
 TOVChordElems ChordHistory::chordElems() const {
@@ -52,9 +66,9 @@ void ChordHistory::setChordElems(const TOVChordElems& elems) {
 }
 
 Document* ChordHistory::document() const {
-    return toOne<Document>("document");
+    return toOneOf<Document>(keys::document);
 }
 
 void ChordHistory::setDocument(Document* document) {
-    setToOne("document", document);
+    setToOne(keys::document, document);
 }

@@ -36,7 +36,7 @@ protected:
     void privateInit() override;
 
 private:
-    void setIntForKey(std::string_view key, int& field, int value);
+    void setIntForKey(const platform::Key& key, int& field, int value);
 
     int elemStep1_ = TOVChordNoStep;
     int elemStep2_ = TOVChordPlainTriad;

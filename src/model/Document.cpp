@@ -25,6 +25,21 @@
 
 namespace {
 
+// The keys this file reads and writes by; each finds its place in an entity once.
+namespace keys {
+const platform::Key barNumberShow{"barNumberShow"};
+const platform::Key chordHistory{"chordHistory"};
+const platform::Key pages{"pages"};
+const platform::Key plugInFontID{"plugInFontID"};
+const platform::Key plugInFontName{"plugInFontName"};
+const platform::Key song{"song"};
+const platform::Key symbols{"symbols"};
+} // namespace keys
+
+} // namespace
+
+namespace {
+
 const QString kDefaultFont = QStringLiteral("Default");
 
 template <typename T>
@@ -36,37 +51,37 @@ T* insert(const Document* document, std::string_view entityName) {
 } // namespace
 
 void Document::didInitialize() {
-    if (!hasValue("plugInFontID")) {
-        setPrimitiveValue("plugInFontID", kDefaultFont.toStdString());
+    if (!hasValue(keys::plugInFontID)) {
+        setPrimitiveValue(keys::plugInFontID, kDefaultFont.toStdString());
     }
-    if (!hasValue("plugInFontName")) {
-        setPrimitiveValue("plugInFontName", kDefaultFont.toStdString());
+    if (!hasValue(keys::plugInFontName)) {
+        setPrimitiveValue(keys::plugInFontName, kDefaultFont.toStdString());
     }
 }
 
 std::uint64_t Document::barNumberShow() const {
-    return unsignedValue("barNumberShow");
+    return unsignedValue(keys::barNumberShow);
 }
 
 void Document::setBarNumberShow(std::uint64_t value) {
-    setValue("barNumberShow", value);
+    setValue(keys::barNumberShow, value);
 }
 
 QString Document::plugInFontID() const {
-    return QString::fromStdString(stringValue("plugInFontID"));
+    return QString::fromStdString(stringValue(keys::plugInFontID));
 }
 
 void Document::setPlugInFontID(const QString& fontID) {
     // setValue does nothing when the stored text is the same.
-    setValue("plugInFontID", fontID.toStdString());
+    setValue(keys::plugInFontID, fontID.toStdString());
 }
 
 QString Document::plugInFontName() const {
-    return QString::fromStdString(stringValue("plugInFontName"));
+    return QString::fromStdString(stringValue(keys::plugInFontName));
 }
 
 void Document::setPlugInFontName(const QString& fontName) {
-    setValue("plugInFontName", fontName.toStdString());
+    setValue(keys::plugInFontName, fontName.toStdString());
 }
 
 Document::~Document() {
@@ -82,19 +97,19 @@ void Document::setCoreDataController(std::shared_ptr<TOVCoreDataController> cont
 }
 
 Song* Document::song() const {
-    return toOne<Song>("song");
+    return toOneOf<Song>(keys::song);
 }
 
 std::vector<Page*> Document::pages() const {
-    return toManyAs<Page>("pages");
+    return toManyOf<Page>(keys::pages);
 }
 
 std::vector<Symbol*> Document::symbols() const {
-    return toManyAs<Symbol>("symbols");
+    return toManyOf<Symbol>(keys::symbols);
 }
 
 std::vector<ChordHistory*> Document::chordHistory() const {
-    return toManyAs<ChordHistory>("chordHistory");
+    return toManyOf<ChordHistory>(keys::chordHistory);
 }
 
 std::vector<Page*> Document::pageArray() const {
@@ -129,7 +144,7 @@ ChordHistory* Document::createNewChordHistoryWithElemsIndex(const TOVChordElems&
     }
     entry->setChordElems(elems);
     entry->setDocument(this);
-    entry->setIndex(toManyCount("chordHistory"));
+    entry->setIndex(toManyCount(keys::chordHistory));
     processPendingChanges();
     return entry;
 }
@@ -139,7 +154,7 @@ Song* Document::createNewSong() {
     if (!song) {
         return nullptr;
     }
-    setToOne("song", song);
+    setToOne(keys::song, song);
     processPendingChanges();
     return song;
 }

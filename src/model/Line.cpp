@@ -12,6 +12,20 @@
 
 namespace {
 
+// The keys this file reads and writes by; each finds its place in an entity once.
+namespace keys {
+const platform::Key bars{"bars"};
+const platform::Key firstBarLineType{"firstBarLineType"};
+const platform::Key lower{"lower"};
+const platform::Key page{"page"};
+const platform::Key partition{"partition"};
+const platform::Key upper{"upper"};
+} // namespace keys
+
+} // namespace
+
+namespace {
+
 // The line width unit: the bar widths of a full line add up to this.
 constexpr std::uint64_t kLineWidth = 520;
 // Widths within this distance of the expected total are left as the user set them.
@@ -20,25 +34,25 @@ constexpr double kWidthTolerance = 2.0;
 } // namespace
 
 void Line::privateInit() {
-    partition_ = unsignedValue("partition");
-    firstBarLineType_ = static_cast<int>(intValue("firstBarLineType", TOVBarlineSingle));
+    partition_ = unsignedValue(keys::partition);
+    firstBarLineType_ = static_cast<int>(intValue(keys::firstBarLineType, TOVBarlineSingle));
 }
 
 void Line::storeInsertionDefaults() {
-    setPrimitiveValue("partition", 4);
+    setPrimitiveValue(keys::partition, 4);
     partition_ = 4;
 }
 
 void Line::justSetPartition(std::uint64_t partition) {
-    storeAndCache("partition", partition_, partition);
+    storeAndCache(keys::partition, partition_, partition);
 }
 
 void Line::justSetFirstBarLineType(int type) {
-    storeAndCache("firstBarLineType", firstBarLineType_, type);
+    storeAndCache(keys::firstBarLineType, firstBarLineType_, type);
 }
 
 void Line::justSetPage(Page* page) {
-    setToOne("page", page);
+    setToOne(keys::page, page);
 }
 
 void Line::setPartition(std::uint64_t partition) {
@@ -74,7 +88,7 @@ Page* Line::page() const {
     if (Line* upper = this->upper()) {
         return upper->page();
     }
-    return toOne<Page>("page");
+    return toOneOf<Page>(keys::page);
 }
 
 void Line::setPage(Page* page) {
@@ -86,15 +100,15 @@ void Line::setPage(Page* page) {
 }
 
 Line* Line::upper() const {
-    return toOne<Line>("upper");
+    return toOneOf<Line>(keys::upper);
 }
 
 Line* Line::lower() const {
-    return toOne<Line>("lower");
+    return toOneOf<Line>(keys::lower);
 }
 
 std::vector<Bar*> Line::bars() const {
-    return toManyAs<Bar>("bars");
+    return toManyOf<Bar>(keys::bars);
 }
 
 std::vector<Bar*> Line::barArray() const {
@@ -177,7 +191,7 @@ Line* Line::createLowerLineWithCreateEmptyBars(bool createEmptyBars) {
     }
     line->justSetFirstBarLineType(firstBarLineType_);
     line->justSetPartition(partition_);
-    line->setToOne("upper", this);
+    line->setToOne(keys::upper, this);
     if (createEmptyBars) {
         for (Bar* bar : barArray()) {
             line->createNewBarWithNumberWidthBarlineType(bar->num(), bar->width(), bar->barLineType());
@@ -391,11 +405,11 @@ void Line::didChange(const platform::Change& change) {
     if (change.key == "bars") {
         controller->lineDidUpdateBars(this);
     } else if (change.key == "firstBarLineType") {
-        if (intValue("firstBarLineType") != 0) {
+        if (intValue(keys::firstBarLineType) != 0) {
             controller->lineDidUpdateFirstBarlineType(this);
         }
     } else if (change.key == "partition") {
-        if (unsignedValue("partition") != 0) {
+        if (unsignedValue(keys::partition) != 0) {
             controller->lineDidUpdatePartition(this);
         }
     } else if (change.key == "lower") {

@@ -12,6 +12,19 @@
 
 namespace {
 
+// The keys this file reads and writes by; each finds its place in an entity once.
+namespace keys {
+const platform::Key barOfNote{"barOfNote"};
+const platform::Key heightLeft{"heightLeft"};
+const platform::Key heightRight{"heightRight"};
+const platform::Key type{"type"};
+const platform::Key units{"units"};
+} // namespace keys
+
+} // namespace
+
+namespace {
+
 constexpr double kInsertedHeight = 15.0;
 // A united tuplet slot this long or longer is taken out of its beam.
 constexpr std::uint64_t kUnbeamedSlot = 160;
@@ -20,19 +33,19 @@ constexpr std::uint64_t kUnbeamedSlot = 160;
 
 void Note::privateInit() {
     Symbol::privateInit();
-    heightLeft_ = doubleValue("heightLeft");
-    heightRight_ = doubleValue("heightRight");
+    heightLeft_ = doubleValue(keys::heightLeft);
+    heightRight_ = doubleValue(keys::heightRight);
 }
 
 void Note::storeInsertionDefaults() {
     Symbol::storeInsertionDefaults();
-    setPrimitiveValue("type", SymbolTypeNote);
-    setPrimitiveValue("heightLeft", kInsertedHeight);
-    setPrimitiveValue("heightRight", kInsertedHeight);
+    setPrimitiveValue(keys::type, SymbolTypeNote);
+    setPrimitiveValue(keys::heightLeft, kInsertedHeight);
+    setPrimitiveValue(keys::heightRight, kInsertedHeight);
     privateInit();
 }
 
-void Note::setHeight(std::string_view key, double& field, double height) {
+void Note::setHeight(const platform::Key& key, double& field, double height) {
     const double stored = singlePrecision(height);
     if (isUndoRedoing() || stored == field) {
         return;
@@ -41,25 +54,25 @@ void Note::setHeight(std::string_view key, double& field, double height) {
 }
 
 void Note::setHeightLeft(double height) {
-    setHeight("heightLeft", heightLeft_, height);
+    setHeight(keys::heightLeft, heightLeft_, height);
 }
 
 void Note::setHeightRight(double height) {
-    setHeight("heightRight", heightRight_, height);
+    setHeight(keys::heightRight, heightRight_, height);
 }
 
 Bar* Note::bar() const {
-    return toOne<Bar>("barOfNote");
+    return toOneOf<Bar>(keys::barOfNote);
 }
 
 void Note::setBar(Bar* bar) {
     if (bar != this->bar()) {
-        setToOne("barOfNote", bar);
+        setToOne(keys::barOfNote, bar);
     }
 }
 
 std::vector<NoteUnit*> Note::units() const {
-    return toManyAs<NoteUnit>("units");
+    return toManyOf<NoteUnit>(keys::units);
 }
 
 const std::vector<NoteUnit*>& Note::sortedUnits() const {
@@ -94,8 +107,8 @@ std::uint64_t Note::timing() const {
 
 std::uint64_t Note::duration() const {
     std::uint64_t sum = 0;
-    for (const platform::ManagedObject* member : toMany("units")) {
-        if (const auto* unit = dynamic_cast<const NoteUnit*>(member)) {
+    for (platform::ManagedObject* member : toMany(keys::units)) {
+        if (const NoteUnit* unit = ofDestinationClass<NoteUnit>(member)) {
             sum += unit->duration();
         }
     }
@@ -103,12 +116,12 @@ std::uint64_t Note::duration() const {
 }
 
 bool Note::isSingle() const {
-    return toManyCount("units") == 1;
+    return toManyCount(keys::units) == 1;
 }
 
 bool Note::isBeam() const {
     const NoteUnit* first = firstUnit();
-    return toManyCount("units") >= 2 && first->group() == NoteUnit::GroupNote;
+    return toManyCount(keys::units) >= 2 && first->group() == NoteUnit::GroupNote;
 }
 
 bool Note::isTriplet() const {

@@ -96,7 +96,7 @@ protected:
     bool isObservedKey(std::string_view key) const override;
 
 private:
-    void setHeight(std::string_view key, double& field, double height);
+    void setHeight(const platform::Key& key, double& field, double height);
     // Walks from the unit towards one end of a tuplet beam, closing the beam on that side.
     void divideTupletBeamTowards(NoteUnit* unit, bool forward);
 

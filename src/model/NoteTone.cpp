@@ -17,6 +17,23 @@
 
 namespace {
 
+// The keys this file reads and writes by; each finds its place in an entity once.
+namespace keys {
+const platform::Key accidental{"accidental"};
+const platform::Key articulations{"articulations"};
+const platform::Key head{"head"};
+const platform::Key level{"level"};
+const platform::Key slash{"slash"};
+const platform::Key tieLeft{"tieLeft"};
+const platform::Key tieRight{"tieRight"};
+const platform::Key tones{"tones"};
+const platform::Key unit{"unit"};
+} // namespace keys
+
+} // namespace
+
+namespace {
+
 // The accidental types one step up and one step down, by the present type.
 constexpr int kAccidentalUp[] = {TOVAccidentalNatural, TOVAccidentalSharp, TOVAccidentalDoubleSharp,
                                  TOVAccidentalNone,    TOVAccidentalNone,  TOVAccidentalFlat};
@@ -26,13 +43,13 @@ constexpr int kAccidentalDown[] = {TOVAccidentalFlat,  TOVAccidentalNone,       
 } // namespace
 
 void NoteTone::privateInit() {
-    level_ = intValue("level");
-    slash_ = boolValue("slash");
-    head_ = static_cast<int>(intValue("head"));
+    level_ = intValue(keys::level);
+    slash_ = boolValue(keys::slash);
+    head_ = static_cast<int>(intValue(keys::head));
 }
 
 template <typename T>
-void NoteTone::setAttribute(std::string_view key, T& field, T value) {
+void NoteTone::setAttribute(const platform::Key& key, T& field, T value) {
     if (isUndoRedoing() || value == field) {
         return;
     }
@@ -40,23 +57,23 @@ void NoteTone::setAttribute(std::string_view key, T& field, T value) {
 }
 
 void NoteTone::setLevel(std::int64_t level) {
-    setAttribute("level", level_, level);
+    setAttribute(keys::level, level_, level);
 }
 
 void NoteTone::setSlash(bool slash) {
-    setAttribute("slash", slash_, slash);
+    setAttribute(keys::slash, slash_, slash);
 }
 
 void NoteTone::setHead(int head) {
-    setAttribute("head", head_, head);
+    setAttribute(keys::head, head_, head);
 }
 
 NoteUnit* NoteTone::unit() const {
-    return toOne<NoteUnit>("unit");
+    return toOneOf<NoteUnit>(keys::unit);
 }
 
 void NoteTone::setUnit(NoteUnit* unit) {
-    setToOne("unit", unit);
+    setToOne(keys::unit, unit);
 }
 
 Note* NoteTone::note() const {
@@ -70,19 +87,19 @@ Bar* NoteTone::bar() const {
 }
 
 SymbolAccidental* NoteTone::accidental() const {
-    return toOne<SymbolAccidental>("accidental");
+    return toOneOf<SymbolAccidental>(keys::accidental);
 }
 
 std::vector<SymbolInNote*> NoteTone::articulations() const {
-    return toManyAs<SymbolInNote>("articulations");
+    return toManyOf<SymbolInNote>(keys::articulations);
 }
 
 Tie* NoteTone::tieRight() const {
-    return toOne<Tie>("tieRight");
+    return toOneOf<Tie>(keys::tieRight);
 }
 
 Tie* NoteTone::tieLeft() const {
-    return toOne<Tie>("tieLeft");
+    return toOneOf<Tie>(keys::tieLeft);
 }
 
 void NoteTone::deleteObject(platform::ManagedObject* object) {
@@ -197,7 +214,7 @@ SymbolInNote* NoteTone::createNewArticulationWithTypeFrame(int type, const platf
 }
 
 void NoteTone::removeArticulation(SymbolInNote* articulation) {
-    if (!articulation || !toManyContains("articulations", articulation)) {
+    if (!articulation || !toManyContains(keys::articulations, articulation)) {
         return;
     }
     deleteObject(articulation);
@@ -402,7 +419,7 @@ void NoteTone::prepareForDeletion() {
     // The last tone of a plain note takes its unit along; a tuplet slot stays as a rest. When the unit
     // itself is going, there is nothing to do.
     NoteUnit* unit = this->unit();
-    if (unit && !unit->isDeleted() && unit->toManyCount("tones") == 1 &&
+    if (unit && !unit->isDeleted() && unit->toManyCount(keys::tones) == 1 &&
         unit->group() == NoteUnit::GroupNote) {
         deleteObject(unit);
     }

@@ -108,7 +108,7 @@ protected:
 
 private:
     template <typename T>
-    void setAttribute(std::string_view key, T& field, T value);
+    void setAttribute(const platform::Key& key, T& field, T value);
     int clefTypeOfBar() const;
     int keyTypeOfBar() const;
     // The position of this tone's spelling in the enharmonic list of its pitch, or -1; the list's size.

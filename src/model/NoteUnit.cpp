@@ -10,20 +10,34 @@
 
 namespace {
 
+// The keys this file reads and writes by; each finds its place in an entity once.
+namespace keys {
+const platform::Key beam{"beam"};
+const platform::Key duration{"duration"};
+const platform::Key note{"note"};
+const platform::Key timing{"timing"};
+const platform::Key tones{"tones"};
+const platform::Key type{"type"};
+} // namespace keys
+
+} // namespace
+
+namespace {
+
 constexpr double kRestHeight = 6.0;
 constexpr double kToneHeight = 15.0;
 
 } // namespace
 
 void NoteUnit::privateInit() {
-    type_ = static_cast<std::uint32_t>(unsignedValue("type"));
-    beam_ = static_cast<int>(intValue("beam"));
-    timing_ = unsignedValue("timing");
-    duration_ = unsignedValue("duration");
+    type_ = static_cast<std::uint32_t>(unsignedValue(keys::type));
+    beam_ = static_cast<int>(intValue(keys::beam));
+    timing_ = unsignedValue(keys::timing);
+    duration_ = unsignedValue(keys::duration);
 }
 
 template <typename T>
-void NoteUnit::setAttribute(std::string_view key, T& field, T value) {
+void NoteUnit::setAttribute(const platform::Key& key, T& field, T value) {
     if (isUndoRedoing() || value == field) {
         return;
     }
@@ -31,19 +45,19 @@ void NoteUnit::setAttribute(std::string_view key, T& field, T value) {
 }
 
 void NoteUnit::setType(std::uint32_t type) {
-    setAttribute("type", type_, type);
+    setAttribute(keys::type, type_, type);
 }
 
 void NoteUnit::setBeam(int beam) {
-    setAttribute("beam", beam_, beam);
+    setAttribute(keys::beam, beam_, beam);
 }
 
 void NoteUnit::setTiming(std::uint64_t timing) {
-    setAttribute("timing", timing_, timing);
+    setAttribute(keys::timing, timing_, timing);
 }
 
 void NoteUnit::setDuration(std::uint64_t duration) {
-    setAttribute("duration", duration_, duration);
+    setAttribute(keys::duration, duration_, duration);
 }
 
 std::uint64_t NoteUnit::duration() const {
@@ -55,11 +69,11 @@ std::uint64_t NoteUnit::duration() const {
 }
 
 Note* NoteUnit::note() const {
-    return toOne<Note>("note");
+    return toOneOf<Note>(keys::note);
 }
 
 void NoteUnit::setNote(Note* note) {
-    setToOne("note", note);
+    setToOne(keys::note, note);
 }
 
 Bar* NoteUnit::bar() const {
@@ -68,7 +82,7 @@ Bar* NoteUnit::bar() const {
 }
 
 std::vector<NoteTone*> NoteUnit::tones() const {
-    return toManyAs<NoteTone>("tones");
+    return toManyOf<NoteTone>(keys::tones);
 }
 
 std::vector<NoteTone*> NoteUnit::toneArray() const {
@@ -88,8 +102,8 @@ std::vector<NoteTone*> NoteUnit::toneArrayAscending() const {
 int NoteUnit::kind() const {
     // Asked for every unit at every layout: the tones are looked at where they are stored, without a copy.
     bool hasTone = false;
-    for (const platform::ManagedObject* member : toMany("tones")) {
-        if (const auto* tone = dynamic_cast<const NoteTone*>(member)) {
+    for (platform::ManagedObject* member : toMany(keys::tones)) {
+        if (const NoteTone* tone = ofDestinationClass<NoteTone>(member)) {
             if (tone->slash()) {
                 return KindSlash;
             }

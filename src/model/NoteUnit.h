@@ -100,7 +100,7 @@ private:
     void convertToRest();
     void convertFromRest(bool slash);
     template <typename T>
-    void setAttribute(std::string_view key, T& field, T value);
+    void setAttribute(const platform::Key& key, T& field, T value);
 
     std::uint32_t type_ = 0;
     int beam_ = 0;

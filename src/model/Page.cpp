@@ -11,6 +11,18 @@
 
 namespace {
 
+// The keys this file reads and writes by; each finds its place in an entity once.
+namespace keys {
+const platform::Key aPage{"aPage"};
+const platform::Key document{"document"};
+const platform::Key lines{"lines"};
+const platform::Key num{"num"};
+} // namespace keys
+
+} // namespace
+
+namespace {
+
 std::uint64_t slotsOf(const Line* line) {
     return line->lower() ? 2 : 1;
 }
@@ -18,12 +30,12 @@ std::uint64_t slotsOf(const Line* line) {
 } // namespace
 
 void Page::privateInit() {
-    num_ = unsignedValue("num");
-    aPage_ = unsignedValue("aPage");
+    num_ = unsignedValue(keys::num);
+    aPage_ = unsignedValue(keys::aPage);
 }
 
 void Page::storeInsertionDefaults() {
-    setPrimitiveValue("aPage", 10);
+    setPrimitiveValue(keys::aPage, 10);
     aPage_ = 10;
 }
 
@@ -31,27 +43,27 @@ void Page::setNum(std::uint64_t num) {
     if (num == num_) {
         return;
     }
-    storeAndCache("num", num_, num);
+    storeAndCache(keys::num, num_, num);
 }
 
 void Page::setAPage(std::uint64_t aPage) {
     if (aPage == aPage_) {
         return;
     }
-    storeAndCache("aPage", aPage_, aPage);
+    storeAndCache(keys::aPage, aPage_, aPage);
     adjustLines();
 }
 
 Document* Page::document() const {
-    return toOne<Document>("document");
+    return toOneOf<Document>(keys::document);
 }
 
 void Page::setDocument(Document* document) {
-    setToOne("document", document);
+    setToOne(keys::document, document);
 }
 
 std::vector<Line*> Page::lines() const {
-    return toManyAs<Line>("lines");
+    return toManyOf<Line>(keys::lines);
 }
 
 std::vector<Line*> Page::lineArray() const {
@@ -252,7 +264,7 @@ void Page::didChange(const platform::Change& change) {
     } else if (change.key == "num") {
         controller->pageDidUpdateNum(this);
     } else if (change.key == "aPage") {
-        if (unsignedValue("aPage") != 0) {
+        if (unsignedValue(keys::aPage) != 0) {
             controller->pageDidUpdateAPage(this);
         }
     }

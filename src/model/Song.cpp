@@ -2,6 +2,16 @@
 
 #include "model/Document.h"
 
+namespace {
+
+// The keys this file reads and writes by; each finds its place in an entity once.
+namespace keys {
+const platform::Key document{"document"};
+const platform::Key isDoubleRow{"isDoubleRow"};
+} // namespace keys
+
+} // namespace
+
 std::optional<platform::AttributedString> Song::textForKey(std::string_view key) const {
     if (!hasValue(key)) {
         return std::nullopt;
@@ -17,15 +27,15 @@ void Song::setTextForKey(std::string_view key, const std::optional<platform::Att
 }
 
 bool Song::isDoubleRow() const {
-    return boolValue("isDoubleRow");
+    return boolValue(keys::isDoubleRow);
 }
 
 void Song::setIsDoubleRow(bool value) {
-    willChangeValueForKey("isDoubleRow");
-    setPrimitiveValue("isDoubleRow", value);
-    didChangeValueForKey("isDoubleRow");
+    willChangeValueForKey(keys::isDoubleRow);
+    setPrimitiveValue(keys::isDoubleRow, value);
+    didChangeValueForKey(keys::isDoubleRow);
 }
 
 Document* Song::document() const {
-    return toOne<Document>("document");
+    return toOneOf<Document>(keys::document);
 }

@@ -7,16 +7,31 @@
 #include "model/SymbolSnapShot.h"
 #include "model/TOVCoreDataController.h"
 
+namespace {
+
+// The keys this file reads and writes by; each finds its place in an entity once.
+namespace keys {
+const platform::Key angle{"angle"};
+const platform::Key bar{"bar"};
+const platform::Key document{"document"};
+const platform::Key flip{"flip"};
+const platform::Key frame{"frame"};
+const platform::Key scale{"scale"};
+const platform::Key type{"type"};
+} // namespace keys
+
+} // namespace
+
 void Symbol::privateInit() {
-    type_ = static_cast<int>(intValue("type"));
-    frame_ = platform::rectFromString(stringValue("frame"));
-    flip_ = boolValue("flip");
-    angle_ = doubleValue("angle");
-    scale_ = doubleValue("scale");
+    type_ = static_cast<int>(intValue(keys::type));
+    frame_ = platform::rectFromString(stringValue(keys::frame));
+    flip_ = boolValue(keys::flip);
+    angle_ = doubleValue(keys::angle);
+    scale_ = doubleValue(keys::scale);
 }
 
 template <typename T, typename Stored>
-void Symbol::setAttribute(std::string_view key, T value, T Symbol::*field, const Stored& stored) {
+void Symbol::setAttribute(const platform::Key& key, T value, T Symbol::*field, const Stored& stored) {
     if (isUndoRedoing() || value == this->*field) {
         return;
     }
@@ -24,25 +39,25 @@ void Symbol::setAttribute(std::string_view key, T value, T Symbol::*field, const
 }
 
 void Symbol::setType(int type) {
-    setAttribute("type", type, &Symbol::type_, type);
+    setAttribute(keys::type, type, &Symbol::type_, type);
 }
 
 void Symbol::setFrame(const platform::Rect& frame) {
-    setAttribute("frame", frame, &Symbol::frame_, platform::stringFromRect(frame));
+    setAttribute(keys::frame, frame, &Symbol::frame_, platform::stringFromRect(frame));
 }
 
 void Symbol::setFlip(bool flip) {
-    setAttribute("flip", flip, &Symbol::flip_, flip);
+    setAttribute(keys::flip, flip, &Symbol::flip_, flip);
 }
 
 void Symbol::setAngle(double angle) {
     const double stored = singlePrecision(angle);
-    setAttribute("angle", stored, &Symbol::angle_, stored);
+    setAttribute(keys::angle, stored, &Symbol::angle_, stored);
 }
 
 void Symbol::setScale(double scale) {
     const double stored = singlePrecision(scale);
-    setAttribute("scale", stored, &Symbol::scale_, stored);
+    setAttribute(keys::scale, stored, &Symbol::scale_, stored);
 }
 
 void Symbol::setInitialSize(platform::Size size) {
@@ -53,19 +68,19 @@ void Symbol::setInitialSize(platform::Size size) {
 }
 
 Bar* Symbol::bar() const {
-    return toOne<Bar>("bar");
+    return toOneOf<Bar>(keys::bar);
 }
 
 void Symbol::setBar(Bar* bar) {
-    setToOne("bar", bar);
+    setToOne(keys::bar, bar);
 }
 
 Document* Symbol::document() const {
-    return toOne<Document>("document");
+    return toOneOf<Document>(keys::document);
 }
 
 void Symbol::setDocument(Document* document) {
-    setToOne("document", document);
+    setToOne(keys::document, document);
 }
 
 Document* Symbol::documentOfBar(const Bar* bar) {

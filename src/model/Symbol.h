@@ -70,7 +70,7 @@ protected:
 private:
     // Nothing while undoing or redoing or for an unchanged value; else stores and caches with notices.
     template <typename T, typename Stored>
-    void setAttribute(std::string_view key, T value, T Symbol::*field, const Stored& stored);
+    void setAttribute(const platform::Key& key, T value, T Symbol::*field, const Stored& stored);
 
     int type_ = 0;
     platform::Rect frame_;

@@ -3,18 +3,27 @@
 #include "model/Note.h"
 #include "model/NoteTone.h"
 
+namespace {
+
+// The keys this file reads and writes by; each finds its place in an entity once.
+namespace keys {
+const platform::Key noteToneOfAccidental{"noteToneOfAccidental"};
+} // namespace keys
+
+} // namespace
+
 NoteTone* SymbolAccidental::noteTone() const {
-    return toOne<NoteTone>("noteToneOfAccidental");
+    return toOneOf<NoteTone>(keys::noteToneOfAccidental);
 }
 
 void SymbolAccidental::setNoteTone(NoteTone* tone) {
     if (tone == noteTone()) {
         // The graph skips an equal link; the notices still go out.
-        willChangeValueForKey("noteToneOfAccidental");
-        didChangeValueForKey("noteToneOfAccidental");
+        willChangeValueForKey(keys::noteToneOfAccidental);
+        didChangeValueForKey(keys::noteToneOfAccidental);
         return;
     }
-    setToOne("noteToneOfAccidental", tone);
+    setToOne(keys::noteToneOfAccidental, tone);
 }
 
 void SymbolAccidental::postNotificationUpdateAttribute() {

@@ -3,12 +3,21 @@
 #include "model/Note.h"
 #include "model/NoteTone.h"
 
+namespace {
+
+// The keys this file reads and writes by; each finds its place in an entity once.
+namespace keys {
+const platform::Key noteTone{"noteTone"};
+} // namespace keys
+
+} // namespace
+
 NoteTone* SymbolInNote::noteTone() const {
-    return toOne<NoteTone>("noteTone");
+    return toOneOf<NoteTone>(keys::noteTone);
 }
 
 void SymbolInNote::setNoteTone(NoteTone* tone) {
-    setToOne("noteTone", tone);
+    setToOne(keys::noteTone, tone);
 }
 
 Note* SymbolInNote::note() const {

@@ -5,6 +5,15 @@
 
 namespace {
 
+// The keys this file reads and writes by; each finds its place in an entity once.
+namespace keys {
+const platform::Key repeatIDString{"repeatIDString"};
+} // namespace keys
+
+} // namespace
+
+namespace {
+
 QString storedText(const platform::Value& value) {
     if (!value.isString()) {
         return QString();
@@ -17,14 +26,14 @@ QString storedText(const platform::Value& value) {
 
 void SymbolRepeat::privateInit() {
     Symbol::privateInit();
-    repeatIDString_ = storedText(primitiveValue("repeatIDString"));
+    repeatIDString_ = storedText(primitiveValue(keys::repeatIDString));
 }
 
 void SymbolRepeat::setRepeatIDString(const QString& text) {
     if (isUndoRedoing()) {
         return;
     }
-    storeAndCache("repeatIDString", repeatIDString_, text,
+    storeAndCache(keys::repeatIDString, repeatIDString_, text,
                   text.isNull() ? platform::Value() : platform::Value(text.toStdString()));
 }
 

@@ -2,16 +2,25 @@
 
 #include "model/SymbolTempoSnapShot.h"
 
+namespace {
+
+// The keys this file reads and writes by; each finds its place in an entity once.
+namespace keys {
+const platform::Key speed{"speed"};
+} // namespace keys
+
+} // namespace
+
 void SymbolTempo::privateInit() {
     Symbol::privateInit();
-    speed_ = unsignedValue("speed");
+    speed_ = unsignedValue(keys::speed);
 }
 
 void SymbolTempo::setSpeed(std::uint64_t speed) {
     if (isUndoRedoing() || speed == speed_) {
         return;
     }
-    storeAndCache("speed", speed_, speed);
+    storeAndCache(keys::speed, speed_, speed);
 }
 
 std::unique_ptr<TOVSnapshotObject> SymbolTempo::createSnapShot() const {

@@ -2,18 +2,28 @@
 
 #include "model/SymbolTextSnapShot.h"
 
+namespace {
+
+// The keys this file reads and writes by; each finds its place in an entity once.
+namespace keys {
+const platform::Key text{"text"};
+} // namespace keys
+
+} // namespace
+
 void SymbolText::privateInit() {
     SymbolTools::privateInit();
-    willChangeValueForKey("text");
-    text_ = hasValue("text") ? platform::AttributedString::fromSerialized(bytesValue("text")) : std::nullopt;
-    didChangeValueForKey("text");
+    willChangeValueForKey(keys::text);
+    text_ = hasValue(keys::text) ? platform::AttributedString::fromSerialized(bytesValue(keys::text))
+                                 : std::nullopt;
+    didChangeValueForKey(keys::text);
 }
 
 void SymbolText::setText(const std::optional<platform::AttributedString>& text) {
     if (isUndoRedoing()) {
         return;
     }
-    storeAndCache("text", text_, text, text ? platform::Value(text->serialized()) : platform::Value());
+    storeAndCache(keys::text, text_, text, text ? platform::Value(text->serialized()) : platform::Value());
 }
 
 std::unique_ptr<TOVSnapshotObject> SymbolText::createSnapShot() const {

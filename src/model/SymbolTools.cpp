@@ -3,24 +3,34 @@
 #include "model/Bar.h"
 #include "model/SymbolToolsSnapShot.h"
 
+namespace {
+
+// The keys this file reads and writes by; each finds its place in an entity once.
+namespace keys {
+const platform::Key barFollowsTo{"barFollowsTo"};
+const platform::Key frameRelativeToBar{"frameRelativeToBar"};
+} // namespace keys
+
+} // namespace
+
 void SymbolTools::privateInit() {
     Symbol::privateInit();
-    frameRelativeToBar_ = platform::rectFromString(stringValue("frameRelativeToBar"));
+    frameRelativeToBar_ = platform::rectFromString(stringValue(keys::frameRelativeToBar));
 }
 
 void SymbolTools::setFrameRelativeToBar(const platform::Rect& frame) {
     if (isUndoRedoing()) {
         return;
     }
-    storeAndCache("frameRelativeToBar", frameRelativeToBar_, frame, platform::stringFromRect(frame));
+    storeAndCache(keys::frameRelativeToBar, frameRelativeToBar_, frame, platform::stringFromRect(frame));
 }
 
 Bar* SymbolTools::barFollowsTo() const {
-    return toOne<Bar>("barFollowsTo");
+    return toOneOf<Bar>(keys::barFollowsTo);
 }
 
 void SymbolTools::setBarFollowsTo(Bar* bar) {
-    setToOne("barFollowsTo", bar);
+    setToOne(keys::barFollowsTo, bar);
 }
 
 std::unique_ptr<TOVSnapshotObject> SymbolTools::createSnapShot() const {

@@ -69,6 +69,17 @@ protected:
     void storeAndCache(std::string_view key, T& cache, const T& value) {
         storeAndCache(key, cache, value, platform::Value(value));
     }
+    template <class T>
+    void storeAndCache(const platform::Key& key, T& cache, const T& value, const platform::Value& stored) {
+        willChangeValueForKey(key);
+        setPrimitiveValue(key, stored);
+        cache = value;
+        didChangeValueForKey(key);
+    }
+    template <class T>
+    void storeAndCache(const platform::Key& key, T& cache, const T& value) {
+        storeAndCache(key, cache, value, platform::Value(value));
+    }
 
     // The observation contract for entities that observe themselves.
     bool beginObserving();

@@ -2,18 +2,28 @@
 
 #include "model/NoteTone.h"
 
+namespace {
+
+// The keys this file reads and writes by; each finds its place in an entity once.
+namespace keys {
+const platform::Key toneLeft{"toneLeft"};
+const platform::Key toneRight{"toneRight"};
+} // namespace keys
+
+} // namespace
+
 NoteTone* Tie::toneLeft() const {
-    return toOne<NoteTone>("toneLeft");
+    return toOneOf<NoteTone>(keys::toneLeft);
 }
 
 void Tie::setToneLeft(NoteTone* tone) {
-    setToOne("toneLeft", tone);
+    setToOne(keys::toneLeft, tone);
 }
 
 NoteTone* Tie::toneRight() const {
-    return toOne<NoteTone>("toneRight");
+    return toOneOf<NoteTone>(keys::toneRight);
 }
 
 void Tie::setToneRight(NoteTone* tone) {
-    setToOne("toneRight", tone);
+    setToOne(keys::toneRight, tone);
 }

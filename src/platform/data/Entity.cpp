@@ -2,10 +2,17 @@
 
 #include "platform/data/ManagedObject.h"
 
+#include <atomic>
+
 namespace platform {
 
 Entity::Entity(EntityDescription description, Factory factory)
     : description_(std::move(description)), factory_(std::move(factory)) {}
+
+std::uint32_t Entity::newSerial() {
+    static std::atomic<std::uint32_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 void Entity::layOutStorage() {
     static_assert(alignof(std::vector<ManagedObject*>) <= alignof(std::uint64_t) &&
@@ -53,6 +60,36 @@ int Entity::relationshipIndex(std::string_view key) const {
         }
     }
     return -1;
+}
+
+int Key::resolve(const Entity& entity, std::atomic<std::uint64_t>& cache, bool relationship) const {
+    // The place kept for a parent holds in every sub-entity, as inherited properties keep their places.
+    const std::uint64_t word = cache.load(std::memory_order_relaxed);
+    const int kept = unpackIndex(word);
+    if (kept >= 0) {
+        for (const Entity* e = entity.parent(); e != nullptr; e = e->parent()) {
+            if (e->serial() == word >> 32) {
+                return kept;
+            }
+        }
+    }
+    const int index = relationship ? entity.relationshipIndex(name_) : entity.attributeIndex(name_);
+    // Kept for the highest entity that has the property at that place, so that its sub-entities share it.
+    const Entity* holder = &entity;
+    if (index >= 0) {
+        const auto place = static_cast<std::size_t>(index);
+        for (const Entity* e = entity.parent(); e != nullptr; e = e->parent()) {
+            const bool has =
+                relationship ? place < e->relationships().size() && e->relationships()[place].name == name_
+                             : place < e->attributes().size() && e->attributes()[place].name == name_;
+            if (!has) {
+                break;
+            }
+            holder = e;
+        }
+    }
+    cache.store(pack(holder->serial(), index), std::memory_order_relaxed);
+    return index;
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/data/EntityDescription.h"
+#include "platform/data/Key.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,12 @@ public:
     // -1 when the entity has no such property.
     int attributeIndex(std::string_view key) const;
     int relationshipIndex(std::string_view key) const;
+    int attributeIndex(const Key& key) const { return key.attributeIndex(*this); }
+    int relationshipIndex(const Key& key) const { return key.relationshipIndex(*this); }
+
+    // Tells this finalised entity from every other one in the program, also one made later at the same
+    // address: 1, 2, 3 ... in order of finalising; 0 until the model is finalised.
+    std::uint32_t serial() const { return serial_; }
 
     // The bytes of an object's stored state: a bit per attribute (set when a value is stored) in words of
     // 64, a word per attribute, then per relationship one pointer (to-one) or one vector (to-many).
@@ -66,6 +73,7 @@ private:
     friend class ManagedObjectModel;
 
     void layOutStorage();
+    static std::uint32_t newSerial();
 
     EntityDescription description_;
     Factory factory_;
@@ -73,6 +81,16 @@ private:
     std::vector<Attribute> attributes_;
     std::vector<Relationship> relationships_;
     std::size_t storageSize_ = 0;
+    std::uint32_t serial_ = 0;
 };
+
+inline int Key::cachedIndex(const Entity& entity, std::atomic<std::uint64_t>& cache,
+                            bool relationship) const {
+    const std::uint64_t word = cache.load(std::memory_order_relaxed);
+    if (word >> 32 == entity.serial()) {
+        return unpackIndex(word);
+    }
+    return resolve(entity, cache, relationship);
+}
 
 } // namespace platform

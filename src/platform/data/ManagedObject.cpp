@@ -227,6 +227,14 @@ int ManagedObject::attributeIndexOrReport(std::string_view key) const {
     return index;
 }
 
+int ManagedObject::attributeIndexOrReport(const Key& key) const {
+    const int index = key.attributeIndex(entity_);
+    if (!(index >= 0)) {
+        reportContractBreak("unknown attribute key");
+    }
+    return index;
+}
+
 int ManagedObject::relationshipIndexOrReport(std::string_view key) const {
     const int index = entity_.relationshipIndex(key);
     if (!(index >= 0)) {
@@ -235,19 +243,28 @@ int ManagedObject::relationshipIndexOrReport(std::string_view key) const {
     return index;
 }
 
-Value ManagedObject::primitiveValue(std::string_view key) const {
-    const int index = attributeIndexOrReport(key);
+int ManagedObject::relationshipIndexOrReport(const Key& key) const {
+    const int index = key.relationshipIndex(entity_);
+    if (!(index >= 0)) {
+        reportContractBreak("unknown relationship key");
+    }
+    return index;
+}
+
+void ManagedObject::reportWrongClass() {
+    reportContractBreak("linked object not of the destination's class");
+}
+
+Value ManagedObject::primitiveValueAt(int index) const {
     return index >= 0 ? storedValue(static_cast<std::size_t>(index)) : Value();
 }
 
-bool ManagedObject::hasValue(std::string_view key) const {
-    const int index = attributeIndexOrReport(key);
+bool ManagedObject::hasValueAt(int index) const {
     return index >= 0 && isStored(static_cast<std::size_t>(index));
 }
 
-const std::string& ManagedObject::stringValue(std::string_view key) const {
+const std::string& ManagedObject::stringValueAt(int index) const {
     static const std::string empty;
-    const int index = attributeIndexOrReport(key);
     if (index < 0 || !isStored(static_cast<std::size_t>(index)) ||
         entity_.attributes()[static_cast<std::size_t>(index)].type != AttributeType::String) {
         return empty;
@@ -255,9 +272,8 @@ const std::string& ManagedObject::stringValue(std::string_view key) const {
     return *word(static_cast<std::size_t>(index)).s;
 }
 
-const Bytes& ManagedObject::bytesValue(std::string_view key) const {
+const Bytes& ManagedObject::bytesValueAt(int index) const {
     static const Bytes empty;
-    const int index = attributeIndexOrReport(key);
     if (index < 0 || !isStored(static_cast<std::size_t>(index))) {
         return empty;
     }
@@ -268,8 +284,7 @@ const Bytes& ManagedObject::bytesValue(std::string_view key) const {
     return *word(static_cast<std::size_t>(index)).b;
 }
 
-void ManagedObject::setPrimitiveValue(std::string_view key, const Value& value) {
-    const int index = attributeIndexOrReport(key);
+void ManagedObject::setPrimitiveValueAt(int index, const Value& value) {
     if (index < 0) {
         return;
     }
@@ -282,46 +297,70 @@ void ManagedObject::setPrimitiveValue(std::string_view key, const Value& value) 
     }
 }
 
-void ManagedObject::setValue(std::string_view key, const Value& value) {
-    const int index = attributeIndexOrReport(key);
+void ManagedObject::setValueAt(int index, const Value& value) {
     if (index < 0) {
         return;
     }
-    const std::optional<Value> stored =
-        value.storedAs(entity_.attributes()[static_cast<std::size_t>(index)].type);
+    const auto place = static_cast<std::size_t>(index);
+    const std::optional<Value> stored = value.storedAs(entity_.attributes()[place].type);
     if (!(stored.has_value())) {
         reportContractBreak("value of the wrong kind for the attribute");
     }
-    if (!stored.has_value() || storedEquals(static_cast<std::size_t>(index), *stored)) {
+    if (!stored.has_value() || storedEquals(place, *stored)) {
         return;
     }
-    willChangeValueForKey(key);
+    const std::string_view name = entity_.attributes()[place].name;
+    sendWillChangeForKey(name);
     context_->writeValue(*this, index, *stored);
-    didChangeValueForKey(key);
+    sendDidChangeForKey(name);
 }
 
-std::int64_t ManagedObject::intValue(std::string_view key, std::int64_t fallback) const {
-    const Value v = primitiveValue(key);
-    return v.isNothing() ? fallback : v.toInt64();
+namespace {
+
+bool isIntegerType(AttributeType type) {
+    return type == AttributeType::Integer16 || type == AttributeType::Integer32 ||
+           type == AttributeType::Integer64 || type == AttributeType::Boolean;
 }
 
-std::uint64_t ManagedObject::unsignedValue(std::string_view key, std::uint64_t fallback) const {
-    const Value v = primitiveValue(key);
-    return v.isNothing() ? fallback : v.toUInt64();
+} // namespace
+
+// The typed readers read an integer word directly: it is what the stored value would convert to.
+std::int64_t ManagedObject::intValueAt(int index, std::int64_t fallback) const {
+    if (index < 0 || !isStored(static_cast<std::size_t>(index))) {
+        return fallback;
+    }
+    if (isIntegerType(entity_.attributes()[static_cast<std::size_t>(index)].type)) {
+        return word(static_cast<std::size_t>(index)).i;
+    }
+    return storedValue(static_cast<std::size_t>(index)).toInt64();
 }
 
-double ManagedObject::doubleValue(std::string_view key, double fallback) const {
-    const Value v = primitiveValue(key);
+std::uint64_t ManagedObject::unsignedValueAt(int index, std::uint64_t fallback) const {
+    if (index < 0 || !isStored(static_cast<std::size_t>(index))) {
+        return fallback;
+    }
+    if (isIntegerType(entity_.attributes()[static_cast<std::size_t>(index)].type)) {
+        return static_cast<std::uint64_t>(word(static_cast<std::size_t>(index)).i);
+    }
+    return storedValue(static_cast<std::size_t>(index)).toUInt64();
+}
+
+double ManagedObject::doubleValueAt(int index, double fallback) const {
+    const Value v = primitiveValueAt(index);
     return v.isNothing() ? fallback : v.toDouble();
 }
 
-bool ManagedObject::boolValue(std::string_view key, bool fallback) const {
-    const Value v = primitiveValue(key);
-    return v.isNothing() ? fallback : v.toBool();
+bool ManagedObject::boolValueAt(int index, bool fallback) const {
+    if (index < 0 || !isStored(static_cast<std::size_t>(index))) {
+        return fallback;
+    }
+    if (isIntegerType(entity_.attributes()[static_cast<std::size_t>(index)].type)) {
+        return word(static_cast<std::size_t>(index)).i != 0;
+    }
+    return storedValue(static_cast<std::size_t>(index)).toBool();
 }
 
-ManagedObject* ManagedObject::toOne(std::string_view key) const {
-    const int index = relationshipIndexOrReport(key);
+ManagedObject* ManagedObject::toOneAt(int index) const {
     if (index < 0) {
         return nullptr;
     }
@@ -332,16 +371,14 @@ ManagedObject* ManagedObject::toOne(std::string_view key) const {
     return one(static_cast<std::size_t>(index));
 }
 
-void ManagedObject::setToOne(std::string_view key, ManagedObject* object) {
-    const int index = relationshipIndexOrReport(key);
+void ManagedObject::setToOneAt(int index, ManagedObject* object) {
     if (index >= 0) {
         context_->setToOne(*this, index, object);
     }
 }
 
-const std::vector<ManagedObject*>& ManagedObject::toMany(std::string_view key) const {
+const std::vector<ManagedObject*>& ManagedObject::toManyAt(int index) const {
     static const std::vector<ManagedObject*> none;
-    const int index = relationshipIndexOrReport(key);
     if (index < 0) {
         return none;
     }
@@ -352,20 +389,17 @@ const std::vector<ManagedObject*>& ManagedObject::toMany(std::string_view key) c
     return many(static_cast<std::size_t>(index));
 }
 
-bool ManagedObject::toManyContains(std::string_view key, const ManagedObject* object) const {
-    const std::vector<ManagedObject*>& members = toMany(key);
+bool ManagedObject::membersContain(const std::vector<ManagedObject*>& members, const ManagedObject* object) {
     return object != nullptr && std::find(members.rbegin(), members.rend(), object) != members.rend();
 }
 
-void ManagedObject::addToMany(std::string_view key, ManagedObject* object) {
-    const int index = relationshipIndexOrReport(key);
+void ManagedObject::addToManyAt(int index, ManagedObject* object) {
     if (index >= 0) {
         context_->addToMany(*this, index, object);
     }
 }
 
-void ManagedObject::removeFromMany(std::string_view key, ManagedObject* object) {
-    const int index = relationshipIndexOrReport(key);
+void ManagedObject::removeFromManyAt(int index, ManagedObject* object) {
     if (index >= 0) {
         context_->removeFromMany(*this, index, object);
     }
@@ -388,24 +422,50 @@ std::string_view entityKey(const Entity& entity, std::string_view key) {
 
 } // namespace
 
-void ManagedObject::willChangeValueForKey(std::string_view key) {
-    const std::string_view k = entityKey(entity_, key);
-    if (!(!k.empty())) {
+std::string_view ManagedObject::keyNameAt(int attribute, int relationship) const {
+    if (attribute >= 0) {
+        return entity_.attributes()[static_cast<std::size_t>(attribute)].name;
+    }
+    if (relationship >= 0) {
+        return entity_.relationships()[static_cast<std::size_t>(relationship)].name;
+    }
+    return {};
+}
+
+void ManagedObject::sendWillChangeForKey(std::string_view name) {
+    if (!(!name.empty())) {
         reportContractBreak("change notice for an unknown key");
     }
-    if (!k.empty()) {
-        sendWillChange(Change{this, k, ChangeKind::Setting, {}});
+    if (!name.empty()) {
+        sendWillChange(Change{this, name, ChangeKind::Setting, {}});
     }
 }
 
-void ManagedObject::didChangeValueForKey(std::string_view key) {
-    const std::string_view k = entityKey(entity_, key);
-    if (!(!k.empty())) {
+void ManagedObject::sendDidChangeForKey(std::string_view name) {
+    if (!(!name.empty())) {
         reportContractBreak("change notice for an unknown key");
     }
-    if (!k.empty()) {
-        sendDidChange(Change{this, k, ChangeKind::Setting, {}});
+    if (!name.empty()) {
+        sendDidChange(Change{this, name, ChangeKind::Setting, {}});
     }
+}
+
+void ManagedObject::willChangeValueForKey(std::string_view key) {
+    sendWillChangeForKey(entityKey(entity_, key));
+}
+
+void ManagedObject::willChangeValueForKey(const Key& key) {
+    const int attribute = key.attributeIndex(entity_);
+    sendWillChangeForKey(keyNameAt(attribute, attribute >= 0 ? -1 : key.relationshipIndex(entity_)));
+}
+
+void ManagedObject::didChangeValueForKey(std::string_view key) {
+    sendDidChangeForKey(entityKey(entity_, key));
+}
+
+void ManagedObject::didChangeValueForKey(const Key& key) {
+    const int attribute = key.attributeIndex(entity_);
+    sendDidChangeForKey(keyNameAt(attribute, attribute >= 0 ? -1 : key.relationshipIndex(entity_)));
 }
 
 void ManagedObject::sendWillChange(const Change& change) {

@@ -124,61 +124,165 @@ public:
         return dynamic_cast<const T*>(this);
     }
 
+    // Every reader and writer takes the key by name or as a Key (see Key.h), which finds its place once.
+
     // ---- Attributes ------------------------------------------------------------------------------------
     // The stored value, made on each call: an object keeps its values in the least room their attribute
     // types allow.
-    Value primitiveValue(std::string_view key) const;
+    Value primitiveValue(std::string_view key) const { return primitiveValueAt(attributeIndexOrReport(key)); }
+    Value primitiveValue(const Key& key) const { return primitiveValueAt(attributeIndexOrReport(key)); }
     // Stores the value as the attribute's type stores it (integers wrap to their width, single precision
     // rounds through float) and registers the undo; no change notices. Storing an equal value does
     // nothing. A value of the wrong kind (a string for a number) is a programming error and stores nothing.
-    void setPrimitiveValue(std::string_view key, const Value& value);
+    void setPrimitiveValue(std::string_view key, const Value& value) {
+        setPrimitiveValueAt(attributeIndexOrReport(key), value);
+    }
+    void setPrimitiveValue(const Key& key, const Value& value) {
+        setPrimitiveValueAt(attributeIndexOrReport(key), value);
+    }
     // Will-change notice, primitive value, did-change notice; nothing at all when the value is equal.
-    void setValue(std::string_view key, const Value& value);
+    void setValue(std::string_view key, const Value& value) {
+        setValueAt(attributeIndexOrReport(key), value);
+    }
+    void setValue(const Key& key, const Value& value) { setValueAt(attributeIndexOrReport(key), value); }
 
-    bool hasValue(std::string_view key) const;
+    bool hasValue(std::string_view key) const { return hasValueAt(attributeIndexOrReport(key)); }
+    bool hasValue(const Key& key) const { return hasValueAt(attributeIndexOrReport(key)); }
     // Typed readers: the stored value, or `fallback` when nothing is stored.
-    std::int64_t intValue(std::string_view key, std::int64_t fallback = 0) const;
-    std::uint64_t unsignedValue(std::string_view key, std::uint64_t fallback = 0) const;
-    double doubleValue(std::string_view key, double fallback = 0.0) const;
-    bool boolValue(std::string_view key, bool fallback = false) const;
+    std::int64_t intValue(std::string_view key, std::int64_t fallback = 0) const {
+        return intValueAt(attributeIndexOrReport(key), fallback);
+    }
+    std::int64_t intValue(const Key& key, std::int64_t fallback = 0) const {
+        return intValueAt(attributeIndexOrReport(key), fallback);
+    }
+    std::uint64_t unsignedValue(std::string_view key, std::uint64_t fallback = 0) const {
+        return unsignedValueAt(attributeIndexOrReport(key), fallback);
+    }
+    std::uint64_t unsignedValue(const Key& key, std::uint64_t fallback = 0) const {
+        return unsignedValueAt(attributeIndexOrReport(key), fallback);
+    }
+    double doubleValue(std::string_view key, double fallback = 0.0) const {
+        return doubleValueAt(attributeIndexOrReport(key), fallback);
+    }
+    double doubleValue(const Key& key, double fallback = 0.0) const {
+        return doubleValueAt(attributeIndexOrReport(key), fallback);
+    }
+    bool boolValue(std::string_view key, bool fallback = false) const {
+        return boolValueAt(attributeIndexOrReport(key), fallback);
+    }
+    bool boolValue(const Key& key, bool fallback = false) const {
+        return boolValueAt(attributeIndexOrReport(key), fallback);
+    }
     // The stored string or bytes, or the empty one; the reference holds until the attribute is written.
-    const std::string& stringValue(std::string_view key) const;
-    const Bytes& bytesValue(std::string_view key) const;
+    const std::string& stringValue(std::string_view key) const {
+        return stringValueAt(attributeIndexOrReport(key));
+    }
+    const std::string& stringValue(const Key& key) const {
+        return stringValueAt(attributeIndexOrReport(key));
+    }
+    const Bytes& bytesValue(std::string_view key) const { return bytesValueAt(attributeIndexOrReport(key)); }
+    const Bytes& bytesValue(const Key& key) const { return bytesValueAt(attributeIndexOrReport(key)); }
 
     // ---- Relationships ---------------------------------------------------------------------------------
     // Each writer sends the change notices of every side it changes (do not bracket it with notices).
-    ManagedObject* toOne(std::string_view key) const;
+    ManagedObject* toOne(std::string_view key) const { return toOneAt(relationshipIndexOrReport(key)); }
+    ManagedObject* toOne(const Key& key) const { return toOneAt(relationshipIndexOrReport(key)); }
     template <class T>
     T* toOne(std::string_view key) const {
         return dynamic_cast<T*>(toOne(key));
     }
-    void setToOne(std::string_view key, ManagedObject* object);
+    template <class T>
+    T* toOne(const Key& key) const {
+        return dynamic_cast<T*>(toOne(key));
+    }
+    // The linked object as T, where T is the class of every object of the relationship's destination entity
+    // (its entity class or a base of it), which settles the type without a check at run time. Debug builds
+    // check it and report a break of the contract.
+    template <class T>
+    T* toOneOf(const Key& key) const {
+        return ofDestinationClass<T>(toOne(key));
+    }
+    void setToOne(std::string_view key, ManagedObject* object) {
+        setToOneAt(relationshipIndexOrReport(key), object);
+    }
+    void setToOne(const Key& key, ManagedObject* object) {
+        setToOneAt(relationshipIndexOrReport(key), object);
+    }
 
     // The members in insertion order. The reference changes with the relationship: copy it before
     // changing the relationship (or deleting its members) while walking it.
-    const std::vector<ManagedObject*>& toMany(std::string_view key) const;
+    const std::vector<ManagedObject*>& toMany(std::string_view key) const {
+        return toManyAt(relationshipIndexOrReport(key));
+    }
+    const std::vector<ManagedObject*>& toMany(const Key& key) const {
+        return toManyAt(relationshipIndexOrReport(key));
+    }
+    // The members of class T, in insertion order.
     template <class T>
     std::vector<T*> toManyAs(std::string_view key) const {
+        return membersOfClass<T>(toMany(key));
+    }
+    template <class T>
+    std::vector<T*> toManyAs(const Key& key) const {
+        return membersOfClass<T>(toMany(key));
+    }
+    // Every member as T, where T is the class of every object of the destination entity (see toOneOf).
+    template <class T>
+    std::vector<T*> toManyOf(const Key& key) const {
+        const std::vector<ManagedObject*>& members = toMany(key);
         std::vector<T*> result;
-        for (ManagedObject* o : toMany(key)) {
-            if (T* t = dynamic_cast<T*>(o)) {
-                result.push_back(t);
-            }
+        result.reserve(members.size());
+        for (ManagedObject* o : members) {
+            result.push_back(ofDestinationClass<T>(o));
         }
         return result;
     }
-    std::size_t toManyCount(std::string_view key) const { return toMany(key).size(); }
-    bool toManyContains(std::string_view key, const ManagedObject* object) const;
+    // An object read from a relationship as T, the class of every object of the destination entity (see
+    // toOneOf), for the callers that walk `toMany` in place.
+    template <class T>
+    static T* ofDestinationClass(ManagedObject* object) {
+#ifndef NDEBUG
+        if (!(dynamic_cast<T*>(object) == static_cast<T*>(object))) {
+            reportWrongClass();
+            return dynamic_cast<T*>(object);
+        }
+#endif
+        return static_cast<T*>(object);
+    }
+    std::size_t toManyCount(std::string_view key) const {
+        return toMany(key).size();
+    }
+    std::size_t toManyCount(const Key& key) const {
+        return toMany(key).size();
+    }
+    bool toManyContains(std::string_view key, const ManagedObject* object) const {
+        return membersContain(toMany(key), object);
+    }
+    bool toManyContains(const Key& key, const ManagedObject* object) const {
+        return membersContain(toMany(key), object);
+    }
     // Adding a member already there, or removing one that is not, does nothing.
-    void addToMany(std::string_view key, ManagedObject* object);
-    void removeFromMany(std::string_view key, ManagedObject* object);
+    void addToMany(std::string_view key, ManagedObject* object) {
+        addToManyAt(relationshipIndexOrReport(key), object);
+    }
+    void addToMany(const Key& key, ManagedObject* object) {
+        addToManyAt(relationshipIndexOrReport(key), object);
+    }
+    void removeFromMany(std::string_view key, ManagedObject* object) {
+        removeFromManyAt(relationshipIndexOrReport(key), object);
+    }
+    void removeFromMany(const Key& key, ManagedObject* object) {
+        removeFromManyAt(relationshipIndexOrReport(key), object);
+    }
 
     // ---- Change notices --------------------------------------------------------------------------------
     // Sent around a primitive write by setters (the context sends them itself for relationship writes,
     // deletion, undo and redo). The will-notice reaches the entity's `willChange`; the did-notice its
     // `didChange` and then every observer of the key.
     void willChangeValueForKey(std::string_view key);
+    void willChangeValueForKey(const Key& key);
     void didChangeValueForKey(std::string_view key);
+    void didChangeValueForKey(const Key& key);
 
     // ---- Observation -----------------------------------------------------------------------------------
     // Calls `callback` synchronously after each change of the key (attribute, to-one or to-many
@@ -212,8 +316,45 @@ private:
     using Members = std::vector<ManagedObject*>;
 
     int attributeIndexOrReport(std::string_view key) const;
+    int attributeIndexOrReport(const Key& key) const;
     bool hasObservers() const;
     int relationshipIndexOrReport(std::string_view key) const;
+    int relationshipIndexOrReport(const Key& key) const;
+
+    // The readers and writers at a place found by the callers above (-1 for an unknown key, reported there).
+    Value primitiveValueAt(int attribute) const;
+    void setPrimitiveValueAt(int attribute, const Value& value);
+    void setValueAt(int attribute, const Value& value);
+    bool hasValueAt(int attribute) const;
+    std::int64_t intValueAt(int attribute, std::int64_t fallback) const;
+    std::uint64_t unsignedValueAt(int attribute, std::uint64_t fallback) const;
+    double doubleValueAt(int attribute, double fallback) const;
+    bool boolValueAt(int attribute, bool fallback) const;
+    const std::string& stringValueAt(int attribute) const;
+    const Bytes& bytesValueAt(int attribute) const;
+    ManagedObject* toOneAt(int relationship) const;
+    void setToOneAt(int relationship, ManagedObject* object);
+    const std::vector<ManagedObject*>& toManyAt(int relationship) const;
+    void addToManyAt(int relationship, ManagedObject* object);
+    void removeFromManyAt(int relationship, ManagedObject* object);
+    // The entity's own spelling of the key found at the places given (attribute first), or nothing.
+    std::string_view keyNameAt(int attribute, int relationship) const;
+    void sendWillChangeForKey(std::string_view name);
+    void sendDidChangeForKey(std::string_view name);
+
+    static void reportWrongClass();
+    template <class T>
+    static std::vector<T*> membersOfClass(const std::vector<ManagedObject*>& members) {
+        std::vector<T*> result;
+        result.reserve(members.size());
+        for (ManagedObject* o : members) {
+            if (T* t = dynamic_cast<T*>(o)) {
+                result.push_back(t);
+            }
+        }
+        return result;
+    }
+    static bool membersContain(const std::vector<ManagedObject*>& members, const ManagedObject* object);
     void sendWillChange(const Change& change);
     void sendDidChange(const Change& change);
 
@@ -236,7 +377,9 @@ private:
     // Stores the value (as the attribute's type stores it), taking its string or bytes over.
     void store(std::size_t attribute, Value value);
     void release(std::size_t attribute);
-    std::uint64_t* presence() const { return std::launder(reinterpret_cast<std::uint64_t*>(storage_)); }
+    std::uint64_t* presence() const {
+        return std::launder(reinterpret_cast<std::uint64_t*>(storage_));
+    }
     Word& word(std::size_t attribute) const {
         return std::launder(
             reinterpret_cast<Word*>(storage_ + entity_.presenceWords() * sizeof(std::uint64_t)))[attribute];

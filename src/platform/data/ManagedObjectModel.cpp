@@ -169,6 +169,7 @@ bool ManagedObjectModel::finalize(std::string* error) {
             r.inverseIndex = r.destination->relationshipIndex(r.inverseName);
         }
         entity->layOutStorage();
+        entity->serial_ = Entity::newSerial();
     }
     finalized_ = true;
     return true;
