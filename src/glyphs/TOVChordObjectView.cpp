@@ -27,6 +27,17 @@ std::shared_ptr<TOVChordObjectView> TOVChordObjectView::withChord(Chord* chord) 
     return view;
 }
 
+void TOVChordObjectView::setSymbolTypesetByWithChord(Chord* chord) {
+    if (chord == nullptr || chord != chordData_ || symbol() != nullptr) {
+        setSymbol(chord);
+        return;
+    }
+    // What updateView does after typesetting: the symbol takes the outline's size, the view its place.
+    setSymbolWithoutUpdate(chord);
+    chord->setInitialSize(defaultViewSize());
+    TOVResizableFixedView::updateView();
+}
+
 std::shared_ptr<TOVObjectView> TOVChordObjectView::newInstanceWithFrame(const platform::Rect& frame) const {
     return std::make_shared<TOVChordObjectView>(frame);
 }

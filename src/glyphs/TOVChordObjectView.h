@@ -17,6 +17,10 @@ public:
 
     // A view of the chord's outline, sized to it; the chord is not yet the view's symbol.
     static std::shared_ptr<TOVChordObjectView> withChord(Chord* chord);
+    // Makes the chord the view of withChord(chord) takes as its symbol, as setSymbol does, without
+    // typesetting it again: the chord must not have changed since (its frame and initial size aside, which
+    // the placing reads). Any other chord goes through setSymbol.
+    void setSymbolTypesetByWithChord(Chord* chord);
 
     void mouseDown(const platform::Event& event) override;
     void rightMouseDown(const platform::Event& event) override;

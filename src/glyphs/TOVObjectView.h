@@ -97,6 +97,9 @@ protected:
     // Copies this layer's own fields into a copy made by newInstanceWithFrame.
     virtual void copyFieldsInto(TOVObjectView& copy) const;
     void loadGlyphFromSVGFile(const std::string& svgFile);
+    // Stores the symbol without updating the view from it: for a view that has just been built from that
+    // very symbol.
+    void setSymbolWithoutUpdate(Symbol* symbol) { symbol_ = symbol; }
     // What a selected or targeted view shows over its frame and under its symbol (the resize handles), so
     // that the symbol is never hidden by them.
     virtual void drawSelectionMarks(platform::GraphicsContext&) {}

@@ -101,7 +101,8 @@ std::shared_ptr<TOVChordObjectView> TOVEditorBarView::makeChordView(Chord* chord
         chord->setFrame(Rect(origin, view->defaultViewSize()));
     }
     chord->setInitialSize(view->defaultViewSize());
-    view->setSymbol(chord);
+    // The chord is as it was typeset a moment ago.
+    view->setSymbolTypesetByWithChord(chord);
     view->setBarViewBelongTo(this);
     if (TOVEditorView* editor = hostEditor(*this)) {
         editor->addChordViewBarViewBelongTo(view, this);

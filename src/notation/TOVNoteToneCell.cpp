@@ -628,11 +628,12 @@ void TOVNoteToneCell::updateTie() {
 void TOVNoteToneCell::updateTieViewExtra() {
     TOVNoteView* note = noteView();
     TOVObjectViewOwner* owner = note ? note->barViewBelongTo() : nullptr;
-    Tie* tie = tone_ ? tone_->tieLeft() : nullptr;
-    const NoteUnit* unit = tone_ ? tone_->unit() : nullptr;
-    const Bar* bar = tone_ ? tone_->bar() : nullptr;
-    if (!owner || !owner->isEditorBarView() || !tie || !bar || bar->indexInLine() != 0 || !unit ||
-        unit->timing() != 0) {
+    // Only a tone tied from before that opens the first bar of a line has one; most tones are tied from
+    // nothing, so that is asked first, and the bar (found through the note) last.
+    Tie* tie = owner && owner->isEditorBarView() && tone_ ? tone_->tieLeft() : nullptr;
+    const NoteUnit* unit = tie ? tone_->unit() : nullptr;
+    const Bar* bar = unit && unit->timing() == 0 ? tone_->bar() : nullptr;
+    if (!bar || bar->indexInLine() != 0) {
         removeTieViewExtra();
         return;
     }

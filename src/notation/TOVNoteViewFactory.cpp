@@ -135,7 +135,9 @@ TOVNoteViewFactory::accidentalViewWithSymbolTypeFontID(int type, const std::stri
 }
 
 double TOVNoteViewFactory::previewHeadWidth(const std::string& fontID) const {
-    const auto preview = tonePreviewForDraggingWithFontID(fontID);
+    // Measured on the library's own preview: every beam asks, and a copy would be made only to be measured.
+    const TOVNotePreview* preview = lookUpWithFallback(
+        fontID, [](const TOVNoteViewLibrary& library) { return library.notePreview().get(); });
     if (!preview || !preview->bezierPath()) {
         return 0.0;
     }

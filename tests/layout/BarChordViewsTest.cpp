@@ -180,6 +180,36 @@ TEST_F(BarChordViewsTest, RebuildingShowsEveryChordAndDeletesNone) {
     EXPECT_EQ(view->bar()->chords().size(), 3u);
 }
 
+TEST_F(BarChordViewsTest, AChordViewIsBuiltAsAnUpdateFromItsChordWouldShowIt) {
+    // The bar view types a chord once while building its view; updating the view from the chord types
+    // it again. Both must give the same outline, size and place, also for a chord moved or scaled.
+    Chord* plain = addChord(3, 0, chordOf(0));
+    Chord* moved = addChord(3, 240, chordOf(3, 2, 70, 7));
+    moved->setFrame(Rect(40, 2, 0, 0));
+    Chord* scaled = addChord(3, 480, chordOf(9, 0));
+    scaled->setFrame(Rect(90, 4, 0, 0));
+    scaled->setScale(1.5);
+    TOVEditorBarView* view = barView(3);
+    view->recreateAllSubViews();
+    for (Chord* chord : {plain, moved, scaled}) {
+        SCOPED_TRACE(chord->timing());
+        const auto chordView = view->chordViewFromData(chord);
+        ASSERT_NE(chordView, nullptr);
+        ASSERT_TRUE(chordView->bezierPath().has_value());
+        const platform::BezierPath built = *chordView->bezierPath();
+        const Rect frame = chordView->frame();
+        const platform::Size size = chordView->defaultViewSize();
+        chordView->updateView();
+        EXPECT_EQ(*chordView->bezierPath(), built);
+        EXPECT_EQ(chordView->frame(), frame);
+        EXPECT_EQ(chordView->defaultViewSize(), size);
+        EXPECT_EQ(chord->initialSize(), size);
+    }
+    // A scaled chord stands at its scale.
+    const auto scaledView = view->chordViewFromData(scaled);
+    EXPECT_NEAR(scaledView->frame().width(), scaledView->defaultViewSize().width * 1.5, 1e-9);
+}
+
 TEST_F(BarChordViewsTest, AChordEnteredAtTheCursorReplacesTheChordsStandingThere) {
     Chord* kept = addChord(3, 0, chordOf(0));
     Chord* old = addChord(3, 480, chordOf(5));

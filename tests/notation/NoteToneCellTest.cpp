@@ -232,6 +232,39 @@ TEST_F(NoteToneCellTest, TieAcrossALineBreakAndItsContinuation) {
     EXPECT_EQ(partner->tieViewExtra(), nullptr);
 }
 
+TEST_F(NoteToneCellTest, OnlyATiedToneOpeningALineGetsAContinuation) {
+    // Bar 4 opens the second line; bar 3 stands last in the first.
+    struct Case {
+        const char* name;
+        std::uint64_t leftBar, leftFrom, rightBar, rightFrom;
+        bool tied;
+        bool continuation;
+    };
+    const Case cases[] = {
+        {"tied into the first tick of a line", 3, 720, 4, 0, true, true},
+        {"not tied", 3, 720, 4, 0, false, false},
+        {"tied within the bar that opens a line", 4, 0, 4, 240, true, false},
+        {"tied into a bar inside a line", 2, 720, 3, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Note* left = melo({3}, 240, c.leftFrom, bar(c.leftBar));
+        Note* right = melo({3}, 240, c.rightFrom, bar(c.rightBar));
+        if (c.tied) {
+            ASSERT_NE(left->firstUnit()->tones().front()->createNewTie(), nullptr);
+            context.processPendingChanges();
+        }
+        auto rightView = noteViewOf(right, false, {100, 110});
+        TOVNoteToneCell* cell = cellAt(*rightView, 3);
+        cell->updateTie();
+        EXPECT_EQ(cell->tieViewExtra() != nullptr, c.continuation);
+        rightView->removeFromSuperview();
+        bar(c.leftBar)->removeNote(left);
+        bar(c.rightBar)->removeNote(right);
+        context.processPendingChanges();
+    }
+}
+
 TEST_F(NoteToneCellTest, DeletingATieViewRemovesTheTie) {
     auto [left, right] = tiedChords({1}, false);
     auto rightView = noteViewOf(right, false, {100, 110});

@@ -116,7 +116,7 @@ BezierPath BezierPath::withRoundedRect(const Rect& rect, double xRadius, double 
 
 void BezierPath::moveTo(Point p) {
     subpathStart_ = elements_.size();
-    elements_.push_back(PathElement{PathElementType::MoveTo, {p, {}, {}}});
+    changingElements().push_back(PathElement{PathElementType::MoveTo, {p, {}, {}}});
 }
 
 void BezierPath::ensureSubpathForDrawing() {
@@ -129,19 +129,19 @@ void BezierPath::ensureSubpathForDrawing() {
 
 void BezierPath::lineTo(Point p) {
     ensureSubpathForDrawing();
-    elements_.push_back(PathElement{PathElementType::LineTo, {p, {}, {}}});
+    changingElements().push_back(PathElement{PathElementType::LineTo, {p, {}, {}}});
 }
 
 void BezierPath::curveTo(Point control1, Point control2, Point end) {
     ensureSubpathForDrawing();
-    elements_.push_back(PathElement{PathElementType::CurveTo, {control1, control2, end}});
+    changingElements().push_back(PathElement{PathElementType::CurveTo, {control1, control2, end}});
 }
 
 void BezierPath::closePath() {
     if (elements_.empty() || elements_.back().type == PathElementType::ClosePath) {
         return;
     }
-    elements_.push_back(PathElement{PathElementType::ClosePath, {}});
+    changingElements().push_back(PathElement{PathElementType::ClosePath, {}});
 }
 
 void BezierPath::relativeMoveTo(Point offset) {
@@ -269,9 +269,9 @@ void BezierPath::appendPath(const BezierPath& other) {
     const std::size_t otherStart = other.subpathStart_;
     if (&other == this) {
         const std::vector<PathElement> copy = other.elements_;
-        elements_.insert(elements_.end(), copy.begin(), copy.end());
+        changingElements().insert(elements_.end(), copy.begin(), copy.end());
     } else {
-        elements_.insert(elements_.end(), other.elements_.begin(), other.elements_.end());
+        changingElements().insert(elements_.end(), other.elements_.begin(), other.elements_.end());
     }
     if (otherHasMove) {
         subpathStart_ = offset + otherStart;
@@ -279,7 +279,7 @@ void BezierPath::appendPath(const BezierPath& other) {
 }
 
 void BezierPath::removeAllPoints() {
-    elements_.clear();
+    changingElements().clear();
     subpathStart_ = 0;
 }
 
@@ -295,7 +295,22 @@ Point BezierPath::currentPoint() const {
     return start.type == PathElementType::MoveTo ? start.points[0] : Point{0, 0};
 }
 
+bool operator==(const BezierPath& a, const BezierPath& b) {
+    return a.elements_ == b.elements_ && a.lineWidth_ == b.lineWidth_ && a.lineCap_ == b.lineCap_ &&
+           a.lineJoin_ == b.lineJoin_ && a.miterLimit_ == b.miterLimit_ && a.dashPattern_ == b.dashPattern_ &&
+           a.dashPhase_ == b.dashPhase_ && a.windingRule_ == b.windingRule_;
+}
+
 Rect BezierPath::bounds() const {
+    if (const Rect* known = boundsMemo_.known()) {
+        return *known;
+    }
+    const Rect measured = measureBounds();
+    boundsMemo_.remember(measured);
+    return measured;
+}
+
+Rect BezierPath::measureBounds() const {
     Extent extent;
     Point current{0, 0};
     Point subpathStart{0, 0};
@@ -366,7 +381,7 @@ bool BezierPath::containsPoint(Point p) const {
 void BezierPath::transformUsingAffineTransform(const AffineTransform& transform) {
     // AffineTransform::transformPoint's arithmetic, term for term, without a call per point.
     const AffineTransform t = transform;
-    for (PathElement& e : elements_) {
+    for (PathElement& e : changingElements()) {
         const int count =
             e.type == PathElementType::CurveTo ? 3 : (e.type == PathElementType::ClosePath ? 0 : 1);
         for (int i = 0; i < count; ++i) {

@@ -78,7 +78,9 @@ public:
     Point currentPoint() const;
 
     // The exact bounds of the outline (curve extrema solved, control points not counted); every
-    // point the path moves or draws to is inside. An empty path has the zero rectangle.
+    // point the path moves or draws to is inside. An empty path has the zero rectangle. Worked out on
+    // the first call after a change and kept until the next one: a glyph outline is measured many times
+    // while the views that show it are laid out, and its copies keep what it knew.
     Rect bounds() const;
     // The bounds of every point of the path, control points included.
     Rect controlPointBounds() const;
@@ -110,10 +112,43 @@ public:
     WindingRule windingRule() const { return windingRule_; }
     void setWindingRule(WindingRule rule) { windingRule_ = rule; }
 
-    friend bool operator==(const BezierPath&, const BezierPath&) = default;
+    // Equal paths have the same elements and line attributes, whatever either has measured.
+    friend bool operator==(const BezierPath& a, const BezierPath& b);
 
 private:
+    // The bounds last worked out, for as long as the elements stay as they were. Copies take it along
+    // (their elements are the same); a path moved from forgets it, as its elements are gone.
+    class BoundsMemo {
+    public:
+        BoundsMemo() = default;
+        BoundsMemo(const BoundsMemo&) = default;
+        BoundsMemo& operator=(const BoundsMemo&) = default;
+        BoundsMemo(BoundsMemo&& other) noexcept : rect_(other.rect_), known_(other.known_) { other.forget(); }
+        BoundsMemo& operator=(BoundsMemo&& other) noexcept {
+            rect_ = other.rect_;
+            known_ = other.known_;
+            other.forget();
+            return *this;
+        }
+        const Rect* known() const { return known_ ? &rect_ : nullptr; }
+        void remember(const Rect& rect) const {
+            rect_ = rect;
+            known_ = true;
+        }
+        void forget() const { known_ = false; }
+
+    private:
+        mutable Rect rect_;
+        mutable bool known_ = false;
+    };
+
     void ensureSubpathForDrawing();
+    // Every change of the elements goes through here first.
+    std::vector<PathElement>& changingElements() {
+        boundsMemo_.forget();
+        return elements_;
+    }
+    Rect measureBounds() const;
 
     std::vector<PathElement> elements_;
     // The index of the last MoveTo, so that the current point after a close is found without walking
@@ -127,6 +162,7 @@ private:
     std::vector<double> dashPattern_;
     double dashPhase_ = 0;
     WindingRule windingRule_ = WindingRule::NonZero;
+    BoundsMemo boundsMemo_;
 };
 
 } // namespace platform

@@ -101,6 +101,89 @@ TEST(BezierPathBounds, EmptyPathHasTheZeroRectAndLinesCountWithoutArea) {
     EXPECT_EQ(vertical.bounds(), Rect(3, 1, 0, 8));
 }
 
+TEST(BezierPathBounds, EveryChangeAfterAMeasureIsMeasuredAgain) {
+    // Each change is made to a path that has measured itself once already; its bounds must then be those
+    // of a path built with the same elements that never measured anything.
+    struct Case {
+        const char* name;
+        void (*change)(BezierPath&);
+    };
+    const Case cases[] = {
+        {"move",
+         [](BezierPath& p) {
+             p.moveTo({-4, 30});
+         }},
+        {"line",
+         [](BezierPath& p) {
+             p.lineTo({50, -3});
+         }},
+        {"curve",
+         [](BezierPath& p) {
+             p.curveTo({0, 60}, {40, 60}, {40, 0});
+         }},
+        {"relative line",
+         [](BezierPath& p) {
+             p.relativeLineTo({25, 25});
+         }},
+        {"line after a close",
+         [](BezierPath& p) {
+             p.closePath();
+             p.lineTo({-9, -9});
+         }},
+        {"rect", [](BezierPath& p) { p.appendRect(Rect(20, 20, 5, 5)); }},
+        {"oval", [](BezierPath& p) { p.appendOvalInRect(Rect(-10, 0, 4, 40)); }},
+        {"arc",
+         [](BezierPath& p) {
+             p.appendArc({0, 0}, 30, 0, 90);
+         }},
+        {"another path", [](BezierPath& p) { p.appendPath(BezierPath::withRect(Rect(0, 0, 99, 1))); }},
+        {"itself",
+         [](BezierPath& p) {
+             p.translate(1, 1);
+             p.bounds();
+             p.appendPath(p);
+         }},
+        {"translate", [](BezierPath& p) { p.translate(3.25, -7.5); }},
+        {"scale", [](BezierPath& p) { p.scale(0.3, -2); }},
+        {"transform",
+         [](BezierPath& p) { p.transformUsingAffineTransform(platform::AffineTransform::rotation(30)); }},
+        {"emptied", [](BezierPath& p) { p.removeAllPoints(); }},
+    };
+    auto base = [] {
+        BezierPath path;
+        path.moveTo({1, 2});
+        path.curveTo({1, 12}, {11, 12}, {11, 2});
+        return path;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BezierPath measured = base();
+        const Rect before = measured.bounds();
+        c.change(measured);
+        BezierPath fresh = base();
+        c.change(fresh);
+        EXPECT_EQ(measured, fresh);
+        EXPECT_EQ(measured.bounds(), BezierPath(fresh).bounds());
+        // Copies carry what was measured, and the original's next change does not reach them.
+        const BezierPath copy = measured;
+        measured.translate(100, 0);
+        EXPECT_EQ(copy.bounds(), fresh.bounds());
+        EXPECT_NE(measured.bounds(), before);
+    }
+
+    // A path moved from has no elements and none of the bounds that went with them.
+    BezierPath from = base();
+    from.bounds();
+    const BezierPath to = std::move(from);
+    EXPECT_EQ(to.bounds(), base().bounds());
+    EXPECT_EQ(from.bounds(), Rect()); // NOLINT(bugprone-use-after-move): the moved-from state is the point
+    BezierPath assigned;
+    from = base();
+    from.bounds();
+    assigned = std::move(from);
+    EXPECT_EQ(from.bounds(), Rect()); // NOLINT(bugprone-use-after-move)
+}
+
 TEST(BezierPathArc, TieExamplePassesThroughTheLowestPoint) {
     // Centre (10, -7.5), radius 12.5, from 0 to 180 degrees counter-clockwise: in the y-down space the
     // arc hangs below its centre and reaches (10, 5) halfway.
