@@ -485,6 +485,8 @@ void TOVEditorBarView::objectShouldUpdateView(Symbol* object) {
     if (TOVNoteView* next = nextContinuousNoteViewOf(noteView)) {
         next->updateTie();
     }
+    // A note that moved up or down may let the line's chords stand lower, or push them higher.
+    updateChordRaiseOfLine();
 }
 
 void TOVEditorBarView::updateNoteBlocks() {

@@ -383,6 +383,12 @@ std::vector<EditCase> editCases(const SongShape& shape) {
              EXPECT_LT(d->pageArray().size(), pages) << "the last page kept its place";
          }},
     };
+    // Every note of the song moves, so the chords of every line stand at another height; undoing it must
+    // bring them back down, not only the notes.
+    cases.push_back({"the whole song transposed a tone up",
+                     [](TOVEditorViewController& c, Document*) { c.performTransposeOperation(2); }});
+    cases.push_back({"the whole song an octave up",
+                     [](TOVEditorViewController& c, Document*) { c.performTransposeOctaveUp(); }});
     if (shape.doubleRows) {
         cases.push_back({"a bar inserted behind a lower bar", [](TOVEditorViewController& c, Document*) {
                              insertBarBehind(c, TOVBarId{13, true});
