@@ -628,8 +628,7 @@ int TOVEditorView::stackingRank(const platform::View& view) {
 }
 
 void TOVEditorView::restackSubviews() {
-    sortSubviews(
-        [](const platform::View& a, const platform::View& b) { return stackingRank(a) < stackingRank(b); });
+    sortSubviewsByRank(&TOVEditorView::stackingRank);
 }
 
 void TOVEditorView::restackSubviewsBelowTools() {
@@ -644,7 +643,7 @@ void TOVEditorView::restackSubviewsBelowTools() {
     const auto rank = [&tools](const platform::View& view) {
         return tools.contains(&view) ? 4 : stackingRank(view);
     };
-    sortSubviews([&rank](const platform::View& a, const platform::View& b) { return rank(a) < rank(b); });
+    sortSubviewsByRank(rank);
 }
 
 // --- Pages and bars ---

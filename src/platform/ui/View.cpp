@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -387,6 +388,23 @@ void View::sortSubviews(const std::function<bool(const View&, const View&)>& les
     std::stable_sort(
         subviews_.begin(), subviews_.end(),
         [&less](const std::shared_ptr<View>& a, const std::shared_ptr<View>& b) { return less(*a, *b); });
+    subviewsDidChange();
+    setNeedsDisplay();
+}
+
+void View::sortSubviewsByRank(const std::function<int(const View&)>& rank) {
+    compactSubviews();
+    std::vector<std::pair<int, std::shared_ptr<View>>> ranked;
+    ranked.reserve(subviews_.size());
+    for (std::shared_ptr<View>& view : subviews_) {
+        const int r = rank(*view);
+        ranked.emplace_back(r, std::move(view));
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+        subviews_[i] = std::move(ranked[i].second);
+    }
     subviewsDidChange();
     setNeedsDisplay();
 }

@@ -92,6 +92,9 @@ public:
     // Re-stacks the subviews in the order of `less` from the bottom; views that compare equal keep their
     // order.
     void sortSubviews(const std::function<bool(const View&, const View&)>& less);
+    // Re-stacks the subviews by a rank from the bottom, lowest first; views of equal rank keep their order.
+    // Each view's rank is asked once, not once per comparison.
+    void sortSubviewsByRank(const std::function<int(const View&)>& rank);
     bool isDescendantOf(const View* view) const;
     // While one is alive, the subviews that leave the view are taken out of its list all at once when the
     // last one ends (or when the list is next read), instead of one search and erase each: taking down

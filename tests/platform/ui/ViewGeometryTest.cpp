@@ -239,6 +239,26 @@ TEST(ViewTree, AddMoveRemoveAndSort) {
     }
     EXPECT_EQ(order, (std::vector<View*>{d.get(), e.get(), a.get(), b.get()}));
 
+    // Sorting by rank is stable as well, asks each view for its rank once, and passes over a view that left
+    // in a batch still open.
+    auto leaver = addTo<View>(*root, Rect());
+    leaver->setTag(0);
+    int asked = 0;
+    {
+        const View::BatchedRemoval batch(*root);
+        leaver->removeFromSuperview();
+        root->sortSubviewsByRank([&asked](const View& v) {
+            ++asked;
+            return v.tag() == 0 ? 1 : 0;
+        });
+    }
+    order.clear();
+    for (const auto& v : root->subviews()) {
+        order.push_back(v.get());
+    }
+    EXPECT_EQ(order, (std::vector<View*>{a.get(), b.get(), d.get(), e.get()}));
+    EXPECT_EQ(asked, 4);
+
     // The superview owns its subviews; a removed view lives on only where it is shared.
     std::weak_ptr<View> weakC = c;
     c.reset();
