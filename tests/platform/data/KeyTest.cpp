@@ -55,10 +55,19 @@ protected:
     void SetUp() override {
         previous_ =
             platform::setContractBreakHandler([this](std::string_view what) { reports.emplace_back(what); });
+        context.undoManager().disableUndoRegistration();
+        whole = context.insertNewObject("Whole");
+        part = context.insertNewObject("Part");
+        heavy = context.insertNewObject("Heavy");
     }
     void TearDown() override { platform::setContractBreakHandler(std::move(previous_)); }
 
     std::vector<std::string> reports;
+    // One object of each entity, in a context of the unflipped model.
+    platform::ManagedObjectContext context{makeModel(false)};
+    ManagedObject* whole = nullptr;
+    ManagedObject* part = nullptr;
+    ManagedObject* heavy = nullptr;
 
 private:
     platform::ContractBreakHandler previous_;
@@ -69,11 +78,6 @@ private:
 // Reads and writes through one key, alternating between entities (and a sub-entity) that keep the name at
 // different places, land where the name lands.
 TEST_F(KeyTest, AKeyFollowsTheEntityOfEachObject) {
-    platform::ManagedObjectContext context(makeModel(false));
-    context.undoManager().disableUndoRegistration();
-    ManagedObject* whole = context.insertNewObject("Whole");
-    ManagedObject* part = context.insertNewObject("Part");
-    ManagedObject* heavy = context.insertNewObject("Heavy");
     ManagedObject* heavyFirst = context.insertNewObject("Heavy"); // its first use goes to the sub-entity
     const std::vector<ManagedObject*> order = {heavyFirst, whole, part, heavy,
                                                whole,      heavy, part, heavyFirst};
@@ -105,11 +109,6 @@ TEST_F(KeyTest, AKeyFollowsTheEntityOfEachObject) {
 // Links through keys, read as the destination's class, and the notices through a key name the key as the
 // entity spells it.
 TEST_F(KeyTest, RelationshipsAndNoticesThroughKeys) {
-    platform::ManagedObjectContext context(makeModel(false));
-    context.undoManager().disableUndoRegistration();
-    ManagedObject* whole = context.insertNewObject("Whole");
-    ManagedObject* part = context.insertNewObject("Part");
-    ManagedObject* heavy = context.insertNewObject("Heavy");
     heavy->setToOne(kOwner, whole);
     whole->addToMany(kParts, part);
     EXPECT_EQ(part->toOneOf<ManagedObject>(kOwner), whole);
@@ -134,10 +133,10 @@ TEST_F(KeyTest, RelationshipsAndNoticesThroughKeys) {
 // with the names in another order.
 TEST_F(KeyTest, AKeyServesModelsMadeOneAfterTheOther) {
     for (bool flipped : {false, true, false}) {
-        platform::ManagedObjectContext context(makeModel(flipped));
-        context.undoManager().disableUndoRegistration();
+        platform::ManagedObjectContext later(makeModel(flipped));
+        later.undoManager().disableUndoRegistration();
         for (const char* entity : {"Whole", "Heavy"}) {
-            ManagedObject* o = context.insertNewObject(entity);
+            ManagedObject* o = later.insertNewObject(entity);
             o->setPrimitiveValue(kFirst, 1);
             o->setPrimitiveValue(kSecond, 2);
             EXPECT_EQ(o->entity().attributeIndex(kFirst), byName(o, "first")) << entity << flipped;
