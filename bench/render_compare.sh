@@ -4,9 +4,9 @@
 # that before and after come from one run on one machine. Songs of 32, 200, 512 and 2,000 bars are made as
 # "tovz" by tovrin_make_bench_song and as MusicXML by the shared bench generator (the same music; the
 # MusicXML converted once to MuseScore's own format); then each size is run several times, the three
-# programs alternating, all under /usr/bin/time -v, offscreen. Prints the medians of wall time and peak
-# memory, the PDF's bytes per page, the ratios to MuseScore, and the cost of each bar added from 512 to
-# 2,000 bars.
+# programs alternating, all under /usr/bin/time -v, offscreen. Prints the medians of wall time, processor
+# time (user and system) and peak memory, the PDF's bytes per page, the ratios to MuseScore, and the cost
+# of each bar added from 512 to 2,000 bars in wall and in processor time.
 #
 #   bench/render_compare.sh [REPETITIONS]        (default 5)
 #
@@ -73,36 +73,41 @@ done
 BENCH_DIR="$root/bench" python3 - "$work" "$repetitions" "$labels" $sizes <<'EOF'
 import os, re, statistics, sys
 sys.path.insert(0, os.environ["BENCH_DIR"])
-from time_report import wall_and_peak
+from time_report import processor_seconds, wall_and_peak
 work, reps, labels, sizes = sys.argv[1], int(sys.argv[2]), sys.argv[3].split(), [int(s) for s in sys.argv[4:]]
 names = {"base": "base", "tovrin": "new", "mscore": "mscore3"}
 
 def figures(label, n):
-    walls, rss = [], []
+    walls, cpus, rss = [], [], []
     for rep in range(1, reps + 1):
-        wall, peak = wall_and_peak(f"{work}/time-{label}-{n}-{rep}.txt")
+        report = f"{work}/time-{label}-{n}-{rep}.txt"
+        wall, peak = wall_and_peak(report)
         walls.append(wall)
+        cpus.append(processor_seconds(report))
         rss.append(peak)
     pages, size = (int(v) for v in open(f"{work}/pdf-{label}-{n}.txt").read().split())
-    return statistics.median(walls), statistics.median(rss), size / max(pages, 1) / 1000, pages, size
+    return (statistics.median(walls), statistics.median(rss), size / max(pages, 1) / 1000, pages, size,
+            statistics.median(cpus))
 
 rows = {(label, n): figures(label, n) for label in labels for n in sizes}
-print(f"{'bars':>6} {'program':>8} | {'wall s':>7} {'MiB':>6} {'pages':>5} {'PDF KB':>8} {'KB/page':>8} | "
+print(f"{'bars':>6} {'program':>8} | {'wall s':>7} {'cpu s':>7} {'MiB':>6} {'pages':>5} {'PDF KB':>8} {'KB/page':>8} | "
       f"{'time':>5} {'memory':>6} {'PDF':>5}  (ratios to mscore3)")
-print("-" * 92)
+print("-" * 100)
 for n in sizes:
-    mw, mm, _, _, ms = rows[("mscore", n)]
+    mw, mm, _, _, ms, _ = rows[("mscore", n)]
     for label in labels:
-        w, m, per_page, pages, size = rows[(label, n)]
-        print(f"{n:>6} {names[label]:>8} | {w:>7.3f} {m:>6.1f} {pages:>5} {size / 1000:>8.1f} {per_page:>8.1f} | "
+        w, m, per_page, pages, size, cpu = rows[(label, n)]
+        print(f"{n:>6} {names[label]:>8} | {w:>7.3f} {cpu:>7.3f} {m:>6.1f} {pages:>5} {size / 1000:>8.1f} {per_page:>8.1f} | "
               f"{w / mw:>5.2f} {m / mm:>6.2f} {size / ms:>5.2f}")
     print()
 if 512 in sizes and 2000 in sizes:
-    per_bar = {label: (rows[(label, 2000)][0] - rows[(label, 512)][0]) / 1488 * 1000 for label in labels}
-    print("per added bar, 512 to 2,000 bars: " +
-          ", ".join(f"{names[label]} {per_bar[label]:.3f} ms" for label in labels) +
-          "".join(f"; {names[label]}/mscore3 {per_bar[label] / per_bar['mscore']:.2f}"
-                  for label in labels if label != "mscore" and per_bar["mscore"] > 0))
+    for title, column in (("wall", 0), ("processor", 5)):
+        per_bar = {label: (rows[(label, 2000)][column] - rows[(label, 512)][column]) / 1488 * 1000
+                   for label in labels}
+        print(f"per added bar, 512 to 2,000 bars, {title} time: " +
+              ", ".join(f"{names[label]} {per_bar[label]:.3f} ms" for label in labels) +
+              "".join(f"; {names[label]}/mscore3 {per_bar[label] / per_bar['mscore']:.2f}"
+                      for label in labels if label != "mscore" and per_bar["mscore"] > 0))
 print(f"(medians of {reps} runs each, alternating; wall time of /usr/bin/time, which resolves 10 ms; "
       f"PDF size in 1,000 bytes)")
 EOF

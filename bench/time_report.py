@@ -11,3 +11,12 @@ def wall_and_peak(path):
         seconds = seconds * 60 + float(part)
     peak = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", text).group(1)) / 1024
     return seconds, peak
+
+
+def processor_seconds(path):
+    """The processor time the run used, user and system together, in seconds: beside the wall time it shows
+    what work a program hides behind threads of its own."""
+    text = open(path).read()
+    user = float(re.search(r"User time \(seconds\): (\S+)", text).group(1))
+    system = float(re.search(r"System time \(seconds\): (\S+)", text).group(1))
+    return user + system
