@@ -13,12 +13,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -158,6 +163,174 @@ QByteArray compressed(const QByteArray& data, int level) {
     out.resize(static_cast<qsizetype>(length));
     return out;
 }
+
+// The file's bytes, written in the order they are given: each object at the offset the cross-reference
+// table gives it, each stream compressed when that makes it shorter. In the background the writing (and
+// the compressing, most of its work) runs on a thread of its own while the next page is drawn; at most
+// kPagesAhead ended pages wait for it, so that memory holds no more than those and the page being drawn.
+class FileSink {
+public:
+    FileSink(QFile& file, bool background) : file_(file) {
+        if (background) {
+            thread_ = std::thread([this] { work(); });
+        }
+    }
+    ~FileSink() { stop(); }
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    void write(QByteArray bytes) { put(Job{Job::Bytes, 0, {}, std::move(bytes), 0, false}); }
+
+    // "number 0 obj", the body, "endobj".
+    void writeObject(int number, QByteArray body) {
+        put(Job{Job::Object, number, {}, std::move(body), 0, false});
+    }
+
+    // A stream object: the dictionary's entries besides its length and filter, then the data, compressed
+    // at `level` when that makes it shorter. A page's stream counts against the pages that may wait.
+    void writeStream(int number, QByteArray entries, QByteArray data, int level, bool page) {
+        put(Job{Job::Stream, number, std::move(entries), std::move(data), level, page});
+    }
+
+    // Writes what waits and ends the thread; from then on each write is made in the call.
+    void stop() {
+        if (!thread_.joinable()) {
+            return;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    // What was written; read once stopped.
+    qint64 written() const { return written_; }
+    bool failed() const { return failed_; }
+    qint64 offset(int number) const {
+        const auto n = static_cast<std::size_t>(number);
+        return n < offsets_.size() ? offsets_[n] : 0;
+    }
+
+private:
+    struct Job {
+        enum Kind { Bytes, Object, Stream } kind;
+        int number;
+        QByteArray entries;
+        QByteArray data;
+        int level;
+        bool page;
+    };
+    static constexpr int kPagesAhead = 2;
+
+    void put(Job job) {
+        if (!thread_.joinable()) {
+            run(job);
+            return;
+        }
+        {
+            std::unique_lock lock(mutex_);
+            if (job.page) {
+                spaceForPage_.wait(lock, [this] { return pagesWaiting_ < kPagesAhead; });
+                ++pagesWaiting_;
+            }
+            jobs_.push_back(std::move(job));
+        }
+        changed_.notify_one();
+    }
+
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) {
+                return; // stopping, and all written
+            }
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            const bool page = job.page;
+            lock.unlock();
+            try {
+                run(job);
+            } catch (...) {
+                failed_ = true; // memory ran out: the file is not written whole
+            }
+            job = Job{}; // its data freed outside the lock
+            lock.lock();
+            if (page) {
+                --pagesWaiting_;
+                spaceForPage_.notify_one();
+            }
+        }
+    }
+
+    // On the writing thread, or in the call once there is none.
+    void run(const Job& job) {
+        switch (job.kind) {
+        case Job::Bytes:
+            append(job.data);
+            break;
+        case Job::Object:
+            beginObject(job.number);
+            append(job.data);
+            append("\nendobj\n");
+            break;
+        case Job::Stream: {
+            if (failed_) {
+                return; // the file is removed: spare the compressing
+            }
+            const QByteArray packed = compressed(job.data, job.level);
+            const bool usePacked = !packed.isEmpty() && packed.size() + 20 < job.data.size();
+            beginObject(job.number);
+            QByteArray head = "<<" + job.entries + " /Length " +
+                              QByteArray::number(usePacked ? packed.size() : job.data.size());
+            if (usePacked) {
+                head += " /Filter /FlateDecode";
+            }
+            head += ">>\nstream\n";
+            append(head);
+            append(usePacked ? packed : job.data);
+            append("\nendstream\nendobj\n");
+            break;
+        }
+        }
+    }
+
+    void beginObject(int number) {
+        const auto n = static_cast<std::size_t>(number);
+        if (n >= offsets_.size()) {
+            offsets_.resize(n + 1, 0);
+        }
+        offsets_[n] = written_;
+        append(QByteArray::number(number) + " 0 obj\n");
+    }
+
+    void append(const QByteArray& bytes) {
+        if (failed_) {
+            return;
+        }
+        if (file_.write(bytes) != bytes.size()) {
+            failed_ = true;
+        }
+        written_ += bytes.size();
+    }
+    void append(const char* text) { append(QByteArray::fromRawData(text, qsizetype(std::strlen(text)))); }
+
+    // Touched by the writing thread alone while there is one.
+    QFile& file_;
+    qint64 written_ = 0;
+    bool failed_ = false;
+    std::vector<qint64> offsets_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;      // a job given, or the end asked for
+    std::condition_variable spaceForPage_; // a page's stream written
+    std::deque<Job> jobs_;
+    int pagesWaiting_ = 0; // the pages' streams given and not yet written
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 bool isAxisAligned(const AffineTransform& t) {
     return t.m12 == 0 && t.m21 == 0;
@@ -380,17 +553,19 @@ void appendHex2(QByteArray& out, unsigned value) {
 
 class PdfWriter::Impl {
 public:
-    explicit Impl(const QString& path) : file_(path) {
+    Impl(const QString& path, bool background) : file_(path) {
         open_ = file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        offsets_.assign(4, 0); // 0 unused; 1 catalog, 2 page tree, 3 shared resources
-        write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+        if (open_) {
+            sink_.emplace(file_, background);
+            sink_->write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+        }
     }
 
     bool open_ = false;
-    bool failed_ = false;
     QFile file_;
-    qint64 written_ = 0;
-    std::vector<qint64> offsets_;
+    // Writes the file, once open; ended (its thread joined) before the file is closed.
+    std::optional<FileSink> sink_;
+    int objects_ = 4; // 0 unused; 1 catalog, 2 page tree, 3 shared resources
     std::vector<int> pages_;
     std::unique_ptr<GraphicsContext> page_;
     Size pageSize_;
@@ -482,49 +657,20 @@ public:
         return shapesOfOutline_.emplace(key, std::move(shapes)).first->second;
     }
 
-    int allocate() {
-        offsets_.push_back(0);
-        return static_cast<int>(offsets_.size()) - 1;
-    }
+    int allocate() { return objects_++; }
 
-    void write(const QByteArray& bytes) {
-        if (!open_ || failed_) {
-            return;
+    // A stream object (see FileSink::writeStream).
+    void writeStream(int number, QByteArray entries, QByteArray data, int level = kSharedCompressionLevel,
+                     bool page = false) {
+        if (sink_) {
+            sink_->writeStream(number, std::move(entries), std::move(data), level, page);
         }
-        if (file_.write(bytes) != bytes.size()) {
-            failed_ = true;
+    }
+
+    void writeObject(int number, QByteArray body) {
+        if (sink_) {
+            sink_->writeObject(number, std::move(body));
         }
-        written_ += bytes.size();
-    }
-    void write(const char* text) { write(QByteArray(text)); }
-
-    void beginObject(int number) {
-        offsets_[static_cast<std::size_t>(number)] = written_;
-        write(QByteArray::number(number) + " 0 obj\n");
-    }
-
-    // A stream object: the dictionary's entries besides its length and filter, then the data, compressed
-    // when that makes it shorter.
-    void writeStream(int number, const QByteArray& entries, const QByteArray& data,
-                     int level = kSharedCompressionLevel) {
-        const QByteArray packed = compressed(data, level);
-        const bool usePacked = !packed.isEmpty() && packed.size() + 20 < data.size();
-        beginObject(number);
-        QByteArray head =
-            "<<" + entries + " /Length " + QByteArray::number(usePacked ? packed.size() : data.size());
-        if (usePacked) {
-            head += " /Filter /FlateDecode";
-        }
-        head += ">>\nstream\n";
-        write(head);
-        write(usePacked ? packed : data);
-        write("\nendstream\nendobj\n");
-    }
-
-    void writeObject(int number, const QByteArray& body) {
-        beginObject(number);
-        write(body);
-        write("\nendobj\n");
     }
 
     // The form of a filled outline (given relative to its first point); its name's number.
@@ -1550,9 +1696,9 @@ void PdfWriter::Impl::endPage() {
     static_cast<PdfPageContext&>(*page_).finishPage();
     page_.reset();
     const int contents = allocate();
-    writeStream(contents, QByteArray(), content_, kPageCompressionLevel);
-    content_.clear();
-    content_.squeeze();
+    // The page's content goes to be compressed and written while the next one is drawn.
+    writeStream(contents, QByteArray(), std::exchange(content_, QByteArray()), kPageCompressionLevel,
+                /*page=*/true);
     const int page = allocate();
     QByteArray body = "<</Type /Page /Parent 2 0 R /MediaBox [0 0 ";
     appendNumbers(body, {pageSize_.width, pageSize_.height}, 3);
@@ -1561,7 +1707,8 @@ void PdfWriter::Impl::endPage() {
     pages_.push_back(page);
 }
 
-PdfWriter::PdfWriter(const QString& path) : impl_(std::make_unique<Impl>(path)) {}
+PdfWriter::PdfWriter(const QString& path, Threading threading)
+    : impl_(std::make_unique<Impl>(path, threading == Threading::Background)) {}
 
 PdfWriter::~PdfWriter() {
     if (impl_->open_) {
@@ -1601,19 +1748,22 @@ bool PdfWriter::finish() {
     d.writeObject(2, "<</Type /Pages /Kids [" + kids + "] /Count " +
                          QByteArray::number(static_cast<qulonglong>(d.pages_.size())) + ">>");
     d.writeObject(1, "<</Type /Catalog /Pages 2 0 R>>");
-    const qint64 xref = d.written_;
-    QByteArray table = "xref\n0 " + QByteArray::number(static_cast<qulonglong>(d.offsets_.size())) +
-                       "\n0000000000 65535 f \n";
-    for (std::size_t i = 1; i < d.offsets_.size(); ++i) {
+    // The cross-reference table is made from where the objects went: all written first.
+    FileSink& sink = *d.sink_;
+    sink.stop();
+    const qint64 xref = sink.written();
+    QByteArray table = "xref\n0 " + QByteArray::number(d.objects_) + "\n0000000000 65535 f \n";
+    for (int i = 1; i < d.objects_; ++i) {
         char entry[24];
-        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(d.offsets_[i]));
+        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(sink.offset(i)));
         table += entry;
     }
-    table += "trailer\n<</Size " + QByteArray::number(static_cast<qulonglong>(d.offsets_.size())) +
-             " /Root 1 0 R>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    d.write(table);
+    table += "trailer\n<</Size " + QByteArray::number(d.objects_) + " /Root 1 0 R>>\nstartxref\n" +
+             QByteArray::number(xref) + "\n%%EOF\n";
+    sink.write(table);
     d.open_ = false;
-    const bool written = !d.failed_ && d.file_.flush() && !d.pages_.empty();
+    const bool written = !sink.failed() && d.file_.flush() && !d.pages_.empty();
+    d.sink_.reset();
     d.file_.close();
     if (!written) {
         d.file_.remove();
