@@ -351,6 +351,67 @@ TEST(PdfWriter, WritesEachGlyphOnceAndPlacesItAtEveryUse) {
     }
 }
 
+// An outline is known again by its shape to a thousandth of a unit wherever it is drawn, far from the
+// origin and larger than a key's 32-bit coordinates hold (in thousandths, some two million units) too;
+// outlines that differ only that far out stay apart.
+TEST(PdfWriter, KnowsAnOutlineAgainWhereverItIsDrawnAndHoweverLarge) {
+    const auto large = [](double x, double y, double stretch) {
+        BezierPath path = blob();
+        path.transformUsingAffineTransform(AffineTransform::scaling(400000, 400000));
+        // The right end of the blob, some 4,800,000 units from its first point.
+        std::vector<platform::PathElement> elements = path.elements();
+        BezierPath stretched;
+        stretched.setWindingRule(path.windingRule());
+        for (platform::PathElement& e : elements) {
+            for (Point& p : e.points) {
+                p.x = p.x > 4000000 ? p.x + stretch : p.x;
+            }
+            switch (e.type) {
+            case platform::PathElementType::MoveTo:
+                stretched.moveTo(e.points[0]);
+                break;
+            case platform::PathElementType::LineTo:
+                stretched.lineTo(e.points[0]);
+                break;
+            case platform::PathElementType::CurveTo:
+                stretched.curveTo(e.points[0], e.points[1], e.points[2]);
+                break;
+            case platform::PathElementType::ClosePath:
+                stretched.closePath();
+                break;
+            }
+        }
+        stretched.translate(x, y);
+        return stretched;
+    };
+    struct Case {
+        const char* name;
+        std::vector<BezierPath> drawn;
+        int forms;
+    };
+    const std::vector<Case> cases{
+        {"in two places", {blobAt(10, 10), blobAt(123.456, 67.891)}, 1},
+        {"far from the origin", {blobAt(100000.3, 200000), blobAt(-300000, 400000.7)}, 1},
+        {"larger than a key's coordinates hold", {large(0, 0, 0), large(1000.25, -500.5, 0)}, 1},
+        {"alike but for points beyond what a key's coordinates hold", {large(0, 0, 0), large(0, 0, 1)}, 2},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const auto page = [&](GraphicsContext& ctx) {
+            for (const BezierPath& path : c.drawn) {
+                ctx.fillPath(path);
+            }
+        };
+        const PdfFile pdf = readPdf(writePdf(dir, "outlines.pdf", Size{100, 100}, {page}));
+        ASSERT_TRUE(pdf.crossReferenceHolds) << c.name;
+        EXPECT_EQ(pdf.count("/Subtype /Form"), c.forms) << c.name;
+        const std::vector<QByteArray> contents = pdf.pageContents();
+        ASSERT_EQ(contents.size(), 1u) << c.name;
+        EXPECT_EQ(contents[0].count(" Do"), 2) << c.name;
+    }
+}
+
 // Nonzero outlines become glyphs of one embedded font of shapes: a shape written once whatever its uses,
 // an outline of parts apart shown part by part until it is used often enough to be a glyph of its own;
 // shapes add nothing to the page's text, and the text beside them stays whole.
