@@ -39,6 +39,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 using platform::XmlElement;
@@ -822,6 +823,61 @@ bool TOVDocumentParser::saveTOVZDocumentToUrlFromDocument(const std::filesystem:
 
 // ---- loading
 
+namespace {
+
+// Why the parse of a song's XML refused it, in the words of a failed load; none when it read the whole song.
+std::optional<std::string> parseFailure(const std::optional<platform::XmlDocument>& xml,
+                                        const platform::XmlDocument::ParseReport& parsed) {
+    if (parsed.tooLarge) {
+        return "the song is too large: it holds " + parsed.excess;
+    }
+    if (!xml) {
+        return std::string("the unpacked data is not XML that can be read");
+    }
+    // The writer makes one whole document: elements the end of the input left open are a song cut short.
+    if (parsed.closedAtEnd) {
+        return std::string("the file is cut short: the song ends before its last elements are closed");
+    }
+    return std::nullopt;
+}
+
+XmlElement* firstNamed(const std::vector<XmlElement*>& elements, std::string_view name) {
+    const auto found = std::find_if(elements.begin(), elements.end(),
+                                    [&](const XmlElement* e) { return e->name() == name; });
+    return found != elements.end() ? *found : nullptr;
+}
+
+// Whether the bars may be built while the parse goes on: into an empty document (which a failed parse can
+// leave as it found it), from a file that gave what the bars are placed by (its pages and lines) before its
+// measure-sets, as every file we write does. The chord history is independent of the bars: should it come
+// after them, it is read once the parse is done.
+bool mayLoadWhileParsing(const platform::XmlStreamingParse::Opening& opening, const Document* document) {
+    return firstNamed(opening.before, "pages") != nullptr && firstNamed(opening.before, "lines") != nullptr &&
+           document->pageArray().empty() && document->chordHistoryArray().empty() &&
+           document->song() == nullptr && document->symbols().empty();
+}
+
+// Deletes what a load made in an empty document, so that a song whose file proves unreadable is not half
+// made.
+void discardLoaded(Document* document) {
+    platform::ManagedObjectContext* context = document->managedObjectContext();
+    if (context == nullptr) {
+        return;
+    }
+    for (Page* page : document->pageArray()) {
+        context->deleteObject(page);
+    }
+    for (ChordHistory* entry : document->chordHistoryArray()) {
+        context->deleteObject(entry);
+    }
+    if (Song* song = document->song()) {
+        context->deleteObject(song);
+    }
+    context->processPendingChanges();
+}
+
+} // namespace
+
 bool TOVDocumentParser::fail(std::string reason) {
     failureReason_ = std::move(reason);
     return false;
@@ -865,18 +921,20 @@ bool TOVDocumentParser::loadTOVZDocumentFromDataToDocument(std::span<const std::
     if (inflated.bytesAfterStream) {
         return fail("the file is cut short or pieced together: data follows the end of the packed song");
     }
-    platform::XmlDocument::ParseReport parsed;
-    std::optional<platform::XmlDocument> xml = platform::XmlDocument::parse(*xmlBytes, &parsed);
-    // The tree holds all that is read from here on; the text it was read from goes before the song is made.
+    // The XML is read on a thread of its own while the bars are built here, each measure-set as soon as it
+    // has been read; the parse lets go of the text once it is done.
+    platform::XmlStreamingParse parse(std::move(*xmlBytes), "measure-sets");
     xmlBytes.reset();
-    if (parsed.tooLarge) {
-        return fail("the song is too large: it holds " + parsed.excess);
+    if (std::optional<platform::XmlStreamingParse::Opening> opening = parse.waitForList()) {
+        if (loadsWhileParsing_ && mayLoadWhileParsing(*opening, document)) {
+            return loadWhileParsing(parse, *opening, document);
+        }
     }
-    if (!xml) {
-        return fail("the unpacked data is not XML that can be read");
-    }
-    if (parsed.closedAtEnd) {
-        return fail("the file is cut short: the song ends before its last elements are closed");
+    // Otherwise the whole tree is read first, then the song made from it.
+    platform::XmlDocument::ParseReport parsed;
+    std::optional<platform::XmlDocument> xml = parse.finish(&parsed);
+    if (std::optional<std::string> failure = parseFailure(xml, parsed)) {
+        return fail(*failure);
     }
     return loadFromXmlRoot(xml->rootElement(), document);
 }
@@ -896,33 +954,46 @@ void TOVDocumentParser::completeOpenedDocument(Document* document) const {
     }
 }
 
-bool TOVDocumentParser::loadFromXmlRoot(XmlElement& root, Document* document) {
+void TOVDocumentParser::readRootAttributes(const XmlElement& root) {
     auto qText = [&](std::string_view name) -> std::optional<QString> {
-        const std::optional<std::string> text = root.attribute(name);
-        return text ? std::optional<QString>(QString::fromStdString(*text)) : std::nullopt;
+        const std::optional<std::string_view> text = root.attributeView(name);
+        return text ? std::optional<QString>(
+                          QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size())))
+                    : std::nullopt;
     };
     dataVersion_ = qText("data-struct-version");
     fontID_ = qText("custom-font-id");
     fontName_ = qText("custom-font-name");
     oldFile_ = isOldDataVersion(dataVersion_);
+}
 
-    if (const XmlElement* history = root.firstChild("history")) {
-        std::uint64_t index = 0;
-        for (const XmlElement* value : history->children("chord-value")) {
-            document->createNewChordHistoryWithElemsIndex(deserializeChordValueFromXML(*value), index++);
+void TOVDocumentParser::deserializeHistoryInDocument(const XmlElement& history, Document* document) const {
+    std::uint64_t index = 0;
+    for (const XmlElement* value : history.children("chord-value")) {
+        document->createNewChordHistoryWithElemsIndex(deserializeChordValueFromXML(*value), index++);
+    }
+}
+
+void TOVDocumentParser::deserializePagesInDocument(const XmlElement& pages, Document* document) {
+    std::uint64_t num = 0;
+    for (const XmlElement* page : pages.children("page")) {
+        std::int64_t aPage = integerAttr(*page, "a-page");
+        if (aPage < static_cast<std::int64_t>(kMinLinesOnPage) ||
+            aPage > static_cast<std::int64_t>(kMaxLinesOnPage)) {
+            aPage = 10;
         }
+        document->createNewPageWithNumberAPage(num++, static_cast<std::uint64_t>(aPage));
+        processPendingChanges(document);
+    }
+}
+
+bool TOVDocumentParser::loadFromXmlRoot(XmlElement& root, Document* document) {
+    readRootAttributes(root);
+    if (const XmlElement* history = root.firstChild("history")) {
+        deserializeHistoryInDocument(*history, document);
     }
     if (const XmlElement* pages = root.firstChild("pages")) {
-        std::uint64_t num = 0;
-        for (const XmlElement* page : pages->children("page")) {
-            std::int64_t aPage = integerAttr(*page, "a-page");
-            if (aPage < static_cast<std::int64_t>(kMinLinesOnPage) ||
-                aPage > static_cast<std::int64_t>(kMaxLinesOnPage)) {
-                aPage = 10;
-            }
-            document->createNewPageWithNumberAPage(num++, static_cast<std::uint64_t>(aPage));
-            processPendingChanges(document);
-        }
+        deserializePagesInDocument(*pages, document);
     }
     std::vector<Line*> lines;
     bool haveLines = false;
@@ -937,7 +1008,59 @@ bool TOVDocumentParser::loadFromXmlRoot(XmlElement& root, Document* document) {
             return fail("its measure-sets do not fit in its lines");
         }
     }
-    if (const XmlElement* tools = root.firstChild("symbols")) {
+    return finishLoading(root.firstChild("symbols"), document);
+}
+
+bool TOVDocumentParser::loadWhileParsing(platform::XmlStreamingParse& parse,
+                                         const platform::XmlStreamingParse::Opening& opening,
+                                         Document* document) {
+    // What the parser told of the last load, kept for a parse that fails.
+    const auto kept = std::tuple(dataVersion_, fontID_, fontName_, oldFile_);
+    // Read in the order loadFromXmlRoot reads them, so that the song is made the same way.
+    readRootAttributes(opening.root);
+    const XmlElement* history = firstNamed(opening.before, "history");
+    if (history != nullptr) {
+        deserializeHistoryInDocument(*history, document);
+    }
+    deserializePagesInDocument(*firstNamed(opening.before, "pages"), document);
+    std::vector<Line*> lines;
+    std::optional<std::string> fault;
+    if (!deserializeLinesFromXMLInDocument(*firstNamed(opening.before, "lines"), document, lines)) {
+        fault = "its lines do not fit on its pages";
+    }
+    BarPlacement at;
+    std::vector<XmlElement*> items;
+    while (parse.nextItems(items)) {
+        for (XmlElement* set : items) {
+            if (!fault && set->name() == "measure-set" && !deserializeBarSetInLines(*set, lines, at)) {
+                fault = "its measure-sets do not fit in its lines";
+            }
+        }
+    }
+    platform::XmlDocument::ParseReport parsed;
+    std::optional<platform::XmlDocument> xml = parse.finish(&parsed);
+    // A file that cannot be read is refused as such, whatever its bars showed so far, and leaves no song.
+    if (std::optional<std::string> failure = parseFailure(xml, parsed)) {
+        discardLoaded(document);
+        std::tie(dataVersion_, fontID_, fontName_, oldFile_) = kept;
+        textsCut_ = 0;
+        objectsLeftOut_ = 0;
+        return fail(*failure);
+    }
+    const XmlElement& root = xml->rootElement();
+    if (history == nullptr) {
+        if (const XmlElement* late = root.firstChild("history")) {
+            deserializeHistoryInDocument(*late, document);
+        }
+    }
+    if (fault) {
+        return fail(*fault);
+    }
+    return finishLoading(root.firstChild("symbols"), document);
+}
+
+bool TOVDocumentParser::finishLoading(const XmlElement* tools, Document* document) {
+    if (tools != nullptr) {
         deserializeToolsSymbolsInDocument(*tools, document);
     }
     processPendingChanges(document);
@@ -1025,61 +1148,67 @@ void TOVDocumentParser::deserializeSongFromXMLInDocument(const XmlElement& songE
 }
 
 bool TOVDocumentParser::deserializeBarSetsFromXMLInLines(XmlElement& sets, const std::vector<Line*>& lines) {
-    const std::vector<XmlElement*> setElements = sets.changeableChildren("measure-set");
-    if (lines.empty()) {
-        // Every document we write has "measure-sets", also one without lines: only bars need a line.
-        return setElements.empty();
-    }
-    std::size_t current = 0;
-    std::uint64_t placed = 0;
-    std::uint64_t n = 0;
-    for (XmlElement* set : setElements) {
-        Line* line = lines[current];
-        if (placed + 1 > line->partition()) {
-            if (++current >= lines.size()) {
-                return false;
-            }
-            line = lines[current];
-            placed = 0;
-        }
-        const XmlElement* part1 = set->firstChild("part1");
-        double width = 0;
-        int right = TOVBarlineSingle;
-        if (part1) {
-            width = floatAttr(*part1, "width") * kLineWidth;
-            // A width of 0 or below is no width of its own (the layout gives the bar its share) and is
-            // kept as written; only a value that is no number at all is unsafe to keep.
-            if (!std::isfinite(width)) {
-                width = 0;
-            }
-            if (const XmlElement* barline = part1->firstChild("barline-right")) {
-                right = deserializeBarlineType(barline->stringValue());
-            }
-        }
-        Bar* bar = line->createNewBarWithNumberWidthBarlineType(n, width, right);
-        if (!bar) {
+    // Every document we write has "measure-sets", also one without lines: only bars need a line.
+    BarPlacement at;
+    for (XmlElement* set : sets.changeableChildren("measure-set")) {
+        if (!deserializeBarSetInLines(*set, lines, at)) {
             return false;
         }
-        if (placed == 0) {
-            const XmlElement* barline = part1 ? part1->firstChild("barline-left") : nullptr;
-            line->setFirstBarLineType(barline ? deserializeBarlineType(barline->stringValue())
-                                              : TOVBarlineSingle);
+    }
+    return true;
+}
+
+bool TOVDocumentParser::deserializeBarSetInLines(XmlElement& set, const std::vector<Line*>& lines,
+                                                 BarPlacement& at) {
+    if (lines.empty()) {
+        return false;
+    }
+    Line* line = lines[at.line];
+    if (at.placed + 1 > line->partition()) {
+        if (++at.line >= lines.size()) {
+            return false;
         }
-        if (part1) {
-            deserializeBarInBar(*part1, bar);
+        line = lines[at.line];
+        at.placed = 0;
+    }
+    const XmlElement* part1 = set.firstChild("part1");
+    double width = 0;
+    int right = TOVBarlineSingle;
+    if (part1) {
+        width = floatAttr(*part1, "width") * kLineWidth;
+        // A width of 0 or below is no width of its own (the layout gives the bar its share) and is
+        // kept as written; only a value that is no number at all is unsafe to keep.
+        if (!std::isfinite(width)) {
+            width = 0;
         }
-        if (Line* lower = line->lower()) {
-            if (const XmlElement* part2 = set->firstChild("part2")) {
-                if (Bar* twin = lower->createNewBarWithNumberWidthBarlineType(n, width, right)) {
-                    deserializeBarInBar(*part2, twin);
-                }
+        if (const XmlElement* barline = part1->firstChild("barline-right")) {
+            right = deserializeBarlineType(barline->stringValue());
+        }
+    }
+    const std::uint64_t n = at.number;
+    Bar* bar = line->createNewBarWithNumberWidthBarlineType(n, width, right);
+    if (!bar) {
+        return false;
+    }
+    if (at.placed == 0) {
+        const XmlElement* barline = part1 ? part1->firstChild("barline-left") : nullptr;
+        line->setFirstBarLineType(barline ? deserializeBarlineType(barline->stringValue())
+                                          : TOVBarlineSingle);
+    }
+    if (part1) {
+        deserializeBarInBar(*part1, bar);
+    }
+    if (Line* lower = line->lower()) {
+        if (const XmlElement* part2 = set.firstChild("part2")) {
+            if (Bar* twin = lower->createNewBarWithNumberWidthBarlineType(n, width, right)) {
+                deserializeBarInBar(*part2, twin);
             }
         }
-        // Its bars stand: nothing reads the measure-set again.
-        set->clear();
-        ++placed;
-        ++n;
     }
+    // Its bars stand: nothing reads the measure-set again.
+    set.clear();
+    ++at.placed;
+    ++at.number;
     return true;
 }
 

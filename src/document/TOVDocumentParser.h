@@ -3,6 +3,7 @@
 #include "model/TOVChordElems.h"
 #include "platform/foundation/AttributedString.h"
 #include "platform/foundation/Geometry.h"
+#include "platform/foundation/XmlDocument.h"
 #include "platform/foundation/XmlElement.h"
 
 #include <QString>
@@ -53,6 +54,10 @@ public:
     // The same on bytes in memory: the gzip stream of the document, or none when it cannot be built.
     std::optional<std::vector<std::uint8_t>> tovzDataFromDocument(const Document* document);
     bool loadTOVZDocumentFromDataToDocument(std::span<const std::uint8_t> data, Document* document);
+    // Whether a load builds the bars while the XML is still being parsed, on a thread of its own (the
+    // default), or parses the whole tree first. Both make the same song and give the same reasons and
+    // notices.
+    void setLoadsWhileParsing(bool whileParsing) { loadsWhileParsing_ = whileParsing; }
 
     // What opening a document does once its file is read, so that every program that opens songs (the
     // document window, the tools) holds the same song: the song takes the plug-in font the file names,
@@ -134,10 +139,25 @@ private:
     // Reading lets go of each measure-set of the tree once its bars stand: the song grows as the tree
     // shrinks, so a long song never holds both whole.
     bool loadFromXmlRoot(platform::XmlElement& root, Document* document);
+    // The same while the parse goes on: the bars of each measure-set are built as soon as it has been read.
+    bool loadWhileParsing(platform::XmlStreamingParse& parse,
+                          const platform::XmlStreamingParse::Opening& opening, Document* document);
+    bool finishLoading(const platform::XmlElement* symbols, Document* document);
+    void readRootAttributes(const platform::XmlElement& root);
+    void deserializeHistoryInDocument(const platform::XmlElement& history, Document* document) const;
+    static void deserializePagesInDocument(const platform::XmlElement& pages, Document* document);
     bool deserializeLinesFromXMLInDocument(const platform::XmlElement& lines, Document* document,
                                            std::vector<Line*>& created);
     void deserializeSongFromXMLInDocument(const platform::XmlElement& song, Document* document) const;
     bool deserializeBarSetsFromXMLInLines(platform::XmlElement& sets, const std::vector<Line*>& lines);
+    // Where the next measure-set's bars go: the line, the bars placed in it so far, the next bar's number.
+    struct BarPlacement {
+        std::size_t line = 0;
+        std::uint64_t placed = 0;
+        std::uint64_t number = 0;
+    };
+    bool deserializeBarSetInLines(platform::XmlElement& set, const std::vector<Line*>& lines,
+                                  BarPlacement& at);
     void deserializeToolsSymbolsInDocument(const platform::XmlElement& symbols, Document* document) const;
     static bool checkAndRepairStructure(Document* document);
     static std::optional<std::string> layoutFaultForSaving(const Document* document);
@@ -162,6 +182,7 @@ private:
     std::optional<QString> fontID_;
     std::optional<QString> fontName_;
     bool oldFile_ = true;
+    bool loadsWhileParsing_ = true;
     std::string failureReason_;
     std::vector<std::string> loadNotices_;
     // Counted while a load reads, for its notices.

@@ -92,17 +92,108 @@ platform::Point add(platform::Point a, platform::Point b) {
     return {a.x + b.x, a.y + b.y};
 }
 
+// A token of path data as views into the data: a one-character token, a single number, or the two numbers
+// of a point token ("x,y" in its written form). The glyphs hold thousands of them: neither they nor the
+// joined point texts are copied out.
+struct PathToken {
+    std::string_view first;
+    std::string_view second;
+    bool isPoint = false;
+
+    std::string text() const {
+        std::string joined(first);
+        if (isPoint) {
+            joined += ',';
+            joined += second;
+        }
+        return joined;
+    }
+    bool isCommand() const { return !isPoint && SVGUtils::isSVGCommandStr(first); }
+    // As pointFromString reads the written form: the numbers hold no comma of their own.
+    platform::Point point() const { return {numberValue(first), isPoint ? numberValue(second) : 0.0}; }
+    // The leading number of the written form, which ends where the first number does.
+    double number() const { return numberValue(first); }
+};
+
+// The numbers of one run of number characters, split at commas and blanks and before every minus sign
+// that does not start the piece.
+void numbersOfRun(std::string_view run, std::vector<std::string_view>& numbers) {
+    numbers.clear();
+    auto splitAtMinus = [&](std::string_view piece) {
+        std::size_t from = 0;
+        for (std::size_t i = 1; i < piece.size(); ++i) {
+            if (piece[i] == '-') {
+                numbers.push_back(piece.substr(from, i - from));
+                from = i;
+            }
+        }
+        numbers.push_back(piece.substr(from));
+    };
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= run.size(); ++i) {
+        if (i == run.size() || run[i] == ',' || isSeparator(run[i])) {
+            if (i > start) {
+                splitAtMinus(run.substr(start, i - start));
+            }
+            start = i + 1;
+        }
+    }
+}
+
+// Path data as tokens (see divideStringIntoNumAndStr), viewing into the text.
+std::vector<PathToken> pathTokensOf(std::string_view text) {
+    std::vector<PathToken> tokens;
+    std::vector<std::string_view> numbers;
+    std::size_t runStart = 0;
+    bool inRun = false;
+    auto endRun = [&](std::size_t end) {
+        if (!inRun) {
+            return;
+        }
+        inRun = false;
+        const std::string_view run = text.substr(runStart, end - runStart);
+        if (run.size() == 1) {
+            tokens.push_back(PathToken{run, {}, false});
+            return;
+        }
+        numbersOfRun(run, numbers);
+        for (std::size_t i = 0; i < numbers.size(); i += 2) {
+            if (i + 1 < numbers.size()) {
+                tokens.push_back(PathToken{numbers[i], numbers[i + 1], true});
+            } else {
+                tokens.push_back(PathToken{numbers[i], {}, false});
+            }
+        }
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isNumberChar(c)) {
+            if (!inRun) {
+                inRun = true;
+                runStart = i;
+            }
+            continue;
+        }
+        endRun(i);
+        if (!isSeparator(c)) {
+            tokens.push_back(PathToken{text.substr(i, 1), {}, false});
+        }
+    }
+    endRun(text.size());
+    return tokens;
+}
+
 // Draws path data into a path. Every token is looked at once; a curve consumes the tokens of its
 // further points.
 class PathDataInterpreter {
 public:
-    explicit PathDataInterpreter(const std::vector<std::string>& tokens) : tokens_(tokens) {}
+    explicit PathDataInterpreter(const std::vector<PathToken>& tokens) : tokens_(tokens) {}
 
     platform::BezierPath run() {
         for (std::size_t i = 0; i < tokens_.size(); ++i) {
-            const std::string& token = tokens_[i];
-            if (SVGUtils::isSVGCommandStr(token)) {
-                takeCommand(token[0]);
+            const PathToken& token = tokens_[i];
+            if (token.isCommand()) {
+                takeCommand(token.first[0]);
             } else {
                 i += takeOperand(i);
             }
@@ -125,12 +216,10 @@ private:
         }
     }
 
-    bool isOperand(std::size_t index) const {
-        return index < tokens_.size() && !SVGUtils::isSVGCommandStr(tokens_[index]);
-    }
+    bool isOperand(std::size_t index) const { return index < tokens_.size() && !tokens_[index].isCommand(); }
 
-    platform::Point point(std::size_t index) const { return SVGUtils::pointFromString(tokens_[index]); }
-    double number(std::size_t index) const { return numberValue(tokens_[index]); }
+    platform::Point point(std::size_t index) const { return tokens_[index].point(); }
+    double number(std::size_t index) const { return tokens_[index].number(); }
 
     // The first control point of a smooth curve: the reflection of the last curve's second control
     // point about the current point, or the current point when the last element is no curve.
@@ -204,7 +293,7 @@ private:
         return 0;
     }
 
-    const std::vector<std::string>& tokens_;
+    const std::vector<PathToken>& tokens_;
     platform::BezierPath path_;
     Command command_ = Command::None;
 };
@@ -266,7 +355,7 @@ void SVGUtils::collectElementIntoFrom(std::string_view name, std::vector<const p
 
 platform::BezierPath SVGUtils::decodeSVGPathElement(const platform::XmlElement& element) {
     auto data = element.attribute("d");
-    auto tokens = divideStringIntoNumAndStr(data ? std::string_view(*data) : std::string_view());
+    const std::vector<PathToken> tokens = pathTokensOf(data ? std::string_view(*data) : std::string_view());
     platform::BezierPath path = PathDataInterpreter(tokens).run();
     applyElementTransform(element, path);
     return path;
@@ -313,73 +402,22 @@ platform::BezierPath SVGUtils::decodeSVGRectElement(const platform::XmlElement& 
 
 std::vector<std::string> SVGUtils::divideStringIntoNumAndStr(std::string_view text) {
     std::vector<std::string> tokens;
-    std::size_t runStart = 0;
-    bool inRun = false;
-    auto endRun = [&](std::size_t end) {
-        if (!inRun) {
-            return;
-        }
-        inRun = false;
-        const std::string_view run = text.substr(runStart, end - runStart);
-        if (run.size() == 1) {
-            tokens.emplace_back(run);
-            return;
-        }
-        for (auto& token : divideStringIntoPoints(run)) {
-            tokens.push_back(std::move(token));
-        }
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (isNumberChar(c)) {
-            if (!inRun) {
-                inRun = true;
-                runStart = i;
-            }
-            continue;
-        }
-        endRun(i);
-        if (!isSeparator(c)) {
-            tokens.emplace_back(1, c);
-        }
+    for (const PathToken& token : pathTokensOf(text)) {
+        tokens.push_back(token.text());
     }
-    endRun(text.size());
     return tokens;
 }
 
 std::vector<std::string> SVGUtils::divideStringIntoPoints(std::string_view run) {
     // Numbers are separated by commas (and blanks) or by the minus sign that starts the next number.
     std::vector<std::string_view> numbers;
-    auto splitAtMinus = [&](std::string_view piece) {
-        std::size_t from = 0;
-        for (std::size_t i = 1; i < piece.size(); ++i) {
-            if (piece[i] == '-') {
-                numbers.push_back(piece.substr(from, i - from));
-                from = i;
-            }
-        }
-        numbers.push_back(piece.substr(from));
-    };
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= run.size(); ++i) {
-        if (i == run.size() || run[i] == ',' || isSeparator(run[i])) {
-            if (i > start) {
-                splitAtMinus(run.substr(start, i - start));
-            }
-            start = i + 1;
-        }
-    }
+    numbersOfRun(run, numbers);
     std::vector<std::string> tokens;
     tokens.reserve((numbers.size() + 1) / 2);
     for (std::size_t i = 0; i < numbers.size(); i += 2) {
-        if (i + 1 < numbers.size()) {
-            std::string token(numbers[i]);
-            token += ',';
-            token += numbers[i + 1];
-            tokens.push_back(std::move(token));
-        } else {
-            tokens.emplace_back(numbers[i]);
-        }
+        tokens.push_back(PathToken{numbers[i], i + 1 < numbers.size() ? numbers[i + 1] : std::string_view(),
+                                   i + 1 < numbers.size()}
+                             .text());
     }
     return tokens;
 }

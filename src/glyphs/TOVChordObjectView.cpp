@@ -64,6 +64,24 @@ void TOVChordObjectView::updateView() {
     TOVResizableFixedView::updateView();
 }
 
+void TOVChordObjectView::followChordRaise() {
+    Symbol* model = symbol();
+    if (chordData_ == nullptr || model != chordData_ || model->scale() == 0 ||
+        chordData_->chordElems() != chordElems_) {
+        updateView();
+        return;
+    }
+    const platform::Size initial = model->initialSize();
+    const platform::Size size{initial.width * model->scale(), initial.height * model->scale()};
+    if (size != frame().size) {
+        updateView();
+        return;
+    }
+    // The raise moves the view only: at its size the outline already stands fitted to the frame.
+    placeAtDataFrame(platform::Rect(model->frame().origin, size));
+    setNeedsDisplay();
+}
+
 namespace {
 double raiseOf(const TOVObjectView& view) {
     const TOVObjectViewOwner* owner = view.barViewBelongTo();

@@ -30,6 +30,9 @@ public:
     // Re-reads the chord value and typesets it again, then places the view from the chord's frame and
     // scale.
     void updateView() override;
+    // Places the view again for a changed chord raise of its owner. Typeset as it is, the outline is kept
+    // when the chord and the view's size stay as they were; anything else goes through updateView.
+    void followChordRaise();
     // How much lower than the chord base line the view stands, so that the root stands on that line.
     double offsetY() const;
     const TOVChordElems& elems() const { return chordElems_; }

@@ -183,7 +183,11 @@ void TOVEditorBarView::updateChordRaiseOfLine() {
         }
         barView->chordRaise_ = raise;
         for (const auto& view : barView->chordViewArray_) {
-            view->updateView();
+            if (auto* chordView = dynamic_cast<TOVChordObjectView*>(view.get())) {
+                chordView->followChordRaise();
+            } else {
+                view->updateView();
+            }
         }
     }
 }

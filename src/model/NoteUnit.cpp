@@ -87,6 +87,10 @@ std::vector<NoteTone*> NoteUnit::tones() const {
 
 std::vector<NoteTone*> NoteUnit::toneArray() const {
     std::vector<NoteTone*> tones = this->tones();
+    // Most units hold a single tone: a sort would still ask for a scratch buffer.
+    if (tones.size() < 2) {
+        return tones;
+    }
     std::stable_sort(tones.begin(), tones.end(),
                      [](const NoteTone* a, const NoteTone* b) { return a->level() > b->level(); });
     return tones;
@@ -94,6 +98,9 @@ std::vector<NoteTone*> NoteUnit::toneArray() const {
 
 std::vector<NoteTone*> NoteUnit::toneArrayAscending() const {
     std::vector<NoteTone*> tones = this->tones();
+    if (tones.size() < 2) {
+        return tones;
+    }
     std::stable_sort(tones.begin(), tones.end(),
                      [](const NoteTone* a, const NoteTone* b) { return a->level() < b->level(); });
     return tones;

@@ -14,13 +14,17 @@
 #include "platform/graphics/GraphicsContext.h"
 
 #include <algorithm>
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 using platform::Point;
 using platform::Rect;
 
 TOVNoteView::TOVNoteView(const Rect& frame, Note* note) : TOVSelectableView(frame), note_(note) {
-    registerForDraggedTypes({kSymbolPaletteDragType, kNotePaletteDragType});
+    // Every note view takes the same two types: the list is made once, not once per view.
+    static const std::vector<std::string> draggedTypes{kSymbolPaletteDragType, kNotePaletteDragType};
+    registerForDraggedTypes(draggedTypes);
 }
 
 TOVNoteView::~TOVNoteView() {

@@ -1896,6 +1896,162 @@ TEST_F(DocumentParserTest, ASongOfTenThousandBarsOpens) {
     EXPECT_NE(platform::XmlDocument::limitFault(oversized), std::nullopt);
 }
 
+// What a load made of a file, whichever way it read it.
+struct Reading {
+    bool ok = false;
+    std::string reason;
+    std::vector<std::string> notices;
+    std::optional<QString> version;
+    std::optional<QString> fontID;
+    std::string dump;
+};
+
+Reading readSong(const Bytes& data, bool whileParsing) {
+    Loaded loaded;
+    loaded.parser.setLoadsWhileParsing(whileParsing);
+    loaded.ok = loaded.parser.loadTOVZDocumentFromDataToDocument(data, loaded.document);
+    return {loaded.ok,
+            loaded.parser.failureReason(),
+            loaded.parser.loadNotices(),
+            loaded.parser.dataVersion(),
+            loaded.parser.fontID(),
+            dumpDocument(loaded.document)};
+}
+
+// The text from `from` to the end of `to`, taken out of xml and put back after `after`.
+std::string moved(std::string xml, const std::string& from, const std::string& to, const std::string& after) {
+    const std::size_t start = xml.find(from);
+    const std::size_t end = xml.find(to, start) + to.size();
+    const std::string block = xml.substr(start, end - start);
+    xml.erase(start, end - start);
+    xml.insert(xml.find(after) + after.size(), block);
+    return xml;
+}
+
+// `text` put in before the last occurrence of `before`.
+std::string insertedBeforeLast(std::string xml, const std::string& before, const std::string& text) {
+    xml.insert(xml.rfind(before), text);
+    return xml;
+}
+
+// A file is read the same way whether its bars are built while it is parsed or after: the same song, the same
+// reasons for a refusal and the same notices. A file the parser refuses after many bars were built leaves no
+// song, and is refused as unreadable even when its bars had shown a fault of their own before.
+TEST_F(DocumentParserTest, ReadingWhileParsingMakesTheSameSongAndSaysTheSame) {
+    using namespace std::string_literals;
+    RichSong rich;
+    const std::string richXml = xmlOf(*TOVDocumentParser().tovzDataFromDocument(rich.d));
+    // A long song, four bars to a line, ten lines to a page (the title takes a slot of the first); its third
+    // bar holds a mark too long to keep.
+    const auto mark = [](const std::string& text) {
+        return "<symbols><text-symbol type=\"reharsal\" x=\"-0.5\" "
+               "y=\"-2.5\"><formatted-texts><formatted-text "
+               "font-family=\"Helvetica-Bold\" font-size=\"26\" font-style=\"Normal\" font-weight=\"Bold\" "
+               "color=\"#FF000000\" underline=\"0\" line-through=\"0\"><arbitrary-text>" +
+               text + "</arbitrary-text></formatted-text></formatted-texts></text-symbol></symbols>";
+    };
+    const std::string content =
+        "<barline-right>double</barline-right><clef type=\"clef-f\"/>" + mark("A") +
+        "<chords><chord type=\"chord\" scale=\"1\" x=\"8.5\" y=\"0.7\" timing=\"0\">"
+        "<chord-value step1=\"D\" step2=\"m\" step3=\"9\" base=\"none\"/></chord></chords>"
+        "<harmonies><harmony timing=\"0\" duration=\"480\"><notes>" +
+        pitch(2) + "</notes></harmony></harmonies>";
+    const auto longSong = [&](int lines, int bars, int pages) {
+        std::string body = "<history><chord-value step1=\"C\" step2=\"maj7\" step3=\"none\" base=\"none\"/>"
+                           "</history><pages>";
+        for (int page = 0; page < pages; ++page) {
+            body += "<page a-page=\"10\"/>";
+        }
+        body += "</pages><lines><song rows=\"1\"/>";
+        for (int line = 0; line < lines; ++line) {
+            body += "<line partition=\"4\" parts=\"1\"/>";
+        }
+        std::string sets = measureSets(bars, content);
+        const std::string third = "<measure-set><part1 width=\"0.25\">" + content;
+        std::size_t at = 0;
+        for (int i = 0; i < 3; ++i) {
+            at = sets.find(third, at + 1);
+        }
+        sets.replace(sets.find(mark("A"), at), mark("A").size(), mark(std::string(70000, 'x')));
+        return file(body + "</lines>" + sets +
+                    "<symbols><tool type=\"arrow\" x=\"1\" y=\"2\" width=\"3\" "
+                    "height=\"4\" angle=\"45\"/></symbols>");
+    };
+    const std::string song = longSong(30, 120, 4);
+    const std::string overfull = longSong(30, 124, 4);
+    std::string deep;
+    for (int i = 0; i <= platform::XmlDocument::maxDepth; ++i) {
+        deep += "<part1>";
+    }
+    std::string wide = "<symbols";
+    for (std::size_t i = 0; i <= platform::XmlDocument::maxAttributesPerElement; ++i) {
+        wide += " a" + std::to_string(i) + "=\"1\"";
+    }
+    wide += "/>";
+    const std::string setsEnd = "</measure-sets>";
+    struct Case {
+        const char* what;
+        std::string xml;
+        const char* reason; // none when the song loads
+        bool byParse;       // refused by the parse: then no song is left
+    };
+    // A measure-set whose start tag has an unquoted value: the parser reads no further.
+    const std::string cutTag = "<measure-set number=1><part1/></measure-set>";
+    const Case cases[] = {
+        {"a rich song as written", richXml, nullptr, false},
+        {"its history after the measure-sets", moved(richXml, "<history>", "</history>", "</measure-sets>"),
+         nullptr, false},
+        {"its lines after the measure-sets", moved(richXml, "<lines>", "</lines>", "</measure-sets>"),
+         nullptr, false},
+        {"its pages after the measure-sets, its symbols first",
+         moved(moved(richXml, "<pages>", "</pages>", "</measure-sets>"), "<symbols>", "</symbols>",
+               "preserve\">"),
+         nullptr, false},
+        {"a long song with a text cut", song, nullptr, false},
+        {"a malformed tag after many bars", insertedBeforeLast(song, setsEnd, cutTag), "not XML", true},
+        {"a NUL byte after many bars", insertedBeforeLast(song, setsEnd, "\0"s), "not XML", true},
+        {"junk after the root", song + "junk", "not XML", true},
+        {"a second root after the song", song + "<tovrin/>", "not XML", true},
+        {"nested too deep after many bars", insertedBeforeLast(song, setsEnd, deep), "nested more than",
+         true},
+        {"elements left open at the end", song.substr(0, song.rfind("</measure-sets>")), "cut short", true},
+        {"an element past the attribute cap after many bars", insertedBeforeLast(song, "</tovrin>", wide),
+         "more than 256 attributes", true},
+        {"more bars than its lines hold", overfull, "measure-sets do not fit", false},
+        {"more bars than its lines hold, then broken", insertedBeforeLast(overfull, setsEnd, cutTag),
+         "not XML", true},
+        {"more lines than its pages hold", longSong(30, 4, 2), "lines do not fit", false},
+        {"more lines than its pages hold, then broken",
+         insertedBeforeLast(longSong(30, 4, 2), setsEnd, cutTag), "not XML", true},
+    };
+    const std::string nothing = dumpDocument(Loaded().document);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes data = gzipped(c.xml);
+        const Reading whole = readSong(data, false);
+        // Several times, as the parse and the building race each other differently each time.
+        for (int run = 0; run < 3; ++run) {
+            const Reading streamed = readSong(data, true);
+            EXPECT_EQ(streamed.ok, whole.ok);
+            EXPECT_EQ(streamed.reason, whole.reason);
+            EXPECT_EQ(streamed.notices, whole.notices);
+            EXPECT_EQ(streamed.version, whole.version);
+            EXPECT_EQ(streamed.fontID, whole.fontID);
+            EXPECT_EQ(firstDifference(streamed.dump, whole.dump), "");
+            if (c.byParse) {
+                EXPECT_EQ(firstDifference(streamed.dump, nothing), "");
+            }
+        }
+        EXPECT_EQ(whole.ok, c.reason == nullptr) << whole.reason;
+        if (c.xml == song) {
+            EXPECT_EQ(whole.notices.size(), 1u);
+        }
+        if (c.reason != nullptr) {
+            EXPECT_NE(whole.reason.find(c.reason), std::string::npos) << whole.reason;
+        }
+    }
+}
+
 TEST_F(DocumentParserTest, ASongTheReaderWouldRefuseIsNotSavedAndTheOldFileStays) {
     TempDir dir;
     const std::filesystem::path path = dir.path() / "song.tovz";

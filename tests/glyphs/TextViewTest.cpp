@@ -144,6 +144,34 @@ TEST(TextView, AnEmptyTextHasNoWidthAndKeepsItsHeight) {
     EXPECT_DOUBLE_EQ(view.frame().width(), widthOf("Bigsmall", 20));
 }
 
+// A field takes the size of its text in the face and size of the text's first character, whatever texts it
+// or any other field measured before: the same text in another size or face, and another text in the same
+// font, each get their own width, also when an earlier one comes back.
+TEST(TextView, EachTextIsMeasuredInItsOwnFaceAndSize) {
+    struct Case {
+        const char* text;
+        const char* font;
+        double size;
+    };
+    const Case cases[] = {{"Coda", "DejaVuSans", 12},      {"Coda", "DejaVuSans", 20},
+                          {"Coda", "DejaVuSans-Bold", 12}, {"Codas", "DejaVuSans", 12},
+                          {"Coda", "DejaVuSans", 12},      {"Coda", "DejaVuSerif", 12}};
+    TOVTextView view;
+    TOVTextView other;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + c.font + " at " + std::to_string(c.size));
+        platform::TextAttributes attributes;
+        attributes.font = platform::TextFont{c.font, c.size};
+        for (TOVTextView* each : {&view, &other}) {
+            each->textField()->setAttributedStringValue(platform::AttributedString(c.text, attributes));
+            each->resize();
+            const platform::Font font = platform::Font::namedOrUserFont(c.font, c.size);
+            EXPECT_DOUBLE_EQ(each->frame().width(), font.widthOfString(c.text) + 5);
+            EXPECT_DOUBLE_EQ(each->frame().height(), font.lineHeight());
+        }
+    }
+}
+
 // A rehearsal mark of bar 0 at bar (10, 5), made from a prototype as the bar view makes it.
 std::shared_ptr<TOVMarkView> placeMark(ViewFixture& f, const TOVMarkView& prototype, SymbolText*& symbol) {
     auto view = std::static_pointer_cast<TOVMarkView>(prototype.clone());
@@ -185,6 +213,30 @@ TEST(MarkView, TextTypedInACopyGoesToItsSymbolAndLeavesThePrototypeAlone) {
     EXPECT_EQ(symbol->text()->attributesAtIndex(1).font->pointSize, 14);
     EXPECT_EQ(prototype.attributedStringValue().string(), "A");
     EXPECT_EQ(prototype.textView()->textField()->stringValue(), "A");
+}
+
+// A mark whose text is changed in its symbol, brought up to date as the editor does after a change of the
+// model, takes the width of the new text.
+TEST(MarkView, AChangedTextInItsSymbolGivesTheMarkItsWidth) {
+    ViewFixture f;
+    TOVMarkView prototype(QStringLiteral("Verse"));
+    SymbolText* symbol = nullptr;
+    auto view = placeMark(f, prototype, symbol);
+    const double before = view->textView()->frame().width();
+    const platform::AttributedString old = view->attributedStringValue();
+    ASSERT_FALSE(old.isEmpty());
+    const platform::TextAttributes attributes = old.attributesAtIndex(0);
+    ASSERT_TRUE(attributes.font);
+    const platform::Font font =
+        platform::Font::namedOrUserFont(attributes.font->postScriptName, attributes.font->pointSize);
+    for (const char* text : {"Verse 2", "V", "Verse"}) {
+        SCOPED_TRACE(text);
+        symbol->setText(platform::AttributedString(text, attributes));
+        view->updateView();
+        EXPECT_DOUBLE_EQ(view->textView()->frame().width(), font.widthOfString(text) + 5);
+        EXPECT_DOUBLE_EQ(view->frame().width(), view->textView()->frame().width() + 8);
+    }
+    EXPECT_DOUBLE_EQ(view->textView()->frame().width(), before);
 }
 
 TEST(MarkView, ADragOnItsTextMovesTheMark) {

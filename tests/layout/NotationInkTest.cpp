@@ -363,6 +363,78 @@ TEST_F(NotationInkTest, EveryChordOfARaisedLineStandsAtItsRaise) {
     }
 }
 
+// A raise that comes with an edit of the notes (the bar's note views made again) leaves every chord view as a
+// fresh layout of the edited song shows it: at the new raise, with the outline of the chord it stands for,
+// also when the chord changed before its view was brought up to date.
+TEST_F(NotationInkTest, ChordsFollowARaiseThatComesWithAnEditOfTheNotes) {
+    const TOVChordElems elems = TOVChordElems::fromCodes(0, 12, 70, 17);
+    const TOVChordElems other = TOVChordElems::fromCodes(7, 3, 70, 17);
+    struct Case {
+        const char* name;
+        bool chordChanged;
+    };
+    const Case cases[] = {{"the chord as it was", false}, {"the chord changed meanwhile", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Note* note : bar()->noteArray()) {
+            bar()->removeNote(note);
+        }
+        for (Chord* chord : bar()->chordArray()) {
+            bar()->removeChord(chord);
+        }
+        std::vector<Chord*> chords{bar()->createNewChordWithElemsTiming(elems, 0),
+                                   bar()->createNewChordWithElemsTiming(elems, 480)};
+        std::vector<NoteTone*> tones;
+        for (std::int64_t i = 0; i < 4; ++i) {
+            Note* note = bar()->createNewSingleMeloFromLengthLevel(240 * i, 240, 0);
+            ASSERT_NE(note, nullptr);
+            tones.push_back(note->firstUnit()->toneArray().front());
+        }
+        context->processPendingChanges();
+        relayOut();
+        TOVEditorBarView* barView = editor->barViewFromNumberInLower(0, false);
+        ASSERT_NE(barView, nullptr);
+        ASSERT_EQ(barView->chordRaise(), 0);
+
+        for (NoteTone* tone : tones) {
+            tone->setLevel(12);
+        }
+        if (c.chordChanged) {
+            chords.back()->setChordElems(other);
+        }
+        context->processPendingChanges();
+        barView->recreateAllNoteViews();
+        ASSERT_GT(barView->chordRaise(), 0) << "the high melody raises the line";
+        struct Shown {
+            Rect frame;
+            Rect outline;
+        };
+        auto shown = [&](TOVEditorBarView* in) {
+            std::vector<Shown> all;
+            for (Chord* chord : chords) {
+                const auto view = in->chordViewFromData(chord);
+                EXPECT_NE(view, nullptr);
+                if (view != nullptr && view->bezierPath()) {
+                    all.push_back({view->frame(), view->bezierPath()->bounds()});
+                }
+            }
+            return all;
+        };
+        const std::vector<Shown> edited = shown(barView);
+        relayOut();
+        barView = editor->barViewFromNumberInLower(0, false);
+        ASSERT_NE(barView, nullptr);
+        const std::vector<Shown> fresh = shown(barView);
+        ASSERT_EQ(edited.size(), chords.size());
+        ASSERT_EQ(fresh.size(), chords.size());
+        for (std::size_t i = 0; i < chords.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(edited[i].frame, fresh[i].frame);
+            EXPECT_EQ(edited[i].outline, fresh[i].outline);
+        }
+    }
+}
+
 // A view drawn alone at scale 6 onto white, as it is drawn in its state; saved under TOVRIN_KEEP_RENDER
 // (with "-<name>.png" appended) to be looked at.
 QImage drawnAtScale6(platform::View& view, const char* name) {

@@ -3,8 +3,11 @@
 #include "platform/foundation/Files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
+#include <condition_variable>
+#include <exception>
 #include <initializer_list>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -630,6 +633,67 @@ private:
 
 } // namespace
 
+// What a streaming parse and its reader share. The parser's thread takes the lock only to hand elements over
+// (every few of them, to keep that cheap) and never waits for the reader, so neither can hold the other up.
+struct XmlStreamingParse::State {
+    State(std::vector<std::uint8_t> input, std::string list)
+        : bytes(std::move(input)), listName(std::move(list)) {}
+
+    // Touched by the parser's thread alone until done is set.
+    std::vector<std::uint8_t> bytes;
+    const std::string listName;
+    std::vector<XmlElement*> batch; // complete children of the list not yet handed over
+
+    // Set by the reader when it gives up; the parser then stops at its next element.
+    std::atomic<bool> cancelled{false};
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Guarded by mutex.
+    std::optional<Opening> opening;
+    std::vector<XmlElement*> ready;
+    bool listEnded = false;
+    bool done = false;
+    std::optional<XmlDocument> document;
+    XmlDocument::ParseReport report;
+    std::exception_ptr error;
+    // What a refused parse leaves of the tree: the reader may still hold parts of it, so it goes with the
+    // stream, not with the parse. Written by the parser's thread before done is set.
+    std::optional<XmlElement> rest;
+
+    static constexpr std::size_t batchSize = 8;
+
+    void listOpened(Opening list) {
+        {
+            const std::lock_guard lock(mutex);
+            opening = std::move(list);
+        }
+        changed.notify_all();
+    }
+
+    void itemClosed(XmlElement* item) {
+        batch.push_back(item);
+        if (batch.size() >= batchSize) {
+            handOver(false);
+        }
+    }
+
+    // Hands over the batch; listEnded tells the reader that no more will come.
+    void handOver(bool ended) {
+        {
+            const std::lock_guard lock(mutex);
+            if (ready.empty()) {
+                ready.swap(batch);
+            } else {
+                ready.insert(ready.end(), batch.begin(), batch.end());
+            }
+            listEnded = listEnded || ended;
+        }
+        batch.clear();
+        changed.notify_all();
+    }
+};
+
 // Builds our tree from the parser's events as they come, so that no tree of libxml2's is ever made: the
 // document is held once, in the form its readers use. The tree is the one libxml2's own tree would give:
 // names as written (prefix included), namespace declarations kept as the attributes they were written as
@@ -638,10 +702,12 @@ private:
 // ends a text, which matters only to how a broken encoding is repaired), and the blank texts between the
 // child elements of an element without other text dropped (the indentation of a pretty-printed file).
 // Depth counts from 1 at the root; an element deeper than allowed, or a name that is not UTF-8, stops the
-// parse and fails it.
+// parse and fails it. With a stream, the children of the list are handed over as each is closed, and a
+// reader giving up stops the parse.
 class XmlTreeBuilder {
 public:
-    explicit XmlTreeBuilder(xmlParserCtxtPtr ctxt) : ctxt_(ctxt) {}
+    explicit XmlTreeBuilder(xmlParserCtxtPtr ctxt, XmlStreamingParse::State* stream = nullptr)
+        : ctxt_(ctxt), stream_(stream) {}
 
     bool failed() const { return failed_; }
     bool tooDeep() const { return tooDeep_; }
@@ -650,6 +716,10 @@ public:
                       const xmlChar** namespaces, int attributeCount, int defaultedCount,
                       const xmlChar** attributes) {
         if (failed_) {
+            return;
+        }
+        if (stream_ != nullptr && stream_->cancelled.load(std::memory_order_relaxed)) {
+            fail();
             return;
         }
         follow();
@@ -694,6 +764,9 @@ public:
         frame.hasNonBlankText = false;
         frame.blanks.clear();
         frame.blankRuns.clear();
+        if (depth_ == 2 && stream_ != nullptr && !listSeen_ && element->name_ == stream_->listName) {
+            openList(element);
+        }
     }
 
     void endElement() {
@@ -703,7 +776,7 @@ public:
         follow();
         endText();
         if (depth_ > 0) {
-            closeFrame(frames_[--depth_]);
+            closeInnermost();
         }
     }
 
@@ -725,6 +798,9 @@ public:
         }
     }
 
+    // What is left of the tree, however the parse ended.
+    std::optional<XmlElement> takeRest() { return std::exchange(root_, std::nullopt); }
+
     // The tree once the parser is done; elements the input left open are closed here, as libxml2's tree
     // would hold them.
     std::optional<XmlElement> finish() {
@@ -733,7 +809,7 @@ public:
         }
         endText();
         while (depth_ > 0) {
-            closeFrame(frames_[--depth_]);
+            closeInnermost();
         }
         return std::move(root_);
     }
@@ -759,7 +835,37 @@ private:
         }
         endText();
         while (depth_ > open) {
-            closeFrame(frames_[--depth_]);
+            closeInnermost();
+        }
+    }
+
+    // The list opens: what the reader may take of the root and the elements before the list go to it.
+    void openList(XmlElement* list) {
+        listSeen_ = true;
+        list_ = list;
+        XmlStreamingParse::Opening opening{XmlElement(root_->name_), {}};
+        opening.root.attributes_ = root_->attributes_;
+        for (const XmlElement::Node& node : root_->content_) {
+            if (node.element && node.element.get() != list) {
+                opening.before.push_back(node.element.get());
+            }
+        }
+        stream_->listOpened(std::move(opening));
+    }
+
+    // Closes the innermost open element; a child of the list is then complete and goes to the reader.
+    void closeInnermost() {
+        Frame& frame = frames_[--depth_];
+        XmlElement* const element = frame.element;
+        closeFrame(frame);
+        if (list_ == nullptr) {
+            return;
+        }
+        if (depth_ == 2 && frames_[1].element == list_) {
+            stream_->itemClosed(element);
+        } else if (element == list_) {
+            list_ = nullptr;
+            stream_->handOver(true);
         }
     }
 
@@ -898,6 +1004,9 @@ private:
     }
 
     xmlParserCtxtPtr ctxt_;
+    XmlStreamingParse::State* stream_;
+    bool listSeen_ = false;
+    XmlElement* list_ = nullptr; // the list while it is open
     NameCache names_;
     std::optional<XmlElement> root_;
     std::vector<Frame> frames_; // the open elements, the root first; only the first depth_ are in use
@@ -908,6 +1017,24 @@ private:
 };
 
 namespace {
+
+// Hands what is left of a streaming parse's tree to the stream when the parse ends, however it ends.
+class KeepRestForStream {
+public:
+    KeepRestForStream(XmlTreeBuilder& builder, XmlStreamingParse::State* stream)
+        : builder_(builder), stream_(stream) {}
+    ~KeepRestForStream() {
+        if (stream_ != nullptr) {
+            stream_->rest = builder_.takeRest();
+        }
+    }
+    KeepRestForStream(const KeepRestForStream&) = delete;
+    KeepRestForStream& operator=(const KeepRestForStream&) = delete;
+
+private:
+    XmlTreeBuilder& builder_;
+    XmlStreamingParse::State* stream_;
+};
 
 // The parse under way on this thread builds here (the parser may reset its context's own fields).
 thread_local XmlTreeBuilder* builderOfParse = nullptr;
@@ -1095,15 +1222,18 @@ std::optional<XmlDocument> XmlDocument::parse(std::span<const std::uint8_t> byte
     return parse(bytes, nullptr);
 }
 
-std::optional<XmlDocument> XmlDocument::parse(std::span<const std::uint8_t> bytes, ParseReport* report) {
-    static_assert(maxInputBytes <= static_cast<std::size_t>(INT_MAX));
-    ParseReport ignored;
-    ParseReport& outcome = report != nullptr ? *report : ignored;
-    outcome = ParseReport{};
+namespace {
+
+// The parse of XmlDocument::parse, on the thread that calls it; with a stream, the list is handed over as it
+// is read.
+std::optional<XmlDocument> readDocument(std::span<const std::uint8_t> bytes,
+                                        XmlDocument::ParseReport& outcome, XmlStreamingParse::State* stream) {
+    static_assert(XmlDocument::maxInputBytes <= static_cast<std::size_t>(INT_MAX));
+    outcome = XmlDocument::ParseReport{};
     if (bytes.empty()) {
         return std::nullopt;
     }
-    if (bytes.size() > maxInputBytes) {
+    if (bytes.size() > XmlDocument::maxInputBytes) {
         outcome.tooLarge = true;
         outcome.excess = tooManyBytes();
         return std::nullopt;
@@ -1129,7 +1259,9 @@ std::optional<XmlDocument> XmlDocument::parse(std::span<const std::uint8_t> byte
         return std::nullopt;
     }
     const ClosedAtEndNote note(&outcome.closedAtEnd);
-    XmlTreeBuilder builder(ctxt);
+    XmlTreeBuilder builder(ctxt, stream);
+    // The reader of a stream holds parts of the tree until it is done, also when the parse is refused.
+    const KeepRestForStream keep(builder, stream);
     const BuilderOfParse building(&builder);
     xmlSAXHandlerPtr sax = ctxt->sax;
     sax->entityDecl = ignoreEntityDeclaration;
@@ -1180,6 +1312,13 @@ std::optional<XmlDocument> XmlDocument::parse(std::span<const std::uint8_t> byte
     return XmlDocument(std::move(*root));
 }
 
+} // namespace
+
+std::optional<XmlDocument> XmlDocument::parse(std::span<const std::uint8_t> bytes, ParseReport* report) {
+    ParseReport ignored;
+    return readDocument(bytes, report != nullptr ? *report : ignored, nullptr);
+}
+
 std::optional<XmlDocument> XmlDocument::parse(std::string_view bytes) {
     return parse(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
@@ -1191,6 +1330,68 @@ std::optional<XmlDocument> XmlDocument::parseFile(const std::filesystem::path& p
         return std::nullopt;
     }
     return parse(std::span<const std::uint8_t>(*bytes));
+}
+
+XmlStreamingParse::XmlStreamingParse(std::vector<std::uint8_t> bytes, std::string listName)
+    : state_(std::make_unique<State>(std::move(bytes), std::move(listName))) {
+    worker_ = std::thread([state = state_.get()] {
+        XmlDocument::ParseReport report;
+        std::optional<XmlDocument> document;
+        std::exception_ptr error;
+        try {
+            document = readDocument(state->bytes, report, state);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::vector<std::uint8_t>().swap(state->bytes);
+        state->handOver(true);
+        {
+            const std::lock_guard lock(state->mutex);
+            state->document = std::move(document);
+            state->report = std::move(report);
+            state->error = error;
+            state->done = true;
+        }
+        state->changed.notify_all();
+    });
+}
+
+XmlStreamingParse::~XmlStreamingParse() {
+    if (worker_.joinable()) {
+        state_->cancelled.store(true, std::memory_order_relaxed);
+        worker_.join();
+    }
+}
+
+std::optional<XmlStreamingParse::Opening> XmlStreamingParse::waitForList() {
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait(lock, [&] { return state_->opening.has_value() || state_->done; });
+    if (!state_->opening) {
+        return std::nullopt;
+    }
+    return std::exchange(state_->opening, std::nullopt);
+}
+
+bool XmlStreamingParse::nextItems(std::vector<XmlElement*>& items) {
+    items.clear();
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait(lock, [&] { return !state_->ready.empty() || state_->listEnded || state_->done; });
+    items.swap(state_->ready);
+    return !items.empty();
+}
+
+std::optional<XmlDocument> XmlStreamingParse::finish(XmlDocument::ParseReport* report) {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    // The thread has ended: what it left is read without the lock.
+    if (state_->error) {
+        std::rethrow_exception(std::exchange(state_->error, nullptr));
+    }
+    if (report != nullptr) {
+        *report = state_->report;
+    }
+    return std::exchange(state_->document, std::nullopt);
 }
 
 std::string XmlDocument::xmlString() const {

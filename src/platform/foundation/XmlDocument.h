@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -74,6 +76,45 @@ public:
 
 private:
     XmlElement root_;
+};
+
+// A parse run on a thread of its own, for a reader that builds from a document while the rest of it is read.
+// The child elements of the root's first child of a given name (the list: a long run of like elements) are
+// handed over in document order, each once it is complete; the reader may read and change (clear) them from
+// then on, as the parser never touches them again. The bytes, the document and the report are those of
+// XmlDocument::parse, refusals included: a reader must take nothing it built from the handed-over elements
+// for good before finish tells that the whole document was read.
+class XmlStreamingParse {
+public:
+    // Starts the parse; the bytes are let go of once it is done.
+    XmlStreamingParse(std::vector<std::uint8_t> bytes, std::string listName);
+    // Stops a parse still under way and waits for its thread.
+    ~XmlStreamingParse();
+    XmlStreamingParse(const XmlStreamingParse&) = delete;
+    XmlStreamingParse& operator=(const XmlStreamingParse&) = delete;
+
+    // What the reader may take when the list opens: the root's name and attributes (a copy: the parser still
+    // adds to the root) and the root's child elements before the list, each complete and from then on the
+    // reader's.
+    struct Opening {
+        XmlElement root;
+        std::vector<XmlElement*> before;
+    };
+    // Waits until the list's start tag has been read; none when the parse ended without reaching one.
+    std::optional<Opening> waitForList();
+    // Waits for the next complete children of the list and puts them in `items`, replacing what it held;
+    // false (and `items` empty) once the list or the parse has ended and every child was handed over.
+    bool nextItems(std::vector<XmlElement*>& items);
+    // Waits for the end of the parse and answers what XmlDocument::parse answers for the bytes; its tree
+    // holds the handed-over elements as the reader left them. Called once.
+    std::optional<XmlDocument> finish(XmlDocument::ParseReport* report);
+
+    // What the parse and the reader share (defined with the parser).
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+    std::thread worker_;
 };
 
 } // namespace platform

@@ -381,18 +381,45 @@ bool BezierPath::containsPoint(Point p) const {
 void BezierPath::transformUsingAffineTransform(const AffineTransform& transform) {
     // AffineTransform::transformPoint's arithmetic, term for term, without a call per point.
     const AffineTransform t = transform;
+    const auto map = [&t](Point& p) {
+        p = Point{t.m11 * p.x + t.m21 * p.y + t.tX, t.m12 * p.x + t.m22 * p.y + t.tY};
+    };
     for (PathElement& e : changingElements()) {
-        const int count =
-            e.type == PathElementType::CurveTo ? 3 : (e.type == PathElementType::ClosePath ? 0 : 1);
-        for (int i = 0; i < count; ++i) {
-            const Point p = e.points[i];
-            e.points[i] = Point{t.m11 * p.x + t.m21 * p.y + t.tX, t.m12 * p.x + t.m22 * p.y + t.tY};
+        switch (e.type) {
+        case PathElementType::CurveTo:
+            map(e.points[0]);
+            map(e.points[1]);
+            map(e.points[2]);
+            break;
+        case PathElementType::MoveTo:
+        case PathElementType::LineTo:
+            map(e.points[0]);
+            break;
+        case PathElementType::ClosePath:
+            break;
         }
     }
 }
 
 void BezierPath::translate(double dx, double dy) {
-    transformUsingAffineTransform(AffineTransform::translation(dx, dy));
+    // As transformUsingAffineTransform moves by a translation, term for term so that it gives the same
+    // bits (a product with zero keeps its sign and carries an infinity's NaN), without the products by one.
+    const auto move = [dx, dy](Point& p) { p = Point{p.x + 0.0 * p.y + dx, 0.0 * p.x + p.y + dy}; };
+    for (PathElement& e : changingElements()) {
+        switch (e.type) {
+        case PathElementType::CurveTo:
+            move(e.points[0]);
+            move(e.points[1]);
+            move(e.points[2]);
+            break;
+        case PathElementType::MoveTo:
+        case PathElementType::LineTo:
+            move(e.points[0]);
+            break;
+        case PathElementType::ClosePath:
+            break;
+        }
+    }
 }
 
 void BezierPath::scale(double sx, double sy) {

@@ -10,15 +10,25 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -52,34 +62,65 @@ inline long long roundToWhole(double value) {
     return value >= 0 ? static_cast<long long>(value + 0.5) : -static_cast<long long>(-value + 0.5);
 }
 
-// Writes the number rounded to `decimals` places (at most 4), without trailing zeros, so that it ends
-// at `end`; returns where it starts. Takes at most 16 characters.
-char* formatNumber(char* end, double value, int decimals) {
-    static constexpr long long kScales[] = {1, 10, 100, 1000, 10000};
-    decimals = std::clamp(decimals, 0, 4);
-    const long long scale = kScales[decimals];
+// The fractions of hundredths 1 to 99 as written after the whole part (".05", ".5", ".25"), each at the
+// end of its three characters.
+struct Hundredths {
+    struct Entry {
+        char text[3];
+        int length;
+    };
+    Entry entries[100] = {};
+    constexpr Hundredths() {
+        for (int i = 1; i < 100; ++i) {
+            Entry& e = entries[i];
+            if (i % 10 == 0) {
+                e = Entry{{' ', '.', static_cast<char>('0' + i / 10)}, 2};
+            } else {
+                e = Entry{{'.', static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)}, 3};
+            }
+        }
+    }
+};
+constexpr Hundredths kHundredths;
+
+// Writes the number rounded to `Decimals` places, without trailing zeros, so that it ends at `end`;
+// returns where it starts. Takes at most 16 characters.
+template <int Decimals>
+char* formatFixed(char* end, double value) {
+    constexpr std::uint32_t kScale = Decimals == 0   ? 1
+                                     : Decimals == 1 ? 10
+                                     : Decimals == 2 ? 100
+                                     : Decimals == 3 ? 1000
+                                                     : 10000;
     if (!std::isfinite(value)) {
         value = 0;
     }
     value = std::clamp(value, -1e9, 1e9);
-    const long long n = roundToWhole(value * static_cast<double>(scale));
+    const long long n = roundToWhole(value * static_cast<double>(kScale));
     char* p = end;
     const bool negative = n < 0;
     // At most 1e9 whole and four places: both parts fit 32 bits, whose divisions by constants are cheap.
     const auto magnitude = static_cast<unsigned long long>(negative ? -n : n);
-    auto whole = static_cast<std::uint32_t>(magnitude / static_cast<unsigned long long>(scale));
-    auto fraction = static_cast<std::uint32_t>(magnitude - static_cast<unsigned long long>(whole) * scale);
+    auto whole = static_cast<std::uint32_t>(magnitude / kScale);
+    auto fraction = static_cast<std::uint32_t>(magnitude - static_cast<unsigned long long>(whole) * kScale);
     if (fraction != 0) {
-        int places = decimals;
-        while (fraction % 10 == 0) {
-            fraction /= 10;
-            --places;
+        if constexpr (Decimals == 2) {
+            // Three characters copied whatever the length: those before the fraction are written over.
+            const Hundredths::Entry& e = kHundredths.entries[fraction];
+            std::memcpy(p - 3, e.text, 3);
+            p -= e.length;
+        } else {
+            int places = Decimals;
+            while (fraction % 10 == 0) {
+                fraction /= 10;
+                --places;
+            }
+            do {
+                *--p = static_cast<char>('0' + fraction % 10);
+                fraction /= 10;
+            } while (--places > 0);
+            *--p = '.';
         }
-        do {
-            *--p = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-        } while (--places > 0);
-        *--p = '.';
     }
     // The whole part two digits at a time.
     static constexpr char kPairs[] =
@@ -104,8 +145,79 @@ char* formatNumber(char* end, double value, int decimals) {
     return p;
 }
 
+// Writes the number rounded to `decimals` places (at most 4), without trailing zeros, so that it ends
+// at `end`; returns where it starts. Takes at most 16 characters.
+char* formatNumber(char* end, double value, int decimals) {
+    switch (std::clamp(decimals, 0, 4)) {
+    case 0:
+        return formatFixed<0>(end, value);
+    case 1:
+        return formatFixed<1>(end, value);
+    case 2:
+        return formatFixed<2>(end, value);
+    case 3:
+        return formatFixed<3>(end, value);
+    default:
+        return formatFixed<4>(end, value);
+    }
+}
+
+// A page's content as it is drawn: the many small pieces each appended in place, without the calls and
+// checks of a QByteArray append, into an array handed over whole when the page ends.
+class ContentBuffer {
+public:
+    void append(const char* data, qsizetype size) {
+        if (size > capacity_ - used_ || begin_ == nullptr) {
+            grow(size);
+        }
+        std::memcpy(begin_ + used_, data, static_cast<std::size_t>(size));
+        used_ += size;
+    }
+    void append(const char* text) { append(text, static_cast<qsizetype>(std::strlen(text))); }
+    void append(const QByteArray& bytes) { append(bytes.constData(), bytes.size()); }
+    void append(char c) {
+        if (used_ == capacity_) {
+            grow(1);
+        }
+        begin_[used_++] = c;
+    }
+
+    // The content so far, leaving the buffer empty; the next starts with room for as much.
+    QByteArray take() {
+        bytes_.resize(used_);
+        hint_ = std::max(hint_, used_);
+        QByteArray content = std::move(bytes_);
+        bytes_ = QByteArray();
+        begin_ = nullptr;
+        used_ = capacity_ = 0;
+        return content;
+    }
+
+private:
+    void grow(qsizetype size) {
+        capacity_ = std::max({capacity_ * 2, used_ + size, hint_, qsizetype{4096}});
+        bytes_.resize(capacity_);
+        begin_ = bytes_.data();
+    }
+
+    QByteArray bytes_; // its size is the capacity; what is written ends at used_
+    char* begin_ = nullptr;
+    qsizetype used_ = 0;
+    qsizetype capacity_ = 0;
+    qsizetype hint_ = 0; // the largest page so far
+};
+
+// Appends the whole number.
+template <typename Out>
+void appendInteger(Out& out, long long value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr - buffer);
+}
+
 // Appends the number rounded to `decimals` places (at most 4), without trailing zeros.
-void appendNumber(QByteArray& out, double value, int decimals = 2) {
+template <typename Out>
+void appendNumber(Out& out, double value, int decimals = 2) {
     char buffer[16];
     char* end = buffer + sizeof buffer;
     const char* start = formatNumber(end, value, decimals);
@@ -113,7 +225,8 @@ void appendNumber(QByteArray& out, double value, int decimals = 2) {
 }
 
 // Appends the numbers with a space between each two, in one append.
-void appendNumbers(QByteArray& out, std::initializer_list<double> values, int decimals = 2) {
+template <typename Out>
+void appendNumbers(Out& out, std::initializer_list<double> values, int decimals = 2) {
     constexpr std::size_t kMost = 6; // a curve's points
     if (values.size() > kMost) {
         bool first = true;
@@ -141,7 +254,8 @@ void appendNumbers(QByteArray& out, std::initializer_list<double> values, int de
 }
 
 // A transform as PDF matrix operands: the linear part to four places, the move to two.
-void appendMatrix(QByteArray& out, const AffineTransform& t) {
+template <typename Out>
+void appendMatrix(Out& out, const AffineTransform& t) {
     appendNumbers(out, {t.m11, t.m12, t.m21, t.m22}, 4);
     out.append(' ');
     appendNumbers(out, {t.tX, t.tY});
@@ -158,6 +272,174 @@ QByteArray compressed(const QByteArray& data, int level) {
     out.resize(static_cast<qsizetype>(length));
     return out;
 }
+
+// The file's bytes, written in the order they are given: each object at the offset the cross-reference
+// table gives it, each stream compressed when that makes it shorter. In the background the writing (and
+// the compressing, most of its work) runs on a thread of its own while the next page is drawn; at most
+// kPagesAhead ended pages wait for it, so that memory holds no more than those and the page being drawn.
+class FileSink {
+public:
+    FileSink(QFile& file, bool background) : file_(file) {
+        if (background) {
+            thread_ = std::thread([this] { work(); });
+        }
+    }
+    ~FileSink() { stop(); }
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    void write(QByteArray bytes) { put(Job{Job::Bytes, 0, {}, std::move(bytes), 0, false}); }
+
+    // "number 0 obj", the body, "endobj".
+    void writeObject(int number, QByteArray body) {
+        put(Job{Job::Object, number, {}, std::move(body), 0, false});
+    }
+
+    // A stream object: the dictionary's entries besides its length and filter, then the data, compressed
+    // at `level` when that makes it shorter. A page's stream counts against the pages that may wait.
+    void writeStream(int number, QByteArray entries, QByteArray data, int level, bool page) {
+        put(Job{Job::Stream, number, std::move(entries), std::move(data), level, page});
+    }
+
+    // Writes what waits and ends the thread; from then on each write is made in the call.
+    void stop() {
+        if (!thread_.joinable()) {
+            return;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    // What was written; read once stopped.
+    qint64 written() const { return written_; }
+    bool failed() const { return failed_; }
+    qint64 offset(int number) const {
+        const auto n = static_cast<std::size_t>(number);
+        return n < offsets_.size() ? offsets_[n] : 0;
+    }
+
+private:
+    struct Job {
+        enum Kind { Bytes, Object, Stream } kind;
+        int number;
+        QByteArray entries;
+        QByteArray data;
+        int level;
+        bool page;
+    };
+    static constexpr int kPagesAhead = 2;
+
+    void put(Job job) {
+        if (!thread_.joinable()) {
+            run(job);
+            return;
+        }
+        {
+            std::unique_lock lock(mutex_);
+            if (job.page) {
+                spaceForPage_.wait(lock, [this] { return pagesWaiting_ < kPagesAhead; });
+                ++pagesWaiting_;
+            }
+            jobs_.push_back(std::move(job));
+        }
+        changed_.notify_one();
+    }
+
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) {
+                return; // stopping, and all written
+            }
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            const bool page = job.page;
+            lock.unlock();
+            try {
+                run(job);
+            } catch (...) {
+                failed_ = true; // memory ran out: the file is not written whole
+            }
+            job = Job{}; // its data freed outside the lock
+            lock.lock();
+            if (page) {
+                --pagesWaiting_;
+                spaceForPage_.notify_one();
+            }
+        }
+    }
+
+    // On the writing thread, or in the call once there is none.
+    void run(const Job& job) {
+        switch (job.kind) {
+        case Job::Bytes:
+            append(job.data);
+            break;
+        case Job::Object:
+            beginObject(job.number);
+            append(job.data);
+            append("\nendobj\n");
+            break;
+        case Job::Stream: {
+            if (failed_) {
+                return; // the file is removed: spare the compressing
+            }
+            const QByteArray packed = compressed(job.data, job.level);
+            const bool usePacked = !packed.isEmpty() && packed.size() + 20 < job.data.size();
+            beginObject(job.number);
+            QByteArray head = "<<" + job.entries + " /Length " +
+                              QByteArray::number(usePacked ? packed.size() : job.data.size());
+            if (usePacked) {
+                head += " /Filter /FlateDecode";
+            }
+            head += ">>\nstream\n";
+            append(head);
+            append(usePacked ? packed : job.data);
+            append("\nendstream\nendobj\n");
+            break;
+        }
+        }
+    }
+
+    void beginObject(int number) {
+        const auto n = static_cast<std::size_t>(number);
+        if (n >= offsets_.size()) {
+            offsets_.resize(n + 1, 0);
+        }
+        offsets_[n] = written_;
+        append(QByteArray::number(number) + " 0 obj\n");
+    }
+
+    void append(const QByteArray& bytes) {
+        if (failed_) {
+            return;
+        }
+        if (file_.write(bytes) != bytes.size()) {
+            failed_ = true;
+        }
+        written_ += bytes.size();
+    }
+    void append(const char* text) { append(QByteArray::fromRawData(text, qsizetype(std::strlen(text)))); }
+
+    // Touched by the writing thread alone while there is one.
+    QFile& file_;
+    qint64 written_ = 0;
+    bool failed_ = false;
+    std::vector<qint64> offsets_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;      // a job given, or the end asked for
+    std::condition_variable spaceForPage_; // a page's stream written
+    std::deque<Job> jobs_;
+    int pagesWaiting_ = 0; // the pages' streams given and not yet written
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 bool isAxisAligned(const AffineTransform& t) {
     return t.m12 == 0 && t.m21 == 0;
@@ -201,8 +483,8 @@ std::optional<Rect> rectangleOf(const BezierPath& path) {
 }
 
 // The operators tracing the path, each point through the transform.
-void appendPathOperators(QByteArray& out, const BezierPath& path, const AffineTransform& t,
-                         int decimals = 2) {
+template <typename Out>
+void appendPathOperators(Out& out, const BezierPath& path, const AffineTransform& t, int decimals = 2) {
     for (const PathElement& element : path.elements()) {
         switch (element.type) {
         case PathElementType::MoveTo:
@@ -314,15 +596,17 @@ std::vector<BezierPath> separateOutlines(const BezierPath& path) {
     return parts;
 }
 
-void appendFormUse(QByteArray& out, const AffineTransform& placed, int form) {
+template <typename Out>
+void appendFormUse(Out& out, const AffineTransform& placed, int form) {
     out.append("q ");
     appendMatrix(out, placed);
     out.append(" cm /G");
-    out.append(QByteArray::number(form));
+    appendInteger(out, form);
     out.append(" Do Q\n");
 }
 
-void appendRect(QByteArray& out, const Rect& r) {
+template <typename Out>
+void appendRect(Out& out, const Rect& r) {
     appendNumbers(out, {r.x(), r.y(), r.width(), r.height()});
     out.append(" re\n");
 }
@@ -348,8 +632,36 @@ struct Edges {
     double maxY = 0;
 
     Edges() = default;
-    explicit Edges(const Rect& r) : minX(r.minX()), minY(r.minY()), maxX(r.maxX()), maxY(r.maxY()) {}
+    // As Rect::minX() and the others give them, without a call for each.
+    explicit Edges(const Rect& r)
+        : minX(std::min(r.origin.x, r.origin.x + r.size.width)),
+          minY(std::min(r.origin.y, r.origin.y + r.size.height)),
+          maxX(std::max(r.origin.x, r.origin.x + r.size.width)),
+          maxY(std::max(r.origin.y, r.origin.y + r.size.height)) {}
 };
+
+// AffineTransform::transformRect worked out in place, term for term so that it gives the same bits: the
+// bounds of the four corners, without the calls for each corner, edge and point of the many rectangles
+// a page transforms.
+Rect transformedRect(const AffineTransform& t, const Rect& r) {
+    const Edges e(r);
+    const Point corners[4] = {
+        {t.m11 * e.minX + t.m21 * e.minY + t.tX, t.m12 * e.minX + t.m22 * e.minY + t.tY},
+        {t.m11 * e.maxX + t.m21 * e.minY + t.tX, t.m12 * e.maxX + t.m22 * e.minY + t.tY},
+        {t.m11 * e.maxX + t.m21 * e.maxY + t.tX, t.m12 * e.maxX + t.m22 * e.maxY + t.tY},
+        {t.m11 * e.minX + t.m21 * e.maxY + t.tX, t.m12 * e.minX + t.m22 * e.maxY + t.tY}};
+    double x0 = corners[0].x;
+    double x1 = x0;
+    double y0 = corners[0].y;
+    double y1 = y0;
+    for (const Point& p : corners) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
 
 // Whether the rectangle holds the other whole (to a millionth of a point).
 bool holds(const Edges& outer, const Edges& inner) {
@@ -371,36 +683,71 @@ QByteArray hex4(unsigned value) {
 }
 
 // Appends the byte as two hex digits (a glyph's code in a text string).
-void appendHex2(QByteArray& out, unsigned value) {
+template <typename Out>
+void appendHex2(Out& out, unsigned value) {
     const char digits[2] = {kHexDigits[(value >> 4) & 0xF], kHexDigits[value & 0xF]};
     out.append(digits, 2);
 }
 
 } // namespace
 
+// Hashes an outline's key from its length and a few of its points spread over it, rather than from every
+// byte: two keys alike there are told apart by comparing them whole, as a key found is compared anyway.
+struct OutlineKeyHash {
+    // Not noexcept, so that the maps keep each key's hash and compare keys only of the same hash.
+    std::size_t operator()(const std::string& key) const {
+        constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+        std::uint64_t hash = key.size() * kMultiplier;
+        const auto mix = [&](std::uint64_t word) {
+            hash = (hash ^ word) * kMultiplier;
+            hash ^= hash >> 29;
+        };
+        constexpr std::size_t kWord = sizeof(std::uint64_t);
+        if (key.size() < kWord) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, key.data(), key.size());
+            mix(word);
+            return static_cast<std::size_t>(hash);
+        }
+        constexpr std::size_t kSamples = 8;
+        const std::size_t step = std::max(kWord, key.size() / kSamples);
+        for (std::size_t at = 0; at + kWord <= key.size(); at += step) {
+            std::uint64_t word;
+            std::memcpy(&word, key.data() + at, kWord);
+            mix(word);
+        }
+        std::uint64_t last;
+        std::memcpy(&last, key.data() + key.size() - kWord, kWord);
+        mix(last);
+        return static_cast<std::size_t>(hash);
+    }
+};
+
 class PdfWriter::Impl {
 public:
-    explicit Impl(const QString& path) : file_(path) {
+    Impl(const QString& path, bool background) : file_(path) {
         open_ = file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        offsets_.assign(4, 0); // 0 unused; 1 catalog, 2 page tree, 3 shared resources
-        write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+        if (open_) {
+            sink_.emplace(file_, background);
+            sink_->write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+        }
     }
 
     bool open_ = false;
-    bool failed_ = false;
     QFile file_;
-    qint64 written_ = 0;
-    std::vector<qint64> offsets_;
+    // Writes the file, once open; ended (its thread joined) before the file is closed.
+    std::optional<FileSink> sink_;
+    int objects_ = 4; // 0 unused; 1 catalog, 2 page tree, 3 shared resources
     std::vector<int> pages_;
     std::unique_ptr<GraphicsContext> page_;
     Size pageSize_;
-    QByteArray content_;
+    ContentBuffer content_;
 
     // Forms: the outline (relative to its first point) to the form's number.
-    std::unordered_map<std::string, int> formByOutline_;
+    std::unordered_map<std::string, int, OutlineKeyHash> formByOutline_;
     std::vector<int> formObjects_;
     // How often each outline without a form of its own has been drawn.
-    std::unordered_map<std::string, int> composedUses_;
+    std::unordered_map<std::string, int, OutlineKeyHash> composedUses_;
     // Images by their pixels' key.
     std::unordered_map<qint64, int> imageByKey_;
     std::vector<int> imageObjects_;
@@ -434,7 +781,7 @@ public:
     std::vector<ShapeFont> shapeFonts_;
     // The outline (relative to its first point) to its font's name and code; a code of -1 when no
     // charstring holds it.
-    std::unordered_map<std::string, std::pair<int, int>> shapeByOutline_;
+    std::unordered_map<std::string, std::pair<int, int>, OutlineKeyHash> shapeByOutline_;
     // A glyph shown at an offset from an outline's first point.
     struct PlacedShape {
         int font;
@@ -445,7 +792,7 @@ public:
     // outline of parts that lie apart (the letters and figures of a chord symbol) a glyph for each part,
     // shared with the others, until it has been drawn often enough for a glyph of its own to cost less;
     // empty when a part cannot be a glyph.
-    std::unordered_map<std::string, std::vector<PlacedShape>> shapesOfOutline_;
+    std::unordered_map<std::string, std::vector<PlacedShape>, OutlineKeyHash> shapesOfOutline_;
 
     // The outline is given as drawn with its first point; it is moved to the origin only when it is new.
     const std::vector<PlacedShape>& shapesFor(const BezierPath& path, Point origin, const std::string& key) {
@@ -482,49 +829,20 @@ public:
         return shapesOfOutline_.emplace(key, std::move(shapes)).first->second;
     }
 
-    int allocate() {
-        offsets_.push_back(0);
-        return static_cast<int>(offsets_.size()) - 1;
-    }
+    int allocate() { return objects_++; }
 
-    void write(const QByteArray& bytes) {
-        if (!open_ || failed_) {
-            return;
+    // A stream object (see FileSink::writeStream).
+    void writeStream(int number, QByteArray entries, QByteArray data, int level = kSharedCompressionLevel,
+                     bool page = false) {
+        if (sink_) {
+            sink_->writeStream(number, std::move(entries), std::move(data), level, page);
         }
-        if (file_.write(bytes) != bytes.size()) {
-            failed_ = true;
+    }
+
+    void writeObject(int number, QByteArray body) {
+        if (sink_) {
+            sink_->writeObject(number, std::move(body));
         }
-        written_ += bytes.size();
-    }
-    void write(const char* text) { write(QByteArray(text)); }
-
-    void beginObject(int number) {
-        offsets_[static_cast<std::size_t>(number)] = written_;
-        write(QByteArray::number(number) + " 0 obj\n");
-    }
-
-    // A stream object: the dictionary's entries besides its length and filter, then the data, compressed
-    // when that makes it shorter.
-    void writeStream(int number, const QByteArray& entries, const QByteArray& data,
-                     int level = kSharedCompressionLevel) {
-        const QByteArray packed = compressed(data, level);
-        const bool usePacked = !packed.isEmpty() && packed.size() + 20 < data.size();
-        beginObject(number);
-        QByteArray head =
-            "<<" + entries + " /Length " + QByteArray::number(usePacked ? packed.size() : data.size());
-        if (usePacked) {
-            head += " /Filter /FlateDecode";
-        }
-        head += ">>\nstream\n";
-        write(head);
-        write(usePacked ? packed : data);
-        write("\nendstream\nendobj\n");
-    }
-
-    void writeObject(int number, const QByteArray& body) {
-        beginObject(number);
-        write(body);
-        write("\nendobj\n");
     }
 
     // The form of a filled outline (given relative to its first point); its name's number.
@@ -536,32 +854,122 @@ public:
         return key;
     }
 
-    // The key of the outline moved by -origin, into `key` (whose memory is used again).
-    static void outlineKey(const BezierPath& path, Point origin, std::string& key) {
+    // The key of the outline moved by -origin, into `key` (whose memory is used again); answers the bounds
+    // of the outline's points as it stands, as BezierPath::controlPointBounds gives them, found on the
+    // same walk.
+    static Rect outlineKey(const BezierPath& path, Point origin, std::string& key) {
         // Sized for the most an outline can take, written in place, then cut to what it took.
         key.resize(path.elementCount() * (1 + 3 * 2 * sizeof(std::int32_t)) + 1);
         char* out = key.data();
         *out++ = path.windingRule() == WindingRule::EvenOdd ? 'e' : 'n';
+        // The bounds start at the first point, as BezierPath's do.
+        Point first;
+        bool any = false;
+        for (const PathElement& element : path.elements()) {
+            if (element.type != PathElementType::ClosePath) {
+                first = element.points[0];
+                any = true;
+                break;
+            }
+        }
+        if (!any) {
+            for (const PathElement& element : path.elements()) {
+                *out++ = static_cast<char>(element.type);
+            }
+            key.resize(static_cast<std::size_t>(out - key.data()));
+            return Rect();
+        }
+#if defined(__SSE2__)
+        Rect bounds;
+        if (const char* end = packedOutlineKey(path, origin, first, out, bounds)) {
+            key.resize(static_cast<std::size_t>(end - key.data()));
+            return bounds;
+        }
+#endif
+        double minX = first.x;
+        double minY = first.y;
+        double maxX = first.x;
+        double maxY = first.y;
         for (const PathElement& element : path.elements()) {
             *out++ = static_cast<char>(element.type);
             const int points = element.type == PathElementType::CurveTo     ? 3
                                : element.type == PathElementType::ClosePath ? 0
                                                                             : 1;
             for (int i = 0; i < points; ++i) {
+                const Point p = element.points[static_cast<std::size_t>(i)];
+                minX = std::min(minX, p.x);
+                maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y);
+                maxY = std::max(maxY, p.y);
                 // As BezierPath::translate moves a point, so that the key is that of the moved outline.
                 const std::int32_t xy[2] = {
-                    static_cast<std::int32_t>(roundToWhole((element.points[i].x + -origin.x) * 1000)),
-                    static_cast<std::int32_t>(roundToWhole((element.points[i].y + -origin.y) * 1000))};
+                    static_cast<std::int32_t>(roundToWhole((p.x + -origin.x) * 1000)),
+                    static_cast<std::int32_t>(roundToWhole((p.y + -origin.y) * 1000))};
                 std::memcpy(out, xy, sizeof xy);
                 out += sizeof xy;
             }
         }
         key.resize(static_cast<std::size_t>(out - key.data()));
+        return Rect(minX, minY, maxX - minX, maxY - minY);
     }
+
+#if defined(__SSE2__)
+    // The key's points and the bounds as outlineKey works them out, a point's two coordinates at a time:
+    // where the key ends, or null when a coordinate is not finite or its key would not fit 32 bits, where
+    // converting two at a time would not round as roundToWhole does (outlineKey then works them out one by
+    // one). Within those, adding a half with the value's sign and cutting off the fraction is rounding half
+    // away from zero, as roundToWhole rounds.
+    static const char* packedOutlineKey(const BezierPath& path, Point origin, Point first, char* out,
+                                        Rect& bounds) {
+        const __m128d signBit = _mm_set1_pd(-0.0);
+        const __m128d half = _mm_set1_pd(0.5);
+        const __m128d thousand = _mm_set1_pd(1000);
+        const __m128d back = _mm_xor_pd(_mm_set_pd(origin.y, origin.x), signBit); // -origin
+        __m128d low = _mm_set_pd(first.y, first.x);
+        __m128d high = low;
+        __m128d sum = _mm_setzero_pd();
+        for (const PathElement& element : path.elements()) {
+            *out++ = static_cast<char>(element.type);
+            const int points = element.type == PathElementType::CurveTo     ? 3
+                               : element.type == PathElementType::ClosePath ? 0
+                                                                            : 1;
+            for (int i = 0; i < points; ++i) {
+                const __m128d p = _mm_loadu_pd(&element.points[static_cast<std::size_t>(i)].x);
+                // (p < low ? p : low) and (p > high ? p : high), as std::min and std::max take them.
+                low = _mm_min_pd(p, low);
+                high = _mm_max_pd(p, high);
+                sum = _mm_add_pd(sum, p);
+                const __m128d v = _mm_mul_pd(_mm_add_pd(p, back), thousand);
+                const __m128d rounded = _mm_add_pd(v, _mm_or_pd(_mm_and_pd(v, signBit), half));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_cvttpd_epi32(rounded));
+                out += 2 * sizeof(std::int32_t);
+            }
+        }
+        double sums[2];
+        double lows[2];
+        double highs[2];
+        _mm_storeu_pd(sums, sum);
+        _mm_storeu_pd(lows, low);
+        _mm_storeu_pd(highs, high);
+        // A sum that is finite has no coordinate that is not; the key's coordinates grow with the outline's,
+        // so that the bounds' keys bound them all.
+        constexpr double kMost = 2147483647.0;
+        const double o[2] = {origin.x, origin.y};
+        for (int axis = 0; axis < 2; ++axis) {
+            if (!std::isfinite(sums[axis]) || !(std::abs((lows[axis] + -o[axis]) * 1000) < kMost) ||
+                !(std::abs((highs[axis] + -o[axis]) * 1000) < kMost)) {
+                return nullptr;
+            }
+        }
+        bounds = Rect(lows[0], lows[1], highs[0] - lows[0], highs[1] - lows[1]);
+        return out;
+    }
+#endif
 
     // Draws the parts of a composed outline, placed by `placed`: each part large enough for a form through
     // its shared form, the small ones filled together in place.
-    void appendParts(QByteArray& out, std::vector<BezierPath>& parts, WindingRule rule,
+    template <typename Out>
+    void appendParts(Out& out, std::vector<BezierPath>& parts, WindingRule rule,
                      const AffineTransform& placed) {
         BezierPath small;
         small.setWindingRule(rule);
@@ -582,7 +990,9 @@ public:
         }
     }
 
-    int formFor(const BezierPath& relative) { return formFor(relative, outlineKey(relative)); }
+    int formFor(const BezierPath& relative) {
+        return formFor(relative, outlineKey(relative));
+    }
 
     int formFor(const BezierPath& relative, std::string key) {
         const auto found = formByOutline_.find(key);
@@ -1031,7 +1441,7 @@ namespace {
 // PDF's y-up space over).
 class PdfPageContext final : public GraphicsContext {
 public:
-    PdfPageContext(PdfWriter::Impl& document, QByteArray& out, Size size)
+    PdfPageContext(PdfWriter::Impl& document, ContentBuffer& out, Size size)
         : GraphicsContext(/*drawingToScreen=*/false), document_(document), out_(out) {
         out_.append("1 0 0 -1 0 ");
         appendNumber(out_, size.height);
@@ -1059,7 +1469,7 @@ protected:
         Clip clip;
         clip.id = nextClipId_++;
         if (auto rect = rectangleOf(path); rect && isAxisAligned(t)) {
-            clip.rect = t.transformRect(*rect);
+            clip.rect = transformedRect(t, *rect);
             clip.edges = Edges(*clip.rect);
         } else {
             clip.path = t.transformBezierPath(path);
@@ -1074,7 +1484,7 @@ protected:
             renderClipToPath(BezierPath::withRect(rect));
             return;
         }
-        const Rect r = t.transformRect(rect);
+        const Rect r = transformedRect(t, rect);
         clips_.push_back(Clip{nextClipId_++, r, {}, Edges(r)});
     }
 
@@ -1085,17 +1495,18 @@ protected:
             return;
         }
         // An outline long enough to share is shown as glyphs, inside the text object that may be open.
-        const bool shared = path.elementCount() >= kFormElements;
-        prepareToDraw(t.transformRect(path.controlPointBounds()), shared);
-        setFill(fillColor());
-        if (!shared) {
+        if (path.elementCount() < kFormElements) {
+            prepareToDraw(transformedRect(t, path.controlPointBounds()));
+            setFill(fillColor());
             appendPathOperators(out_, path, t);
             out_.append(path.windingRule() == WindingRule::EvenOdd ? "f*\n" : "f\n");
             return;
         }
         const Point origin = path.elementAt(0).points[0];
         std::string& key = key_;
-        PdfWriter::Impl::outlineKey(path, origin, key);
+        const Rect bounds = PdfWriter::Impl::outlineKey(path, origin, key);
+        prepareToDraw(transformedRect(t, bounds), /*inText=*/true);
+        setFill(fillColor());
         AffineTransform placed = AffineTransform::translation(origin.x, origin.y);
         placed.appendTransform(t);
         if (path.windingRule() == WindingRule::NonZero) {
@@ -1130,7 +1541,7 @@ protected:
         const double width = std::max(path.lineWidth(), 0.0);
         const double reach =
             width / 2 * (path.lineJoinStyle() == LineJoin::Miter ? std::max(path.miterLimit(), 1.5) : 1.5);
-        prepareToDraw(t.transformRect(path.controlPointBounds().insetBy(-reach - 1, -reach - 1)));
+        prepareToDraw(transformedRect(t, path.controlPointBounds().insetBy(-reach - 1, -reach - 1)));
         setStroke(strokeColor());
         if (similar) {
             setLine(path, scale);
@@ -1155,7 +1566,7 @@ protected:
             GraphicsContext::renderFillRect(rect);
             return;
         }
-        const Rect r = t.transformRect(rect);
+        const Rect r = transformedRect(t, rect);
         prepareToDraw(r);
         setFill(fillColor());
         appendRect(out_, r);
@@ -1169,7 +1580,7 @@ protected:
             GraphicsContext::renderStrokeRect(rect);
             return;
         }
-        const Rect r = t.transformRect(rect);
+        const Rect r = transformedRect(t, rect);
         const double width = std::max(lineWidth(), 0.0) * scale;
         prepareToDraw(r.insetBy(-width - 1, -width - 1));
         setStroke(strokeColor());
@@ -1188,11 +1599,11 @@ protected:
         }
         const double wx = std::min(width, rect.width() / 2);
         const double wy = std::min(width, rect.height() / 2);
-        const Rect outer = t.transformRect(rect);
+        const Rect outer = transformedRect(t, rect);
         prepareToDraw(outer);
         setFill(fillColor());
         appendRect(out_, outer);
-        appendRect(out_, t.transformRect(rect.insetBy(wx, wy)));
+        appendRect(out_, transformedRect(t, rect.insetBy(wx, wy)));
         out_.append("f*\n");
     }
 
@@ -1296,7 +1707,9 @@ private:
             line_ = AffineTransform();
         }
         if (emitted_.font != font) {
-            out_.append("/T" + QByteArray::number(font) + ' ');
+            out_.append("/T");
+            appendInteger(out_, font);
+            out_.append(' ');
             appendNumber(out_, kShapeFontSize);
             out_.append(" Tf\n");
             emitted_.font = font;
@@ -1354,10 +1767,12 @@ private:
         if (c.r != emitted.r || c.g != emitted.g || c.b != emitted.b) {
             appendColor(c, grayOperator, rgbOperator);
         }
-        if (permille(c.a) != permille(emitted.a)) {
+        if (c.a != emitted.a && permille(c.a) != permille(emitted.a)) {
             const int a = permille(c.a);
             alphas.insert(a);
-            out_.append(statePrefix + QByteArray::number(a) + " gs\n");
+            out_.append(statePrefix);
+            appendInteger(out_, a);
+            out_.append(" gs\n");
         }
         emitted = c;
     }
@@ -1413,7 +1828,7 @@ private:
     }
 
     PdfWriter::Impl& document_;
-    QByteArray& out_;
+    ContentBuffer& out_;
     std::vector<Clip> clips_;
     std::vector<std::size_t> savedClipCounts_;
     int nextClipId_ = 1;
@@ -1439,7 +1854,7 @@ void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {
     // The run's box, wide enough for glyphs that reach out of their advance.
     const Rect box(placed.topLeft.x - size, placed.baseline - laid.ascender - size, placed.width + 2 * size,
                    laid.ascender + laid.descender + 2 * size);
-    prepareToDraw(t.transformRect(box));
+    prepareToDraw(transformedRect(t, box));
     endShapes();
     setFill(run.color);
     for (const PdfWriter::Impl::LaidOutText::Glyphs& glyphRun : laid.runs) {
@@ -1461,7 +1876,9 @@ void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {
                     inArray = false;
                 }
                 if (font != currentFont) {
-                    out_.append("/T" + QByteArray::number(font) + ' ');
+                    out_.append("/T");
+                    appendInteger(out_, font);
+                    out_.append(' ');
                     appendNumber(out_, pixelSize, 3);
                     out_.append(" Tf\n");
                     currentFont = font;
@@ -1512,21 +1929,25 @@ void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {
 
 void PdfPageContext::renderImage(const Image& image, const Rect& destination, double opacity) {
     const AffineTransform& t = currentTransform();
-    prepareToDraw(t.transformRect(destination));
+    prepareToDraw(transformedRect(t, destination));
     const int name = document_.imageFor(image.qImage());
     const Emitted outside = emitted_;
     out_.append("q\n");
     if (opacity < 1) {
         const int a = permille(opacity);
         document_.fillAlphas_.insert(a);
-        out_.append("/f" + QByteArray::number(a) + " gs\n");
+        out_.append("/f");
+        appendInteger(out_, a);
+        out_.append(" gs\n");
     }
     // The image's unit square, its first row at the top of the destination.
     AffineTransform matrix(destination.width(), 0, 0, -destination.height(), destination.x(),
                            destination.maxY());
     matrix.appendTransform(t);
     appendMatrix(out_, matrix);
-    out_.append(" cm /I" + QByteArray::number(name) + " Do Q\n");
+    out_.append(" cm /I");
+    appendInteger(out_, name);
+    out_.append(" Do Q\n");
     emitted_ = outside;
 }
 
@@ -1538,7 +1959,6 @@ GraphicsContext* PdfWriter::Impl::beginPage(Size size) {
     }
     endPage();
     pageSize_ = size;
-    content_.clear();
     page_ = std::make_unique<PdfPageContext>(*this, content_, size);
     return page_.get();
 }
@@ -1550,9 +1970,9 @@ void PdfWriter::Impl::endPage() {
     static_cast<PdfPageContext&>(*page_).finishPage();
     page_.reset();
     const int contents = allocate();
-    writeStream(contents, QByteArray(), content_, kPageCompressionLevel);
-    content_.clear();
-    content_.squeeze();
+    // The page's content goes to be compressed and written while the next one is drawn.
+    writeStream(contents, QByteArray(), content_.take(), kPageCompressionLevel,
+                /*page=*/true);
     const int page = allocate();
     QByteArray body = "<</Type /Page /Parent 2 0 R /MediaBox [0 0 ";
     appendNumbers(body, {pageSize_.width, pageSize_.height}, 3);
@@ -1561,7 +1981,8 @@ void PdfWriter::Impl::endPage() {
     pages_.push_back(page);
 }
 
-PdfWriter::PdfWriter(const QString& path) : impl_(std::make_unique<Impl>(path)) {}
+PdfWriter::PdfWriter(const QString& path, Threading threading)
+    : impl_(std::make_unique<Impl>(path, threading == Threading::Background)) {}
 
 PdfWriter::~PdfWriter() {
     if (impl_->open_) {
@@ -1601,19 +2022,22 @@ bool PdfWriter::finish() {
     d.writeObject(2, "<</Type /Pages /Kids [" + kids + "] /Count " +
                          QByteArray::number(static_cast<qulonglong>(d.pages_.size())) + ">>");
     d.writeObject(1, "<</Type /Catalog /Pages 2 0 R>>");
-    const qint64 xref = d.written_;
-    QByteArray table = "xref\n0 " + QByteArray::number(static_cast<qulonglong>(d.offsets_.size())) +
-                       "\n0000000000 65535 f \n";
-    for (std::size_t i = 1; i < d.offsets_.size(); ++i) {
+    // The cross-reference table is made from where the objects went: all written first.
+    FileSink& sink = *d.sink_;
+    sink.stop();
+    const qint64 xref = sink.written();
+    QByteArray table = "xref\n0 " + QByteArray::number(d.objects_) + "\n0000000000 65535 f \n";
+    for (int i = 1; i < d.objects_; ++i) {
         char entry[24];
-        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(d.offsets_[i]));
+        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(sink.offset(i)));
         table += entry;
     }
-    table += "trailer\n<</Size " + QByteArray::number(static_cast<qulonglong>(d.offsets_.size())) +
-             " /Root 1 0 R>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    d.write(table);
+    table += "trailer\n<</Size " + QByteArray::number(d.objects_) + " /Root 1 0 R>>\nstartxref\n" +
+             QByteArray::number(xref) + "\n%%EOF\n";
+    sink.write(table);
     d.open_ = false;
-    const bool written = !d.failed_ && d.file_.flush() && !d.pages_.empty();
+    const bool written = !sink.failed() && d.file_.flush() && !d.pages_.empty();
+    d.sink_.reset();
     d.file_.close();
     if (!written) {
         d.file_.remove();

@@ -26,10 +26,15 @@ namespace platform {
 //   compressed at a fast level.
 //
 // Pages are written as they end, forms and images at their first use, fonts at finish(): memory holds
-// one page's content and what the pages share.
+// the content of the page being drawn and of the (at most two) ended pages still being compressed, and
+// what the pages share.
 class PdfWriter {
 public:
-    explicit PdfWriter(const QString& path);
+    // Where the file is compressed and written: on a thread of the writer's own while the next page is
+    // drawn, or in the calls that end the pages and finish(). The bytes are the same either way.
+    enum class Threading { Background, InTheCaller };
+
+    explicit PdfWriter(const QString& path, Threading threading = Threading::Background);
     ~PdfWriter();
     PdfWriter(const PdfWriter&) = delete;
     PdfWriter& operator=(const PdfWriter&) = delete;

@@ -658,6 +658,7 @@ void View::markCursorRectsInvalidInTree() {
 // --- Drag destination ---
 
 void View::registerForDraggedTypes(const std::vector<std::string>& types) {
+    draggedTypes_.reserve(draggedTypes_.size() + types.size());
     for (const auto& t : types) {
         if (std::find(draggedTypes_.begin(), draggedTypes_.end(), t) == draggedTypes_.end()) {
             draggedTypes_.push_back(t);

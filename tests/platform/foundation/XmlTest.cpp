@@ -692,3 +692,193 @@ TEST(XmlElementTest, CopiesAreDeepAndTextsJoin) {
     EXPECT_TRUE(copy.isEmpty());
     EXPECT_FALSE(original.isEmpty());
 }
+
+namespace {
+
+std::string written(const XmlElement& element) {
+    return XmlDocument(element).xmlString();
+}
+
+// What a streaming parse gives a reader: the root and the elements before the list when the list opens, each
+// child of the list written out when it is handed over (so that one handed over before it is complete, or
+// changed by the parser after, shows), and the document with its report.
+struct Streamed {
+    bool opened = false;
+    std::string root;
+    std::vector<std::string> before;
+    std::vector<std::string> items;
+    std::optional<XmlDocument> document;
+    XmlDocument::ParseReport report;
+};
+
+Streamed readStreaming(const std::string& input, bool clearItems) {
+    platform::XmlStreamingParse parse(std::vector<std::uint8_t>(input.begin(), input.end()), "list");
+    Streamed streamed;
+    std::vector<const XmlElement*> handedOver;
+    if (std::optional<platform::XmlStreamingParse::Opening> opening = parse.waitForList()) {
+        streamed.opened = true;
+        streamed.root = written(opening->root);
+        for (const XmlElement* element : opening->before) {
+            streamed.before.push_back(written(*element));
+        }
+        std::vector<XmlElement*> items;
+        while (parse.nextItems(items)) {
+            for (XmlElement* item : items) {
+                streamed.items.push_back(written(*item));
+                if (clearItems) {
+                    item->clear();
+                }
+                handedOver.push_back(item);
+            }
+        }
+    }
+    streamed.document = parse.finish(&streamed.report);
+    // The parse is over, refused or not: what was handed over is still there, as the reader left it.
+    std::vector<std::string> atTheEnd;
+    for (const XmlElement* item : handedOver) {
+        atTheEnd.push_back(written(*item));
+    }
+    if (!clearItems) {
+        EXPECT_EQ(atTheEnd, streamed.items);
+    }
+    return streamed;
+}
+
+std::string listItems(int count) {
+    std::string items;
+    for (int i = 0; i < count; ++i) {
+        items += "<item n='" + std::to_string(i) + "'><v>text " + std::to_string(i) + "</v><w/></item>\n";
+    }
+    return items;
+}
+
+} // namespace
+
+// Read while it is parsed, a document gives what XmlDocument::parse gives, refusals and repairs included; the
+// list's children are handed over whole, in order, once each, and only those of the root's first "list".
+TEST(XmlStreamingTest, HandsOverTheListAsItIsReadAndEndsAsParseDoes) {
+    using namespace std::string_literals;
+    const std::string items = listItems(50);
+    std::string deep;
+    for (int i = 0; i < XmlDocument::maxDepth; ++i) {
+        deep += "<d>";
+    }
+    std::string crowded;
+    for (std::size_t i = 0; i <= XmlDocument::maxNodes; ++i) {
+        crowded += "<e/>";
+    }
+    const std::string whole = "<root a='1' b='&amp;'><head>h</head><lines><l/></lines>\n<list k='v'>\n" +
+                              items + "</list><tail/></root>";
+    const std::string broken = "<root><head/><list>" + items;
+    struct Case {
+        const char* what;
+        std::string input;
+    };
+    const Case cases[] = {
+        {"the list between other elements", whole},
+        {"the list first", "<root><list>" + items + "</list><head/></root>"},
+        {"no list", "<root><head/><other>" + items + "</other></root>"},
+        {"an empty list", "<root><list/></root>"},
+        {"the root is no list", "<list>" + items + "</list>"},
+        {"two lists", "<root><list>" + items + "</list><list><second/></list></root>"},
+        {"a list deeper down", "<root><x><list><inner/></list></x><list>" + items + "</list></root>"},
+        {"text, comments and entities in the list",
+         "<root><list> <item/>words &amp; more<!-- c --><item>x<?p?>y</item> </list></root>"},
+        {"closing tags missing at the end", broken + "<item><v>x"},
+        {"an unquoted attribute after many children", broken + "<item n=1/></list></root>"},
+        {"a NUL after many children", broken + "\0<item/></list></root>"s},
+        {"junk after the root", "<root><list>" + items + "</list></root>junk"},
+        {"a second root", "<root><list>" + items + "</list></root><root/>"},
+        {"nested too deep after many children", broken + deep},
+        {"past a cap", "<root><list>" + items + crowded + "</list></root>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XmlDocument::ParseReport report;
+        const std::optional<XmlDocument> parsed = XmlDocument::parse(
+            std::span(reinterpret_cast<const std::uint8_t*>(c.input.data()), c.input.size()), &report);
+        const Streamed streamed = readStreaming(c.input, false);
+        ASSERT_EQ(streamed.document.has_value(), parsed.has_value());
+        EXPECT_EQ(streamed.report.tooLarge, report.tooLarge);
+        EXPECT_EQ(streamed.report.excess, report.excess);
+        EXPECT_EQ(streamed.report.closedAtEnd, report.closedAtEnd);
+        // What the reader was handed, as the whole document holds it.
+        std::vector<std::string> expectedItems;
+        if (parsed) {
+            EXPECT_EQ(streamed.document->xmlString(), parsed->xmlString());
+            const XmlElement& root = parsed->rootElement();
+            const XmlElement* list = root.firstChild("list");
+            ASSERT_EQ(streamed.opened, list != nullptr);
+            if (list == nullptr) {
+                continue;
+            }
+            XmlElement head(root.name());
+            for (const auto& [name, value] : root.attributes()) {
+                head.appendAttribute(name, value);
+            }
+            EXPECT_EQ(streamed.root, written(head));
+            std::vector<std::string> before;
+            for (const XmlElement* child : root.childElements()) {
+                if (child == list) {
+                    break;
+                }
+                before.push_back(written(*child));
+            }
+            EXPECT_EQ(streamed.before, before);
+            for (const XmlElement* item : list->childElements()) {
+                expectedItems.push_back(written(*item));
+            }
+            EXPECT_EQ(streamed.items, expectedItems);
+        } else if (streamed.opened) {
+            // A refused document hands over what it read whole before the fault, as the intact one holds it.
+            const std::optional<XmlDocument> intact =
+                XmlDocument::parse("<root><list>" + items + "</list></root>");
+            for (const XmlElement* item : intact->rootElement().firstChild("list")->childElements()) {
+                expectedItems.push_back(written(*item));
+            }
+            ASSERT_LE(streamed.items.size(), expectedItems.size());
+            expectedItems.resize(streamed.items.size());
+            EXPECT_EQ(streamed.items, expectedItems);
+        }
+    }
+}
+
+// The reader may let go of each child it was handed while the parse goes on; the document then holds them
+// as it left them.
+TEST(XmlStreamingTest, ChildrenTheReaderClearedStayCleared) {
+    const std::string input = "<root><list>" + listItems(200) + "</list><tail>t</tail></root>";
+    const Streamed streamed = readStreaming(input, true);
+    ASSERT_TRUE(streamed.document);
+    EXPECT_EQ(streamed.items.size(), 200u);
+    const XmlElement* list = streamed.document->rootElement().firstChild("list");
+    ASSERT_NE(list, nullptr);
+    const std::vector<const XmlElement*> children = list->childElements();
+    ASSERT_EQ(children.size(), 200u);
+    for (const XmlElement* child : children) {
+        EXPECT_EQ(child->name(), "item");
+        EXPECT_TRUE(child->isEmpty());
+        EXPECT_TRUE(child->attributes().empty());
+    }
+    EXPECT_EQ(streamed.document->rootElement().firstChild("tail")->stringValue(), "t");
+}
+
+// A reader that gives up, at any point, stops the parse and waits for its thread.
+TEST(XmlStreamingTest, AReaderMayGiveUpAtAnyPoint) {
+    const std::string input = "<root><list>" + listItems(20000) + "</list></root>";
+    for (int stage = 0; stage < 4; ++stage) {
+        SCOPED_TRACE(stage);
+        platform::XmlStreamingParse parse(std::vector<std::uint8_t>(input.begin(), input.end()), "list");
+        if (stage >= 1) {
+            ASSERT_TRUE(parse.waitForList());
+        }
+        std::vector<XmlElement*> items;
+        if (stage >= 2) {
+            ASSERT_TRUE(parse.nextItems(items));
+            EXPECT_FALSE(items.empty());
+        }
+        if (stage >= 3) {
+            XmlDocument::ParseReport report;
+            EXPECT_TRUE(parse.finish(&report));
+        }
+    }
+}

@@ -1,9 +1,13 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/AffineTransform.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <limits>
 #include <numbers>
+#include <vector>
 
 using platform::BezierPath;
 using platform::LineCap;
@@ -340,6 +344,47 @@ TEST(BezierPathBuilding, TranslateAndScaleInPlaceWithMirroring) {
     EXPECT_EQ(flag.elementAt(0).points[0], (Point{10, 20}));
     flag.scale(0.5, 2);
     EXPECT_EQ(flag.elementAt(0).points[0], (Point{5, 40}));
+}
+
+// A translation moves each point to the very bits a transform by that translation gives (a sign of zero
+// and an infinite coordinate's NaN included), and leaves the unused points of each element alone.
+TEST(BezierPathBuilding, TranslateMovesAsTheTranslationTransformDoes) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        Point point;
+        double dx;
+        double dy;
+    };
+    const std::vector<Case> cases{
+        {"fractions", {0.1, 0.7}, 0.2, -0.3},
+        {"negative zero moved by zero", {-0.0, -0.0}, -0.0, 0.0},
+        {"negative zero moved by negative zero", {-0.0, 5}, -0.0, -0.0},
+        {"an infinite coordinate", {inf, 3}, 1, 2},
+        {"large", {1e300, -1e300}, 1e300, -1e300},
+    };
+    const auto bits = [](const BezierPath& path) {
+        std::vector<std::uint64_t> out;
+        for (const platform::PathElement& e : path.elements()) {
+            for (const Point& p : e.points) {
+                out.push_back(std::bit_cast<std::uint64_t>(p.x));
+                out.push_back(std::bit_cast<std::uint64_t>(p.y));
+            }
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        BezierPath path;
+        path.moveTo(c.point);
+        path.lineTo({c.point.y, c.point.x});
+        path.curveTo(c.point, {1, -1}, {c.point.x, 2});
+        path.closePath();
+        BezierPath transformed = path;
+        transformed.transformUsingAffineTransform(platform::AffineTransform::translation(c.dx, c.dy));
+        path.translate(c.dx, c.dy);
+        EXPECT_EQ(bits(path), bits(transformed)) << c.name;
+        EXPECT_EQ(path.elementAt(0).points[1], (Point{0, 0})) << c.name;
+    }
 }
 
 TEST(BezierPathFill, WindingRuleDecidesOverlapsAndHoles) {

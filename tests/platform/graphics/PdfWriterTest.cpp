@@ -2,6 +2,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/QPainterGraphicsContext.h"
 
+#include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -12,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -348,6 +351,67 @@ TEST(PdfWriter, WritesEachGlyphOnceAndPlacesItAtEveryUse) {
     }
 }
 
+// An outline is known again by its shape to a thousandth of a unit wherever it is drawn, far from the
+// origin and larger than a key's 32-bit coordinates hold (in thousandths, some two million units) too;
+// outlines that differ only that far out stay apart.
+TEST(PdfWriter, KnowsAnOutlineAgainWhereverItIsDrawnAndHoweverLarge) {
+    const auto large = [](double x, double y, double stretch) {
+        BezierPath path = blob();
+        path.transformUsingAffineTransform(AffineTransform::scaling(400000, 400000));
+        // The right end of the blob, some 4,800,000 units from its first point.
+        std::vector<platform::PathElement> elements = path.elements();
+        BezierPath stretched;
+        stretched.setWindingRule(path.windingRule());
+        for (platform::PathElement& e : elements) {
+            for (Point& p : e.points) {
+                p.x = p.x > 4000000 ? p.x + stretch : p.x;
+            }
+            switch (e.type) {
+            case platform::PathElementType::MoveTo:
+                stretched.moveTo(e.points[0]);
+                break;
+            case platform::PathElementType::LineTo:
+                stretched.lineTo(e.points[0]);
+                break;
+            case platform::PathElementType::CurveTo:
+                stretched.curveTo(e.points[0], e.points[1], e.points[2]);
+                break;
+            case platform::PathElementType::ClosePath:
+                stretched.closePath();
+                break;
+            }
+        }
+        stretched.translate(x, y);
+        return stretched;
+    };
+    struct Case {
+        const char* name;
+        std::vector<BezierPath> drawn;
+        int forms;
+    };
+    const std::vector<Case> cases{
+        {"in two places", {blobAt(10, 10), blobAt(123.456, 67.891)}, 1},
+        {"far from the origin", {blobAt(100000.3, 200000), blobAt(-300000, 400000.7)}, 1},
+        {"larger than a key's coordinates hold", {large(0, 0, 0), large(1000.25, -500.5, 0)}, 1},
+        {"alike but for points beyond what a key's coordinates hold", {large(0, 0, 0), large(0, 0, 1)}, 2},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const auto page = [&](GraphicsContext& ctx) {
+            for (const BezierPath& path : c.drawn) {
+                ctx.fillPath(path);
+            }
+        };
+        const PdfFile pdf = readPdf(writePdf(dir, "outlines.pdf", Size{100, 100}, {page}));
+        ASSERT_TRUE(pdf.crossReferenceHolds) << c.name;
+        EXPECT_EQ(pdf.count("/Subtype /Form"), c.forms) << c.name;
+        const std::vector<QByteArray> contents = pdf.pageContents();
+        ASSERT_EQ(contents.size(), 1u) << c.name;
+        EXPECT_EQ(contents[0].count(" Do"), 2) << c.name;
+    }
+}
+
 // Nonzero outlines become glyphs of one embedded font of shapes: a shape written once whatever its uses,
 // an outline of parts apart shown part by part until it is used often enough to be a glyph of its own;
 // shapes add nothing to the page's text, and the text beside them stays whole.
@@ -577,6 +641,121 @@ TEST(PdfWriter, WritesAsARectangleOnlyAPathThatTracesOne) {
         ASSERT_EQ(contents.size(), 1u) << c.name;
         EXPECT_EQ(contents[0].contains(" re\n"), c.rectangle) << c.name << ": " << contents[0].toStdString();
     }
+}
+
+// Pages of every kind of content, each starting with drawings that write objects of their own at their
+// first use (a form, an image) right after a page long enough to be still compressing then.
+std::vector<Drawing> pagesOfMixedContent() {
+    std::vector<Drawing> pages;
+    for (int n = 0; n < 6; ++n) {
+        pages.push_back([n](GraphicsContext& ctx) {
+            BezierPath newForm = blob();
+            newForm.transformUsingAffineTransform(AffineTransform::scaling(1 + 0.25 * n, 1));
+            ctx.fillPath(newForm);
+            platform::Image image(Size{8, 4 + static_cast<double>(n)});
+            image.qImage().fill(QColor(20 * n, 100, 200, n % 2 == 0 ? 255 : 128));
+            ctx.drawImage(image, Rect(20, 20, 16, 8));
+            drawScene(ctx);
+            // Many short lines: a page stream of some hundreds of kilobytes.
+            ctx.setFillColor(Color{0, 0, 0, 1});
+            for (int i = 0; i < 6000; ++i) {
+                BezierPath tick;
+                tick.moveTo({0.37 * (i % 500), 0.31 * (i / 25) + 0.01 * n});
+                tick.lineTo({0.37 * (i % 500) + 0.5, 0.31 * (i / 25) + 1.07});
+                tick.lineTo({0.37 * (i % 500) + 0.2, 0.31 * (i / 25) + 1.3});
+                ctx.fillPath(tick);
+            }
+        });
+    }
+    return pages;
+}
+
+// Compressing and writing the pages on a thread of the writer's own while the next one is drawn makes
+// the same file, object for object, as writing each in the call that ends it.
+TEST(PdfWriter, WritesTheSameBytesWhetherThePagesAreWrittenInTheBackgroundOrNot) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::vector<Drawing> pages = pagesOfMixedContent();
+    const auto write = [&](const QString& name, platform::PdfWriter::Threading threading) {
+        const QString path = dir.filePath(name);
+        platform::PdfWriter writer(path, threading);
+        for (const Drawing& draw : pages) {
+            GraphicsContext* ctx = writer.beginPage(Size{200, 160});
+            EXPECT_NE(ctx, nullptr);
+            if (ctx != nullptr) {
+                draw(*ctx);
+            }
+        }
+        EXPECT_TRUE(writer.finish()) << name.toStdString();
+        return readPdf(path);
+    };
+    const PdfFile inTheCaller = write("caller.pdf", platform::PdfWriter::Threading::InTheCaller);
+    ASSERT_TRUE(inTheCaller.crossReferenceHolds);
+    ASSERT_EQ(inTheCaller.pageContents().size(), pages.size());
+    EXPECT_GT(inTheCaller.pageContents().back().size(), 200000);
+    // The thread runs its own way each time: a few times over.
+    for (int run = 0; run < 3; ++run) {
+        const PdfFile background = write("background.pdf", platform::PdfWriter::Threading::Background);
+        EXPECT_TRUE(background.crossReferenceHolds) << run;
+        EXPECT_TRUE(background.bytes == inTheCaller.bytes) << run;
+    }
+}
+
+// A limit on the size of a file makes writing fail part way, as a full disk does (root is not exempt).
+TEST(PdfWriter, AWriteThatFailsIsReportedByFinishAndLeavesNoFile) {
+    const std::vector<Drawing> pages = pagesOfMixedContent();
+    for (const auto threading :
+         {platform::PdfWriter::Threading::Background, platform::PdfWriter::Threading::InTheCaller}) {
+        const bool background = threading == platform::PdfWriter::Threading::Background;
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath("full.pdf");
+        rlimit original{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
+        rlimit limited = original;
+        limited.rlim_cur = 100000;
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        bool finished = true;
+        {
+            platform::PdfWriter writer(path, threading);
+            EXPECT_TRUE(writer.isOpen()) << background;
+            for (const Drawing& draw : pages) {
+                GraphicsContext* ctx = writer.beginPage(Size{200, 160});
+                EXPECT_NE(ctx, nullptr) << background;
+                if (ctx != nullptr) {
+                    draw(*ctx);
+                }
+            }
+            finished = writer.finish();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &original);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_FALSE(finished) << background;
+        EXPECT_FALSE(QFile::exists(path)) << background;
+    }
+}
+
+// A writer let go of without finish() finishes the file itself: every page ended or begun is in it, as
+// finish() would have written it, and its thread is ended with it.
+TEST(PdfWriter, AWriterDestroyedWithoutFinishWritesTheWholeFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::vector<Drawing> pages = pagesOfMixedContent();
+    const QString finishedPath = writePdf(dir, "finished.pdf", Size{200, 160}, pages);
+    const QString path = dir.filePath("destroyed.pdf");
+    {
+        platform::PdfWriter writer(path);
+        for (const Drawing& draw : pages) {
+            GraphicsContext* ctx = writer.beginPage(Size{200, 160});
+            ASSERT_NE(ctx, nullptr);
+            draw(*ctx);
+        }
+    }
+    const PdfFile destroyed = readPdf(path);
+    EXPECT_TRUE(destroyed.crossReferenceHolds);
+    EXPECT_EQ(destroyed.pageContents().size(), pages.size());
+    EXPECT_TRUE(destroyed.bytes == readPdf(finishedPath).bytes);
 }
 
 TEST(PdfWriter, AFileThatCannotBeMadeWritesNoPage) {
