@@ -13,6 +13,8 @@
 
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 using platform::BezierPath;
 using platform::Point;
@@ -35,7 +37,8 @@ std::shared_ptr<TOVBarLineView> TOVBarLineView::withFrame(const Rect& frame) {
         placed.size.width = kDefaultWidth;
     }
     auto view = std::make_shared<TOVBarLineView>(placed);
-    view->registerForDraggedTypes({kPaletteDragType});
+    static const std::vector<std::string> draggedTypes{kPaletteDragType};
+    view->registerForDraggedTypes(draggedTypes);
     return view;
 }
 

@@ -46,8 +46,8 @@ void TOVChordObjectView::createPathDynamically() {
     std::optional<platform::BezierPath> path;
     platform::Size size;
     if (TOVChordViewFactory* factory = chordFactory()) {
-        const QString fontID = chordData_ ? chordData_->plugInFontID() : QString();
-        path = factory->bezierPathFromChordFontIDSize(chordElems_, fontID.toStdString(), size);
+        const std::string fontID = chordData_ ? chordData_->plugInFontIDText() : std::string();
+        path = factory->bezierPathFromChordFontIDSize(chordElems_, fontID, size);
     }
     setBezierPath(std::move(path));
     setDefaultViewSize(size);

@@ -15,14 +15,18 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/Event.h"
 
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 using platform::Point;
 using platform::Rect;
 
 TOVEditorBarView::TOVEditorBarView(const Rect& frame, TOVLayoutController* delegate)
     : TOVLayoutView(frame, delegate) {
-    registerForDraggedTypes({kSymbolPaletteDragType, kNotePaletteDragType});
+    // The same two types for every bar view: the list is made once.
+    static const std::vector<std::string> draggedTypes{kSymbolPaletteDragType, kNotePaletteDragType};
+    registerForDraggedTypes(draggedTypes);
 }
 
 TOVEditorBarView::~TOVEditorBarView() = default;

@@ -59,7 +59,7 @@ std::string TOVEditorBarView::plugInFontID() const {
     const Line* line = bar_ != nullptr ? bar_->line() : nullptr;
     const Page* page = line != nullptr ? line->page() : nullptr;
     const Document* document = page != nullptr ? page->document() : nullptr;
-    return document != nullptr ? document->plugInFontID().toStdString() : std::string();
+    return document != nullptr ? document->plugInFontIDText() : std::string();
 }
 
 TOVEditorView* TOVEditorBarView::hostEditorView() const {

@@ -1,5 +1,7 @@
 #include "model/Document.h"
 
+#include <algorithm>
+
 #include "model/Bar.h"
 #include "model/BarSnapShot.h"
 #include "model/ChordHistory.h"
@@ -69,6 +71,15 @@ void Document::setBarNumberShow(std::uint64_t value) {
 
 QString Document::plugInFontID() const {
     return QString::fromStdString(stringValue(keys::plugInFontID));
+}
+
+std::string Document::plugInFontIDText() const {
+    std::string text = stringValue(keys::plugInFontID);
+    // Text that is not plain ASCII reads as its QString would write it back (bad UTF-8 replaced).
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        return QString::fromStdString(text).toStdString();
+    }
+    return text;
 }
 
 void Document::setPlugInFontID(const QString& fontID) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     // The document's notation font ("Default" for the built-in glyphs); the setters do nothing when the
     // stored text is the same.
     QString plugInFontID() const;
+    // plugInFontID() as UTF-8, without going through a QString for the usual ASCII ID.
+    std::string plugInFontIDText() const;
     void setPlugInFontID(const QString& fontID);
     QString plugInFontName() const;
     void setPlugInFontName(const QString& fontName);

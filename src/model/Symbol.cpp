@@ -110,6 +110,11 @@ QString Symbol::plugInFontID() const {
     return document ? document->plugInFontID() : QString();
 }
 
+std::string Symbol::plugInFontIDText() const {
+    Document* document = owningDocument();
+    return document ? document->plugInFontIDText() : std::string();
+}
+
 void Symbol::updateView() {
     if (TOVCoreDataController* controller = coreDataController()) {
         controller->objectShouldUpdateView(this);

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <string>
+
 class Bar;
 class Document;
 
@@ -46,6 +48,8 @@ public:
     TOVCoreDataController* coreDataController() const override;
     // The notation font of the owning document; a null text without an owner.
     QString plugInFontID() const;
+    // The same as UTF-8; an empty text without an owner.
+    std::string plugInFontIDText() const;
     // Asks the buffer to have the symbol's view refresh itself.
     void updateView();
     void postNotificationUpdateAttribute() override;

@@ -68,9 +68,10 @@ platform::Color TOVNoteToneCell::colorForState(const platform::Color& normal) co
 void TOVNoteToneCell::updateCell() {
     NoteUnit* unit = tone_ ? tone_->unit() : nullptr;
     const std::uint64_t length = unit ? unit->duration() : 0;
+    // Asked once: finding the factory goes through the application's services.
+    TOVNoteViewFactory* glyphs = factory();
     const std::optional<platform::BezierPath> glyph =
-        factory() ? factory()->bezierPathFromUnitLengthFontID(unit, length, fontIDOfUnit(unit))
-                  : std::nullopt;
+        glyphs ? glyphs->bezierPathFromUnitLengthFontID(unit, length, fontIDOfUnit(unit)) : std::nullopt;
     const platform::Rect glyphBounds = boundsOf(glyph);
     switch (tone_ ? tone_->head() : 0) {
     case 0:
@@ -90,7 +91,7 @@ void TOVNoteToneCell::updateCell() {
     default:
         break;
     }
-    circlePath_ = factory() ? factory()->bezierPathDotCircleOfLength(length) : std::nullopt;
+    circlePath_ = glyphs ? glyphs->bezierPathDotCircleOfLength(length) : std::nullopt;
     if (circlePath_) {
         const platform::Rect head = boundsOf(tonePath_);
         const platform::Rect dots = boundsOf(circlePath_);

@@ -412,7 +412,8 @@ void TOVNoteView::setHeightRight(double height) {
 void TOVNoteView::createHandleCells() {
     handleCellArray_.clear();
     resizingHandle_ = nullptr;
-    if (note_ == nullptr || note_->unitArray().size() < 2) {
+    // Fewer than two units when the first is the last (or there is none): no copy of the units to count.
+    if (note_ == nullptr || note_->firstUnit() == note_->lastUnit()) {
         return;
     }
     handleCellArray_.push_back(std::make_unique<TOVResizeHandleCell>(Rect(0, 0, 4.0, 4.0), 0));

@@ -66,7 +66,7 @@ const Note* scopedNote = nullptr;
 std::string scopedFontID;
 
 std::string lookUpFontIDOf(const Note* note) {
-    return note ? note->plugInFontID().toStdString() : std::string();
+    return note ? note->plugInFontIDText() : std::string();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "model/Line.h"
 #include "model/Page.h"
 #include "model/Song.h"
+#include "model/Symbol.h"
 #include "model/TOVSymbolTypes.h"
 #include "support/LayoutBuilder.h"
 #include "support/SongBuilder.h"
@@ -50,6 +51,19 @@ TEST(DocumentTest, StartsWithTheDefaultFontAndReportsOnlyRealChanges) {
     ASSERT_EQ(harness.refresher.drains.size(), 1u);
     EXPECT_TRUE(harness.refresher.drains[0].documentAllRefresh);
     EXPECT_EQ(song.document->plugInFontID(), "Default");
+}
+
+// The font ID as UTF-8 text is what its QString writes, for plain and for other IDs, in the document and in
+// a symbol of it.
+TEST(DocumentTest, TheFontIDAsTextIsTheIDInUtf8) {
+    TestSong song;
+    Symbol* mark = findBar(song.document, 0)->createNewSymbolWithTypeFrame(TOVSymbolMarkIntro, {});
+    for (const QString& id : {QString("Default"), QString("Jazz Font 2"), QString::fromUtf8("Fönt \u266F")}) {
+        SCOPED_TRACE(id.toStdString());
+        song.document->setPlugInFontID(id);
+        EXPECT_EQ(song.document->plugInFontIDText(), id.toStdString());
+        EXPECT_EQ(mark->plugInFontIDText(), id.toStdString());
+    }
 }
 
 TEST(DocumentTest, RemovingAPageRenumbersThePagesBehindIt) {
