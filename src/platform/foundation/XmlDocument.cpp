@@ -634,7 +634,7 @@ private:
 } // namespace
 
 // What a streaming parse and its reader share. The parser's thread takes the lock only to hand elements over
-// (every few of them, to keep that cheap) and never waits for the reader, so neither can hold the other up.
+// (every few of them, to keep that cheap), and waits for the reader only when it is far ahead of it.
 struct XmlStreamingParse::State {
     State(std::vector<std::uint8_t> input, std::string list)
         : bytes(std::move(input)), listName(std::move(list)) {}
@@ -661,7 +661,13 @@ struct XmlStreamingParse::State {
     // stream, not with the parse. Written by the parser's thread before done is set.
     std::optional<XmlElement> rest;
 
+    // The reader takes no more children (it reads the whole document instead, or gives up).
+    bool readerDone = false;
+    bool parserWaits = false;
+    std::condition_variable roomMade;
+
     static constexpr std::size_t batchSize = 8;
+    static constexpr std::size_t maxAhead = 64;
 
     void listOpened(Opening list) {
         {
@@ -678,10 +684,20 @@ struct XmlStreamingParse::State {
         }
     }
 
-    // Hands over the batch; listEnded tells the reader that no more will come.
+    // Hands over the batch; listEnded tells the reader that no more will come. The parser keeps no more than
+    // a few batches ahead of a reader still taking them: the children it reads on its own thread come from
+    // that thread's memory pool, which the rest of the program does not draw on, so that a parse running far
+    // ahead would leave the memory of a large part of the tree unused once the reader let go of it.
     void handOver(bool ended) {
         {
-            const std::lock_guard lock(mutex);
+            std::unique_lock lock(mutex);
+            if (!ended && ready.size() >= maxAhead) {
+                parserWaits = true;
+                roomMade.wait(lock, [&] {
+                    return ready.size() < maxAhead || readerDone || cancelled.load(std::memory_order_relaxed);
+                });
+                parserWaits = false;
+            }
             if (ready.empty()) {
                 ready.swap(batch);
             } else {
@@ -1359,8 +1375,17 @@ XmlStreamingParse::XmlStreamingParse(std::vector<std::uint8_t> bytes, std::strin
 XmlStreamingParse::~XmlStreamingParse() {
     if (worker_.joinable()) {
         state_->cancelled.store(true, std::memory_order_relaxed);
+        letParserRun();
         worker_.join();
     }
+}
+
+void XmlStreamingParse::letParserRun() {
+    {
+        const std::lock_guard lock(state_->mutex);
+        state_->readerDone = true;
+    }
+    state_->roomMade.notify_all();
 }
 
 std::optional<XmlStreamingParse::Opening> XmlStreamingParse::waitForList() {
@@ -1377,11 +1402,17 @@ bool XmlStreamingParse::nextItems(std::vector<XmlElement*>& items) {
     std::unique_lock lock(state_->mutex);
     state_->changed.wait(lock, [&] { return !state_->ready.empty() || state_->listEnded || state_->done; });
     items.swap(state_->ready);
+    const bool parserWaits = state_->parserWaits;
+    lock.unlock();
+    if (parserWaits) {
+        state_->roomMade.notify_all();
+    }
     return !items.empty();
 }
 
 std::optional<XmlDocument> XmlStreamingParse::finish(XmlDocument::ParseReport* report) {
     if (worker_.joinable()) {
+        letParserRun();
         worker_.join();
     }
     // The thread has ended: what it left is read without the lock.

@@ -113,6 +113,9 @@ public:
     struct State;
 
 private:
+    // The reader takes no more children: the parser goes on without waiting for it.
+    void letParserRun();
+
     std::unique_ptr<State> state_;
     std::thread worker_;
 };

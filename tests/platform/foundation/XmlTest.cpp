@@ -862,23 +862,28 @@ TEST(XmlStreamingTest, ChildrenTheReaderClearedStayCleared) {
     EXPECT_EQ(streamed.document->rootElement().firstChild("tail")->stringValue(), "t");
 }
 
-// A reader that gives up, at any point, stops the parse and waits for its thread.
-TEST(XmlStreamingTest, AReaderMayGiveUpAtAnyPoint) {
+// A reader that gives up, at any point, stops the parse and waits for its thread; one that stops taking
+// children and asks for the document (as a reader that wants the whole tree after all does) gets all of it,
+// although the parser waits for a reader that falls far behind.
+TEST(XmlStreamingTest, AReaderMayStopTakingChildrenAtAnyPoint) {
     const std::string input = "<root><list>" + listItems(20000) + "</list></root>";
-    for (int stage = 0; stage < 4; ++stage) {
+    for (int stage = 0; stage < 5; ++stage) {
         SCOPED_TRACE(stage);
         platform::XmlStreamingParse parse(std::vector<std::uint8_t>(input.begin(), input.end()), "list");
-        if (stage >= 1) {
-            ASSERT_TRUE(parse.waitForList());
+        if (stage == 0) {
+            continue;
         }
+        ASSERT_TRUE(parse.waitForList());
         std::vector<XmlElement*> items;
-        if (stage >= 2) {
+        if (stage % 2 == 0) {
             ASSERT_TRUE(parse.nextItems(items));
             EXPECT_FALSE(items.empty());
         }
         if (stage >= 3) {
             XmlDocument::ParseReport report;
-            EXPECT_TRUE(parse.finish(&report));
+            const std::optional<XmlDocument> document = parse.finish(&report);
+            ASSERT_TRUE(document);
+            EXPECT_EQ(document->rootElement().firstChild("list")->childElements().size(), 20000u);
         }
     }
 }
