@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -152,7 +153,8 @@ private:
                                       ManagedObject* member, std::size_t position);
     static std::size_t removeFromSide(ManagedObject& object, int relationship, bool toMany,
                                       ManagedObject* member);
-    void changeLinks(std::vector<LinkEdit> edits);
+    // Applies the edits in order, filling in their positions.
+    void changeLinks(std::span<LinkEdit> edits);
     void setDeleted(ManagedObject& object, bool deleted);
     void detach(ManagedObject& object);
     void reattach(ManagedObject& object);
