@@ -703,10 +703,7 @@ void ManagedObjectContext::reclaimUnreachableObjects() {
 
 // ---- Undo and redo -------------------------------------------------------------------------------------
 
-void ManagedObjectContext::touch(ManagedObject& object, unsigned events) {
-    if (!isUndoingOrRedoing()) {
-        return;
-    }
+void ManagedObjectContext::touchWhileUndoingOrRedoing(ManagedObject& object, unsigned events) {
     if (object.touchStamp_ != touchStamp_) {
         object.touchStamp_ = touchStamp_;
         object.snapshotEvents_ = 0;

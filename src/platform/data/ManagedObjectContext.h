@@ -158,7 +158,13 @@ private:
     void setDeleted(ManagedObject& object, bool deleted);
     void detach(ManagedObject& object);
     void reattach(ManagedObject& object);
-    void touch(ManagedObject& object, unsigned events);
+    // Notes the object for its wake-up at the end of the undo or redo under way; nothing otherwise.
+    void touch(ManagedObject& object, unsigned events) {
+        if (isUndoingOrRedoing()) {
+            touchWhileUndoingOrRedoing(object, events);
+        }
+    }
+    void touchWhileUndoingOrRedoing(ManagedObject& object, unsigned events);
     void undoRedoWillStart();
     void undoRedoDidEnd();
     bool registersUndo() const { return undoManager_.isUndoRegistrationEnabled(); }
