@@ -90,10 +90,12 @@ ManagedObject* ManagedObjectContext::insertObject(std::string_view entityName, b
     if (!(!tearingDown_)) {
         reportContractBreak("insertion into a context that is being destroyed");
     }
-    const Entity* entity = model_ != nullptr ? model_->entityNamed(entityName) : nullptr;
-    if (entity == nullptr || tearingDown_) {
+    // The entity's place in the model is its place in the index of objects in the graph.
+    const int kind = model_ != nullptr ? model_->entityIndexNamed(entityName) : -1;
+    if (kind < 0 || tearingDown_) {
         return nullptr;
     }
+    const Entity* entity = &model_->entityAt(static_cast<std::size_t>(kind));
     std::unique_ptr<ManagedObject> made = entity->factory()(ObjectInit(*entity, *this, lastObjectID_ + 1));
     if (made == nullptr) {
         return nullptr;
@@ -101,7 +103,7 @@ ManagedObject* ManagedObjectContext::insertObject(std::string_view entityName, b
     ++lastObjectID_;
     ManagedObject* object = made.get();
     object->slot_ = static_cast<std::uint32_t>(objects_.size());
-    object->kind_ = static_cast<std::uint16_t>(entityIndex_.at(entity));
+    object->kind_ = static_cast<std::uint16_t>(kind);
     objects_.push_back(std::move(made));
     live_[object->kind_].entries.push_back(object); // the newest, so the list stays in order
     object->listed_ = true;
