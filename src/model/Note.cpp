@@ -42,7 +42,10 @@ void Note::storeInsertionDefaults() {
     setPrimitiveValue(keys::type, SymbolTypeNote);
     setPrimitiveValue(keys::heightLeft, kInsertedHeight);
     setPrimitiveValue(keys::heightRight, kInsertedHeight);
-    privateInit();
+    // The cache was filled just before: only what was stored here is read again.
+    readType();
+    heightLeft_ = doubleValue(keys::heightLeft);
+    heightRight_ = doubleValue(keys::heightRight);
 }
 
 void Note::setHeight(const platform::Key& key, double& field, double height) {

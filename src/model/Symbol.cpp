@@ -30,6 +30,10 @@ void Symbol::privateInit() {
     scale_ = doubleValue(keys::scale);
 }
 
+void Symbol::readType() {
+    type_ = static_cast<int>(intValue(keys::type));
+}
+
 template <typename T, typename Stored>
 void Symbol::setAttribute(const platform::Key& key, T value, T Symbol::*field, const Stored& stored) {
     if (isUndoRedoing() || value == this->*field) {

@@ -67,6 +67,8 @@ protected:
     // The document of the bar's line and page; none for a bar outside the song.
     static Document* documentOfBar(const Bar* bar);
     void privateInit() override;
+    // Fills the cache of the type alone from its stored value, for a kind that stores its own type.
+    void readType();
     void didChange(const platform::Change& change) override;
     // The keys whose changes the symbol reports; the kinds add theirs.
     virtual bool isObservedKey(std::string_view key) const;

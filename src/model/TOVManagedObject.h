@@ -71,10 +71,7 @@ protected:
     }
     template <class T>
     void storeAndCache(const platform::Key& key, T& cache, const T& value, const platform::Value& stored) {
-        willChangeValueForKey(key);
-        setPrimitiveValue(key, stored);
-        cache = value;
-        didChangeValueForKey(key);
+        setValueWithNotices(key, stored, [&] { cache = value; });
     }
     template <class T>
     void storeAndCache(const platform::Key& key, T& cache, const T& value) {

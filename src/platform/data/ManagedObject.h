@@ -284,6 +284,26 @@ public:
     void didChangeValueForKey(std::string_view key);
     void didChangeValueForKey(const Key& key);
 
+    // What a setter does, with one look-up of the key: the will-change notice, the primitive value stored,
+    // `between()` (where the setter updates what it caches), the did-change notice.
+    template <class F>
+    void setValueWithNotices(const Key& key, const Value& value, F&& between) {
+        const int index = key.attributeIndex(entity_);
+        if (index < 0) {
+            willChangeValueForKey(key);
+            setPrimitiveValue(key, value);
+            between();
+            didChangeValueForKey(key);
+            return;
+        }
+        const Change change{
+            this, entity_.attributes()[static_cast<std::size_t>(index)].name, ChangeKind::Setting, {}};
+        sendWillChange(change);
+        setPrimitiveValueAt(index, value);
+        between();
+        sendDidChange(change);
+    }
+
     // ---- Observation -----------------------------------------------------------------------------------
     // Calls `callback` synchronously after each change of the key (attribute, to-one or to-many
     // membership), also during undo and redo, until the observer is removed. Observers may add and remove

@@ -6,7 +6,11 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
+#include <memory>
+#include <new>
+#include <span>
 #include <unordered_map>
 
 namespace platform {
@@ -86,10 +90,12 @@ ManagedObject* ManagedObjectContext::insertObject(std::string_view entityName, b
     if (!(!tearingDown_)) {
         reportContractBreak("insertion into a context that is being destroyed");
     }
-    const Entity* entity = model_ != nullptr ? model_->entityNamed(entityName) : nullptr;
-    if (entity == nullptr || tearingDown_) {
+    // The entity's place in the model is its place in the index of objects in the graph.
+    const int kind = model_ != nullptr ? model_->entityIndexNamed(entityName) : -1;
+    if (kind < 0 || tearingDown_) {
         return nullptr;
     }
+    const Entity* entity = &model_->entityAt(static_cast<std::size_t>(kind));
     std::unique_ptr<ManagedObject> made = entity->factory()(ObjectInit(*entity, *this, lastObjectID_ + 1));
     if (made == nullptr) {
         return nullptr;
@@ -97,7 +103,7 @@ ManagedObject* ManagedObjectContext::insertObject(std::string_view entityName, b
     ++lastObjectID_;
     ManagedObject* object = made.get();
     object->slot_ = static_cast<std::uint32_t>(objects_.size());
-    object->kind_ = static_cast<std::uint16_t>(entityIndex_.at(entity));
+    object->kind_ = static_cast<std::uint16_t>(kind);
     objects_.push_back(std::move(made));
     live_[object->kind_].entries.push_back(object); // the newest, so the list stays in order
     object->listed_ = true;
@@ -230,9 +236,10 @@ void ManagedObjectContext::setToOne(ManagedObject& a, int relationship, ManagedO
     if (current == b || (b != nullptr && !mayLink(a, relationship, *b))) {
         return;
     }
-    std::vector<LinkEdit> edits;
+    std::array<LinkEdit, 3> edits;
+    std::size_t count = 0;
     if (current != nullptr) {
-        edits.push_back({&a, relationship, current, false});
+        edits[count++] = {&a, relationship, current, false};
     }
     if (b != nullptr) {
         // One-to-one: b leaves its present partner.
@@ -240,12 +247,12 @@ void ManagedObjectContext::setToOne(ManagedObject& a, int relationship, ManagedO
         if (!b->entity().relationships()[static_cast<std::size_t>(inverse)].toMany) {
             ManagedObject* partner = b->one(static_cast<std::size_t>(inverse));
             if (partner != nullptr) {
-                edits.push_back({b, inverse, partner, false});
+                edits[count++] = {b, inverse, partner, false};
             }
         }
-        edits.push_back({&a, relationship, b, true});
+        edits[count++] = {&a, relationship, b, true};
     }
-    changeLinks(std::move(edits));
+    changeLinks(std::span<LinkEdit>(edits.data(), count));
 }
 
 void ManagedObjectContext::addToMany(ManagedObject& a, int relationship, ManagedObject* b) {
@@ -256,7 +263,8 @@ void ManagedObjectContext::addToMany(ManagedObject& a, int relationship, Managed
     if (!r.toMany || b == nullptr || !mayLink(a, relationship, *b)) {
         return;
     }
-    std::vector<LinkEdit> edits;
+    std::array<LinkEdit, 2> edits;
+    std::size_t count = 0;
     const int inverse = r.inverseIndex;
     if (!b->entity().relationships()[static_cast<std::size_t>(inverse)].toMany) {
         // b leaves its present owner.
@@ -265,13 +273,13 @@ void ManagedObjectContext::addToMany(ManagedObject& a, int relationship, Managed
             return;
         }
         if (owner != nullptr) {
-            edits.push_back({b, inverse, owner, false});
+            edits[count++] = {b, inverse, owner, false};
         }
     } else if (a.toManyContains(r.name, b)) {
         return;
     }
-    edits.push_back({&a, relationship, b, true});
-    changeLinks(std::move(edits));
+    edits[count++] = {&a, relationship, b, true};
+    changeLinks(std::span<LinkEdit>(edits.data(), count));
 }
 
 void ManagedObjectContext::removeFromMany(ManagedObject& a, int relationship, ManagedObject* b) {
@@ -282,7 +290,8 @@ void ManagedObjectContext::removeFromMany(ManagedObject& a, int relationship, Ma
     if (!r.toMany || b == nullptr || !a.toManyContains(r.name, b)) {
         return;
     }
-    changeLinks({{&a, relationship, b, false}});
+    LinkEdit edit{&a, relationship, b, false};
+    changeLinks(std::span<LinkEdit>(&edit, 1));
 }
 
 void ManagedObjectContext::cutLinks(ManagedObject& object, int relationship) {
@@ -299,7 +308,7 @@ void ManagedObjectContext::cutLinks(ManagedObject& object, int relationship) {
             edits.push_back({&object, relationship, *it, false});
         }
     }
-    changeLinks(std::move(edits));
+    changeLinks(edits);
 }
 
 std::size_t ManagedObjectContext::insertIntoSide(ManagedObject& object, int relationship, bool toMany,
@@ -338,20 +347,86 @@ std::size_t ManagedObjectContext::removeFromSide(ManagedObject& object, int rela
     return position;
 }
 
-void ManagedObjectContext::changeLinks(std::vector<LinkEdit> edits) {
+namespace {
+
+// A list that keeps its first few entries in place and moves to the heap only beyond them: the sides of a
+// link change and what each gains or loses are made on every write of a relationship, and nearly always
+// fit.
+template <class T, std::size_t N>
+class InlineList {
+public:
+    InlineList() = default;
+    InlineList(const InlineList&) = delete;
+    InlineList& operator=(const InlineList&) = delete;
+    ~InlineList() {
+        if (size_ <= N) { // beyond, the entries live in the spilled list only
+            for (std::size_t i = 0; i < size_; ++i) {
+                std::destroy_at(inlineAt(i));
+            }
+        }
+    }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T& operator[](std::size_t i) { return size_ <= N ? *inlineAt(i) : spilled_[i]; }
+    const T& operator[](std::size_t i) const { return size_ <= N ? *inlineAt(i) : spilled_[i]; }
+    std::span<T> items() { return size_ <= N ? std::span<T>(inlineAt(0), size_) : std::span<T>(spilled_); }
+    std::span<const T> items() const {
+        return size_ <= N ? std::span<const T>(inlineAt(0), size_) : std::span<const T>(spilled_);
+    }
+
+    template <class... Args>
+    T& emplace_back(Args&&... args) {
+        if (size_ < N) {
+            T* made = std::construct_at(inlineAt(size_), std::forward<Args>(args)...);
+            ++size_;
+            return *made;
+        }
+        if (size_ == N) {
+            spilled_.reserve(2 * N);
+            for (std::size_t i = 0; i < N; ++i) {
+                spilled_.push_back(std::move(*inlineAt(i)));
+                std::destroy_at(inlineAt(i));
+            }
+        }
+        ++size_;
+        return spilled_.emplace_back(std::forward<Args>(args)...);
+    }
+
+private:
+    T* inlineAt(std::size_t i) { return std::launder(reinterpret_cast<T*>(storage_)) + i; }
+    const T* inlineAt(std::size_t i) const { return std::launder(reinterpret_cast<const T*>(storage_)) + i; }
+
+    alignas(T) std::byte storage_[N * sizeof(T)];
+    std::size_t size_ = 0;
+    std::vector<T> spilled_;
+};
+
+} // namespace
+
+void ManagedObjectContext::changeLinks(std::span<LinkEdit> edits) {
     if (edits.empty()) {
         return;
     }
     // Every side that changes, once, with what it gains and loses.
     struct Side {
+        Side(ManagedObject* o, int r) : object(o), relationship(r) {}
+        Side(Side&& other) noexcept : object(other.object), relationship(other.relationship) {
+            for (ManagedObject* m : other.inserted.items()) {
+                inserted.emplace_back(m);
+            }
+            for (ManagedObject* m : other.removed.items()) {
+                removed.emplace_back(m);
+            }
+        }
         ManagedObject* object;
         int relationship;
-        std::vector<ManagedObject*> inserted;
-        std::vector<ManagedObject*> removed;
+        InlineList<ManagedObject*, 2> inserted;
+        InlineList<ManagedObject*, 2> removed;
     };
-    std::vector<Side> sides;
     // Most changes touch two to four sides; cutting many links at once gets an index of the sides.
     constexpr std::size_t kIndexFrom = 8;
+    InlineList<Side, kIndexFrom> sides;
     std::unordered_map<const std::byte*, std::size_t> sideIndex;
     auto noteSide = [&](ManagedObject* object, int relationship, ManagedObject* other, bool link) {
         const std::byte* key = object->linkSlot(static_cast<std::size_t>(relationship));
@@ -372,10 +447,10 @@ void ManagedObjectContext::changeLinks(std::vector<LinkEdit> edits) {
             index = sideIndex.try_emplace(key, sides.size()).first->second;
         }
         if (index == sides.size()) {
-            sides.push_back({object, relationship, {}, {}});
+            sides.emplace_back(object, relationship);
         }
         Side& side = sides[index];
-        (link ? side.inserted : side.removed).push_back(other);
+        (link ? side.inserted : side.removed).emplace_back(other);
     };
     for (const LinkEdit& e : edits) {
         const int inverse =
@@ -391,14 +466,14 @@ void ManagedObjectContext::changeLinks(std::vector<LinkEdit> edits) {
             return;
         }
         if (!side.removed.empty()) {
-            send(Change{side.object, r.name, ChangeKind::Removal, side.removed});
+            send(Change{side.object, r.name, ChangeKind::Removal, side.removed.items()});
         }
         if (!side.inserted.empty()) {
-            send(Change{side.object, r.name, ChangeKind::Insertion, side.inserted});
+            send(Change{side.object, r.name, ChangeKind::Insertion, side.inserted.items()});
         }
     };
 
-    for (const Side& side : sides) {
+    for (const Side& side : sides.items()) {
         forEachChange(side, [](const Change& c) { c.object->sendWillChange(c); });
     }
     for (LinkEdit& e : edits) {
@@ -423,14 +498,17 @@ void ManagedObjectContext::changeLinks(std::vector<LinkEdit> edits) {
             holds.emplace_back(e.a);
             holds.emplace_back(e.b);
         }
-        undoManager_.registerUndo(
-            [this, undo = std::move(undo), holds = std::move(holds)] { changeLinks(undo); });
+        // Applied to a copy: the edits fill in their positions as they are applied.
+        undoManager_.registerUndo([this, undo = std::move(undo), holds = std::move(holds)] {
+            std::vector<LinkEdit> edits = undo;
+            changeLinks(edits);
+        });
     }
     noteChange();
-    for (const Side& side : sides) {
+    for (const Side& side : sides.items()) {
         touch(*side.object, SnapshotEventChanged);
     }
-    for (const Side& side : sides) {
+    for (const Side& side : sides.items()) {
         forEachChange(side, [](const Change& c) { c.object->sendDidChange(c); });
     }
 }
@@ -627,10 +705,7 @@ void ManagedObjectContext::reclaimUnreachableObjects() {
 
 // ---- Undo and redo -------------------------------------------------------------------------------------
 
-void ManagedObjectContext::touch(ManagedObject& object, unsigned events) {
-    if (!isUndoingOrRedoing()) {
-        return;
-    }
+void ManagedObjectContext::touchWhileUndoingOrRedoing(ManagedObject& object, unsigned events) {
     if (object.touchStamp_ != touchStamp_) {
         object.touchStamp_ = touchStamp_;
         object.snapshotEvents_ = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -152,11 +153,18 @@ private:
                                       ManagedObject* member, std::size_t position);
     static std::size_t removeFromSide(ManagedObject& object, int relationship, bool toMany,
                                       ManagedObject* member);
-    void changeLinks(std::vector<LinkEdit> edits);
+    // Applies the edits in order, filling in their positions.
+    void changeLinks(std::span<LinkEdit> edits);
     void setDeleted(ManagedObject& object, bool deleted);
     void detach(ManagedObject& object);
     void reattach(ManagedObject& object);
-    void touch(ManagedObject& object, unsigned events);
+    // Notes the object for its wake-up at the end of the undo or redo under way; nothing otherwise.
+    void touch(ManagedObject& object, unsigned events) {
+        if (isUndoingOrRedoing()) {
+            touchWhileUndoingOrRedoing(object, events);
+        }
+    }
+    void touchWhileUndoingOrRedoing(ManagedObject& object, unsigned events);
     void undoRedoWillStart();
     void undoRedoDidEnd();
     bool registersUndo() const { return undoManager_.isUndoRegistrationEnabled(); }

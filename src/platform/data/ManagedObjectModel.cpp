@@ -25,6 +25,15 @@ const Entity* ManagedObjectModel::entityNamed(std::string_view name) const {
     return nullptr;
 }
 
+int ManagedObjectModel::entityIndexNamed(std::string_view name) const {
+    for (std::size_t i = 0; i < entities_.size(); ++i) {
+        if (entities_[i]->name() == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 std::vector<const Entity*> ManagedObjectModel::entities() const {
     std::vector<const Entity*> result;
     result.reserve(entities_.size());

@@ -40,6 +40,9 @@ public:
     bool isFinalized() const { return finalized_; }
 
     const Entity* entityNamed(std::string_view name) const;
+    // The place of the entity in `entities()`, or -1: what a context looks up for every insertion.
+    int entityIndexNamed(std::string_view name) const;
+    const Entity& entityAt(std::size_t index) const { return *entities_[index]; }
     std::vector<const Entity*> entities() const;
 
 private:

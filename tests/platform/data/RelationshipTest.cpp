@@ -125,3 +125,58 @@ TEST_F(RelationshipTest, ObserversSeeTheWholeChangeDone) {
     EXPECT_EQ(seen, (std::vector<std::string>{"Item#6 box = done", "Box#3 items -[Item#6] done",
                                               "Box#4 items +[Item#6] done"}));
 }
+
+// Cutting many links in one change (a tag on a dozen shelves deleted): every side hears one notice with all
+// it lost, both ends agree after the change, and undo puts each member back where it was.
+TEST_F(RelationshipTest, ManyLinksCutAtOnceStayConsistentAndUndoInPlace) {
+    Objects shelves{s1, s2};
+    step([&] {
+        for (int i = 0; i < 12; ++i) {
+            ManagedObject* shelf = insert("Shelf");
+            // Half the shelves hold the tag first, half second, so that undo must restore each position.
+            if (i % 2 == 0) {
+                shelf->addToMany("tags", t1);
+                shelf->addToMany("tags", t2);
+            } else {
+                shelf->addToMany("tags", t2);
+                shelf->addToMany("tags", t1);
+            }
+            shelves.push_back(shelf);
+        }
+    });
+    const Objects tagged = t1->toMany("shelves");
+    ASSERT_EQ(tagged.size(), 13u); // s1 and the twelve
+    std::vector<Objects> tagsBefore;
+    for (ManagedObject* shelf : shelves) {
+        tagsBefore.push_back(shelf->toMany("tags"));
+    }
+
+    std::vector<Objects> removals;
+    int shelfNotices = 0;
+    t1->addObserver("shelves", [&](const platform::Change& c) {
+        removals.emplace_back(c.objects.begin(), c.objects.end());
+    });
+    for (ManagedObject* shelf : tagged) {
+        shelf->addObserver("tags", [&](const platform::Change&) { ++shelfNotices; });
+    }
+    step([&] { context->deleteObject(t1); });
+    ASSERT_EQ(removals.size(), 1u);
+    EXPECT_EQ(removals.front(), Objects(tagged.rbegin(), tagged.rend())); // cut from the back
+    EXPECT_EQ(shelfNotices, 13);
+    EXPECT_TRUE(t1->toMany("shelves").empty());
+    for (ManagedObject* shelf : shelves) {
+        EXPECT_FALSE(shelf->toManyContains("tags", t1));
+        EXPECT_TRUE(shelf == s2 || shelf->toManyContains("tags", t2));
+    }
+
+    undo().undo();
+    EXPECT_EQ(t1->toMany("shelves"), tagged);
+    for (std::size_t i = 0; i < shelves.size(); ++i) {
+        EXPECT_EQ(shelves[i]->toMany("tags"), tagsBefore[i]) << i;
+    }
+    undo().redo();
+    EXPECT_TRUE(t1->toMany("shelves").empty());
+    for (ManagedObject* shelf : shelves) {
+        EXPECT_FALSE(shelf->toManyContains("tags", t1));
+    }
+}
