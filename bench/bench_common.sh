@@ -44,14 +44,19 @@ make_work_folder() {
 }
 
 # One timed run: a tag naming its files, then the command. /usr/bin/time's figures go to
-# $work/time-TAG.txt and the program's errors to $work/err-TAG.txt; a failing run stops the script.
+# $work/time-TAG.txt and the program's errors to $work/err-TAG.txt; a failing run stops the script. The
+# run's wall time is also taken to the nanosecond (/usr/bin/time shows hundredths of a second, too coarse for
+# the cost of one bar) and added to the same file.
 timed() {
     local tag=$1
     shift
-    local log="$work/time-$tag.txt" err="$work/err-$tag.txt"
+    local log="$work/time-$tag.txt" err="$work/err-$tag.txt" start end
+    start=$(date +%s%N)
     if ! /usr/bin/time -v -o "$log" timeout 300 "$@" > /dev/null 2> "$err"; then
         echo "$name: run $tag failed:" >&2
         cat "$err" "$log" >&2
         exit 1
     fi
+    end=$(date +%s%N)
+    echo "Wall time in nanoseconds: $((end - start))" >> "$log"
 }

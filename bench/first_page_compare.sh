@@ -79,5 +79,5 @@ for label, title in (("tovrin", "tovrin, open to first page drawn"), ("render", 
         print(f"{'  of which, from main() to page':<34} | {cell(drawn, 3)} |")
 (tw, tm), (rw, rm) = rows["tovrin"], rows["render"]
 print(f"ratio tovrin / tovz-render: time {tw / rw:.2f}, memory {tm / rm:.2f}")
-print("(wall time of /usr/bin/time, which resolves 10 ms)")
+print("(wall time to the nanosecond)")
 PY

@@ -108,6 +108,6 @@ if 512 in sizes and 2000 in sizes:
               ", ".join(f"{names[label]} {per_bar[label]:.3f} ms" for label in labels) +
               "".join(f"; {names[label]}/mscore3 {per_bar[label] / per_bar['mscore']:.2f}"
                       for label in labels if label != "mscore" and per_bar["mscore"] > 0))
-print(f"(medians of {reps} runs each, alternating; wall time of /usr/bin/time, which resolves 10 ms; "
-      f"PDF size in 1,000 bytes)")
+print(f"(medians of {reps} runs each, alternating; wall time to the nanosecond, processor time "
+      f"of /usr/bin/time, which resolves 10 ms; PDF size in 1,000 bytes)")
 EOF
