@@ -271,6 +271,17 @@ void ViewHost::invalidateHostRect(const Rect& rect, const View* requester) {
         return;
     }
     pendingRegion_ += r;
+    if (pendingRegion_.rectCount() > kMaxPendingRects) {
+        // A change that reaches every bar of a long song asks for thousands of small areas; each union of
+        // one more with them (ours, and the window system's for update()) costs as much as all before it,
+        // so that the requests alone took seconds. Past a few dozen, the area around them waits whole: a
+        // paint draws only what the window shows of it.
+        const QRect around = pendingRegion_.boundingRect();
+        pendingRegion_ = QRegion(around);
+        wholePending_ = around.contains(QWidget::rect());
+        update(around);
+        return;
+    }
     wholePending_ = r.contains(QWidget::rect());
     update(r);
 }

@@ -207,6 +207,8 @@ private:
     unsigned long long paintPass_ = 0;
     QRegion paintRegion_;
     bool flushScheduled_ = false;
+    // More separate areas than this waiting to be drawn are taken together as the area around them.
+    static constexpr int kMaxPendingRects = 32;
     QRegion pendingRegion_;
     // pendingRegion_ holds the whole host, and the widget was asked to draw all of it; until the next paint.
     bool wholePending_ = false;

@@ -361,4 +361,40 @@ TEST(ViewDrawing, APaintDrawsOnlyTheViewsInItsRegion) {
     }
 }
 
+// A change reaching thousands of views (every bar of a long song) leaves a few areas to draw, not one per
+// view, and every view it reached is still drawn.
+TEST(ViewDrawing, ManyRequestsWaitAsFewAreasAndAreAllDrawn) {
+    auto root = std::make_shared<PaintedView>(Rect(0, 0, 600, 600), kWhite);
+    std::vector<std::shared_ptr<PaintedView>> grid;
+    for (int row = 0; row < 40; ++row) {
+        for (int column = 0; column < 40; ++column) {
+            grid.push_back(addTo<PaintedView>(*root, Rect(column * 15 + 2, row * 15 + 2, 8, 8), kPaleBlue));
+        }
+    }
+    platform::ViewHost host;
+    host.setRootView(root);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QTest::qWait(50);
+    for (const auto& v : grid) {
+        v->dirtyRects.clear();
+    }
+    // Every other view, so that the areas do not join of themselves.
+    for (std::size_t i = 0; i < grid.size(); i += 2) {
+        grid[i]->setNeedsDisplay();
+    }
+    const QRegion pending = host.pendingDisplayRegion();
+    EXPECT_LE(pending.rectCount(), 64);
+    for (std::size_t i = 0; i < grid.size(); i += 2) {
+        const Rect f = grid[i]->frame();
+        ASSERT_TRUE(pending.contains(QRect(int(f.x()), int(f.y()), int(f.width()), int(f.height()))))
+            << "view " << i;
+    }
+    QTest::qWait(100);
+    for (std::size_t i = 0; i < grid.size(); i += 2) {
+        EXPECT_FALSE(grid[i]->dirtyRects.empty()) << "view " << i;
+    }
+    EXPECT_TRUE(host.pendingDisplayRegion().isEmpty());
+}
+
 } // namespace
