@@ -36,6 +36,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/ChildPanel.h"
 #include "platform/ui/PrintOperation.h"
+#include "support/FileSizeLimit.h"
 #include "support/PdfPages.h"
 #include "support/SongBuilder.h"
 #include "support/TempDir.h"
@@ -49,10 +50,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <csignal>
 
 namespace {
 
@@ -412,15 +410,12 @@ TEST_F(SongDocumentTest, AFailedSaveLeavesTheOldFileAsItWas) {
     const std::size_t limit = before.size() + 64;
     ASSERT_GT(TOVDocumentParser().tovzDataFromDocument(document)->size(), limit);
 
-    rlimit original{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
-    rlimit limited = original;
-    limited.rlim_cur = limit;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool saved = song->saveDocument();
-    ::setrlimit(RLIMIT_FSIZE, &original);
-    std::signal(SIGXFSZ, previousHandler);
+    bool saved = true;
+    {
+        const FileSizeLimit fileSizeLimit(limit);
+        ASSERT_TRUE(fileSizeLimit.isSet());
+        saved = song->saveDocument();
+    }
     docapp::settle();
 
     EXPECT_FALSE(saved);

@@ -30,6 +30,7 @@
 #include "platform/foundation/Numbers.h"
 #include "platform/foundation/XmlDocument.h"
 #include "platform/graphics/Font.h"
+#include "support/FileSizeLimit.h"
 #include "support/SongBuilder.h"
 #include "support/TempDir.h"
 
@@ -48,10 +49,8 @@
 #include <functional>
 #include <set>
 
-#include <csignal>
 #include <map>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 using namespace tovtest;
@@ -566,15 +565,12 @@ TEST_F(DocumentParserTest, AFailedSaveLeavesThePreviousFileIntact) {
     RichSong song;
     const std::size_t limit = before.size() + 64;
     ASSERT_GT(TOVDocumentParser().tovzDataFromDocument(song.d)->size(), limit);
-    rlimit original{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
-    rlimit limited = original;
-    limited.rlim_cur = limit;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool saved = TOVDocumentParser().saveTOVZDocumentToUrlFromDocument(path, song.d);
-    ::setrlimit(RLIMIT_FSIZE, &original);
-    std::signal(SIGXFSZ, previousHandler);
+    bool saved = true;
+    {
+        const FileSizeLimit fileSizeLimit(limit);
+        ASSERT_TRUE(fileSizeLimit.isSet());
+        saved = TOVDocumentParser().saveTOVZDocumentToUrlFromDocument(path, song.d);
+    }
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(contentOf(path), before);

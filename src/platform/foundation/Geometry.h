@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -52,8 +53,24 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-// The smallest rectangle holding every point (the zero rectangle for none).
-Rect boundingRectOfPoints(std::initializer_list<Point> points);
+// The smallest rectangle holding every point (the zero rectangle for none). Defined here so that the
+// bounds of the few corners a drawing transforms take no call.
+inline Rect boundingRectOfPoints(std::initializer_list<Point> points) {
+    if (points.size() == 0) {
+        return Rect();
+    }
+    double x0 = points.begin()->x;
+    double x1 = x0;
+    double y0 = points.begin()->y;
+    double y1 = y0;
+    for (const Point& p : points) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
 
 // The text form "{{x, y}, {w, h}}" (points "{x, y}", sizes "{w, h}"), with "." as the decimal point
 // whatever the locale. Each number is written in the shortest form that reads back as exactly the same

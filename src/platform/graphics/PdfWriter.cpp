@@ -645,22 +645,11 @@ struct Edges {
 // a page transforms.
 Rect transformedRect(const AffineTransform& t, const Rect& r) {
     const Edges e(r);
-    const Point corners[4] = {
-        {t.m11 * e.minX + t.m21 * e.minY + t.tX, t.m12 * e.minX + t.m22 * e.minY + t.tY},
-        {t.m11 * e.maxX + t.m21 * e.minY + t.tX, t.m12 * e.maxX + t.m22 * e.minY + t.tY},
-        {t.m11 * e.maxX + t.m21 * e.maxY + t.tX, t.m12 * e.maxX + t.m22 * e.maxY + t.tY},
-        {t.m11 * e.minX + t.m21 * e.maxY + t.tX, t.m12 * e.minX + t.m22 * e.maxY + t.tY}};
-    double x0 = corners[0].x;
-    double x1 = x0;
-    double y0 = corners[0].y;
-    double y1 = y0;
-    for (const Point& p : corners) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return Rect(x0, y0, x1 - x0, y1 - y0);
+    return boundingRectOfPoints(
+        {{t.m11 * e.minX + t.m21 * e.minY + t.tX, t.m12 * e.minX + t.m22 * e.minY + t.tY},
+         {t.m11 * e.maxX + t.m21 * e.minY + t.tX, t.m12 * e.maxX + t.m22 * e.minY + t.tY},
+         {t.m11 * e.maxX + t.m21 * e.maxY + t.tX, t.m12 * e.maxX + t.m22 * e.maxY + t.tY},
+         {t.m11 * e.minX + t.m21 * e.maxY + t.tX, t.m12 * e.minX + t.m22 * e.maxY + t.tY}});
 }
 
 // Whether the rectangle holds the other whole (to a millionth of a point).

@@ -1,13 +1,12 @@
 #include "platform/foundation/Files.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using platform::readFile;
@@ -196,18 +195,13 @@ TEST(WriteFileAtomicallyTest, FailuresLeaveEverythingAsItWas) {
 TEST(WriteFileAtomicallyTest, AWriteThatFailsHalfWayKeepsTheOldFile) {
     TempDir dir;
     const auto target = dir.write("song.tovz", "old content");
-    rlimit original{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
-    rlimit limited = original;
-    limited.rlim_cur = 4096;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-
     std::string message;
-    const bool written = writeFileAtomically(target, std::string(100000, 'x'), &message);
-
-    ::setrlimit(RLIMIT_FSIZE, &original);
-    std::signal(SIGXFSZ, previousHandler);
+    bool written = true;
+    {
+        const FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.isSet());
+        written = writeFileAtomically(target, std::string(100000, 'x'), &message);
+    }
     EXPECT_FALSE(written);
     EXPECT_NE(message.find("cannot write"), std::string::npos) << message;
     EXPECT_EQ(contentOf(target), "old content");

@@ -1,6 +1,7 @@
 #include "platform/graphics/PdfWriter.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/QPainterGraphicsContext.h"
+#include "support/FileSizeLimit.h"
 
 #include <QColor>
 #include <QFile>
@@ -13,11 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -710,14 +709,10 @@ TEST(PdfWriter, AWriteThatFailsIsReportedByFinishAndLeavesNoFile) {
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const QString path = dir.filePath("full.pdf");
-        rlimit original{};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &original), 0);
-        rlimit limited = original;
-        limited.rlim_cur = 100000;
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
         bool finished = true;
         {
+            const FileSizeLimit limit(100000);
+            ASSERT_TRUE(limit.isSet());
             platform::PdfWriter writer(path, threading);
             EXPECT_TRUE(writer.isOpen()) << background;
             for (const Drawing& draw : pages) {
@@ -729,8 +724,6 @@ TEST(PdfWriter, AWriteThatFailsIsReportedByFinishAndLeavesNoFile) {
             }
             finished = writer.finish();
         }
-        ::setrlimit(RLIMIT_FSIZE, &original);
-        std::signal(SIGXFSZ, previousHandler);
         EXPECT_FALSE(finished) << background;
         EXPECT_FALSE(QFile::exists(path)) << background;
     }
