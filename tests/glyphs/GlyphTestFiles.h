@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/graphics/BezierPath.h"
+#include "support/PathElements.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>
@@ -34,21 +35,10 @@ inline std::vector<platform::Rect> subpathBounds(const platform::BezierPath& pat
         current = platform::BezierPath();
     };
     for (const auto& element : path.elements()) {
-        switch (element.type) {
-        case platform::PathElementType::MoveTo:
+        if (element.type == platform::PathElementType::MoveTo) {
             flush();
-            current.moveTo(element.points[0]);
-            break;
-        case platform::PathElementType::LineTo:
-            current.lineTo(element.points[0]);
-            break;
-        case platform::PathElementType::CurveTo:
-            current.curveTo(element.points[0], element.points[1], element.points[2]);
-            break;
-        case platform::PathElementType::ClosePath:
-            current.closePath();
-            break;
         }
+        appendElement(current, element);
     }
     flush();
     return result;

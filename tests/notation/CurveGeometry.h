@@ -3,6 +3,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/RecordingGraphicsContext.h"
 #include "platform/ui/View.h"
+#include "support/PathElements.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,7 @@ inline std::vector<platform::BezierPath> subpathsOf(const platform::BezierPath& 
         if (e.type == platform::PathElementType::MoveTo || result.empty()) {
             result.emplace_back();
         }
-        auto& sub = result.back();
-        switch (e.type) {
-        case platform::PathElementType::MoveTo:
-            sub.moveTo(e.points[0]);
-            break;
-        case platform::PathElementType::LineTo:
-            sub.lineTo(e.points[0]);
-            break;
-        case platform::PathElementType::CurveTo:
-            sub.curveTo(e.points[0], e.points[1], e.points[2]);
-            break;
-        case platform::PathElementType::ClosePath:
-            sub.closePath();
-            break;
-        }
+        appendElement(result.back(), e);
     }
     return result;
 }

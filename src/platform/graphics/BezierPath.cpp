@@ -94,6 +94,27 @@ int cubicExtrema(double p0, double p1, double p2, double p3, double out[2]) {
     return count;
 }
 
+// Calls `visit` with each point the elements use, in order: a move's or a line's point, a curve's two
+// control points and its end (a close uses none).
+template <class Elements, class Visit>
+void forEachPointOf(Elements& elements, Visit visit) {
+    for (auto& e : elements) {
+        switch (e.type) {
+        case PathElementType::MoveTo:
+        case PathElementType::LineTo:
+            visit(e.points[0]);
+            break;
+        case PathElementType::CurveTo:
+            visit(e.points[0]);
+            visit(e.points[1]);
+            visit(e.points[2]);
+            break;
+        case PathElementType::ClosePath:
+            break;
+        }
+    }
+}
+
 } // namespace
 
 BezierPath BezierPath::withRect(const Rect& rect) {
@@ -353,21 +374,7 @@ Rect BezierPath::measureBounds() const {
 
 Rect BezierPath::controlPointBounds() const {
     Extent extent;
-    for (const PathElement& e : elements_) {
-        switch (e.type) {
-        case PathElementType::MoveTo:
-        case PathElementType::LineTo:
-            extent.add(e.points[0]);
-            break;
-        case PathElementType::CurveTo:
-            extent.add(e.points[0]);
-            extent.add(e.points[1]);
-            extent.add(e.points[2]);
-            break;
-        case PathElementType::ClosePath:
-            break;
-        }
-    }
+    forEachPointOf(elements_, [&extent](const Point& p) { extent.add(p); });
     return extent.rect();
 }
 
@@ -384,42 +391,14 @@ void BezierPath::transformUsingAffineTransform(const AffineTransform& transform)
     const auto map = [&t](Point& p) {
         p = Point{t.m11 * p.x + t.m21 * p.y + t.tX, t.m12 * p.x + t.m22 * p.y + t.tY};
     };
-    for (PathElement& e : changingElements()) {
-        switch (e.type) {
-        case PathElementType::CurveTo:
-            map(e.points[0]);
-            map(e.points[1]);
-            map(e.points[2]);
-            break;
-        case PathElementType::MoveTo:
-        case PathElementType::LineTo:
-            map(e.points[0]);
-            break;
-        case PathElementType::ClosePath:
-            break;
-        }
-    }
+    forEachPointOf(changingElements(), map);
 }
 
 void BezierPath::translate(double dx, double dy) {
     // As transformUsingAffineTransform moves by a translation, term for term so that it gives the same
     // bits (a product with zero keeps its sign and carries an infinity's NaN), without the products by one.
     const auto move = [dx, dy](Point& p) { p = Point{p.x + 0.0 * p.y + dx, 0.0 * p.x + p.y + dy}; };
-    for (PathElement& e : changingElements()) {
-        switch (e.type) {
-        case PathElementType::CurveTo:
-            move(e.points[0]);
-            move(e.points[1]);
-            move(e.points[2]);
-            break;
-        case PathElementType::MoveTo:
-        case PathElementType::LineTo:
-            move(e.points[0]);
-            break;
-        case PathElementType::ClosePath:
-            break;
-        }
-    }
+    forEachPointOf(changingElements(), move);
 }
 
 void BezierPath::scale(double sx, double sy) {

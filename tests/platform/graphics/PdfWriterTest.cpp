@@ -2,6 +2,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/QPainterGraphicsContext.h"
 #include "support/FileSizeLimit.h"
+#include "support/PathElements.h"
 
 #include <QColor>
 #include <QFile>
@@ -365,20 +366,7 @@ TEST(PdfWriter, KnowsAnOutlineAgainWhereverItIsDrawnAndHoweverLarge) {
             for (Point& p : e.points) {
                 p.x = p.x > 4000000 ? p.x + stretch : p.x;
             }
-            switch (e.type) {
-            case platform::PathElementType::MoveTo:
-                stretched.moveTo(e.points[0]);
-                break;
-            case platform::PathElementType::LineTo:
-                stretched.lineTo(e.points[0]);
-                break;
-            case platform::PathElementType::CurveTo:
-                stretched.curveTo(e.points[0], e.points[1], e.points[2]);
-                break;
-            case platform::PathElementType::ClosePath:
-                stretched.closePath();
-                break;
-            }
+            appendElement(stretched, e);
         }
         stretched.translate(x, y);
         return stretched;
