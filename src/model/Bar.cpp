@@ -257,25 +257,13 @@ std::vector<SymbolTools*> Bar::toolsFollowedBy() const {
 }
 
 std::vector<Note*> Bar::noteArray() const {
-    const std::uint64_t now = managedObjectContext()->changeCount();
-    if (sortedNotesStamp_ != now) {
-        sortedNotes_ = notes();
-        std::stable_sort(sortedNotes_.begin(), sortedNotes_.end(),
-                         [](Note* a, Note* b) { return a->timing() < b->timing(); });
-        sortedNotesStamp_ = now;
-    }
-    return sortedNotes_;
+    return notesByTiming_.sorted(
+        managedObjectContext()->changeCount(), [this]() -> const auto& { return toMany(keys::notes); });
 }
 
 std::vector<Chord*> Bar::chordArray() const {
-    const std::uint64_t now = managedObjectContext()->changeCount();
-    if (sortedChordsStamp_ != now) {
-        sortedChords_ = chords();
-        std::stable_sort(sortedChords_.begin(), sortedChords_.end(),
-                         [](Chord* a, Chord* b) { return a->timing() < b->timing(); });
-        sortedChordsStamp_ = now;
-    }
-    return sortedChords_;
+    return chordsByTiming_.sorted(
+        managedObjectContext()->changeCount(), [this]() -> const auto& { return toMany(keys::chords); });
 }
 
 Bar* Bar::alternativeBarInDoubleLine() const {

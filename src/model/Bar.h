@@ -2,6 +2,7 @@
 
 #include "model/TOVManagedObject.h"
 #include "model/TOVSymbolTypes.h"
+#include "model/TimingOrder.h"
 #include "platform/foundation/Geometry.h"
 
 #include <cstdint>
@@ -246,9 +247,7 @@ private:
     int inheritedClefType_ = 0;
     int inheritedKeyType_ = 0;
     int inheritedTimeType_ = 0;
-    // The notes and chords by timing, sorted again only after the graph changed.
-    mutable std::vector<Note*> sortedNotes_;
-    mutable std::uint64_t sortedNotesStamp_ = 0;
-    mutable std::vector<Chord*> sortedChords_;
-    mutable std::uint64_t sortedChordsStamp_ = 0;
+    // The notes and chords by timing, sorted again only after a member or a timing changed.
+    TimingOrder<Note> notesByTiming_;
+    TimingOrder<Chord> chordsByTiming_;
 };

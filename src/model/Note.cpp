@@ -79,14 +79,8 @@ std::vector<NoteUnit*> Note::units() const {
 }
 
 const std::vector<NoteUnit*>& Note::sortedUnits() const {
-    const std::uint64_t now = managedObjectContext()->changeCount();
-    if (sortedUnitsStamp_ != now) {
-        sortedUnits_ = units();
-        std::stable_sort(sortedUnits_.begin(), sortedUnits_.end(),
-                         [](NoteUnit* a, NoteUnit* b) { return a->timing() < b->timing(); });
-        sortedUnitsStamp_ = now;
-    }
-    return sortedUnits_;
+    return unitsByTiming_.sorted(
+        managedObjectContext()->changeCount(), [this]() -> const auto& { return toMany(keys::units); });
 }
 
 std::vector<NoteUnit*> Note::unitArray() const {

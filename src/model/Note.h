@@ -2,6 +2,7 @@
 
 #include "model/Symbol.h"
 #include "model/TOVSymbolTypes.h"
+#include "model/TimingOrder.h"
 
 #include <cstdint>
 #include <vector>
@@ -100,11 +101,10 @@ private:
     // Walks from the unit towards one end of a tuplet beam, closing the beam on that side.
     void divideTupletBeamTowards(NoteUnit* unit, bool forward);
 
-    // The units by timing, sorted again only after the graph changed.
+    // The units by timing, sorted again only after a unit or a timing changed.
     const std::vector<NoteUnit*>& sortedUnits() const;
 
     double heightLeft_ = 0;
     double heightRight_ = 0;
-    mutable std::vector<NoteUnit*> sortedUnits_;
-    mutable std::uint64_t sortedUnitsStamp_ = 0;
+    TimingOrder<NoteUnit> unitsByTiming_;
 };

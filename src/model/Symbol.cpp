@@ -47,7 +47,11 @@ void Symbol::setType(int type) {
 }
 
 void Symbol::setFrame(const platform::Rect& frame) {
-    setAttribute(keys::frame, frame, &Symbol::frame_, platform::stringFromRect(frame));
+    // Views store their frame on every layout, mostly unchanged: the text form is only written for a change.
+    if (isUndoRedoing() || frame == frame_) {
+        return;
+    }
+    storeAndCache(keys::frame, frame_, frame, platform::stringFromRect(frame));
 }
 
 void Symbol::setFlip(bool flip) {

@@ -549,8 +549,9 @@ TEST(NoteToneTest, AnAccidentalsToneSetterAlwaysSendsItsNotice) {
 
 // ---- Orders kept between calls ----------------------------------------------------------------------------
 
-// The units of a note and the notes and chords of a bar are sorted once and kept until the graph changes:
-// each change of membership or timing, its undo and its redo must show in the very next call.
+// The units of a note and the notes and chords of a bar are sorted once and kept until a member or a timing
+// changes: each such change, its undo and its redo must show in the very next call, and members with the
+// same timing stay in the order they were put in.
 TEST(NoteTest, KeptOrdersFollowEveryChangeItsUndoAndItsRedo) {
     Song s;
     Bar* b = s.bar(1);
@@ -596,8 +597,18 @@ TEST(NoteTest, KeptOrdersFollowEveryChangeItsUndoAndItsRedo) {
          {second, first, beamed},
          {unitB, unitA},
          {late, early}},
-        {"a note taken out", [&] { b->removeNote(first); }, {second, beamed}, {unitB, unitA}, {late, early}},
-        {"a note put in", [&] { s.melo(b, 1440, 240); }, {}, {unitB, unitA}, {late, early}},
+        {"a write that moves nothing",
+         [&] { second->setFrame(platform::Rect(1, 2, 3, 4)); },
+         {second, first, beamed},
+         {unitB, unitA},
+         {late, early}},
+        {"chords at one timing in their insertion order",
+         [&] { late->setTiming(480); },
+         {second, first, beamed},
+         {unitB, unitA},
+         {early, late}},
+        {"a note taken out", [&] { b->removeNote(first); }, {second, beamed}, {unitB, unitA}, {early, late}},
+        {"a note put in", [&] { s.melo(b, 1440, 240); }, {}, {unitB, unitA}, {early, late}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/data/ManagedObject.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// The members of a to-many relationship in timing order (a stable sort: members with the same timing keep
+// their insertion order), for classes whose objects answer timing().
+//
+// The graph's change count moves with every write anywhere in the song, and views write the model while
+// they are built (frames, stem heights): stamping the order with the count alone sorts again after writes
+// that cannot move anything. So when the count has moved, the members and their timings are compared with
+// those of the last sort first, and the order is kept when they are all the same: a stable sort of the
+// same members in the same insertion order under the same timings gives the same order.
+template <class T>
+class TimingOrder {
+public:
+    // `members` answers the relationship's members; it is asked only when the stamp has moved.
+    template <class Members>
+    const std::vector<T*>& sorted(std::uint64_t stamp, Members&& members) const {
+        if (stamp != stamp_) {
+            const std::vector<platform::ManagedObject*>& now = members();
+            if (!sameAsLastSort(now)) {
+                sort(now);
+            }
+            stamp_ = stamp;
+        }
+        return sorted_;
+    }
+
+private:
+    static T* member(platform::ManagedObject* object) {
+        return platform::ManagedObject::ofDestinationClass<T>(object);
+    }
+
+    bool sameAsLastSort(const std::vector<platform::ManagedObject*>& members) const {
+        if (members.size() != seen_.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (members[i] != seen_[i].first || member(members[i])->timing() != seen_[i].second) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void sort(const std::vector<platform::ManagedObject*>& members) const {
+        seen_.clear();
+        sorted_.clear();
+        seen_.reserve(members.size());
+        sorted_.reserve(members.size());
+        // A stable insertion sort: the lists are short (the units of a note, the notes of a bar), and every
+        // stable sort gives this one order.
+        for (platform::ManagedObject* object : members) {
+            T* typed = member(object);
+            const std::uint64_t timing = typed->timing();
+            seen_.emplace_back(object, timing);
+            sorted_.push_back(typed);
+            std::size_t j = sorted_.size() - 1;
+            while (j > 0 && timing < sorted_[j - 1]->timing()) {
+                sorted_[j] = sorted_[j - 1];
+                --j;
+            }
+            sorted_[j] = typed;
+        }
+    }
+
+    // The members (insertion order) and their timings as the last sort saw them.
+    mutable std::vector<std::pair<platform::ManagedObject*, std::uint64_t>> seen_;
+    mutable std::vector<T*> sorted_;
+    mutable std::uint64_t stamp_ = 0;
+};
