@@ -65,18 +65,103 @@ platform::Color TOVNoteToneCell::colorForState(const platform::Color& normal) co
 // ---- Head and dots
 // -----------------------------------------------------------------------------------------
 
+namespace {
+
+// A head and its dots as a tone cell's build leaves them just before the cell's frame is set. Every head of
+// a song is one of a few glyphs with one of a few dot placings, and the outlines follow from those alone:
+// each is worked out (moved and measured) once and copied from then on. The glyph is kept by value and
+// compared as a whole, so a glyph set that changes can never be answered from an outline of another.
+struct HeadShape {
+    std::optional<platform::BezierPath> glyph;
+    int head = 0;
+    std::optional<platform::BezierPath> dots;
+    // 0: the dots beside the head; 1 and -1: a head on a line, its dots in the space below or above.
+    int dotSpace = 0;
+    std::optional<platform::BezierPath> tonePath;
+    std::optional<platform::BezierPath> circlePath;
+    double offsetY = 0;
+    // Whether no coordinate of the two outlines is a negative zero (see moveSubCellsXByYBy).
+    bool freeOfNegativeZero = false;
+
+    bool isMadeFrom(const platform::BezierPath* otherGlyph, int otherHead,
+                    const std::optional<platform::BezierPath>& otherDots, int otherDotSpace) const {
+        return head == otherHead && dotSpace == otherDotSpace &&
+               glyph.has_value() == (otherGlyph != nullptr) && dots.has_value() == otherDots.has_value() &&
+               (!glyph || (glyph->elementCount() == otherGlyph->elementCount() && *glyph == *otherGlyph)) &&
+               dots == otherDots;
+    }
+};
+
+bool hasNegativeZero(const std::optional<platform::BezierPath>& path) {
+    if (!path) {
+        return false;
+    }
+    for (const platform::PathElement& element : path->elements()) {
+        for (const platform::Point& p : element.points) {
+            if ((p.x == 0 && std::signbit(p.x)) || (p.y == 0 && std::signbit(p.y))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Bounded by the glyphs in use; emptied if a run of changing glyph sets should ever fill it.
+constexpr std::size_t kMostHeadShapes = 256;
+
+std::vector<HeadShape>& headShapes() {
+    thread_local std::vector<HeadShape> shapes;
+    return shapes;
+}
+
+} // namespace
+
 void TOVNoteToneCell::updateCell() {
     NoteUnit* unit = tone_ ? tone_->unit() : nullptr;
     const std::uint64_t length = unit ? unit->duration() : 0;
     // Asked once: finding the factory goes through the application's services.
     TOVNoteViewFactory* glyphs = factory();
-    const std::optional<platform::BezierPath> glyph =
-        glyphs ? glyphs->bezierPathFromUnitLengthFontID(unit, length, fontIDOfUnit(unit)) : std::nullopt;
-    const platform::Rect glyphBounds = boundsOf(glyph);
-    switch (tone_ ? tone_->head() : 0) {
+    // The library's own outline: it is copied only where a cell takes it.
+    const platform::BezierPath* glyph =
+        glyphs ? glyphs->glyphFromUnitLengthFontID(unit, length, fontIDOfUnit(unit)) : nullptr;
+    const int head = tone_ ? tone_->head() : 0;
+    std::optional<platform::BezierPath> dots =
+        glyphs ? glyphs->bezierPathDotCircleOfLength(length) : std::nullopt;
+    int dotSpace = 0;
+    const std::int64_t level = tone_ ? tone_->level() : 0;
+    if (dots && level % 2 == 0) {
+        // A head on a line has its dot in the space above, unless the chord fills that space: then
+        // the dot goes to the space below.
+        bool spaceAboveTaken = false;
+        if (unit) {
+            for (const NoteTone* other : unit->tones()) {
+                if (other != tone_ && other->level() == level + 1) {
+                    spaceAboveTaken = true;
+                }
+            }
+        }
+        dotSpace = spaceAboveTaken ? 1 : -1;
+    }
+    // Another head keeps the outline the cell had: nothing to share.
+    const bool shareable = head == 0 || head == 1 || head == 2;
+    if (shareable) {
+        for (const HeadShape& shape : headShapes()) {
+            if (shape.isMadeFrom(glyph, head, dots, dotSpace)) {
+                tonePath_ = shape.tonePath;
+                circlePath_ = shape.circlePath;
+                pathsFreeOfNegativeZero_ = shape.freeOfNegativeZero;
+                setOffsetY(shape.offsetY);
+                updateFrame();
+                return;
+            }
+        }
+    }
+    pathsFreeOfNegativeZero_ = false;
+    const platform::Rect glyphBounds = glyph ? glyph->bounds() : platform::Rect();
+    switch (head) {
     case 0:
     case 2:
-        tonePath_ = glyph;
+        tonePath_ = glyph ? std::optional<platform::BezierPath>(*glyph) : std::nullopt;
         break;
     case 1: {
         // A cross over the head's box, stroked.
@@ -91,32 +176,39 @@ void TOVNoteToneCell::updateCell() {
     default:
         break;
     }
-    circlePath_ = glyphs ? glyphs->bezierPathDotCircleOfLength(length) : std::nullopt;
+    circlePath_ = dots;
     if (circlePath_) {
-        const platform::Rect head = boundsOf(tonePath_);
-        const platform::Rect dots = boundsOf(circlePath_);
-        const double dx = head.maxX() + 2.0;
-        double dy = (head.height() - dots.height()) * 0.5;
-        const std::int64_t level = tone_ ? tone_->level() : 0;
-        if (level % 2 == 0) {
-            // A head on a line has its dot in the space above, unless the chord fills that space: then
-            // the dot goes to the space below.
-            bool spaceAboveTaken = false;
-            if (unit) {
-                for (const NoteTone* other : unit->tones()) {
-                    if (other != tone_ && other->level() == level + 1) {
-                        spaceAboveTaken = true;
-                    }
-                }
-            }
-            dy += spaceAboveTaken ? TOVLevelPitch : -TOVLevelPitch;
+        const platform::Rect headBounds = boundsOf(tonePath_);
+        const platform::Rect dotBounds = boundsOf(circlePath_);
+        const double dx = headBounds.maxX() + 2.0;
+        double dy = (headBounds.height() - dotBounds.height()) * 0.5;
+        if (dotSpace != 0) {
+            dy += dotSpace > 0 ? TOVLevelPitch : -TOVLevelPitch;
         }
         circlePath_->translate(dx, dy);
     }
-    normalizeSubOrigin();
+    moveToTopOfHead();
+    if (shareable) {
+        std::vector<HeadShape>& shapes = headShapes();
+        if (shapes.size() >= kMostHeadShapes) {
+            shapes.clear();
+        }
+        // Measured before the copy, so that every cell made from the shape has its bounds at hand.
+        boundsOf(circlePath_);
+        pathsFreeOfNegativeZero_ = !hasNegativeZero(tonePath_) && !hasNegativeZero(circlePath_);
+        shapes.push_back(HeadShape{glyph ? std::optional<platform::BezierPath>(*glyph) : std::nullopt, head,
+                                   std::move(dots), dotSpace, tonePath_, circlePath_, offsetY(),
+                                   pathsFreeOfNegativeZero_});
+    }
+    updateFrame();
 }
 
 void TOVNoteToneCell::normalizeSubOrigin() {
+    moveToTopOfHead();
+    updateFrame();
+}
+
+void TOVNoteToneCell::moveToTopOfHead() {
     const platform::Rect head = boundsOf(tonePath_);
     const platform::Rect dots = boundsOf(circlePath_);
     const double top = std::min(head.y(), dots.y());
@@ -128,7 +220,6 @@ void TOVNoteToneCell::normalizeSubOrigin() {
     }
     const platform::Rect moved = boundsOf(tonePath_);
     setOffsetY(moved.y() + moved.height() * 0.5);
-    updateFrame();
 }
 
 void TOVNoteToneCell::updateFrame() {
@@ -140,6 +231,13 @@ void TOVNoteToneCell::updateFrame() {
 }
 
 void TOVNoteToneCell::moveSubCellsXByYBy(double dx, double dy) {
+    // Most moves of a cell while its unit is laid out are by nothing. A point moves as x + 0 * y + dx, and
+    // a sum is a negative zero only when every term is one: outlines without negative zeros stay bit for
+    // bit what they are under a move by zero (and keep their measured bounds), and gain none under any
+    // move. So a move by nothing is left out for them.
+    if (dx == 0 && dy == 0 && pathsFreeOfNegativeZero_) {
+        return;
+    }
     if (tonePath_) {
         tonePath_->translate(dx, dy);
     }

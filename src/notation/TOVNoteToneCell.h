@@ -104,9 +104,15 @@ public:
     TOVNoteUnitCell* unitCell() const { return unitCell_; }
     void setUnitCell(TOVNoteUnitCell* cell) { unitCell_ = cell; }
     const std::optional<platform::BezierPath>& tonePath() const { return tonePath_; }
-    void setTonePath(std::optional<platform::BezierPath> path) { tonePath_ = std::move(path); }
+    void setTonePath(std::optional<platform::BezierPath> path) {
+        tonePath_ = std::move(path);
+        pathsFreeOfNegativeZero_ = false;
+    }
     const std::optional<platform::BezierPath>& circlePath() const { return circlePath_; }
-    void setCirclePath(std::optional<platform::BezierPath> path) { circlePath_ = std::move(path); }
+    void setCirclePath(std::optional<platform::BezierPath> path) {
+        circlePath_ = std::move(path);
+        pathsFreeOfNegativeZero_ = false;
+    }
     const std::shared_ptr<TOVNoteTieView>& tieView() const { return tieView_; }
     const std::shared_ptr<TOVNoteTieView>& tieViewExtra() const { return tieViewExtra_; }
     const std::shared_ptr<TOVObjectView>& accidentalView() const { return accidentalView_; }
@@ -123,6 +129,8 @@ protected:
     static std::string fontIDOfUnit(const NoteUnit* unit);
 
 private:
+    // Moves head and dots so that the higher of them starts at y 0, and anchors the cell at the head.
+    void moveToTopOfHead();
     TOVObjectView* articulationViewOfType(int type) const;
     // Gives a new attached view its owners and puts it beside the note view at its stored origin.
     void attachSymbolView(TOVObjectView& view, bool select);
@@ -135,6 +143,8 @@ private:
     TOVNoteUnitCell* unitCell_ = nullptr;
     std::optional<platform::BezierPath> tonePath_;
     std::optional<platform::BezierPath> circlePath_;
+    // Known when the outlines came from a shared head shape; a move by nothing may then be left out.
+    bool pathsFreeOfNegativeZero_ = false;
     std::shared_ptr<TOVNoteTieView> tieView_;
     std::shared_ptr<TOVNoteTieView> tieViewExtra_;
     std::shared_ptr<TOVObjectView> accidentalView_;

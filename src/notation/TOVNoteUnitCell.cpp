@@ -18,6 +18,7 @@
 namespace {
 
 constexpr double kPoleWidth = 0.6;
+const platform::Key kTonesKey{"tones"};
 
 platform::Rect boundsOf(const std::optional<platform::BezierPath>& path) {
     return path ? path->bounds() : platform::Rect();
@@ -220,12 +221,11 @@ std::unordered_set<const NoteTone*> TOVNoteUnitCell::oppositePoleTones() const {
     }
     // From the stem's base outwards: a head a step from the one before it goes to the other side of the
     // stem, unless that one went there already.
-    // A head alone never moves across: its unit need not be sorted.
-    std::vector<NoteTone*> tones = unit_->tones();
-    if (tones.size() < 2) {
+    // A head alone never moves across: its unit need not be sorted, nor its tones copied.
+    if (unit_->toManyCount(kTonesKey) < 2) {
         return opposite;
     }
-    tones = isStemDown() ? unit_->toneArray() : unit_->toneArrayAscending();
+    const std::vector<NoteTone*> tones = isStemDown() ? unit_->toneArray() : unit_->toneArrayAscending();
     std::int64_t previous = tones.front()->level();
     bool flag = false;
     for (std::size_t i = 1; i < tones.size(); ++i) {

@@ -86,6 +86,16 @@ TOVNoteViewFactory::bezierPathFromUnitLengthFontID(const NoteUnit* unit, std::ui
     });
 }
 
+const BezierPath* TOVNoteViewFactory::glyphFromUnitLengthFontID(const NoteUnit* unit, std::uint64_t length,
+                                                                const std::string& fontID) const {
+    if (length == 0) {
+        return nullptr;
+    }
+    return lookUpWithFallback(fontID, [unit, length](const TOVNoteViewLibrary& library) {
+        return library.glyphFromUnitLength(unit, length);
+    });
+}
+
 std::optional<BezierPath> TOVNoteViewFactory::bezierPathDotCircleOfLength(std::uint64_t length) const {
     switch (length) {
     case 90:

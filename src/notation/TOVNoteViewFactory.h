@@ -53,6 +53,10 @@ public:
     std::optional<platform::BezierPath> bezierPathFromUnitLengthFontID(const NoteUnit* unit,
                                                                        std::uint64_t length,
                                                                        const std::string& fontID) const;
+    // The same outline as it stands in its library, not copied: null for none. It lasts until that
+    // library's glyphs are replaced.
+    const platform::BezierPath* glyphFromUnitLengthFontID(const NoteUnit* unit, std::uint64_t length,
+                                                          const std::string& fontID) const;
     // One dot at the origin for the dotted lengths 90, 180, 360, 720; two for the double-dotted lengths
     // 210, 420, 840; none for every other length.
     std::optional<platform::BezierPath> bezierPathDotCircleOfLength(std::uint64_t length) const;

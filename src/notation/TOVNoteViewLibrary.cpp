@@ -323,6 +323,17 @@ std::shared_ptr<TOVNotePreview> TOVNoteViewLibrary::tonePreviewForDragging() con
     return std::dynamic_pointer_cast<TOVNotePreview>(notePreview_->clone());
 }
 
+const BezierPath* TOVNoteViewLibrary::generalGlyph(const char* key) const {
+    if (!key) {
+        return nullptr;
+    }
+    const auto found = dictViewGeneral_.find(key);
+    if (found == dictViewGeneral_.end() || !found->second || !found->second->bezierPath()) {
+        return nullptr;
+    }
+    return &*found->second->bezierPath();
+}
+
 std::optional<BezierPath> TOVNoteViewLibrary::generalPath(const char* key) const {
     if (!key) {
         return std::nullopt;
@@ -357,6 +368,19 @@ std::optional<BezierPath> TOVNoteViewLibrary::bezierPathFromUnitLength(const Not
         return bezierPathForSlashHeadOfLength(length);
     default:
         return std::nullopt;
+    }
+}
+
+const BezierPath* TOVNoteViewLibrary::glyphFromUnitLength(const NoteUnit* unit, std::uint64_t length) const {
+    switch (unit ? unit->kind() : 0) {
+    case 0:
+        return generalGlyph(toneHeadKey(length));
+    case 1:
+        return generalGlyph(restKey(length));
+    case 2:
+        return generalGlyph(slashHeadKey(length));
+    default:
+        return nullptr;
     }
 }
 

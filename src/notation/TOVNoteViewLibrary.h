@@ -68,6 +68,9 @@ public:
     // By the unit's kind: a tone head, a rest or a slash head (a missing unit counts as a tone).
     std::optional<platform::BezierPath> bezierPathFromUnitLength(const NoteUnit* unit,
                                                                  std::uint64_t length) const;
+    // The same outline as it stands in the library, not copied: null for none. It lasts until the
+    // library's glyphs are replaced.
+    const platform::BezierPath* glyphFromUnitLength(const NoteUnit* unit, std::uint64_t length) const;
     // The flag of the length; flipped, it is mirrored about the x axis (it hangs into negative y).
     std::optional<platform::BezierPath> bezierPathFlagForLengthFlip(std::uint64_t length, bool flip) const;
 
@@ -90,6 +93,7 @@ public:
 
 private:
     std::optional<platform::BezierPath> generalPath(const char* key) const;
+    const platform::BezierPath* generalGlyph(const char* key) const;
 
     std::string fontID_;
     bool built_ = false;

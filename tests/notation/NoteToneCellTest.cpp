@@ -9,6 +9,9 @@
 #include "model/Tie.h"
 #include "platform/graphics/RecordingGraphicsContext.h"
 
+#include <cmath>
+#include <optional>
+
 using namespace notationtest;
 
 namespace {
@@ -77,6 +80,68 @@ TEST_F(NoteToneCellTest, HeadKinds) {
     EXPECT_NEAR(rects[0].rect.width(), cell->frame().width(), 1e-9);
     EXPECT_NEAR(rects[0].rect.height(), cell->frame().height(), 1e-9);
     EXPECT_EQ(rects[0].color, TOVUtils::noteCellSelectedColor());
+}
+
+// Cells of one glyph share the outlines worked out for it: each head kind and each dotting keeps its own,
+// whichever was built first.
+TEST_F(NoteToneCellTest, SharedHeadOutlinesKeepHeadKindsAndDotsApart) {
+    const struct {
+        int head;
+        std::uint64_t length;
+        bool cross;
+        bool dots;
+    } rows[] = {
+        {0, 240, false, false}, {0, 360, false, true},  {1, 360, true, true},
+        {1, 240, true, false},  {2, 240, false, false}, {0, 240, false, false},
+    };
+    std::optional<platform::BezierPath> plainHead;
+    std::uint64_t tick = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "head " << row.head << ", length " << row.length);
+        Note* note = melo({1}, row.length, tick);
+        tick += row.length;
+        note->firstUnit()->tones().front()->setHead(row.head);
+        auto view = noteViewOf(note);
+        const TOVNoteToneCell* cell = cellAt(*view, 1);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(cell->tonePath().has_value());
+        EXPECT_EQ(cell->circlePath().has_value(), row.dots);
+        // The cross: two diagonals over the head's 7 x 6 box.
+        EXPECT_EQ(cell->tonePath()->elementCount() == 4u, row.cross);
+        EXPECT_NEAR(cell->tonePath()->bounds().width(), 7.0, 1e-9);
+        if (!row.cross) {
+            // The same head at the same place in every note view.
+            const platform::BezierPath here = *cell->tonePath();
+            platform::BezierPath atOrigin = here;
+            atOrigin.translate(-cell->frame().x(), -cell->frame().y());
+            if (plainHead) {
+                EXPECT_EQ(atOrigin, *plainHead);
+            } else {
+                plainHead = atOrigin;
+            }
+        }
+    }
+}
+
+// A move by nothing leaves a shared outline as it is; an outline handed in from outside is moved as any
+// path is, which turns a negative zero into a positive one.
+TEST_F(NoteToneCellTest, AMoveByNothingStillMovesAnOutlineHandedIn) {
+    Note* note = melo({1}, 240);
+    auto view = noteViewOf(note);
+    TOVNoteToneCell* cell = cellAt(*view, 1);
+    ASSERT_NE(cell, nullptr);
+    const platform::BezierPath shared = *cell->tonePath();
+    cell->moveXByYBy(0, 0);
+    EXPECT_EQ(*cell->tonePath(), shared);
+
+    platform::BezierPath handedIn;
+    handedIn.moveTo({-0.0, 5.0});
+    handedIn.lineTo({7.0, 5.0});
+    cell->setTonePath(handedIn);
+    cell->moveXByYBy(0, 0);
+    const platform::Point start = cell->tonePath()->elementAt(0).points[0];
+    EXPECT_EQ(start.x, 0.0);
+    EXPECT_FALSE(std::signbit(start.x));
 }
 
 // ---- Ties

@@ -185,6 +185,16 @@ TEST_F(NoteGlyphFactoryTest, EveryLookupFallsBackToDefaultGlyphByGlyph) {
     using S = const std::string&;
     auto head480 = [](F f, S id) { return glyphOf(f.bezierPathFromUnitLengthFontID(nullptr, 480, id)); };
     auto head240 = [](F f, S id) { return glyphOf(f.bezierPathFromUnitLengthFontID(nullptr, 240, id)); };
+    // The outline as it stands in its library, which the cells copy only when they take it.
+    auto inPlace = [](const BezierPath* glyph) {
+        return glyphOf(glyph ? std::optional<BezierPath>(*glyph) : std::optional<BezierPath>());
+    };
+    auto head480InPlace = [inPlace](F f, S id) {
+        return inPlace(f.glyphFromUnitLengthFontID(nullptr, 480, id));
+    };
+    auto head240InPlace = [inPlace](F f, S id) {
+        return inPlace(f.glyphFromUnitLengthFontID(nullptr, 240, id));
+    };
     auto flag60 = [](F f, S id) { return glyphOf(f.bezierPathFlagForLengthFlipFontID(60, true, id)); };
     auto flag120 = [](F f, S id) { return glyphOf(f.bezierPathFlagForLengthFlipFontID(120, false, id)); };
     auto sharp = [outline](F f, S id) {
@@ -208,6 +218,9 @@ TEST_F(NoteGlyphFactoryTest, EveryLookupFallsBackToDefaultGlyphByGlyph) {
     } rows[] = {
         {"half head", head480, "plug-in:OnpuTama2", "Default:OnpuTama2", "Default:OnpuTama2"},
         {"black head", head240, "Default:OnpuTamaKuro", "Default:OnpuTamaKuro", "Default:OnpuTamaKuro"},
+        {"half head in place", head480InPlace, "plug-in:OnpuTama2", "Default:OnpuTama2", "Default:OnpuTama2"},
+        {"black head in place", head240InPlace, "Default:OnpuTamaKuro", "Default:OnpuTamaKuro",
+         "Default:OnpuTamaKuro"},
         {"sixteenth flag", flag60, "plug-in:OnpuHata16", "Default:OnpuHata16", "Default:OnpuHata16"},
         {"eighth flag", flag120, "Default:OnpuHata8", "Default:OnpuHata8", "Default:OnpuHata8"},
         {"sharp", sharp, "plug-in:HenkaSharpX1", "Default:HenkaSharpX1", "Default:HenkaSharpX1"},
@@ -231,6 +244,9 @@ TEST_F(NoteGlyphFactoryTest, EveryLookupFallsBackToDefaultGlyphByGlyph) {
     EXPECT_EQ(glyphOf(factory.bezierPathFromUnitLengthFontID(rest->firstUnit(), 120, "Plug")),
               "plug-in:Kyuuhu8");
     EXPECT_EQ(glyphOf(factory.bezierPathFromUnitLengthFontID(rest->firstUnit(), 960, "Plug")), "none");
+    EXPECT_EQ(inPlace(factory.glyphFromUnitLengthFontID(rest->firstUnit(), 120, "Plug")), "plug-in:Kyuuhu8");
+    EXPECT_EQ(inPlace(factory.glyphFromUnitLengthFontID(rest->firstUnit(), 960, "Plug")), "none");
+    EXPECT_EQ(factory.glyphFromUnitLengthFontID(rest->firstUnit(), 0, "Plug"), nullptr);
     // Types outside the tables answer nothing from any font.
     EXPECT_FALSE(factory.accidentalViewWithSymbolTypeFontID(TOVSymbolNatural + 1, "Plug"));
     EXPECT_FALSE(factory.accidentalViewWithSymbolTypeFontID(TOVSymbolTenuto, "Default"));
@@ -241,6 +257,8 @@ TEST_F(NoteGlyphFactoryTest, EveryLookupFallsBackToDefaultGlyphByGlyph) {
     bare.installPluginFontID("Plug");
     EXPECT_EQ(glyphOf(bare.bezierPathFromUnitLengthFontID(nullptr, 480, "Plug")), "plug-in:OnpuTama2");
     EXPECT_EQ(glyphOf(bare.bezierPathFromUnitLengthFontID(nullptr, 240, "Plug")), "none");
+    EXPECT_EQ(inPlace(bare.glyphFromUnitLengthFontID(nullptr, 480, "Plug")), "plug-in:OnpuTama2");
+    EXPECT_EQ(bare.glyphFromUnitLengthFontID(nullptr, 240, "Plug"), nullptr);
 }
 
 TEST_F(NoteGlyphFactoryTest, SymbolTypesGiveCopiesOfTheirOwnViewClasses) {
