@@ -2,7 +2,9 @@
 
 #include "platform/data/ManagedObject.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -52,19 +54,25 @@ private:
         sorted_.clear();
         seen_.reserve(members.size());
         sorted_.reserve(members.size());
-        // A stable insertion sort: the lists are short (the units of a note, the notes of a bar), and every
-        // stable sort gives this one order.
+        bool inOrder = true;
         for (platform::ManagedObject* object : members) {
             T* typed = member(object);
             const std::uint64_t timing = typed->timing();
+            inOrder = inOrder && (seen_.empty() || seen_.back().second <= timing);
             seen_.emplace_back(object, timing);
             sorted_.push_back(typed);
-            std::size_t j = sorted_.size() - 1;
-            while (j > 0 && timing < sorted_[j - 1]->timing()) {
-                sorted_[j] = sorted_[j - 1];
-                --j;
+        }
+        // Members mostly come in timing order; the others take a stable sort by the timings just read, which
+        // stays n log n however many a hostile file puts in one list.
+        if (!inOrder) {
+            std::vector<std::size_t> order(seen_.size());
+            std::iota(order.begin(), order.end(), std::size_t{0});
+            std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+                return seen_[a].second < seen_[b].second;
+            });
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                sorted_[i] = member(seen_[order[i]].first);
             }
-            sorted_[j] = typed;
         }
     }
 
