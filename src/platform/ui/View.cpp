@@ -270,6 +270,15 @@ const std::vector<std::shared_ptr<View>>& View::subviews() const {
     return subviews_;
 }
 
+namespace {
+
+// The room of the list that compactSubviews gathers the views that left into, kept for the next batch:
+// taking it from the allocator at each batch, as thousands of small views have just been freed, costs more
+// than the gathering. A compaction that runs while another lets its views go takes a list of its own.
+thread_local std::vector<std::shared_ptr<View>> spareListOfLeavers;
+
+} // namespace
+
 void View::compactSubviews() const {
     if (leftSubviews_ == 0) {
         return;
@@ -277,6 +286,7 @@ void View::compactSubviews() const {
     // In place: a copy of a list of thousands would be a large allocation, returned to the system and
     // faulted in again at every batch. The list of those that left is taken at its size at once.
     std::vector<std::shared_ptr<View>> left;
+    left.swap(spareListOfLeavers);
     left.reserve(std::min<std::size_t>(leftSubviews_, subviews_.size()));
     leftSubviews_ = 0;
     auto kept = subviews_.begin();
@@ -297,6 +307,10 @@ void View::compactSubviews() const {
     const_cast<View*>(this)->subviewsDidChange();
     // The views that left are let go last: dropping the last owner of one may run code that reads this
     // list.
+    left.clear();
+    if (left.capacity() > spareListOfLeavers.capacity()) {
+        left.swap(spareListOfLeavers);
+    }
 }
 
 View::BatchedRemoval::BatchedRemoval(View& view) : view_(&view), keep_(view.weak_from_this().lock()) {
