@@ -1382,11 +1382,12 @@ public:
         if (line.isValid()) {
             laid.hasLine = true;
             laid.ascent = line.ascent();
-            laid.ascender = run.font.ascender();
-            laid.descender = run.font.descender();
-            laid.lineThickness = run.font.lineThickness();
-            laid.underlinePosition = run.font.underlinePosition();
-            laid.strikeoutPosition = run.font.strikeoutPosition();
+            const Font::Metrics metrics = run.font.metrics();
+            laid.ascender = metrics.ascender;
+            laid.descender = metrics.descender;
+            laid.lineThickness = metrics.lineThickness;
+            laid.underlinePosition = metrics.underlinePosition;
+            laid.strikeoutPosition = metrics.strikeoutPosition;
             const QList<QGlyphRun> glyphRuns = line.glyphRuns();
             for (const QGlyphRun& glyphRun : glyphRuns) {
                 const QList<quint32> glyphs = glyphRun.glyphIndexes();
