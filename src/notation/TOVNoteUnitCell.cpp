@@ -28,6 +28,23 @@ double headWidthOf(const TOVNoteToneCell& cell) {
     return boundsOf(cell.tonePath()).width();
 }
 
+// The stem's outline from its two corners, appended to the path.
+void traceStem(platform::Point min, platform::Point max, platform::BezierPath& path) {
+    path.moveTo(min);
+    path.lineTo({max.x, min.y});
+    path.lineTo(max);
+    path.lineTo({min.x, max.y});
+    path.closePath();
+}
+
+// An empty path to trace what a cell fills as it draws. It is the same path every time, so that its
+// storage is taken again rather than allocated anew for every stem and ledger line of a page.
+platform::BezierPath& pathToDrawIn() {
+    thread_local platform::BezierPath path;
+    path.removeAllPoints();
+    return path;
+}
+
 } // namespace
 
 TOVNoteUnitCell::Pole TOVNoteUnitCell::Pole::ofRect(const platform::Rect& rect) {
@@ -48,11 +65,7 @@ void TOVNoteUnitCell::Pole::translate(double dx, double dy) {
 
 platform::BezierPath TOVNoteUnitCell::Pole::path() const {
     platform::BezierPath path;
-    path.moveTo(min);
-    path.lineTo({max.x, min.y});
-    path.lineTo(max);
-    path.lineTo({min.x, max.y});
-    path.closePath();
+    traceStem(min, max, path);
     return path;
 }
 
@@ -347,7 +360,7 @@ void TOVNoteUnitCell::drawSupplementalLine(platform::GraphicsContext& ctx) const
     if (!top || !bottom || !top->tone() || !bottom->tone()) {
         return;
     }
-    platform::BezierPath lines;
+    platform::BezierPath& lines = pathToDrawIn();
     const platform::Rect f = frame();
     const std::int64_t high = top->tone()->level();
     if (high >= 6) {
@@ -381,7 +394,9 @@ void TOVNoteUnitCell::drawWithNormalColor(const platform::Color& color, platform
         ctx.setFillColor(selected()     ? TOVUtils::noteCellSelectedColor()
                          : dropTarget() ? TOVUtils::noteCellDropTargetColor()
                                         : color);
-        ctx.fillPath(pole_->path());
+        platform::BezierPath& stem = pathToDrawIn();
+        traceStem(pole_->min, pole_->max, stem);
+        ctx.fillPath(stem);
         ctx.restoreGraphicsState();
     }
     if (!toneCellArray_.empty()) {

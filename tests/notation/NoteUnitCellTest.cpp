@@ -269,6 +269,47 @@ TEST_F(NoteUnitCellTest, StemsRunFromTheHeadsCentreToTheirLength) {
     EXPECT_EQ(flipped.posPoleEdge(), (platform::Point{dpole.maxX(), dpole.maxY()}));
 }
 
+// Each fill of a drawing holds its own outline and nothing of the fills before it, also when units with
+// ledger lines and stems are drawn one after another: the ledger lines, then the stem, then the heads.
+TEST_F(NoteUnitCellTest, EachDrawingFillsItsLedgerLinesAndStemAlone) {
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> levels;
+        std::size_t ledgerLines;
+    };
+    const Case cases[] = {
+        {"above", {9}, 2},
+        {"above and below", {8, -7}, 3},
+        {"inside the staff", {0}, 0},
+    };
+    platform::RecordingGraphicsContext ctx;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Note* note = melo(c.levels);
+            auto view = noteViewOf(note);
+            TOVNoteUnitCell unit(note->firstUnit(), view.get());
+            unit.setPoleHeight(20.0);
+            ASSERT_TRUE(unit.needToDrawPolePath());
+            ctx.clear();
+            unit.drawWithNormalColor(platform::Color::black(), ctx);
+            const auto fills = ctx.callsOfKind(platform::DrawingCall::Kind::FillPath);
+            const std::size_t heads = c.levels.size();
+            ASSERT_EQ(fills.size(), (c.ledgerLines > 0 ? 1u : 0u) + 1u + heads);
+            std::size_t next = 0;
+            if (c.ledgerLines > 0) {
+                EXPECT_EQ(fills[next].path.elementCount(), 5 * c.ledgerLines);
+                ++next;
+            }
+            EXPECT_EQ(fills[next].path, *unit.polePath());
+            for (std::size_t i = 0; i < heads; ++i) {
+                EXPECT_EQ(fills[next + 1 + i].path, *unit.toneCellArray()[i]->tonePath());
+            }
+            bar()->removeNote(note);
+        }
+    }
+}
+
 TEST_F(NoteUnitCellTest, StemsThatAreNotDrawn) {
     Note* r = rest(240);
     auto restView = noteViewOf(r);

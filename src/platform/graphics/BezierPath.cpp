@@ -184,6 +184,11 @@ void BezierPath::relativeCurveTo(Point control1Offset, Point control2Offset, Poi
 
 void BezierPath::appendRect(const Rect& rect) {
     const Rect r = rect.standardized();
+    // Room for the five elements at once, rather than as they come (growing as push_back would, so that
+    // many rectangles appended one by one still cost linear time).
+    if (elements_.capacity() - elements_.size() < 5) {
+        elements_.reserve(std::max(elements_.size() + 5, 2 * elements_.capacity()));
+    }
     moveTo(Point{r.minX(), r.minY()});
     lineTo(Point{r.maxX(), r.minY()});
     lineTo(Point{r.maxX(), r.maxY()});

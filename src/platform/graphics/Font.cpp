@@ -384,6 +384,16 @@ double Font::lineThickness() const {
     return QFontMetricsF(qFont_, &Font::measuringDevice()).lineWidth();
 }
 
+Font::Metrics Font::metrics() const {
+    const QFontMetricsF metrics(qFont_, &Font::measuringDevice());
+    return Metrics{metrics.ascent(),
+                   metrics.descent(),
+                   metrics.ascent() + metrics.descent() + std::max(metrics.leading(), 0.0),
+                   metrics.underlinePos(),
+                   metrics.strikeOutPos(),
+                   metrics.lineWidth()};
+}
+
 double Font::widthOfString(const QString& text) const {
     const QFontMetricsF metrics(qFont_, &Font::measuringDevice());
     double width = 0;

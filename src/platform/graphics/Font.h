@@ -51,6 +51,16 @@ public:
     double underlinePosition() const;
     double strikeoutPosition() const;
     double lineThickness() const;
+    // All of the above at once, from one look at the face's metrics (each value as its function gives it).
+    struct Metrics {
+        double ascender = 0;
+        double descender = 0;
+        double lineHeight = 0;
+        double underlinePosition = 0;
+        double strikeoutPosition = 0;
+        double lineThickness = 0;
+    };
+    Metrics metrics() const;
 
     // The Qt font sized so that one point is one pixel on a 72 dpi device.
     const QFont& qFont() const { return qFont_; }

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -1382,11 +1383,12 @@ public:
         if (line.isValid()) {
             laid.hasLine = true;
             laid.ascent = line.ascent();
-            laid.ascender = run.font.ascender();
-            laid.descender = run.font.descender();
-            laid.lineThickness = run.font.lineThickness();
-            laid.underlinePosition = run.font.underlinePosition();
-            laid.strikeoutPosition = run.font.strikeoutPosition();
+            const Font::Metrics metrics = run.font.metrics();
+            laid.ascender = metrics.ascender;
+            laid.descender = metrics.descender;
+            laid.lineThickness = metrics.lineThickness;
+            laid.underlinePosition = metrics.underlinePosition;
+            laid.strikeoutPosition = metrics.strikeoutPosition;
             const QList<QGlyphRun> glyphRuns = line.glyphRuns();
             for (const QGlyphRun& glyphRun : glyphRuns) {
                 const QList<quint32> glyphs = glyphRun.glyphIndexes();
@@ -1461,8 +1463,9 @@ protected:
             clip.rect = transformedRect(t, *rect);
             clip.edges = Edges(*clip.rect);
         } else {
-            clip.path = t.transformBezierPath(path);
-            clip.path.setWindingRule(path.windingRule());
+            auto placed = std::make_unique<BezierPath>(t.transformBezierPath(path));
+            placed->setWindingRule(path.windingRule());
+            clip.path = std::move(placed);
         }
         clips_.push_back(std::move(clip));
     }
@@ -1474,7 +1477,7 @@ protected:
             return;
         }
         const Rect r = transformedRect(t, rect);
-        clips_.push_back(Clip{nextClipId_++, r, {}, Edges(r)});
+        clips_.push_back(Clip{nextClipId_++, r, nullptr, Edges(r)});
     }
 
     void renderFillPath(const BezierPath& path) override {
@@ -1603,7 +1606,8 @@ private:
     struct Clip {
         int id = 0;
         std::optional<Rect> rect; // in page space; else the path
-        BezierPath path;
+        // Held apart: most clips are rectangles, and a clip is made and dropped for every view drawn.
+        std::shared_ptr<const BezierPath> path;
         Edges edges; // the rectangle's
     };
 
@@ -1660,8 +1664,8 @@ private:
                 appendRect(out_, *clip->rect);
                 out_.append("W n\n");
             } else {
-                appendPathOperators(out_, clip->path, AffineTransform());
-                out_.append(clip->path.windingRule() == WindingRule::EvenOdd ? "W* n\n" : "W n\n");
+                appendPathOperators(out_, *clip->path, AffineTransform());
+                out_.append(clip->path->windingRule() == WindingRule::EvenOdd ? "W* n\n" : "W n\n");
             }
             openClips_.push_back(clip->id);
         }

@@ -8,20 +8,25 @@ namespace {
 
 struct Line {
     std::vector<PlacedTextRun> runs;
+    // The ascender of each run's font, in the order of the runs.
+    std::vector<double> ascenders;
     double width = 0;
     double ascent = 0;
     double descent = 0;
     double leading = 0;
     bool measured = false;
 
-    void include(const Font& font) {
-        const double asc = font.ascender();
-        const double desc = font.descender();
-        const double lead = std::max(font.lineHeight() - asc - desc, 0.0);
+    // Takes the font's line into the line's; answers its ascender.
+    double include(const Font& font) {
+        const Font::Metrics metrics = font.metrics();
+        const double asc = metrics.ascender;
+        const double desc = metrics.descender;
+        const double lead = std::max(metrics.lineHeight - asc - desc, 0.0);
         ascent = measured ? std::max(ascent, asc) : asc;
         descent = measured ? std::max(descent, desc) : desc;
         leading = measured ? std::max(leading, lead) : lead;
         measured = true;
+        return asc;
     }
     double height() const { return ascent + descent + leading; }
 };
@@ -45,7 +50,7 @@ std::vector<Line> breakIntoLines(const std::vector<TextRun>& runs) {
                 TextRun piece = run;
                 piece.text = text.mid(start, i - start);
                 const double width = run.font.widthOfString(piece.text);
-                lines.back().include(run.font);
+                lines.back().ascenders.push_back(lines.back().include(run.font));
                 lines.back().runs.push_back(
                     PlacedTextRun{std::move(piece), Point{lines.back().width, 0}, 0, width});
                 lines.back().width += width;
@@ -77,8 +82,9 @@ std::vector<PlacedTextRun> layoutTextRuns(const std::vector<TextRun>& runs, Poin
     double top = origin.y;
     for (Line& line : breakIntoLines(runs)) {
         const double baseline = top + line.ascent;
-        for (PlacedTextRun& p : line.runs) {
-            p.topLeft = Point{origin.x + p.topLeft.x, baseline - p.run.font.ascender()};
+        for (std::size_t i = 0; i < line.runs.size(); ++i) {
+            PlacedTextRun& p = line.runs[i];
+            p.topLeft = Point{origin.x + p.topLeft.x, baseline - line.ascenders[i]};
             p.baseline = baseline;
             placed.push_back(std::move(p));
         }

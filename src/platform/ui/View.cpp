@@ -270,14 +270,25 @@ const std::vector<std::shared_ptr<View>>& View::subviews() const {
     return subviews_;
 }
 
+namespace {
+
+// The room of the list that compactSubviews gathers the views that left into, kept for the next batch:
+// taking it from the allocator at each batch, as thousands of small views have just been freed, costs more
+// than the gathering. A compaction that runs while another lets its views go takes a list of its own.
+thread_local std::vector<std::shared_ptr<View>> spareListOfLeavers;
+
+} // namespace
+
 void View::compactSubviews() const {
-    if (!holdsLeftSubviews_) {
+    if (leftSubviews_ == 0) {
         return;
     }
-    holdsLeftSubviews_ = false;
     // In place: a copy of a list of thousands would be a large allocation, returned to the system and
-    // faulted in again at every batch.
+    // faulted in again at every batch. The list of those that left is taken at its size at once.
     std::vector<std::shared_ptr<View>> left;
+    left.swap(spareListOfLeavers);
+    left.reserve(std::min<std::size_t>(leftSubviews_, subviews_.size()));
+    leftSubviews_ = 0;
     auto kept = subviews_.begin();
     for (auto it = subviews_.begin(); it != subviews_.end(); ++it) {
         if ((*it)->superview_ == this) {
@@ -296,6 +307,10 @@ void View::compactSubviews() const {
     const_cast<View*>(this)->subviewsDidChange();
     // The views that left are let go last: dropping the last owner of one may run code that reads this
     // list.
+    left.clear();
+    if (left.capacity() > spareListOfLeavers.capacity()) {
+        left.swap(spareListOfLeavers);
+    }
 }
 
 View::BatchedRemoval::BatchedRemoval(View& view) : view_(&view), keep_(view.weak_from_this().lock()) {
@@ -360,7 +375,7 @@ void View::detachFromSuperview() {
             leftEntryIn_->compactSubviews();
         }
         leftEntryIn_ = parent;
-        parent->holdsLeftSubviews_ = true;
+        ++parent->leftSubviews_;
         return;
     }
     // Searched from the top, where the views added last lie, which are the ones most often taken out
@@ -465,6 +480,15 @@ void View::drawRect(const Rect& dirty, GraphicsContext& ctx) {}
 // The dirty rectangle in a subview's space (what convertRectFromView answers for a direct subview, without
 // its walk up the tree).
 Rect View::dirtyInSubview(const View& sub, const Rect& dirty) {
+    if (sub.frameRotation_ == 0) {
+        // Unturned, each axis maps on its own and keeps its order, so the opposite corners are the
+        // smallest and the largest of the four: the same rectangle as the walk below, from two points.
+        const Point low = sub.fromSuperview(Point{dirty.minX(), dirty.minY()});
+        const Point high = sub.fromSuperview(Point{dirty.maxX(), dirty.maxY()});
+        if (low.x <= high.x && low.y <= high.y) {
+            return Rect(low.x, low.y, high.x - low.x, high.y - low.y);
+        }
+    }
     return boundingRectOfPoints({sub.fromSuperview(Point{dirty.minX(), dirty.minY()}),
                                  sub.fromSuperview(Point{dirty.maxX(), dirty.minY()}),
                                  sub.fromSuperview(Point{dirty.maxX(), dirty.maxY()}),
@@ -472,6 +496,29 @@ Rect View::dirtyInSubview(const View& sub, const Rect& dirty) {
 }
 
 bool View::subviewMeetsDirtyRect(const View& subview, const Rect& dirty) const {
+    if (subview.frameRotation_ == 0) {
+        // The test below worked out in place for an unturned subview, term for term so that it answers
+        // the same: the dirty rectangle's opposite corners in the subview's space, and the overlap of
+        // that rectangle and the bounds along each axis, as Rect works out edges and intersections.
+        const double left = std::min(dirty.origin.x, dirty.origin.x + dirty.size.width);
+        const double top = std::min(dirty.origin.y, dirty.origin.y + dirty.size.height);
+        const double right = std::max(dirty.origin.x, dirty.origin.x + dirty.size.width);
+        const double bottom = std::max(dirty.origin.y, dirty.origin.y + dirty.size.height);
+        const Point low = subview.fromSuperview(Point{left, top});
+        const Point high = subview.fromSuperview(Point{right, bottom});
+        const double ox = subview.boundsOrigin_.x;
+        const double oy = subview.boundsOrigin_.y;
+        const double ex = ox + subview.frame_.size.width / subview.scale_.width;
+        const double ey = oy + subview.frame_.size.height / subview.scale_.height;
+        if (low.x <= high.x && low.y <= high.y && std::isfinite(low.x) && std::isfinite(low.y) &&
+            std::isfinite(high.x) && std::isfinite(high.y) && std::isfinite(ex) && std::isfinite(ey)) {
+            const double x0 = std::max(low.x, std::min(ox, ex));
+            const double y0 = std::max(low.y, std::min(oy, ey));
+            const double x1 = std::min(low.x + (high.x - low.x), std::max(ox, ex));
+            const double y1 = std::min(low.y + (high.y - low.y), std::max(oy, ey));
+            return x1 > x0 && y1 > y0;
+        }
+    }
     return dirtyInSubview(subview, dirty).intersects(subview.bounds());
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/Event.h"
 #include "platform/ui/Responder.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -260,7 +261,8 @@ private:
     // Mutable: reading the list first drops what left during a batched removal.
     mutable std::vector<std::shared_ptr<View>> subviews_;
     int batchedRemovals_ = 0;
-    mutable bool holdsLeftSubviews_ = false;
+    // How many entries of the list are of views that left during a batched removal (0: none).
+    mutable std::uint32_t leftSubviews_ = 0;
     // The view whose list still holds an entry for this one, which left it during a batched removal (at
     // most one: leaving another batch first drops the entry in the earlier one). Adding this view back
     // there drops the entries first; adding any other view does not have to.

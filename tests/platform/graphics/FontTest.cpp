@@ -6,6 +6,8 @@
 #include <QFontInfo>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
+#include <vector>
 
 using platform::Font;
 using platform::Point;
@@ -109,6 +111,27 @@ TEST(FontMetrics, TextGrowsWithLengthAndSize) {
     EXPECT_EQ(small.sizeOfString(""), (Size{0, 0}));
 }
 
+// The metrics taken at once are each the one its own function gives, for faces and sizes whose values differ.
+TEST(FontMetrics, TakenAtOnceTheyAreTheOnesTakenOneByOne) {
+    std::vector<Font> fonts = {Font::userFont(7), Font::userFont(12), Font::userFont(31)};
+    if (std::optional<Font> bold = Font::named("DejaVuSans-Bold", 15)) {
+        fonts.push_back(*bold);
+    }
+    for (const Font& font : fonts) {
+        SCOPED_TRACE(font.fontName().toStdString() + " " + std::to_string(font.pointSize()));
+        const Font::Metrics m = font.metrics();
+        EXPECT_EQ(m.ascender, font.ascender());
+        EXPECT_EQ(m.descender, font.descender());
+        EXPECT_EQ(m.lineHeight, font.lineHeight());
+        EXPECT_EQ(m.underlinePosition, font.underlinePosition());
+        EXPECT_EQ(m.strikeoutPosition, font.strikeoutPosition());
+        EXPECT_EQ(m.lineThickness, font.lineThickness());
+        // Distinct values, so that one taken for another would show.
+        EXPECT_NE(m.ascender, m.descender);
+        EXPECT_NE(m.underlinePosition, m.strikeoutPosition);
+    }
+}
+
 TEST(FontMetrics, RunsShareABaselineAndBreakIntoLines) {
     const Font small = Font::userFont(10);
     const Font large = Font::userFont(20);
@@ -123,6 +146,9 @@ TEST(FontMetrics, RunsShareABaselineAndBreakIntoLines) {
     EXPECT_EQ(placed[0].baseline, placed[1].baseline);
     EXPECT_DOUBLE_EQ(placed[1].topLeft.y, 7); // the taller run sets the top of the line
     EXPECT_DOUBLE_EQ(placed[0].baseline, 7 + large.ascender());
+    // The smaller run's box hangs from the shared baseline by its own font's ascender.
+    EXPECT_DOUBLE_EQ(placed[0].topLeft.y, placed[0].baseline - small.ascender());
+    EXPECT_GT(placed[0].topLeft.y, placed[1].topLeft.y);
     EXPECT_EQ(placed[2].run.text, "Ef");
     EXPECT_EQ(placed[2].topLeft.x, 5);
     EXPECT_DOUBLE_EQ(placed[2].topLeft.y, 7 + large.lineHeight());

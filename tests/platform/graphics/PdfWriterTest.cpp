@@ -590,6 +590,47 @@ TEST(PdfWriter, WritesAClipOnlyForADrawingThatCrossesItsEdges) {
     }
 }
 
+// A clip to a path is written as the path under its winding rule, for the drawings it holds until the state
+// it was made in is restored.
+TEST(PdfWriter, WritesAClipToAPathUnderItsWindingRuleUntilItsStateIsRestored) {
+    struct Case {
+        const char* name;
+        platform::WindingRule rule;
+        const char* clipOperator;
+    };
+    const std::vector<Case> cases{
+        {"nonzero", platform::WindingRule::NonZero, "W n\n"},
+        {"even-odd", platform::WindingRule::EvenOdd, "W* n\n"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const auto page = [&](GraphicsContext& ctx) {
+            BezierPath triangle;
+            triangle.moveTo(Point{10, 10});
+            triangle.lineTo(Point{30, 10});
+            triangle.lineTo(Point{20, 30});
+            triangle.closePath();
+            triangle.setWindingRule(c.rule);
+            ctx.saveGraphicsState();
+            ctx.clipToPath(triangle);
+            ctx.fillRect(Rect(5, 5, 30, 30));
+            ctx.restoreGraphicsState();
+            ctx.fillRect(Rect(40, 40, 5, 5));
+        };
+        const PdfFile pdf = readPdf(writePdf(dir, "clip.pdf", Size{50, 50}, {page}));
+        const std::vector<QByteArray> contents = pdf.pageContents();
+        ASSERT_EQ(contents.size(), 1u) << c.name;
+        const QByteArray& content = contents[0];
+        const QByteArray clipped =
+            QByteArray("q\n10 10 m\n30 10 l\n20 30 l\nh\n") + c.clipOperator + "5 5 30 30 re\nf\nQ\n";
+        EXPECT_TRUE(content.contains(clipped)) << c.name << ": " << content.toStdString();
+        // The fill after the restore is outside the clip's group.
+        EXPECT_GT(content.indexOf("40 40 5 5 re\nf\n"), content.indexOf(clipped)) << c.name;
+        EXPECT_EQ(content.count("W"), 1) << c.name;
+    }
+}
+
 // Only a closed path tracing the four sides of an axis-aligned rectangle is written as a rectangle.
 TEST(PdfWriter, WritesAsARectangleOnlyAPathThatTracesOne) {
     struct Case {
