@@ -399,9 +399,10 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
             }
         }
         std::vector<const Line*> objectLines;
-        const auto addLinesOf = [this, &objectLines](const auto& objects) {
+        // A count only: an object the undo took out may count its line.
+        const auto addLinesOf = [&objectLines](const auto& objects) {
             for (Symbol* object : objects) {
-                Bar* bar = isInDocument(object) ? object->bar() : nullptr;
+                Bar* bar = object->isDeleted() ? nullptr : object->bar();
                 Line* line = bar != nullptr ? bar->line() : nullptr;
                 if (line != nullptr && line->upper() != nullptr) {
                     line = line->upper();
@@ -450,10 +451,8 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
     };
     const auto refreshEach = [this, &barViews, &waitsWithItsLine](const auto& objects) {
         for (Symbol* object : objects) {
-            if (!isInDocument(object)) {
-                continue;
-            }
-            if (waitsWithItsLine(object->bar())) {
+            // The line's rebuild makes the views of its objects: they are not looked at one by one.
+            if (object->isDeleted() || waitsWithItsLine(object->bar()) || !isInDocument(object)) {
                 continue;
             }
             Bar* bar = barViews.empty() ? nullptr : object->bar();
