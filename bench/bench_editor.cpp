@@ -24,10 +24,14 @@
 // BM_Edit* make one edit the way its command does it (the views updated by the command itself), then undo
 // and redo it through the undo manager (the views rebuilt by the undo refresh buffer). Their counters give
 // each part on its own, per iteration: edit_ms, undo_ms, redo_ms; an untimed undo after the redo brings the
-// song back for the next iteration. The times are the CPU time of the benchmark's thread. The edits: a
-// chord written at the cursor of the middle bar; a 6/8 dropped into the middle bar, once with a 4/4 in the
-// bar behind it (one bar changes its metre) and once without (the metre of every bar behind it changes);
-// one empty bar inserted behind the middle bar; the middle bar deleted.
+// song back for the next iteration. Where an edit changes many lines, the editor rebuilds at once only the
+// lines in sight and leaves the others to the turns of the main loop that follow: each step is followed by
+// those turns, and rest_ms is what they took in all, per iteration (also for the bar-range edits and the
+// transposition, whose edit_ms and undo_ms are the action with its alert answered, and the undo). The times
+// are the CPU time of the benchmark's thread. The edits: a chord written at the cursor of the middle bar; a
+// 6/8 dropped into the middle bar, once with a 4/4 in the bar behind it (one bar changes its metre) and once
+// without (the metre of every bar behind it changes); one empty bar inserted behind the middle bar; the
+// middle bar deleted.
 //
 // BM_TransposeSongAndUndoThroughMenu is the whole song transposed by +2 as the Transpose menu does it: the
 // "+2" item validated and its action sent along the document window's responder chain, the alert
@@ -158,6 +162,28 @@ struct Window {
     TOVEditorViewController controller;
 };
 
+// Whether the editor has lines waiting for their rebuild, or views of lines to let go (older trees have
+// none).
+template <typename View>
+bool hasWaitingLines(const View& view) {
+    if constexpr (requires { view.hasWorkForLaterTurns(); }) {
+        return view.hasWorkForLaterTurns();
+    } else {
+        return false;
+    }
+}
+
+// Runs the turns of the main loop that build what the editor left for later, until none is left; the
+// thread's CPU time they took.
+double runLaterTurns(TOVEditorView& view) {
+    ThreadTimer timer;
+    timer.start();
+    while (hasWaitingLines(view)) {
+        QCoreApplication::processEvents();
+    }
+    return timer.nsecsElapsed();
+}
+
 void reportRebuilds(benchmark::State& state, const TOVEditorViewController& controller) {
     const auto& counts = controller.rebuildCounts();
     const auto perUndo = [&](std::uint64_t count) {
@@ -228,8 +254,13 @@ void BM_TransposeSongAndUndoThroughMenu(benchmark::State& state) {
     Chord* chord = song.bars.front()->chordArray().front();
     const int root = chord->chordElems().elemStep1;
     bool transposed = true;
+    double editNs = 0;
+    double undoNs = 0;
+    double restNs = 0;
+    ThreadTimer timer;
     editor.resetRebuildCounts();
     for (auto _ : state) {
+        timer.start();
         undo.beginUndoGrouping();
         if (!application.validateMenuItem(*up, window.window()) ||
             !application.sendAction(up->action(), up, window.window())) {
@@ -239,14 +270,23 @@ void BM_TransposeSongAndUndoThroughMenu(benchmark::State& state) {
         // The alert is answered once the action has returned.
         QCoreApplication::processEvents();
         undo.endUndoGrouping();
+        editNs += timer.nsecsElapsed();
+        restNs += runLaterTurns(*editor.editorView());
         transposed = transposed && chord->chordElems().elemStep1 != root;
+        timer.start();
         undo.undo();
+        undoNs += timer.nsecsElapsed();
         QCoreApplication::processEvents();
+        restNs += runLaterTurns(*editor.editorView());
     }
     platform::Alert::setAnswerHook({});
     if (!transposed || chord->chordElems().elemStep1 != root) {
         state.SkipWithError("the song was not transposed and undone");
     }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["edit_ms"] = benchmark::Counter(editNs / 1e6 / iterations);
+    state.counters["undo_ms"] = benchmark::Counter(undoNs / 1e6 / iterations);
+    state.counters["rest_ms"] = benchmark::Counter(restNs / 1e6 / iterations);
     reportRebuilds(state, editor);
     editor.registerUndoObservation(nullptr);
 }
@@ -261,7 +301,9 @@ void timeEditUndoRedo(benchmark::State& state, Window& window, const std::functi
     double editNs = 0;
     double undoNs = 0;
     double redoNs = 0;
+    double restNs = 0;
     ThreadTimer timer;
+    TOVEditorView& view = *editor.editorView();
     editor.resetRebuildCounts();
     for (auto _ : state) {
         if (beforeEach) {
@@ -274,14 +316,18 @@ void timeEditUndoRedo(benchmark::State& state, Window& window, const std::functi
         edit();
         undo.endUndoGrouping();
         editNs += timer.nsecsElapsed();
+        restNs += runLaterTurns(view);
         timer.start();
         undo.undo();
         undoNs += timer.nsecsElapsed();
+        restNs += runLaterTurns(view);
         timer.start();
         undo.redo();
         redoNs += timer.nsecsElapsed();
+        restNs += runLaterTurns(view);
         state.PauseTiming();
         undo.undo();
+        runLaterTurns(view);
         state.ResumeTiming();
     }
     if (window.song.document->maxBarNumber() != bars) {
@@ -291,6 +337,7 @@ void timeEditUndoRedo(benchmark::State& state, Window& window, const std::functi
     state.counters["edit_ms"] = benchmark::Counter(editNs / 1e6 / iterations);
     state.counters["undo_ms"] = benchmark::Counter(undoNs / 1e6 / iterations);
     state.counters["redo_ms"] = benchmark::Counter(redoNs / 1e6 / iterations);
+    state.counters["rest_ms"] = benchmark::Counter(restNs / 1e6 / iterations);
     reportRebuilds(state, editor);
 }
 

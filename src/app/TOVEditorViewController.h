@@ -494,6 +494,10 @@ private:
     // Every bar view of the editor in reading order: pages, their lines (a lower line after its upper
     // line), their bars.
     void forEachBarView(const std::function<void(TOVEditorBarView&)>& visit) const;
+    // Visits every bar view as forEachBarView does and rebuilds it after the visit; when the song has more
+    // lines than one refresh rebuilds at once, the lines out of sight are visited and then wait for their
+    // rebuild instead (see TOVEditorView).
+    void rebuildEachBarViewAfter(const std::function<void(TOVEditorBarView&)>& visit);
 
     // Note input
     // The run-on input of one unit kind; the single-note maker of that kind is given the bar, position

@@ -368,24 +368,57 @@ void TOVEditorViewController::forEachBarView(const std::function<void(TOVEditorB
     }
 }
 
+void TOVEditorViewController::rebuildEachBarViewAfter(const std::function<void(TOVEditorBarView&)>& visit) {
+    // Every bar is visited: the lines still waiting from an earlier edit are built first.
+    const auto pageViews = editorView_->pageViewArray();
+    const TOVEditorView::WaitingLinesHold hold(*editorView_);
+    std::size_t lineCount = 0;
+    for (const auto& pageView : pageViews) {
+        for (const auto& lineView : pageView->lineViewArray()) {
+            if (!lineView->isLowerPart() && !lineView->barViewArray().empty()) {
+                ++lineCount;
+            }
+        }
+    }
+    const bool defers = lineCount > TOVEditorView::kLinesRebuiltAtOnce;
+    const platform::Rect keptCurrent = defers ? editorView_->areaKeptCurrent() : platform::Rect();
+    // The lines out of sight give up their views once every bar is visited: both staves of a double line
+    // are visited before they go together.
+    std::vector<std::shared_ptr<TOVEditorLineView>> toWait;
+    for (const auto& pageView : pageViews) {
+        const auto lineViews = pageView->lineViewArray();
+        for (const auto& lineView : lineViews) {
+            const bool waits = defers && !lineView->barViewArray().empty() &&
+                               !editorView_->rebuildsLineViewAtOnce(*lineView, keptCurrent);
+            if (waits) {
+                toWait.push_back(lineView);
+            }
+            const auto barViews = lineView->barViewArray();
+            for (const auto& barView : barViews) {
+                if (barView->bar() == nullptr) {
+                    continue;
+                }
+                visit(*barView);
+                if (!waits) {
+                    barView->recreateAllSubViews();
+                }
+            }
+        }
+    }
+    for (const auto& lineView : toWait) {
+        editorView_->letLineViewWait(lineView.get());
+    }
+    editorView_->retireLeftViews();
+}
+
 void TOVEditorViewController::performTransposeOctaveUp() {
     const platform::View::BatchedRemoval batch(*editorView_);
-    forEachBarView([](TOVEditorBarView& barView) {
-        if (Bar* bar = barView.bar()) {
-            bar->doTransposeOctaveUp();
-            barView.recreateAllSubViews();
-        }
-    });
+    rebuildEachBarViewAfter([](TOVEditorBarView& barView) { barView.bar()->doTransposeOctaveUp(); });
 }
 
 void TOVEditorViewController::performTransposeOctaveDown() {
     const platform::View::BatchedRemoval batch(*editorView_);
-    forEachBarView([](TOVEditorBarView& barView) {
-        if (Bar* bar = barView.bar()) {
-            bar->doTransposeOctaveDown();
-            barView.recreateAllSubViews();
-        }
-    });
+    rebuildEachBarViewAfter([](TOVEditorBarView& barView) { barView.bar()->doTransposeOctaveDown(); });
 }
 
 void TOVEditorViewController::performTransposeOperation(std::int64_t width) {
@@ -416,13 +449,10 @@ void TOVEditorViewController::performTransposeOperation(std::int64_t width) {
     // Every bar view is rebuilt: the object views of the song leave the editor view, which holds them all,
     // in one pass once all are rebuilt, not one search of its list each.
     const platform::View::BatchedRemoval batch(*editorView_);
-    forEachBarView([](TOVEditorBarView& barView) {
-        if (Bar* bar = barView.bar()) {
-            bar->didFinishTranspose();
-            for (const auto& noteView : barView.noteViewArray()) {
-                noteView->resetAccidentalPosition();
-            }
-            barView.recreateAllSubViews();
+    rebuildEachBarViewAfter([](TOVEditorBarView& barView) {
+        barView.bar()->didFinishTranspose();
+        for (const auto& noteView : barView.noteViewArray()) {
+            noteView->resetAccidentalPosition();
         }
     });
 }

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -203,6 +204,9 @@ bool TOVEditorViewController::isInDocument(const TOVManagedObject* object) const
 }
 
 void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataController& buffer) {
+    // The walks and lookups below take the tree as it stands: lines waiting for their rebuild stay waiting
+    // (they are built from the song as it then stands).
+    const TOVEditorView::WaitingLinesHold hold(*editorView_);
     if (buffer.clefStatesRefresh()) {
         updateBarsInheritedStates();
     }
@@ -296,6 +300,35 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
         }
     }
 
+    // Many lines to rebuild: those out of sight wait (see TOVEditorView), the others are rebuilt now. A line
+    // already waiting is rebuilt only once it comes into sight.
+    std::size_t linesToRebuild = 0;
+    {
+        std::vector<const Line*> counted(lines.begin(), lines.end());
+        for (Bar* bar : bars) {
+            Line* line = isInDocument(bar) ? bar->line() : nullptr;
+            if (line != nullptr && line->upper() != nullptr) {
+                line = line->upper();
+            }
+            if (line != nullptr && std::find(counted.begin(), counted.end(), line) == counted.end()) {
+                counted.push_back(line);
+            }
+        }
+        linesToRebuild = counted.size();
+    }
+    const bool defers = linesToRebuild > TOVEditorView::kLinesRebuiltAtOnce;
+    const Rect keptCurrent =
+        defers || editorView_->hasWaitingLines() ? editorView_->areaKeptCurrent() : Rect();
+    // Whether the line view waits rather than being rebuilt now; it is then let wait.
+    const auto waits = [this, defers, &keptCurrent](TOVEditorLineView& lineView) {
+        if ((!defers && !lineView.waitsForRebuild()) ||
+            editorView_->rebuildsLineViewAtOnce(lineView, keptCurrent)) {
+            return false;
+        }
+        editorView_->letLineViewWait(&lineView);
+        return true;
+    };
+
     // The object views of the rebuilt lines and bars leave the editor view, which holds those of the whole
     // song, in one pass once all are rebuilt (a single bar's few are as quickly found one by one).
     std::optional<platform::View::BatchedRemoval> batch;
@@ -303,25 +336,37 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
         batch.emplace(*editorView_);
         fitsFrameAfterRebuilds_ = true;
     }
+    // The bars of the lines handled leave the list of bars in one pass.
+    std::unordered_set<const Bar*> barsOfLines;
     for (Line* line : lines) {
         if (!isInDocument(line)) {
             continue;
         }
-        if (TOVEditorLineView* lineView = lineViewFromLine(line)) {
+        if (TOVEditorLineView* lineView = lineViewFromLine(line); lineView != nullptr && !waits(*lineView)) {
             lineView->recreateAllSubViews();
             ++rebuildCounts_.lineViews;
             rebuildCounts_.barViews += lineView->barViewArray().size();
             rebuildCounts_.rebuiltObjects.push_back(line);
         }
         for (Bar* bar : line->bars()) {
-            eraseAll(bars, bar);
+            barsOfLines.insert(bar);
         }
+    }
+    if (!barsOfLines.empty()) {
+        std::erase_if(bars, [&barsOfLines](const Bar* bar) { return barsOfLines.contains(bar); });
     }
     for (Bar* bar : bars) {
         if (!isInDocument(bar)) {
             continue;
         }
+        // A bar of a waiting line has no view.
         if (TOVEditorBarView* barView = barViewFromBar(bar)) {
+            if (defers) {
+                if (auto* lineView = dynamic_cast<TOVEditorLineView*>(barView->superview());
+                    lineView != nullptr && waits(*lineView)) {
+                    continue;
+                }
+            }
             barView->recreateAllSubViews();
             ++rebuildCounts_.barViews;
             rebuildCounts_.rebuiltObjects.push_back(bar);
@@ -340,18 +385,74 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
     // Many objects (every chord and note of a song transposed) find the views of their bars in one walk of
     // the tree, not in one walk each. A view found there that no longer shows its bar is not used.
     std::unordered_map<const Bar*, std::shared_ptr<TOVEditorBarView>> barViews;
+    // With them, the view of each line; the objects of a waiting line have no views to refresh. Objects
+    // spread over many lines (a transposition undone) let the lines out of sight wait.
+    std::unordered_map<const Line*, TOVEditorLineView*> lineViews;
+    bool objectsDefer = false;
     if (objectCount > 1) {
         for (const auto& pageView : editorView_->pageViewArray()) {
             for (const auto& lineView : pageView->lineViewArray()) {
+                lineViews.emplace(lineView->line(), lineView.get());
                 for (const auto& barView : lineView->barViewArray()) {
                     barViews.emplace(barView->bar(), barView);
                 }
             }
         }
+        std::vector<const Line*> objectLines;
+        // A count only: an object the undo took out may count its line.
+        const auto addLinesOf = [&objectLines](const auto& objects) {
+            for (Symbol* object : objects) {
+                Bar* bar = object->isDeleted() ? nullptr : object->bar();
+                Line* line = bar != nullptr ? bar->line() : nullptr;
+                if (line != nullptr && line->upper() != nullptr) {
+                    line = line->upper();
+                }
+                if (line != nullptr && (objectLines.empty() || objectLines.back() != line) &&
+                    std::find(objectLines.begin(), objectLines.end(), line) == objectLines.end()) {
+                    objectLines.push_back(line);
+                }
+            }
+        };
+        addLinesOf(buffer.symbolsRefresh());
+        addLinesOf(buffer.chordsRefresh());
+        addLinesOf(buffer.notesRefresh());
+        objectsDefer = objectLines.size() > TOVEditorView::kLinesRebuiltAtOnce;
     }
-    const auto refreshEach = [this, &barViews](const auto& objects) {
+    const Rect objectsKeptCurrent =
+        objectsDefer || editorView_->hasWaitingLines() ? editorView_->areaKeptCurrent() : Rect();
+    std::unordered_map<const TOVEditorLineView*, bool> lineWaits;
+    // Whether the object's view is left to the rebuild of its waiting line.
+    const auto waitsWithItsLine = [this, &lineViews, &lineWaits, objectsDefer,
+                                   &objectsKeptCurrent](Bar* bar) {
+        if (lineViews.empty() || bar == nullptr) {
+            return false;
+        }
+        const auto found = lineViews.find(bar->line());
+        if (found == lineViews.end()) {
+            return false;
+        }
+        TOVEditorLineView* lineView = found->second;
+        if (lineView->waitsForRebuild()) {
+            return true;
+        }
+        if (!objectsDefer) {
+            return false;
+        }
+        const auto known = lineWaits.find(lineView);
+        if (known != lineWaits.end()) {
+            return known->second;
+        }
+        const bool wait = !editorView_->rebuildsLineViewAtOnce(*lineView, objectsKeptCurrent);
+        if (wait) {
+            editorView_->letLineViewWait(lineView);
+        }
+        lineWaits.emplace(lineView, wait);
+        return wait;
+    };
+    const auto refreshEach = [this, &barViews, &waitsWithItsLine](const auto& objects) {
         for (Symbol* object : objects) {
-            if (!isInDocument(object)) {
+            // The line's rebuild makes the views of its objects: they are not looked at one by one.
+            if (object->isDeleted() || waitsWithItsLine(object->bar()) || !isInDocument(object)) {
                 continue;
             }
             Bar* bar = barViews.empty() ? nullptr : object->bar();
@@ -376,12 +477,16 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
         refreshEach(buffer.chordsRefresh());
         refreshEach(buffer.notesRefresh());
     }
+    // The object views of the lines let wait leave the editor view in one pass.
+    editorView_->retireLeftViews();
     if (fitsFrameAfterRebuilds_) {
         fitsFrameAfterRebuilds_ = false;
         adjustViewFrame();
     }
-    // A rebuilt line or page has new bar views: the bar selected before is selected again in its new view.
+    // A rebuilt line or page has new bar views: the bar selected before is selected again in its new view,
+    // its line built now if it waits.
     if (TOVEditorBarView* old = editorView_->selectedBar(); old != nullptr && old->superview() == nullptr) {
+        editorView_->buildWaitingLineHoldingBar(selected);
         editorView_->selectBar(selected);
     }
     editorView_->setNeedsDisplay();

@@ -38,7 +38,37 @@ void TOVEditorLineView::setLine(Line* line) {
     recreateAllBarViews();
 }
 
+void TOVEditorLineView::setLineToBuildLater(Line* line) {
+    line_ = line;
+    waitsForRebuild_ = true;
+}
+
+std::vector<std::shared_ptr<platform::View>> TOVEditorLineView::releaseSubviewsToWait() {
+    std::vector<std::shared_ptr<platform::View>> released;
+    released.reserve(barViewArray_.size() + barLineViewArray_.size() + 1);
+    for (const auto& view : barViewArray_) {
+        // Out of the line only: the bar view keeps its object views for the editor view to retire.
+        view->TOVLayoutView::removeFromSuperview();
+        released.push_back(view);
+    }
+    barViewArray_.clear();
+    for (const auto& view : barLineViewArray_) {
+        view->removeFromSuperview();
+        released.push_back(view);
+    }
+    barLineViewArray_.clear();
+    if (multiLineBraceView_) {
+        multiLineBraceView_->removeFromSuperview();
+        released.push_back(multiLineBraceView_);
+        multiLineBraceView_ = nullptr;
+    }
+    barLayouts_.clear();
+    waitsForRebuild_ = true;
+    return released;
+}
+
 void TOVEditorLineView::recreateAllBarViews() {
+    waitsForRebuild_ = false;
     if (delegate() != nullptr) {
         delegate()->layoutViewWillUpdateSubviews(this);
     }
@@ -101,7 +131,7 @@ void TOVEditorLineView::rememberLayout() {
 }
 
 bool TOVEditorLineView::showsItsLineAsItStandsAtHeight(double height) const {
-    if (line_ == nullptr || line_->isDeleted() || frame().height() != height ||
+    if (waitsForRebuild_ || line_ == nullptr || line_->isDeleted() || frame().height() != height ||
         line_->lower() != lowerOfLayout_ || line_->firstBarLineType() != firstBarLineTypeOfLayout_) {
         return false;
     }
@@ -513,6 +543,17 @@ TOVEditorLineView* TOVEditorLineView::previousLineView() const {
 }
 
 TOVEditorLineView* TOVEditorLineView::neighbourLineView(bool next) const {
+    TOVEditorLineView* neighbour = neighbourLineViewAsItStands(next);
+    // Who steps from line to line outside a refresh meets the neighbour as it now stands.
+    if (neighbour != nullptr && neighbour->waitsForRebuild()) {
+        if (TOVEditorView* editor = hostEditorView(); editor != nullptr && !editor->holdsWaitingLines()) {
+            editor->buildWaitingLineView(neighbour);
+        }
+    }
+    return neighbour;
+}
+
+TOVEditorLineView* TOVEditorLineView::neighbourLineViewAsItStands(bool next) const {
     if (delegate() == nullptr) {
         return nullptr;
     }

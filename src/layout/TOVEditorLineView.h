@@ -76,6 +76,13 @@ public:
     // at the widths a new view would give them, each with the clef, key, metre and barline it was built
     // with, the song's first bar where it was, and the same first barline and lower line.
     bool showsItsLineAsItStandsAtHeight(double height) const;
+    // A line view that waits for its rebuild has no bar views, barlines nor brace: see TOVEditorView.
+    bool waitsForRebuild() const { return waitsForRebuild_; }
+    // Takes the bar views, barlines and brace out of the tree and waits (this staff only). They are handed
+    // over as they stand, not taken down: the editor view retires them with the object views of the bars.
+    std::vector<std::shared_ptr<platform::View>> releaseSubviewsToWait();
+    // Stores the line without building its bar views: the view waits.
+    void setLineToBuildLater(Line* line);
 
     void drawRect(const platform::Rect& dirty, platform::GraphicsContext& ctx) override;
 
@@ -122,7 +129,9 @@ public:
 
 private:
     TOVEditorLineView* neighbourLineView(bool next) const;
+    TOVEditorLineView* neighbourLineViewAsItStands(bool next) const;
     bool buildingBarViews_ = false;
+    bool waitsForRebuild_ = false;
     // The editor view and page view that hold this line: the controller's answers, or without a controller
     // (a view tree drawn on its own) the enclosing views.
     TOVEditorView* hostEditorView() const;

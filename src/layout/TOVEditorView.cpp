@@ -27,8 +27,11 @@
 #include "platform/ui/Event.h"
 #include "platform/ui/ViewHost.h"
 
+#include <QScrollArea>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
@@ -76,6 +79,35 @@ private:
     std::vector<std::pair<const std::type_info*, bool>> classes_;
 };
 
+// Building a bar's views stores in the song what only the views know (the bar's laid-out size, the sizes of
+// accidentals and articulations). Out of an edit, undo or redo (views built in a later turn of the main
+// loop), these writes complete what the build that was left for later would have written then, not an edit
+// of the user's: they stay off the undo stack. Within one, they go with it as any rebuild's do.
+class WritesOfLaterBuilds {
+public:
+    explicit WritesOfLaterBuilds(Document* document) {
+        platform::ManagedObjectContext* context =
+            document != nullptr ? document->managedObjectContext() : nullptr;
+        platform::UndoManager* undo = context != nullptr ? &context->undoManager() : nullptr;
+        if (undo != nullptr && undo->groupingLevel() == 0 && !undo->isUndoing() && !undo->isRedoing()) {
+            undo_ = undo;
+            undo_->disableUndoRegistration();
+        }
+    }
+    ~WritesOfLaterBuilds() {
+        if (undo_ != nullptr) {
+            undo_->enableUndoRegistration();
+        }
+    }
+    WritesOfLaterBuilds(const WritesOfLaterBuilds&) = delete;
+    WritesOfLaterBuilds& operator=(const WritesOfLaterBuilds&) = delete;
+
+private:
+    platform::UndoManager* undo_ = nullptr;
+};
+
+Rect areaOfLine(const TOVEditorView& editor, const TOVEditorLineView* upper, bool doubleLine);
+
 } // namespace
 
 TOVEditorView::TOVEditorView(const Rect& frame, TOVLayoutController* delegate)
@@ -85,6 +117,10 @@ TOVEditorView::TOVEditorView(const Rect& frame, TOVLayoutController* delegate)
 
 TOVEditorView::~TOVEditorView() {
     stopObservingDocument();
+    // Let go while this view still stands.
+    retiringBarViews_.clear();
+    retiringViews_.clear();
+    retiredViews_.clear();
 }
 
 // --- Binding and building ---
@@ -208,6 +244,7 @@ TOVEditorView::PageViewsUpdate TOVEditorView::updatePageViews() {
     }
     // Pages still waiting are built first: from here on every page of the tree has its line views.
     buildWaitingPageViews();
+    retireLeftViews();
     if (delegate() != nullptr) {
         delegate()->layoutViewWillUpdateSubviews(this);
     }
@@ -266,9 +303,11 @@ TOVEditorView::PageViewsUpdate TOVEditorView::updatePageViews() {
         }
         // The height of a slot depends only on the page's count of slots.
         const double height = plan.view->lineHeight();
+        // A line view waiting for its rebuild shows nothing yet: it keeps its line wherever the line went.
         const auto keeps = [&held, height](const Line* line) {
             const auto found = held.find(line);
-            return found != held.end() && found->second.view->showsItsLineAsItStandsAtHeight(height);
+            return found != held.end() && (found->second.view->waitsForRebuild() ||
+                                           found->second.view->showsItsLineAsItStandsAtHeight(height));
         };
         double y = TOVEditorPageView::kMarginY;
         for (Line* line : page->lineArray()) {
@@ -320,7 +359,11 @@ TOVEditorView::PageViewsUpdate TOVEditorView::updatePageViews() {
         TOVEditorPageView::LineViewArray lineViews;
         for (Slot& slot : plan.lineSlots) {
             std::shared_ptr<TOVEditorLineView> lineView = std::move(slot.kept);
-            if (lineView) {
+            if (lineView && lineView->waitsForRebuild()) {
+                // Nothing of it to move: its bars are laid out when it is built, at the slot's height.
+                pageView.addSubview(lineView);
+                lineView->setFrame(Rect(0, slot.y, width, height));
+            } else if (lineView) {
                 pageView.addSubview(lineView);
                 lineView->setFrameOrigin(Point{0, slot.y});
                 const Point delta{pageOrigin.x - slot.was.x, pageOrigin.y + slot.y - slot.was.y};
@@ -376,8 +419,29 @@ TOVEditorView::PageViewsUpdate TOVEditorView::updatePageViews() {
         }
     }
 
-    // The new line views are built in the song's order, each finding the bars around it in place.
+    // The new line views are built in the song's order, each finding the bars around it in place. Many of
+    // them: those out of sight wait (both staves of a double line alike, as the upper one decides).
+    const bool manyLines = toBuild.size() > kLinesRebuiltAtOnce;
+    const Rect keptCurrent = manyLines ? areaKeptCurrent() : Rect();
     for (const auto& [lineView, line] : toBuild) {
+        if (manyLines) {
+            Line* upperLine = line->upper() != nullptr ? line->upper() : line;
+            const auto upperView =
+                std::find_if(toBuild.begin(), toBuild.end(),
+                             [upperLine](const auto& each) { return each.second == upperLine; });
+            const bool waits =
+                upperView != toBuild.end() &&
+                (upperView->first == lineView
+                     ? !areaOfLine(*this, lineView.get(), line->lower() != nullptr).intersects(keptCurrent)
+                     : upperView->first->waitsForRebuild());
+            if (waits) {
+                lineView->setLineToBuildLater(line);
+                if (line->upper() == nullptr) {
+                    waitingLines_.push_back(lineView);
+                }
+                continue;
+            }
+        }
         lineView->setLine(line);
         if (line->lower() != nullptr) {
             lineView->createBraceView();
@@ -385,6 +449,9 @@ TOVEditorView::PageViewsUpdate TOVEditorView::updatePageViews() {
             lineView->removeBraceView();
         }
         update.lineViewsBuilt.push_back(lineView.get());
+    }
+    if (manyLines && !waitingLines_.empty()) {
+        scheduleWaitingLines();
     }
     // A new page view was added on top of the object views: it goes below them all, the others keeping their
     // order (what restackSubviews gives, without the type of each of thousands of views asked again).
@@ -443,19 +510,9 @@ void TOVEditorView::buildWaitingPageViews() const {
 }
 
 void TOVEditorView::buildSomeWaitingPages(std::size_t count) {
-    // Building a bar's views stores in the song what only the views know (the bar's laid-out size, the
-    // sizes of accidentals and articulations): for a song just read, that completes it as the build of the
-    // first pages does while the song opens, whose writes opening drops from the undo stack. Out of an edit,
-    // undo, or redo these writes are the rest of that opening, not an edit of the user's; within one, they
-    // go with it as the rebuild of a page built long ago would.
-    platform::ManagedObjectContext* context =
-        docData_ != nullptr ? docData_->managedObjectContext() : nullptr;
-    platform::UndoManager* undo = context != nullptr ? &context->undoManager() : nullptr;
-    const bool completesOpening =
-        undo != nullptr && undo->groupingLevel() == 0 && !undo->isUndoing() && !undo->isRedoing();
-    if (completesOpening) {
-        undo->disableUndoRegistration();
-    }
+    // For a song just read, the writes of the views complete it as the build of the first pages does while
+    // the song opens, whose writes opening drops from the undo stack.
+    std::optional<WritesOfLaterBuilds> writes(std::in_place, docData_);
     // While the pages are built, lookups from inside them see the tree as it grows, as in a whole build.
     buildingWaitingPages_ = true;
     const std::size_t n = std::min(count, waitingPages_.size());
@@ -485,9 +542,7 @@ void TOVEditorView::buildSomeWaitingPages(std::size_t count) {
     if (delegate() != nullptr) {
         delegate()->layoutViewDidlUpdateSubviews(this);
     }
-    if (completesOpening) {
-        undo->enableUndoRegistration();
-    }
+    writes.reset();
     setNeedsDisplay();
 }
 
@@ -519,12 +574,333 @@ void TOVEditorView::scheduleWaitingPages() {
         });
 }
 
+// --- Lines waiting for their rebuild ---
+
+namespace {
+
+// How far the marks of a line (chords raised above it, slurs, ties) may reach beyond its frame, in lines.
+constexpr double kMarksReachInLines = 1.0;
+
+} // namespace
+
+std::vector<std::shared_ptr<TOVEditorLineView>> TOVEditorView::liveWaitingLines() const {
+    std::vector<std::shared_ptr<TOVEditorLineView>> live;
+    std::vector<std::weak_ptr<TOVEditorLineView>> still;
+    for (const auto& weak : waitingLines_) {
+        std::shared_ptr<TOVEditorLineView> lineView = weak.lock();
+        if (lineView && lineView->waitsForRebuild() && lineView->isDescendantOf(this)) {
+            live.push_back(std::move(lineView));
+            still.push_back(weak);
+        }
+    }
+    waitingLines_ = std::move(still);
+    return live;
+}
+
+namespace {
+
+// The line view of the upper (or single) staff of the line view's line.
+TOVEditorLineView* upperOf(TOVEditorLineView* lineView) {
+    if (lineView != nullptr && lineView->isLowerPart()) {
+        if (TOVEditorLineView* upper = lineView->alternativeLineView()) {
+            return upper;
+        }
+    }
+    return lineView;
+}
+
+// The lower staff's view of an upper line view, or null.
+TOVEditorLineView* lowerOf(TOVEditorLineView* upper) {
+    if (upper == nullptr || upper->isLowerPart() || upper->line() == nullptr ||
+        upper->line()->lower() == nullptr) {
+        return nullptr;
+    }
+    TOVEditorLineView* lower = upper->alternativeLineView();
+    return lower != upper ? lower : nullptr;
+}
+
+// The area of the upper (or single) line view and, for a double line, of the lower one in the slot below
+// it, with the reach of their marks.
+Rect areaOfLine(const TOVEditorView& editor, const TOVEditorLineView* upper, bool doubleLine) {
+    const Rect area = upper->convertRectToView(upper->bounds(), &editor);
+    const double height = area.height() * (doubleLine ? 2 : 1);
+    const double reach = area.height() * kMarksReachInLines;
+    return Rect(area.x(), area.y() - reach, area.width(), height + 2 * reach);
+}
+
+Rect areaOfLine(const TOVEditorView& editor, TOVEditorLineView* upper) {
+    return areaOfLine(editor, upper, lowerOf(upper) != nullptr);
+}
+
+} // namespace
+
+void TOVEditorView::letLineViewWait(TOVEditorLineView* lineView) {
+    TOVEditorLineView* upper = upperOf(lineView);
+    if (upper == nullptr) {
+        return;
+    }
+    TOVEditorLineView* lower = lowerOf(upper);
+    if (upper->waitsForRebuild() && (lower == nullptr || lower->waitsForRebuild())) {
+        return;
+    }
+    for (TOVEditorLineView* staff : {upper, lower}) {
+        if (staff == nullptr) {
+            continue;
+        }
+        // The note view before the line's first one (in the line before) loses its partner.
+        if (TOVEditorBarView* first = staff->firstBarView();
+            first != nullptr && !first->noteViewArray().empty()) {
+            if (TOVNoteView* previous =
+                    first->previousContinuousNoteViewOf(first->noteViewArray().front().get());
+                previous != nullptr && previous->barViewBelongTo() != first) {
+                noteViewsToUpdate_.push_back(previous->weak_from_this());
+            }
+        }
+        // The staff lines go with the bars: the line is drawn again once built.
+        staff->setNeedsDisplay();
+        for (auto& view : staff->releaseSubviewsToWait()) {
+            if (typeid(*view) == typeid(TOVEditorBarView)) {
+                retiringBarViews_.push_back(std::static_pointer_cast<TOVEditorBarView>(view));
+            }
+            retiringViews_.push_back(std::move(view));
+        }
+    }
+    waitingLines_.push_back(std::static_pointer_cast<TOVEditorLineView>(upper->shared_from_this()));
+    scheduleWaitingLines();
+}
+
+void TOVEditorView::retireLeftViews() {
+    if (retiringBarViews_.empty() && retiringViews_.empty() && noteViewsToUpdate_.empty()) {
+        return;
+    }
+    std::unordered_set<const TOVObjectViewOwner*> owners;
+    for (const auto& barView : retiringBarViews_) {
+        owners.insert(barView.get());
+    }
+    if (!owners.empty()) {
+        // The whole view is drawn again: far cheaper than each of thousands of views asking for its area.
+        setNeedsDisplay();
+        const BatchedRemoval batch(*this);
+        const auto& subs = subviews();
+        ObjectViewTest isObjectView;
+        for (std::size_t i = 0; i < subs.size(); ++i) {
+            const std::shared_ptr<platform::View>& sub = subs[i];
+            if (sub->superview() != this || !isObjectView(*sub)) {
+                continue;
+            }
+            auto& objectView = static_cast<TOVObjectView&>(*sub);
+            if (!owners.contains(objectView.barViewBelongTo())) {
+                continue;
+            }
+            if (!selectedObjectViewSet_.empty()) {
+                unselectAnObjectView(&objectView);
+            }
+            retiringViews_.push_back(sub);
+            // A note view taken down frees its cells, and the views of its signs and ties with them: that
+            // waits for the later turns, with the note view.
+            if (typeid(objectView) == typeid(TOVNoteView)) {
+                objectView.TOVObjectView::removeFromSuperview();
+            } else {
+                objectView.removeFromSuperview();
+            }
+        }
+    }
+    retiringBarViews_.clear();
+    retiredViews_.insert(retiredViews_.end(), std::make_move_iterator(retiringViews_.begin()),
+                         std::make_move_iterator(retiringViews_.end()));
+    retiringViews_.clear();
+    const auto notes = std::move(noteViewsToUpdate_);
+    noteViewsToUpdate_.clear();
+    for (const auto& weak : notes) {
+        const auto view = weak.lock();
+        if (view && view->superview() == this) {
+            static_cast<TOVNoteView&>(*view).updateView();
+        }
+    }
+    if (!retiredViews_.empty()) {
+        scheduleWaitingLines();
+    }
+}
+
+void TOVEditorView::buildWaitingLineView(TOVEditorLineView* lineView) {
+    TOVEditorLineView* upper = upperOf(lineView);
+    if (upper == nullptr) {
+        return;
+    }
+    TOVEditorLineView* lower = lowerOf(upper);
+    // A line the edit took out of the song waits until the refresh takes its view down.
+    if ((!upper->waitsForRebuild() && (lower == nullptr || !lower->waitsForRebuild())) ||
+        upper->line() == nullptr || upper->line()->isDeleted()) {
+        return;
+    }
+    retireLeftViews();
+    const WaitingLinesHold hold(*this);
+    const WritesOfLaterBuilds writes(docData_);
+    upper->recreateAllSubViews();
+    upper->setNeedsDisplay();
+    if (lower != nullptr) {
+        lower->setNeedsDisplay();
+    }
+}
+
+void TOVEditorView::buildWaitingLineHoldingBar(TOVBarId barId) {
+    if (waitingLines_.empty() || barId.barNumber < 0) {
+        return;
+    }
+    const auto number = static_cast<std::uint64_t>(barId.barNumber);
+    for (const auto& lineView : liveWaitingLines()) {
+        const Line* line = lineView->line();
+        if (line != nullptr && barId.lower) {
+            line = line->lower();
+        }
+        if (line == nullptr || line->isDeleted()) {
+            continue;
+        }
+        const std::vector<Bar*> bars = line->barArray();
+        if (std::any_of(bars.begin(), bars.end(),
+                        [number](const Bar* bar) { return bar->num() == number; })) {
+            buildWaitingLineView(lineView.get());
+            break;
+        }
+    }
+    liveWaitingLines();
+}
+
+void TOVEditorView::buildWaitingLineViews() const {
+    if (waitingLines_.empty() || holdsWaitingLines() || buildingWaitingPages_) {
+        return;
+    }
+    const_cast<TOVEditorView*>(this)->buildSomeWaitingLines(std::numeric_limits<std::size_t>::max());
+}
+
+void TOVEditorView::buildWaitingLinesMeeting(const Rect& area) const {
+    if (waitingLines_.empty() || holdsWaitingLines() || buildingWaitingPages_) {
+        return;
+    }
+    auto* self = const_cast<TOVEditorView*>(this);
+    for (const auto& lineView : liveWaitingLines()) {
+        if (areaOfLine(*this, lineView.get()).intersects(area)) {
+            self->buildWaitingLineView(lineView.get());
+        }
+    }
+    liveWaitingLines();
+}
+
+void TOVEditorView::buildSomeWaitingLines(std::size_t count) {
+    std::vector<std::shared_ptr<TOVEditorLineView>> lines = liveWaitingLines();
+    if (lines.empty()) {
+        return;
+    }
+    // The lines nearest what the window shows (or the selected bar) come first; all of them in the song's
+    // order, which is the column's from the top.
+    std::vector<std::pair<double, std::shared_ptr<TOVEditorLineView>>> order;
+    order.reserve(lines.size());
+    double centre = 0;
+    if (count < lines.size()) {
+        if (const Rect shown = areaKeptCurrent(); !shown.isEmpty()) {
+            centre = shown.midY();
+        } else if (selectedBar_ && selectedBar_->superview() != nullptr) {
+            centre = selectedBar_->convertRectToView(selectedBar_->bounds(), this).midY();
+        }
+    }
+    for (auto& lineView : lines) {
+        const double y = lineView->convertRectToView(lineView->bounds(), this).midY();
+        order.emplace_back(count < lines.size() ? std::abs(y - centre) : y, std::move(lineView));
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::size_t n = std::min(count, order.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        buildWaitingLineView(order[i].second.get());
+    }
+    liveWaitingLines();
+}
+
+void TOVEditorView::scheduleWaitingLines() {
+    if (waitingLinesScheduled_) {
+        return;
+    }
+    waitingLinesScheduled_ = true;
+    const std::uint64_t generation = ++waitingLinesGeneration_;
+    platform::MainLoop::deferAfterPendingEvents(
+        [weak = std::weak_ptr<platform::View>(weak_from_this()), generation] {
+            const auto alive = std::static_pointer_cast<TOVEditorView>(weak.lock());
+            if (!alive || alive->waitingLinesGeneration_ != generation) {
+                return;
+            }
+            alive->waitingLinesScheduled_ = false;
+            if (!alive->hasWorkForLaterTurns()) {
+                return;
+            }
+            if (!alive->holdsWaitingLines() && !alive->buildingWaitingPages_) {
+                alive->retireLeftViews();
+                // The views let go first, from the last: those of the lines built meanwhile and then of
+                // the lines let wait.
+                const std::size_t count = std::min(alive->retiredViews_.size(), kRetiredViewsLetGoPerTurn);
+                alive->retiredViews_.erase(alive->retiredViews_.end() - static_cast<std::ptrdiff_t>(count),
+                                           alive->retiredViews_.end());
+                alive->buildSomeWaitingLines(kLinesBuiltPerTurn);
+            }
+            if (alive->hasWorkForLaterTurns()) {
+                alive->scheduleWaitingLines();
+            }
+        });
+}
+
+Rect TOVEditorView::areaKeptCurrent() const {
+    platform::ViewHost* viewHost = host();
+    if (viewHost == nullptr || !viewHost->isVisible()) {
+        return Rect();
+    }
+    QRect shown = viewHost->rect();
+    if (QScrollArea* scroll = viewHost->enclosingScrollArea()) {
+        QWidget* viewport = scroll->viewport();
+        shown = QRect(viewHost->mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(shown);
+    }
+    if (shown.isEmpty()) {
+        return Rect();
+    }
+    const Rect area = convertRectFromView(Rect(shown.x(), shown.y(), shown.width(), shown.height()), nullptr);
+    const double margin = area.height() * 0.5;
+    return Rect(area.x(), area.y() - margin, area.width(), area.height() + 2 * margin);
+}
+
+bool TOVEditorView::rebuildsLineViewAtOnce(const TOVEditorLineView& lineView, const Rect& keptCurrent) const {
+    TOVEditorLineView* upper = upperOf(const_cast<TOVEditorLineView*>(&lineView));
+    if (upper == nullptr) {
+        return true;
+    }
+    TOVEditorLineView* lower = lowerOf(upper);
+    if (selectedBar_ &&
+        (selectedBar_->superview() == upper || (lower != nullptr && selectedBar_->superview() == lower))) {
+        return true;
+    }
+    return !keptCurrent.isEmpty() && areaOfLine(*this, upper).intersects(keptCurrent);
+}
+
+platform::View* TOVEditorView::hitTest(Point pointInSuperview) {
+    retireLeftViews();
+    if (!waitingLines_.empty()) {
+        const Point at = superview() != nullptr ? convertPointFromView(pointInSuperview, superview())
+                                                : convertPointFromView(pointInSuperview, nullptr);
+        buildWaitingLinesMeeting(Rect(at.x - 1, at.y - 1, 2, 2));
+    }
+    return TOVLayoutView::hitTest(pointInSuperview);
+}
+
 void TOVEditorView::removeAllPageViws() {
     waitingPages_.clear();
     pagesToPrint_.clear();
     pagesReleased_ = 0;
     toolViewsWaiting_ = false;
     ++waitingGeneration_;
+    waitingLines_.clear();
+    ++waitingLinesGeneration_;
+    waitingLinesScheduled_ = false;
+    retiringBarViews_.clear();
+    retiringViews_.clear();
+    noteViewsToUpdate_.clear();
+    retiredViews_.clear();
     // The object views of every bar leave this view with their pages: in one pass at the end.
     const BatchedRemoval batch(*this);
     const PageViewArray views = pageViewArray_;
@@ -654,6 +1030,7 @@ TOVEditorPageView* TOVEditorView::firstPageView() const {
 
 TOVEditorPageView* TOVEditorView::lastPageView() const {
     buildWaitingPageViews();
+    buildWaitingLineViews();
     return pageViewArray_.empty() ? nullptr : pageViewArray_.back().get();
 }
 
@@ -682,6 +1059,8 @@ TOVEditorPageView* TOVEditorView::pageViewFromPage(const Page* page) const {
     for (int pass = 0; pass < 2; ++pass) {
         for (const auto& pageView : pageViewArray_) {
             if (pageView->page() == page) {
+                // Whoever asks for a page walks its lines.
+                buildWaitingLineViews();
                 return pageView.get();
             }
         }
@@ -707,14 +1086,43 @@ TOVEditorBarView* TOVEditorView::barViewFromNumberInLower(std::uint64_t number, 
         return found;
     }
     // Not among the pages built so far: build the others and look again.
-    if (waitingPages_.empty() || buildingWaitingPages_) {
+    if (!waitingPages_.empty() && !buildingWaitingPages_) {
+        buildWaitingPageViews();
+        if (TOVEditorBarView* found = builtBarViewFromNumberInLower(number, lower)) {
+            return found;
+        }
+    }
+    // Nor among the lines built: the waiting line that holds the bar is built (the others wait on; who
+    // steps to a neighbour builds it then), unless held.
+    if (waitingLines_.empty() || holdsWaitingLines() || buildingWaitingPages_) {
         return nullptr;
     }
-    buildWaitingPageViews();
+    const_cast<TOVEditorView*>(this)->buildWaitingLineHoldingBar(
+        TOVBarId{static_cast<std::int64_t>(number), lower});
+    if (TOVEditorBarView* found = builtBarViewFromNumberInLower(number, lower)) {
+        return found;
+    }
+    buildWaitingLineViews();
     return builtBarViewFromNumberInLower(number, lower);
 }
 
 TOVEditorBarView* TOVEditorView::builtBarViewFromNumberInLower(std::uint64_t number, bool lower) const {
+    if (!waitingLines_.empty()) {
+        // The first or last line of a page may wait without bar views: every line built is asked.
+        for (const auto& pageView : pageViewArray_) {
+            for (const auto& lineView : pageView->lineViewArray()) {
+                const TOVEditorBarView* first = lineView->firstBarView();
+                const TOVEditorBarView* last = lineView->lastBarView();
+                if (first == nullptr || last == nullptr || first->bar() == nullptr ||
+                    last->bar() == nullptr || first->bar()->num() > number || last->bar()->num() < number ||
+                    lineView->isLowerPart() != lower) {
+                    continue;
+                }
+                return lineView->barViewFromNumber(number);
+            }
+        }
+        return nullptr;
+    }
     for (const auto& pageView : pageViewArray_) {
         // A page without bar views (the first page holding only the song header) cannot hold the bar.
         TOVEditorBarView* first = pageView->firstBarViewOfLower(false);
@@ -1188,6 +1596,7 @@ bool TOVEditorView::knowsPageRange(long& firstPage, long& pageCount) {
         return true;
     }
     buildWaitingPageViews();
+    buildWaitingLineViews();
     pageCount = static_cast<long>(pageViewArray_.size());
     return true;
 }
@@ -1386,6 +1795,11 @@ void TOVEditorView::buildDrawIndex() {
 
 void TOVEditorView::collectSubviewsToDraw(const Rect& dirty,
                                           std::vector<std::shared_ptr<platform::View>>& out) {
+    // What is drawn shows the song as it stands.
+    retireLeftViews();
+    if (!waitingLines_.empty()) {
+        buildWaitingLinesMeeting(dirty);
+    }
     const auto& subs = subviews();
     if (!drawIndexValid_) {
         buildDrawIndex();

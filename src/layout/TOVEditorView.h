@@ -87,6 +87,7 @@ public:
     // views built and not yet let go).
     const PageViewArray& pageViewArray() const {
         buildWaitingPageViews();
+        buildWaitingLineViews();
         return pageViewArray_;
     }
 
@@ -105,6 +106,60 @@ public:
     static constexpr std::size_t kPagesBuiltPerTurn = 3;
     // How long the pages wait for the window's first paint at most.
     static constexpr int kFirstPaintWaitMs = 500;
+
+    // Edits that change many lines at once (a metre in force to the end of the song, a transposition, many
+    // bars pasted) rebuild at once only the lines the window shows and the line of the selected bar; the
+    // other line views give up their bar views, barlines and brace at once (they show a song that is no
+    // more: their views may point at notes the edit took out) and wait. A waiting line is built a few at a
+    // time in later turns of the main loop (those nearest the shown area first), before anything draws an
+    // area or takes a click that meets it, and before any lookup or walk of the whole tree (pageViewArray,
+    // the bar view of a number that no built line holds, the page views' neighbours). While a hold is
+    // alive (the refresh after an edit, the building itself), nothing builds them: the tree is then walked
+    // as it stands, waiting lines without bar views.
+    bool hasWaitingLines() const { return !waitingLines_.empty(); }
+    // Waiting lines, or views of lines let wait still to be let go: the later turns have work left.
+    bool hasWorkForLaterTurns() const {
+        return !waitingLines_.empty() || !retiringBarViews_.empty() || !retiredViews_.empty();
+    }
+    std::size_t waitingLineCount() const { return waitingLines_.size(); }
+    // More line views than this rebuilt by one refresh: the lines out of sight wait.
+    static constexpr std::size_t kLinesRebuiltAtOnce = 8;
+    // How many waiting lines each later turn of the main loop builds.
+    static constexpr std::size_t kLinesBuiltPerTurn = 8;
+    // Builds every waiting line now, unless a hold is alive.
+    void buildWaitingLineViews() const;
+    // Builds the waiting lines whose views or marks may meet the area (in this view's coordinates), unless a
+    // hold is alive.
+    void buildWaitingLinesMeeting(const platform::Rect& area) const;
+    // Builds the waiting line that holds the bar, hold or not.
+    void buildWaitingLineHoldingBar(TOVBarId barId);
+    // Builds the line view (its upper staff for a lower one) if it waits, hold or not.
+    void buildWaitingLineView(TOVEditorLineView* lineView);
+    // The line view (either staff) gives up its subviews and waits, with its other staff. The object views
+    // of its bars leave this view at the next retireLeftViews, which whoever lets lines wait calls once
+    // done (drawing, hit tests, building and the later turns call it too).
+    void letLineViewWait(TOVEditorLineView* lineView);
+    // The object views of the bars of the lines let wait leave this view in one pass, unselected, without
+    // being taken down: they and their bar views are let go a few at a time in later turns of the main
+    // loop. The note views before those lines are brought up to date for their going.
+    void retireLeftViews();
+    // The part of this view the window shows, with a margin of half its height above and below; empty
+    // without a window on screen.
+    platform::Rect areaKeptCurrent() const;
+    // Whether a refresh rebuilds the line view (either staff) at once rather than letting it wait: it meets
+    // the area kept current, or holds the selected bar.
+    bool rebuildsLineViewAtOnce(const TOVEditorLineView& lineView, const platform::Rect& keptCurrent) const;
+    class WaitingLinesHold {
+    public:
+        explicit WaitingLinesHold(const TOVEditorView& view) : view_(view) { ++view_.waitingLinesHolds_; }
+        ~WaitingLinesHold() { --view_.waitingLinesHolds_; }
+        WaitingLinesHold(const WaitingLinesHold&) = delete;
+        WaitingLinesHold& operator=(const WaitingLinesHold&) = delete;
+
+    private:
+        const TOVEditorView& view_;
+    };
+    bool holdsWaitingLines() const { return waitingLinesHolds_ > 0; }
 
     // Printing a song without a window (tovz-render): when on, binding a document builds the views of its
     // first pages only, and printing builds each later page just before it is drawn, together with the page
@@ -244,6 +299,8 @@ public:
     void didPrintPage(long page) override;
 
     void drawRect(const platform::Rect& dirty, platform::GraphicsContext& ctx) override;
+    // A click builds the waiting lines around it first.
+    platform::View* hitTest(platform::Point pointInSuperview) override;
 
 protected:
     // A page is drawn from the subviews in its band of the column only: the object views of the whole
@@ -275,6 +332,12 @@ private:
     // last page is built.
     void buildSomeWaitingPages(std::size_t count);
     void scheduleWaitingPages();
+    // Builds up to `count` waiting lines, nearest the area kept current first (all of them in the song's
+    // order when count covers them).
+    void buildSomeWaitingLines(std::size_t count);
+    void scheduleWaitingLines();
+    // The waiting line views still in the tree, dropping those that left it.
+    std::vector<std::shared_ptr<TOVEditorLineView>> liveWaitingLines() const;
     TOVEditorBarView* builtBarViewFromNumberInLower(std::uint64_t number, bool lower) const;
     void createToolView(Symbol* data, bool select);
     void observeDocument(Document* document);
@@ -301,6 +364,18 @@ private:
     bool buildingWaitingPages_ = false;
     // Tells a scheduled turn of building whether its pages are still the ones waiting.
     std::uint64_t waitingGeneration_ = 0;
+    // The upper (or single) line views waiting for their rebuild, in the order they began to wait.
+    mutable std::vector<std::weak_ptr<TOVEditorLineView>> waitingLines_;
+    mutable int waitingLinesHolds_ = 0;
+    // The bar views of lines let wait whose object views are still to leave this view, the note views to
+    // bring up to date once they have, and the views that left, to let go in later turns.
+    std::vector<std::shared_ptr<TOVEditorBarView>> retiringBarViews_;
+    std::vector<std::shared_ptr<platform::View>> retiringViews_;
+    std::vector<std::weak_ptr<platform::View>> noteViewsToUpdate_;
+    std::vector<std::shared_ptr<platform::View>> retiredViews_;
+    static constexpr std::size_t kRetiredViewsLetGoPerTurn = 2048;
+    bool waitingLinesScheduled_ = false;
+    std::uint64_t waitingLinesGeneration_ = 0;
     std::shared_ptr<TOVEditorBarView> selectedBar_;
     std::shared_ptr<TOVEditorBarView> dropTargetBar_;
     ObjectViewSet selectedObjectViewSet_;

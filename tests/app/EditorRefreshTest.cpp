@@ -16,13 +16,19 @@
 #include "model/TOVUnitTypes.h"
 #include "platform/graphics/RecordingGraphicsContext.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/ViewHost.h"
+#include "platform/ui/WindowEvents.h"
 
 #include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +45,8 @@ constexpr TOVChordElems kFMinor{5, 7, 3, 17, false};
 // it, so only the order of overlapping drawings may differ from a fresh build, and that order is not what
 // is compared here. Drawn a page at a time, as the window and printing draw it: a page is drawn from the
 // views its band of the column holds, so a view moved without its band knowing goes missing here.
+std::vector<std::string> callsOf(const platform::RecordingGraphicsContext& ctx);
+
 std::vector<std::string> drawingOf(TOVEditorViewController& controller) {
     TOVEditorView& editor = *controller.editorView();
     editor.clearSelection();
@@ -46,6 +54,11 @@ std::vector<std::string> drawingOf(TOVEditorViewController& controller) {
     for (const auto& pageView : editor.pageViewArray()) {
         editor.drawTree(pageView->frame(), ctx);
     }
+    return callsOf(ctx);
+}
+
+// The calls of a drawing, one line each, sorted as drawingOf sorts them.
+std::vector<std::string> callsOf(const platform::RecordingGraphicsContext& ctx) {
     const auto r = [](double v) { return std::lround(v * 100); };
     std::vector<std::string> lines;
     for (const platform::DrawingCall& call : ctx.calls()) {
@@ -474,6 +487,197 @@ TEST_F(EditorRefreshTest, ASongOpenedWithItsLaterPagesLeftForLaterIsWholeOnceAsk
     }
     document->setCoreDataController(std::shared_ptr<TOVCoreDataController>(controller->coreDataController(),
                                                                            [](TOVCoreDataController*) {}));
+}
+
+// Edits that change many lines rebuild only the lines in sight (and that of the selected bar) at once; the
+// others wait for the later turns of the main loop, a drawing, a click or a lookup. Whichever builds them,
+// the song must then be the one a fresh editor shows, and nothing may meet a waiting line's old views.
+class EditorWaitingLinesTest : public EditorRefreshTest {
+protected:
+    // A window showing the top of the first page: most lines of the song are out of sight.
+    void SetUp() override {
+        EditorRefreshTest::SetUp();
+        showWithViewport(700, 300);
+    }
+
+    // The turns of the main loop that follow, until they have nothing left to do.
+    void runLaterTurns() {
+        for (int turn = 0; turn < 1000 && editor().hasWorkForLaterTurns(); ++turn) {
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(editor().hasWorkForLaterTurns());
+    }
+
+    // The line views of the tree as it stands (no waiting line built), upper staves only.
+    std::vector<TOVEditorLineView*> lineViewsAsTheyStand() {
+        std::vector<TOVEditorLineView*> out;
+        const TOVEditorView::WaitingLinesHold hold(editor());
+        for (const auto& pageView : editor().pageViewArray()) {
+            for (const auto& lineView : pageView->lineViewArray()) {
+                if (!lineView->isLowerPart() && lineView->line() != nullptr &&
+                    !lineView->line()->barArray().empty()) {
+                    out.push_back(lineView.get());
+                }
+            }
+        }
+        return out;
+    }
+
+    // The drawing of the area by a fresh editor bound to the same document.
+    std::vector<std::string> freshDrawingOf(const platform::Rect& area) {
+        TOVEditorViewController fresh;
+        fresh.setDocData(document);
+        fresh.selectBar(editor().selectedBarId());
+        fresh.editorView()->clearSelection();
+        platform::RecordingGraphicsContext ctx;
+        fresh.editorView()->drawTree(area, ctx);
+        fresh.setDocData(nullptr);
+        document->setCoreDataController(std::shared_ptr<TOVCoreDataController>(
+            controller->coreDataController(), [](TOVCoreDataController*) {}));
+        return callsOf(ctx);
+    }
+};
+
+// The edits that change many lines at once.
+std::vector<EditCase> bigEditCases() {
+    return {
+        {"a 6/8 dropped into a bar, in force to the end of the song",
+         [](TOVEditorViewController& c, Document* d) {
+             dropTimeSignature(c, findBar(d, 26), TOVSymbolTime6_8);
+         }},
+        {"forty bars pasted over bars of the second and third pages",
+         [](TOVEditorViewController& c, Document* d) { pasteBars(c, d, 0, 39, 38); }},
+        {"the whole song transposed a tone up",
+         [](TOVEditorViewController& c, Document*) { c.performTransposeOperation(2); }},
+        {"the whole song an octave down",
+         [](TOVEditorViewController& c, Document*) { c.performTransposeOctaveDown(); }},
+    };
+}
+
+// Every case: the edit built by the later turns, its undo met by lookups, a redo and an undo made while lines
+// still wait, and the tree each time as a fresh editor builds it.
+TEST_F(EditorWaitingLinesTest, LinesLeftWaitingAreBuiltAsAFreshEditorBuildsThem) {
+    for (const EditCase& c : bigEditCases()) {
+        SCOPED_TRACE(c.name);
+        step([&] { c.edit(*controller, document); });
+        ASSERT_TRUE(editor().hasWaitingLines()) << "the lines out of sight were rebuilt at once";
+        // What is built at once is current: the line of the selected bar, and no view of a waiting line
+        // stays on the editor view.
+        EXPECT_FALSE(editor().selectedBar()->lineView()->waitsForRebuild());
+        EXPECT_EQ(lookupFaults(*controller, document).find("object views of bar views"), std::string::npos);
+        runLaterTurns();
+        expectAsFresh("after the edit, its lines built by the later turns");
+
+        undoStep();
+        ASSERT_TRUE(editor().hasWaitingLines());
+        // A lookup of a bar of a waiting line answers its view as the song now stands.
+        Bar* last = findBar(document, shape().bars - 1);
+        TOVEditorBarView* view = controller->barViewFromBar(last);
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->isDescendantOf(&editor()));
+        EXPECT_EQ(view->bar(), last);
+        EXPECT_EQ(view->noteViewArray().size(), last->noteArray().size());
+        EXPECT_EQ(view->timeModeOfLayout(), last->timeMode());
+        expectAsFresh("after its undo, its lines built by a lookup");
+
+        // Undone and redone again while the lines of each step wait.
+        redoStep();
+        undoStep();
+        redoStep();
+        expectAsFresh("after a redo, an undo and a redo made while lines waited");
+        undoStep();
+        runLaterTurns();
+        expectAsFresh("after the last undo");
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+// A paint of the window builds the waiting lines it shows, and only those; a click on a waiting line reaches
+// the line as it now stands.
+TEST_F(EditorWaitingLinesTest, PaintingAndClickingAWaitingLineBuildItFirst) {
+    step([&] { dropTimeSignature(*controller, findBar(document, 26), TOVSymbolTime6_8); });
+    ASSERT_TRUE(editor().hasWaitingLines());
+    // The window scrolls down to the last lines of the first page, which wait.
+    QScrollArea* scroll = controller->scrollView();
+    platform::ViewHost* host = controller->host();
+    const std::vector<TOVEditorLineView*> lines = lineViewsAsTheyStand();
+    ASSERT_GE(lines.size(), 9u);
+    TOVEditorLineView* target = lines[8];
+    ASSERT_TRUE(target->waitsForRebuild());
+    const platform::Rect inHost = target->convertRectToView(target->bounds(), nullptr);
+    scroll->verticalScrollBar()->setValue(static_cast<int>(inHost.y()) - 100);
+    ASSERT_GT(scroll->verticalScrollBar()->value(), 0);
+    // Painted as the window paints, without a turn of the main loop.
+    (void)scroll->viewport()->grab();
+    EXPECT_FALSE(target->waitsForRebuild()) << "the painted line still waits";
+    EXPECT_TRUE(editor().hasWaitingLines()) << "lines out of sight were built for the paint";
+    const platform::Rect shown =
+        editor().convertRectFromView(platform::Rect(0, inHost.y() - 100, 700, 300), nullptr);
+    {
+        platform::RecordingGraphicsContext ctx;
+        editor().clearSelection();
+        editor().drawTree(shown, ctx);
+        EXPECT_EQ(differences(callsOf(ctx), freshDrawingOf(shown)), "");
+    }
+
+    // A click on the first bar of a line further down, still waiting, selects that bar's new view.
+    TOVEditorLineView* clicked = lines[12];
+    ASSERT_TRUE(clicked->waitsForRebuild());
+    const platform::Rect lineInHost = clicked->convertRectToView(clicked->bounds(), nullptr);
+    scroll->verticalScrollBar()->setValue(static_cast<int>(lineInHost.y()) - 100);
+    const platform::Rect again = clicked->convertRectToView(clicked->bounds(), nullptr);
+    // Where a click meets the first bar view itself in a line built all along (the first), at the same place
+    // in the clicked line.
+    TOVEditorLineView* built = lines[0];
+    ASSERT_FALSE(built->waitsForRebuild());
+    const platform::Rect builtInHost = built->convertRectToView(built->bounds(), nullptr);
+    std::optional<double> dy;
+    for (double y = 0; y < builtInHost.height() && !dy; y += 1) {
+        const platform::Point p{builtInHost.x() + TOVEditorLineView::kFirstBarX + 3, builtInHost.y() + y};
+        if (host->rootView()->hitTest(p) == built->firstBarView()) {
+            dy = y;
+        }
+    }
+    ASSERT_TRUE(dy.has_value());
+    ASSERT_TRUE(clicked->waitsForRebuild());
+    const QPointF at(again.x() + TOVEditorLineView::kFirstBarX + 3, again.y() + *dy);
+    uitest::WindowEvents input(*host);
+    input.click(at, 1000);
+    EXPECT_FALSE(clicked->waitsForRebuild());
+    TOVEditorBarView* selected = editor().selectedBar();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_TRUE(selected->isDescendantOf(clicked));
+    EXPECT_EQ(selected->bar(), clicked->line()->barArray().front());
+    runLaterTurns();
+    expectAsFresh("once the later turns built the rest");
+}
+
+// Printing while lines wait prints the song as edited; closing the window while they wait leaves nothing for
+// the later turns to meet.
+TEST_F(EditorWaitingLinesTest, PrintingAndClosingWhileLinesWait) {
+    step([&] { controller->performTransposeOperation(2); });
+    ASSERT_TRUE(editor().hasWaitingLines());
+    long first = 0;
+    long count = 0;
+    ASSERT_TRUE(editor().knowsPageRange(first, count));
+    platform::RecordingGraphicsContext printed;
+    editor().clearSelection();
+    for (long page = first; page < first + count; ++page) {
+        editor().willPrintPage(page);
+        editor().drawTree(editor().rectForPage(page), printed);
+        editor().didPrintPage(page);
+    }
+    EXPECT_EQ(differences(callsOf(printed), freshDrawing()), "");
+
+    undoStep();
+    ASSERT_TRUE(editor().hasWaitingLines());
+    controller.reset();
+    // The turns scheduled for the closed window find nothing to do.
+    for (int turn = 0; turn < 10; ++turn) {
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace
