@@ -906,29 +906,28 @@ bool TOVDocumentParser::loadTOVZDocumentFromDataToDocument(std::span<const std::
     if (!document || data.empty()) {
         return fail(document ? "empty file" : "no document");
     }
-    // Inflating stops at what the XML layer would accept anyway.
-    platform::InflateReport inflated;
-    std::optional<std::vector<std::uint8_t>> xmlBytes =
-        platform::gzipInflate(data, platform::XmlDocument::maxInputBytes, &inflated);
-    if (inflated.tooLarge) {
-        return fail("the song is too large: it unpacks to more than 64 MiB");
-    }
-    if (!xmlBytes || xmlBytes->empty()) {
-        return fail("not a gzip or zlib stream, or damaged");
-    }
-    // The writer makes one stream of one whole document: more after the stream, or elements the end of
-    // the input left open, are a song cut short (or pieced together), which must not pass for the whole.
-    if (inflated.bytesAfterStream) {
-        return fail("the file is cut short or pieced together: data follows the end of the packed song");
-    }
-    // The XML is read on a thread of its own while the bars are built here, each measure-set as soon as it
-    // has been read; the parse lets go of the text once it is done.
-    platform::XmlStreamingParse parse(std::move(*xmlBytes), "measure-sets");
-    xmlBytes.reset();
-    if (std::optional<platform::XmlStreamingParse::Opening> opening = parse.waitForList()) {
-        if (loadsWhileParsing_ && mayLoadWhileParsing(*opening, document)) {
-            return loadWhileParsing(parse, *opening, document);
+    // The XML is unpacked and read on a thread of its own while the bars are built here, each measure-set as
+    // soon as it has been read; unpacking stops at what the XML layer would accept anyway, and the parse lets
+    // go of the text once it is done.
+    platform::XmlStreamingParse parse(platform::XmlStreamingParse::Packed{},
+                                      std::vector<std::uint8_t>(data.begin(), data.end()), "measure-sets");
+    std::optional<platform::XmlStreamingParse::Opening> opening = parse.waitForList();
+    if (!opening) {
+        // A stream that does not unpack cleanly is never parsed.
+        const platform::XmlStreamingParse::Unpacking unpacking = parse.unpacking();
+        if (unpacking.report.tooLarge) {
+            return fail("the song is too large: it unpacks to more than 64 MiB");
         }
+        if (!unpacking.unpacked) {
+            return fail("not a gzip or zlib stream, or damaged");
+        }
+        // The writer makes one stream of one whole document: more after the stream, or elements the end of
+        // the input left open, are a song cut short (or pieced together), which must not pass for the whole.
+        if (unpacking.report.bytesAfterStream) {
+            return fail("the file is cut short or pieced together: data follows the end of the packed song");
+        }
+    } else if (loadsWhileParsing_ && mayLoadWhileParsing(*opening, document)) {
+        return loadWhileParsing(parse, *opening, document);
     }
     // Otherwise the whole tree is read first, then the song made from it.
     platform::XmlDocument::ParseReport parsed;

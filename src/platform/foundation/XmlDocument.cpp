@@ -656,6 +656,7 @@ struct XmlStreamingParse::State {
     bool done = false;
     std::optional<XmlDocument> document;
     XmlDocument::ParseReport report;
+    Unpacking unpacking;
     std::exception_ptr error;
     // What a refused parse leaves of the tree: the reader may still hold parts of it, so it goes with the
     // stream, not with the parse. Written by the parser's thread before done is set.
@@ -1350,12 +1351,37 @@ std::optional<XmlDocument> XmlDocument::parseFile(const std::filesystem::path& p
 
 XmlStreamingParse::XmlStreamingParse(std::vector<std::uint8_t> bytes, std::string listName)
     : state_(std::make_unique<State>(std::move(bytes), std::move(listName))) {
-    worker_ = std::thread([state = state_.get()] {
+    start(false);
+}
+
+XmlStreamingParse::XmlStreamingParse(Packed, std::vector<std::uint8_t> packed, std::string listName)
+    : state_(std::make_unique<State>(std::move(packed), std::move(listName))) {
+    start(true);
+}
+
+void XmlStreamingParse::start(bool packed) {
+    worker_ = std::thread([state = state_.get(), packed] {
         XmlDocument::ParseReport report;
         std::optional<XmlDocument> document;
         std::exception_ptr error;
         try {
-            document = readDocument(state->bytes, report, state);
+            bool parse = true;
+            if (packed) {
+                Unpacking unpacking;
+                std::optional<std::vector<std::uint8_t>> unpacked =
+                    gzipInflate(state->bytes, XmlDocument::maxInputBytes, &unpacking.report);
+                std::vector<std::uint8_t>().swap(state->bytes);
+                unpacking.unpacked = unpacked && !unpacked->empty();
+                parse = unpacking.unpacked && !unpacking.report.bytesAfterStream;
+                if (parse) {
+                    state->bytes = std::move(*unpacked);
+                }
+                const std::lock_guard lock(state->mutex);
+                state->unpacking = unpacking;
+            }
+            if (parse) {
+                document = readDocument(state->bytes, report, state);
+            }
         } catch (...) {
             error = std::current_exception();
         }
@@ -1370,6 +1396,11 @@ XmlStreamingParse::XmlStreamingParse(std::vector<std::uint8_t> bytes, std::strin
         }
         state->changed.notify_all();
     });
+}
+
+XmlStreamingParse::Unpacking XmlStreamingParse::unpacking() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->unpacking;
 }
 
 XmlStreamingParse::~XmlStreamingParse() {

@@ -1,5 +1,7 @@
 #include "platform/foundation/XmlDocument.h"
 
+#include "platform/foundation/Gzip.h"
+
 #include "support/TempDir.h"
 
 #include <arpa/inet.h>
@@ -884,6 +886,66 @@ TEST(XmlStreamingTest, AReaderMayStopTakingChildrenAtAnyPoint) {
             const std::optional<XmlDocument> document = parse.finish(&report);
             ASSERT_TRUE(document);
             EXPECT_EQ(document->rootElement().firstChild("list")->childElements().size(), 20000u);
+        }
+    }
+}
+
+// Packed bytes are unpacked on the parse's thread and read as the same bytes unpacked would be; bytes that do
+// not unpack cleanly are never parsed (no list opens, no document), and the unpacking tells what was wrong.
+TEST(XmlStreamingTest, PackedBytesAreUnpackedBeforeTheParseAndRefusedUnparsedWhenTheyDoNotUnpack) {
+    const std::string input = "<root><head/><list>" + listItems(100) + "</list></root>";
+    const std::vector<std::uint8_t> plain(input.begin(), input.end());
+    const std::vector<std::uint8_t> packed = *platform::gzipDeflate(plain);
+    std::vector<std::uint8_t> badCheck = packed;
+    badCheck[badCheck.size() - 6] ^= 0xFF; // the trailer's check value
+    std::vector<std::uint8_t> trailing = packed;
+    trailing.push_back(0);
+    std::string bomb = "<root>";
+    bomb.resize(XmlDocument::maxInputBytes + 1, ' ');
+    const std::vector<std::uint8_t> nothingPacked = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3,
+                                                     3,    0,    0, 0, 0, 0, 0, 0, 0, 0};
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool unpacked;
+        bool tooLarge;
+        bool bytesAfterStream;
+    };
+    const Case cases[] = {
+        {"a gzip stream", packed, true, false, false},
+        {"a damaged check value", badCheck, false, false, false},
+        {"not packed at all", plain, false, false, false},
+        {"a byte after the stream", trailing, true, false, true},
+        {"a gzip stream of nothing", nothingPacked, false, false, false},
+        {"past the cap", *platform::gzipDeflate(std::vector<std::uint8_t>(bomb.begin(), bomb.end())), false,
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::XmlStreamingParse parse(platform::XmlStreamingParse::Packed{}, c.bytes, "list");
+        const std::optional<platform::XmlStreamingParse::Opening> opening = parse.waitForList();
+        std::size_t items = 0;
+        if (opening) {
+            std::vector<XmlElement*> handed;
+            while (parse.nextItems(handed)) {
+                items += handed.size();
+            }
+        }
+        const platform::XmlStreamingParse::Unpacking unpacking = parse.unpacking();
+        EXPECT_EQ(unpacking.unpacked, c.unpacked);
+        EXPECT_EQ(unpacking.report.tooLarge, c.tooLarge);
+        EXPECT_EQ(unpacking.report.bytesAfterStream, c.bytesAfterStream);
+        XmlDocument::ParseReport report;
+        const std::optional<XmlDocument> document = parse.finish(&report);
+        if (c.bytes == packed) {
+            ASSERT_TRUE(opening);
+            EXPECT_EQ(items, 100u);
+            ASSERT_TRUE(document);
+            EXPECT_EQ(document->xmlString(), XmlDocument::parse(input)->xmlString());
+        } else {
+            EXPECT_FALSE(opening);
+            EXPECT_FALSE(document);
+            EXPECT_FALSE(report.tooLarge);
         }
     }
 }
