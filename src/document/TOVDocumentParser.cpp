@@ -1035,6 +1035,8 @@ bool TOVDocumentParser::loadWhileParsing(platform::XmlStreamingParse& parse,
                 fault = "its measure-sets do not fit in its lines";
             }
         }
+        // Nothing reads them again: the parse's thread lets go of them.
+        parse.release(items);
     }
     platform::XmlDocument::ParseReport parsed;
     std::optional<platform::XmlDocument> xml = parse.finish(&parsed);
@@ -1153,6 +1155,8 @@ bool TOVDocumentParser::deserializeBarSetsFromXMLInLines(XmlElement& sets, const
         if (!deserializeBarSetInLines(*set, lines, at)) {
             return false;
         }
+        // Its bars stand: nothing reads the measure-set again.
+        set->clear();
     }
     return true;
 }
@@ -1204,8 +1208,6 @@ bool TOVDocumentParser::deserializeBarSetInLines(XmlElement& set, const std::vec
             }
         }
     }
-    // Its bars stand: nothing reads the measure-set again.
-    set.clear();
     ++at.placed;
     ++at.number;
     return true;

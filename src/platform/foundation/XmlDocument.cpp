@@ -642,7 +642,8 @@ struct XmlStreamingParse::State {
     // Touched by the parser's thread alone until done is set.
     std::vector<std::uint8_t> bytes;
     const std::string listName;
-    std::vector<XmlElement*> batch; // complete children of the list not yet handed over
+    std::vector<XmlElement*> batch;   // complete children of the list not yet handed over
+    std::vector<XmlElement*> toClear; // children the reader handed back, being let go of
 
     // Set by the reader when it gives up; the parser then stops at its next element.
     std::atomic<bool> cancelled{false};
@@ -662,6 +663,9 @@ struct XmlStreamingParse::State {
     // stream, not with the parse. Written by the parser's thread before done is set.
     std::optional<XmlElement> rest;
 
+    // Children the reader is done with, for the parser's thread to let go of between the batches it hands
+    // over, so that the reader's thread spends nothing on freeing what the parser made.
+    std::vector<XmlElement*> spent;
     // The reader takes no more children (it reads the whole document instead, or gives up).
     bool readerDone = false;
     bool parserWaits = false;
@@ -705,9 +709,34 @@ struct XmlStreamingParse::State {
                 ready.insert(ready.end(), batch.begin(), batch.end());
             }
             listEnded = listEnded || ended;
+            toClear.swap(spent);
         }
         batch.clear();
         changed.notify_all();
+        clearSpent();
+    }
+
+    // Lets go of the children the reader handed back (taken under the lock into toClear).
+    void clearSpent() {
+        for (XmlElement* item : toClear) {
+            item->clear();
+        }
+        toClear.clear();
+    }
+
+    // Once the parse is over: lets go of what the reader hands back until it takes no more.
+    void clearSpentUntilReaderDone() {
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                roomMade.wait(lock, [&] { return !spent.empty() || readerDone; });
+                if (spent.empty()) {
+                    return;
+                }
+                toClear.swap(spent);
+            }
+            clearSpent();
+        }
     }
 };
 
@@ -1395,6 +1424,7 @@ void XmlStreamingParse::start(bool packed) {
             state->done = true;
         }
         state->changed.notify_all();
+        state->clearSpentUntilReaderDone();
     });
 }
 
@@ -1439,6 +1469,19 @@ bool XmlStreamingParse::nextItems(std::vector<XmlElement*>& items) {
         state_->roomMade.notify_all();
     }
     return !items.empty();
+}
+
+void XmlStreamingParse::release(std::vector<XmlElement*>& items) {
+    if (items.empty()) {
+        return;
+    }
+    {
+        const std::lock_guard lock(state_->mutex);
+        state_->spent.insert(state_->spent.end(), items.begin(), items.end());
+    }
+    // The parser's thread may be waiting for them once the parse is over.
+    state_->roomMade.notify_all();
+    items.clear();
 }
 
 std::optional<XmlDocument> XmlStreamingParse::finish(XmlDocument::ParseReport* report) {

@@ -112,6 +112,9 @@ public:
     // Waits for the next complete children of the list and puts them in `items`, replacing what it held;
     // false (and `items` empty) once the list or the parse has ended and every child was handed over.
     bool nextItems(std::vector<XmlElement*>& items);
+    // Hands back children the reader is done with (it may clear them itself instead): the parse's thread lets
+    // go of their content, as clear() does, and the reader touches them no more. Empties `items`.
+    void release(std::vector<XmlElement*>& items);
     // Waits for the end of the parse and answers what XmlDocument::parse answers for the bytes; its tree
     // holds the handed-over elements as the reader left them. Called once.
     std::optional<XmlDocument> finish(XmlDocument::ParseReport* report);
