@@ -64,7 +64,7 @@ constexpr std::uint64_t kShortestValueTicks = 30;
 
 struct Word {
     int code;
-    const char* word;
+    std::string_view word; // its length known, as every word read is matched against whole tables
 };
 
 constexpr Word kBarlineWords[] = {
@@ -174,7 +174,7 @@ template <std::size_t N>
 std::string wordOf(const Word (&table)[N], int code) {
     for (const Word& w : table) {
         if (w.code == code) {
-            return w.word;
+            return std::string(w.word);
         }
     }
     return {};
