@@ -64,7 +64,7 @@ constexpr std::uint64_t kShortestValueTicks = 30;
 
 struct Word {
     int code;
-    const char* word;
+    std::string_view word; // its length known, as every word read is matched against whole tables
 };
 
 constexpr Word kBarlineWords[] = {
@@ -174,7 +174,7 @@ template <std::size_t N>
 std::string wordOf(const Word (&table)[N], int code) {
     for (const Word& w : table) {
         if (w.code == code) {
-            return w.word;
+            return std::string(w.word);
         }
     }
     return {};
@@ -906,29 +906,28 @@ bool TOVDocumentParser::loadTOVZDocumentFromDataToDocument(std::span<const std::
     if (!document || data.empty()) {
         return fail(document ? "empty file" : "no document");
     }
-    // Inflating stops at what the XML layer would accept anyway.
-    platform::InflateReport inflated;
-    std::optional<std::vector<std::uint8_t>> xmlBytes =
-        platform::gzipInflate(data, platform::XmlDocument::maxInputBytes, &inflated);
-    if (inflated.tooLarge) {
-        return fail("the song is too large: it unpacks to more than 64 MiB");
-    }
-    if (!xmlBytes || xmlBytes->empty()) {
-        return fail("not a gzip or zlib stream, or damaged");
-    }
-    // The writer makes one stream of one whole document: more after the stream, or elements the end of
-    // the input left open, are a song cut short (or pieced together), which must not pass for the whole.
-    if (inflated.bytesAfterStream) {
-        return fail("the file is cut short or pieced together: data follows the end of the packed song");
-    }
-    // The XML is read on a thread of its own while the bars are built here, each measure-set as soon as it
-    // has been read; the parse lets go of the text once it is done.
-    platform::XmlStreamingParse parse(std::move(*xmlBytes), "measure-sets");
-    xmlBytes.reset();
-    if (std::optional<platform::XmlStreamingParse::Opening> opening = parse.waitForList()) {
-        if (loadsWhileParsing_ && mayLoadWhileParsing(*opening, document)) {
-            return loadWhileParsing(parse, *opening, document);
+    // The XML is unpacked and read on a thread of its own while the bars are built here, each measure-set as
+    // soon as it has been read; unpacking stops at what the XML layer would accept anyway, and the parse lets
+    // go of the text once it is done.
+    platform::XmlStreamingParse parse(platform::XmlStreamingParse::Packed{},
+                                      std::vector<std::uint8_t>(data.begin(), data.end()), "measure-sets");
+    std::optional<platform::XmlStreamingParse::Opening> opening = parse.waitForList();
+    if (!opening) {
+        // A stream that does not unpack cleanly is never parsed.
+        const platform::XmlStreamingParse::Unpacking unpacking = parse.unpacking();
+        if (unpacking.report.tooLarge) {
+            return fail("the song is too large: it unpacks to more than 64 MiB");
         }
+        if (!unpacking.unpacked) {
+            return fail("not a gzip or zlib stream, or damaged");
+        }
+        // The writer makes one stream of one whole document: more after the stream, or elements the end of
+        // the input left open, are a song cut short (or pieced together), which must not pass for the whole.
+        if (unpacking.report.bytesAfterStream) {
+            return fail("the file is cut short or pieced together: data follows the end of the packed song");
+        }
+    } else if (loadsWhileParsing_ && mayLoadWhileParsing(*opening, document)) {
+        return loadWhileParsing(parse, *opening, document);
     }
     // Otherwise the whole tree is read first, then the song made from it.
     platform::XmlDocument::ParseReport parsed;
@@ -1036,6 +1035,8 @@ bool TOVDocumentParser::loadWhileParsing(platform::XmlStreamingParse& parse,
                 fault = "its measure-sets do not fit in its lines";
             }
         }
+        // Nothing reads them again: the parse's thread lets go of them.
+        parse.release(items);
     }
     platform::XmlDocument::ParseReport parsed;
     std::optional<platform::XmlDocument> xml = parse.finish(&parsed);
@@ -1154,6 +1155,8 @@ bool TOVDocumentParser::deserializeBarSetsFromXMLInLines(XmlElement& sets, const
         if (!deserializeBarSetInLines(*set, lines, at)) {
             return false;
         }
+        // Its bars stand: nothing reads the measure-set again.
+        set->clear();
     }
     return true;
 }
@@ -1205,8 +1208,6 @@ bool TOVDocumentParser::deserializeBarSetInLines(XmlElement& set, const std::vec
             }
         }
     }
-    // Its bars stand: nothing reads the measure-set again.
-    set.clear();
     ++at.placed;
     ++at.number;
     return true;

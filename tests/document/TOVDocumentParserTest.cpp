@@ -1796,6 +1796,12 @@ TEST_F(DocumentParserTest, ASongCutShortOrTooLargeIsRefusedSayingSo) {
     twoMembers.insert(twoMembers.end(), rest.begin(), rest.end());
     Bytes trailing = gzipped(whole);
     trailing.push_back(0);
+    // Refused before any XML is read: what does not unpack, or unpacks past the cap.
+    Bytes badCheck = gzipped(whole);
+    badCheck[badCheck.size() - 6] ^= 0xFF;
+    const Bytes plain(whole.begin(), whole.end());
+    std::string bomb = whole;
+    bomb.resize((64u << 20) + 1, ' ');
     // Past the node cap: a document whose markup makes more nodes than a song may hold.
     std::string crowded = "<?xml version=\"1.0\"?><tovrin><history>";
     for (std::size_t i = 0; i < platform::XmlDocument::maxNodes / 4; ++i) {
@@ -1826,6 +1832,9 @@ TEST_F(DocumentParserTest, ASongCutShortOrTooLargeIsRefusedSayingSo) {
         {"cut before the last closing tags", gzipped(cutAtTag), "cut short"},
         {"two gzip members", twoMembers, "cut short"},
         {"a byte after the stream", trailing, "cut short"},
+        {"a damaged check value", badCheck, "not a gzip or zlib stream, or damaged"},
+        {"not packed", plain, "not a gzip or zlib stream, or damaged"},
+        {"unpacking past the cap", gzipped(bomb), "too large: it unpacks to more than 64 MiB"},
         {"more nodes than the cap", gzipped(crowded), "too large: it holds more than 2000000 XML nodes"},
         {"an element with too many attributes", gzipped(crowdedTag),
          "too large: it holds an element with more than 256 attributes"},

@@ -408,6 +408,55 @@ void ManagedObjectContext::changeLinks(std::span<LinkEdit> edits) {
     if (edits.empty()) {
         return;
     }
+    const auto registerUndo = [this](std::span<const LinkEdit> done) {
+        if (!registersUndo()) {
+            return;
+        }
+        std::vector<LinkEdit> undo(done.rbegin(), done.rend());
+        std::vector<UndoHold> holds;
+        holds.reserve(2 * undo.size());
+        for (LinkEdit& e : undo) {
+            e.link = !e.link;
+            holds.emplace_back(e.a);
+            holds.emplace_back(e.b);
+        }
+        // Applied to a copy: the edits fill in their positions as they are applied.
+        undoManager_.registerUndo([this, undo = std::move(undo), holds = std::move(holds)] {
+            std::vector<LinkEdit> edits = undo;
+            changeLinks(edits);
+        });
+    };
+    // One new link between two sides that are not the same (an object given its owner, the commonest change
+    // of all) takes the steps below without gathering its sides first: each side gains the other.
+    if (edits.size() == 1 && edits[0].link) {
+        LinkEdit& e = edits[0];
+        const auto relationship = static_cast<std::size_t>(e.relationship);
+        const Entity::Relationship& r = e.a->entity().relationships()[relationship];
+        const auto inverseIndex = static_cast<std::size_t>(r.inverseIndex);
+        const Entity::Relationship& inverse = e.b->entity().relationships()[inverseIndex];
+        if (e.a->linkSlot(relationship) != e.b->linkSlot(inverseIndex)) {
+            ManagedObject* const gainedByA = e.b;
+            ManagedObject* const gainedByB = e.a;
+            const auto change = [](ManagedObject* side, const Entity::Relationship& of,
+                                   ManagedObject* const& gained) {
+                return of.toMany ? Change{side, of.name, ChangeKind::Insertion, std::span(&gained, 1)}
+                                 : Change{side, of.name, ChangeKind::Setting, {}};
+            };
+            const Change onA = change(e.a, r, gainedByA);
+            const Change onB = change(e.b, inverse, gainedByB);
+            e.a->sendWillChange(onA);
+            e.b->sendWillChange(onB);
+            e.positionInA = insertIntoSide(*e.a, e.relationship, r.toMany, e.b, e.positionInA);
+            e.positionInB = insertIntoSide(*e.b, r.inverseIndex, inverse.toMany, e.a, e.positionInB);
+            registerUndo(edits);
+            noteChange();
+            touch(*e.a, SnapshotEventChanged);
+            touch(*e.b, SnapshotEventChanged);
+            e.a->sendDidChange(onA);
+            e.b->sendDidChange(onB);
+            return;
+        }
+    }
     // Every side that changes, once, with what it gains and loses.
     struct Side {
         Side(ManagedObject* o, int r) : object(o), relationship(r) {}
@@ -489,21 +538,7 @@ void ManagedObjectContext::changeLinks(std::span<LinkEdit> edits) {
             e.positionInB = removeFromSide(*e.b, r.inverseIndex, inverse.toMany, e.a);
         }
     }
-    if (registersUndo()) {
-        std::vector<LinkEdit> undo(edits.rbegin(), edits.rend());
-        std::vector<UndoHold> holds;
-        holds.reserve(2 * undo.size());
-        for (LinkEdit& e : undo) {
-            e.link = !e.link;
-            holds.emplace_back(e.a);
-            holds.emplace_back(e.b);
-        }
-        // Applied to a copy: the edits fill in their positions as they are applied.
-        undoManager_.registerUndo([this, undo = std::move(undo), holds = std::move(holds)] {
-            std::vector<LinkEdit> edits = undo;
-            changeLinks(edits);
-        });
-    }
+    registerUndo(edits);
     noteChange();
     for (const Side& side : sides.items()) {
         touch(*side.object, SnapshotEventChanged);

@@ -14,6 +14,7 @@ void ManagedObjectModel::addEntityWithFactory(EntityDescription description, Ent
         return;
     }
     entities_.push_back(std::make_unique<Entity>(std::move(description), std::move(factory)));
+    indexByName_.try_emplace(entities_.back()->name(), static_cast<int>(entities_.size() - 1));
 }
 
 const Entity* ManagedObjectModel::entityNamed(std::string_view name) const {
@@ -26,12 +27,8 @@ const Entity* ManagedObjectModel::entityNamed(std::string_view name) const {
 }
 
 int ManagedObjectModel::entityIndexNamed(std::string_view name) const {
-    for (std::size_t i = 0; i < entities_.size(); ++i) {
-        if (entities_[i]->name() == name) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+    const auto found = indexByName_.find(name);
+    return found != indexByName_.end() ? found->second : -1;
 }
 
 std::vector<const Entity*> ManagedObjectModel::entities() const {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -49,6 +50,9 @@ private:
     bool fail(std::string* error, const std::string& message);
 
     std::vector<std::unique_ptr<Entity>> entities_;
+    // Each name's first place in entities_, the name viewed in its entity (which keeps it as long as the
+    // model): a lookup by hash, as every insertion of an object makes one.
+    std::unordered_map<std::string_view, int> indexByName_;
     bool finalized_ = false;
 };
 

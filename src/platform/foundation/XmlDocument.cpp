@@ -642,7 +642,8 @@ struct XmlStreamingParse::State {
     // Touched by the parser's thread alone until done is set.
     std::vector<std::uint8_t> bytes;
     const std::string listName;
-    std::vector<XmlElement*> batch; // complete children of the list not yet handed over
+    std::vector<XmlElement*> batch;   // complete children of the list not yet handed over
+    std::vector<XmlElement*> toClear; // children the reader handed back, being let go of
 
     // Set by the reader when it gives up; the parser then stops at its next element.
     std::atomic<bool> cancelled{false};
@@ -656,11 +657,15 @@ struct XmlStreamingParse::State {
     bool done = false;
     std::optional<XmlDocument> document;
     XmlDocument::ParseReport report;
+    Unpacking unpacking;
     std::exception_ptr error;
     // What a refused parse leaves of the tree: the reader may still hold parts of it, so it goes with the
     // stream, not with the parse. Written by the parser's thread before done is set.
     std::optional<XmlElement> rest;
 
+    // Children the reader is done with, for the parser's thread to let go of between the batches it hands
+    // over, so that the reader's thread spends nothing on freeing what the parser made.
+    std::vector<XmlElement*> spent;
     // The reader takes no more children (it reads the whole document instead, or gives up).
     bool readerDone = false;
     bool parserWaits = false;
@@ -704,9 +709,34 @@ struct XmlStreamingParse::State {
                 ready.insert(ready.end(), batch.begin(), batch.end());
             }
             listEnded = listEnded || ended;
+            toClear.swap(spent);
         }
         batch.clear();
         changed.notify_all();
+        clearSpent();
+    }
+
+    // Lets go of the children the reader handed back (taken under the lock into toClear).
+    void clearSpent() {
+        for (XmlElement* item : toClear) {
+            item->clear();
+        }
+        toClear.clear();
+    }
+
+    // Once the parse is over: lets go of what the reader hands back until it takes no more.
+    void clearSpentUntilReaderDone() {
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                roomMade.wait(lock, [&] { return !spent.empty() || readerDone; });
+                if (spent.empty()) {
+                    return;
+                }
+                toClear.swap(spent);
+            }
+            clearSpent();
+        }
     }
 };
 
@@ -1350,12 +1380,37 @@ std::optional<XmlDocument> XmlDocument::parseFile(const std::filesystem::path& p
 
 XmlStreamingParse::XmlStreamingParse(std::vector<std::uint8_t> bytes, std::string listName)
     : state_(std::make_unique<State>(std::move(bytes), std::move(listName))) {
-    worker_ = std::thread([state = state_.get()] {
+    start(false);
+}
+
+XmlStreamingParse::XmlStreamingParse(Packed, std::vector<std::uint8_t> packed, std::string listName)
+    : state_(std::make_unique<State>(std::move(packed), std::move(listName))) {
+    start(true);
+}
+
+void XmlStreamingParse::start(bool packed) {
+    worker_ = std::thread([state = state_.get(), packed] {
         XmlDocument::ParseReport report;
         std::optional<XmlDocument> document;
         std::exception_ptr error;
         try {
-            document = readDocument(state->bytes, report, state);
+            bool parse = true;
+            if (packed) {
+                Unpacking unpacking;
+                std::optional<std::vector<std::uint8_t>> unpacked =
+                    gzipInflate(state->bytes, XmlDocument::maxInputBytes, &unpacking.report);
+                std::vector<std::uint8_t>().swap(state->bytes);
+                unpacking.unpacked = unpacked && !unpacked->empty();
+                parse = unpacking.unpacked && !unpacking.report.bytesAfterStream;
+                if (parse) {
+                    state->bytes = std::move(*unpacked);
+                }
+                const std::lock_guard lock(state->mutex);
+                state->unpacking = unpacking;
+            }
+            if (parse) {
+                document = readDocument(state->bytes, report, state);
+            }
         } catch (...) {
             error = std::current_exception();
         }
@@ -1369,7 +1424,13 @@ XmlStreamingParse::XmlStreamingParse(std::vector<std::uint8_t> bytes, std::strin
             state->done = true;
         }
         state->changed.notify_all();
+        state->clearSpentUntilReaderDone();
     });
+}
+
+XmlStreamingParse::Unpacking XmlStreamingParse::unpacking() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->unpacking;
 }
 
 XmlStreamingParse::~XmlStreamingParse() {
@@ -1408,6 +1469,19 @@ bool XmlStreamingParse::nextItems(std::vector<XmlElement*>& items) {
         state_->roomMade.notify_all();
     }
     return !items.empty();
+}
+
+void XmlStreamingParse::release(std::vector<XmlElement*>& items) {
+    if (items.empty()) {
+        return;
+    }
+    {
+        const std::lock_guard lock(state_->mutex);
+        state_->spent.insert(state_->spent.end(), items.begin(), items.end());
+    }
+    // The parser's thread may be waiting for them once the parse is over.
+    state_->roomMade.notify_all();
+    items.clear();
 }
 
 std::optional<XmlDocument> XmlStreamingParse::finish(XmlDocument::ParseReport* report) {

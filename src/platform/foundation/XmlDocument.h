@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Gzip.h"
 #include "platform/foundation/XmlElement.h"
 
 #include <cstddef>
@@ -88,6 +89,12 @@ class XmlStreamingParse {
 public:
     // Starts the parse; the bytes are let go of once it is done.
     XmlStreamingParse(std::vector<std::uint8_t> bytes, std::string listName);
+    // Starts the parse of a gzip or zlib stream of the document: the parse's thread unpacks it first (up to
+    // XmlDocument::maxInputBytes, as gzipInflate does), so that the reader's thread never does. Bytes that do
+    // not unpack cleanly (damaged, past the cap, empty, or followed by more bytes) are not parsed at all:
+    // the list never opens, and unpacking() tells why.
+    struct Packed {};
+    XmlStreamingParse(Packed, std::vector<std::uint8_t> packed, std::string listName);
     // Stops a parse still under way and waits for its thread.
     ~XmlStreamingParse();
     XmlStreamingParse(const XmlStreamingParse&) = delete;
@@ -105,9 +112,21 @@ public:
     // Waits for the next complete children of the list and puts them in `items`, replacing what it held;
     // false (and `items` empty) once the list or the parse has ended and every child was handed over.
     bool nextItems(std::vector<XmlElement*>& items);
+    // Hands back children the reader is done with (it may clear them itself instead): the parse's thread lets
+    // go of their content, as clear() does, and the reader touches them no more. Empties `items`.
+    void release(std::vector<XmlElement*>& items);
     // Waits for the end of the parse and answers what XmlDocument::parse answers for the bytes; its tree
     // holds the handed-over elements as the reader left them. Called once.
     std::optional<XmlDocument> finish(XmlDocument::ParseReport* report);
+
+    // What unpacking packed bytes told: whether it gave bytes, and its report. For a parse of packed bytes,
+    // known once waitForList has answered (a stream that did not unpack cleanly opens no list) or finish has
+    // returned; a parse of plain bytes tells nothing here.
+    struct Unpacking {
+        bool unpacked = false;
+        InflateReport report;
+    };
+    Unpacking unpacking() const;
 
     // What the parse and the reader share (defined with the parser).
     struct State;
@@ -115,6 +134,7 @@ public:
 private:
     // The reader takes no more children: the parser goes on without waiting for it.
     void letParserRun();
+    void start(bool packed);
 
     std::unique_ptr<State> state_;
     std::thread worker_;

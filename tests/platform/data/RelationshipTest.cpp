@@ -110,20 +110,42 @@ TEST_F(RelationshipTest, ObserversAreRemovedExplicitlyAndMayChangeTheListWhileCa
 }
 
 TEST_F(RelationshipTest, ObserversSeeTheWholeChangeDone) {
-    // Moving an item: when any observer runs, every side already shows the move.
-    std::vector<std::string> seen;
-    auto check = [&](const platform::Change& c) {
-        seen.push_back(toy::describe(c) + (i1->toOne("box") == b2 && !b1->toManyContains("items", i1) &&
-                                                   b2->toManyContains("items", i1)
-                                               ? " done"
-                                               : " partial"));
+    // Moving an item, or giving a new one its first box (one link, the commonest change): when any observer
+    // runs, every side already shows the change, and undo takes it back on every side.
+    ManagedObject* fresh = make("Item");
+    struct Case {
+        const char* what;
+        ManagedObject* item;
+        std::vector<std::string> seen;
     };
-    i1->addObserver("box", check);
-    b1->addObserver("items", check);
-    b2->addObserver("items", check);
-    step([&] { i1->setToOne("box", b2); });
-    EXPECT_EQ(seen, (std::vector<std::string>{"Item#6 box = done", "Box#3 items -[Item#6] done",
-                                              "Box#4 items +[Item#6] done"}));
+    const Case cases[] = {
+        {"moved", i1, {"Item#6 box = done", "Box#3 items -[Item#6] done", "Box#4 items +[Item#6] done"}},
+        {"joins", fresh, {"Item#11 box = done", "Box#4 items +[Item#11] done"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManagedObject* const before = c.item->toOne("box");
+        std::vector<std::string> seen;
+        auto check = [&](const platform::Change& change) {
+            const bool done = c.item->toOne("box") == b2 && b2->toManyContains("items", c.item) &&
+                              (before == nullptr || !before->toManyContains("items", c.item));
+            seen.push_back(toy::describe(change) + (done ? " done" : " partial"));
+        };
+        const platform::ObservationToken onItem = c.item->addObserver("box", check);
+        const platform::ObservationToken onOld = b1->addObserver("items", check);
+        const platform::ObservationToken onNew = b2->addObserver("items", check);
+        step([&] { c.item->setToOne("box", b2); });
+        EXPECT_EQ(seen, c.seen);
+        c.item->removeObserver(onItem);
+        b1->removeObserver(onOld);
+        b2->removeObserver(onNew);
+        undo().undo();
+        EXPECT_EQ(c.item->toOne("box"), before);
+        EXPECT_FALSE(b2->toManyContains("items", c.item));
+        if (before != nullptr) {
+            EXPECT_TRUE(before->toManyContains("items", c.item));
+        }
+    }
 }
 
 // Cutting many links in one change (a tag on a dozen shelves deleted): every side hears one notice with all

@@ -1,5 +1,7 @@
 #include "platform/foundation/XmlDocument.h"
 
+#include "platform/foundation/Gzip.h"
+
 #include "support/TempDir.h"
 
 #include <arpa/inet.h>
@@ -711,7 +713,12 @@ struct Streamed {
     XmlDocument::ParseReport report;
 };
 
-Streamed readStreaming(const std::string& input, bool clearItems) {
+// What the reader does with each child once it has read it: nothing, clear it itself, or hand it back to the
+// parse to be let go of there.
+enum class LetGo { Keep, Clear, Release };
+
+Streamed readStreaming(const std::string& input, LetGo letGo) {
+    const bool clearItems = letGo != LetGo::Keep;
     platform::XmlStreamingParse parse(std::vector<std::uint8_t>(input.begin(), input.end()), "list");
     Streamed streamed;
     std::vector<const XmlElement*> handedOver;
@@ -725,10 +732,14 @@ Streamed readStreaming(const std::string& input, bool clearItems) {
         while (parse.nextItems(items)) {
             for (XmlElement* item : items) {
                 streamed.items.push_back(written(*item));
-                if (clearItems) {
+                if (letGo == LetGo::Clear) {
                     item->clear();
                 }
                 handedOver.push_back(item);
+            }
+            if (letGo == LetGo::Release) {
+                parse.release(items);
+                EXPECT_TRUE(items.empty());
             }
         }
     }
@@ -797,8 +808,14 @@ TEST(XmlStreamingTest, HandsOverTheListAsItIsReadAndEndsAsParseDoes) {
         XmlDocument::ParseReport report;
         const std::optional<XmlDocument> parsed = XmlDocument::parse(
             std::span(reinterpret_cast<const std::uint8_t*>(c.input.data()), c.input.size()), &report);
-        const Streamed streamed = readStreaming(c.input, false);
+        const Streamed streamed = readStreaming(c.input, LetGo::Keep);
         ASSERT_EQ(streamed.document.has_value(), parsed.has_value());
+        if (!parsed) {
+            // Children handed back to a parse that is then refused are let go of all the same.
+            const Streamed released = readStreaming(c.input, LetGo::Release);
+            EXPECT_FALSE(released.document);
+            EXPECT_EQ(released.items, streamed.items);
+        }
         EXPECT_EQ(streamed.report.tooLarge, report.tooLarge);
         EXPECT_EQ(streamed.report.excess, report.excess);
         EXPECT_EQ(streamed.report.closedAtEnd, report.closedAtEnd);
@@ -843,23 +860,28 @@ TEST(XmlStreamingTest, HandsOverTheListAsItIsReadAndEndsAsParseDoes) {
     }
 }
 
-// The reader may let go of each child it was handed while the parse goes on; the document then holds them
-// as it left them.
-TEST(XmlStreamingTest, ChildrenTheReaderClearedStayCleared) {
-    const std::string input = "<root><list>" + listItems(200) + "</list><tail>t</tail></root>";
-    const Streamed streamed = readStreaming(input, true);
-    ASSERT_TRUE(streamed.document);
-    EXPECT_EQ(streamed.items.size(), 200u);
-    const XmlElement* list = streamed.document->rootElement().firstChild("list");
-    ASSERT_NE(list, nullptr);
-    const std::vector<const XmlElement*> children = list->childElements();
-    ASSERT_EQ(children.size(), 200u);
-    for (const XmlElement* child : children) {
-        EXPECT_EQ(child->name(), "item");
-        EXPECT_TRUE(child->isEmpty());
-        EXPECT_TRUE(child->attributes().empty());
+// The reader may let go of each child it was handed while the parse goes on, itself or by handing it back to
+// the parse (whose thread clears it, during the parse or after it); the document holds them cleared.
+TEST(XmlStreamingTest, ChildrenTheReaderClearedOrHandedBackStayCleared) {
+    for (const int count : {200, 5000}) {
+        const std::string input = "<root><list>" + listItems(count) + "</list><tail>t</tail></root>";
+        for (const LetGo letGo : {LetGo::Clear, LetGo::Release}) {
+            SCOPED_TRACE(std::to_string(count) + (letGo == LetGo::Clear ? " cleared" : " handed back"));
+            const Streamed streamed = readStreaming(input, letGo);
+            ASSERT_TRUE(streamed.document);
+            EXPECT_EQ(streamed.items.size(), static_cast<std::size_t>(count));
+            const XmlElement* list = streamed.document->rootElement().firstChild("list");
+            ASSERT_NE(list, nullptr);
+            const std::vector<const XmlElement*> children = list->childElements();
+            ASSERT_EQ(children.size(), static_cast<std::size_t>(count));
+            for (const XmlElement* child : children) {
+                EXPECT_EQ(child->name(), "item");
+                EXPECT_TRUE(child->isEmpty());
+                EXPECT_TRUE(child->attributes().empty());
+            }
+            EXPECT_EQ(streamed.document->rootElement().firstChild("tail")->stringValue(), "t");
+        }
     }
-    EXPECT_EQ(streamed.document->rootElement().firstChild("tail")->stringValue(), "t");
 }
 
 // A reader that gives up, at any point, stops the parse and waits for its thread; one that stops taking
@@ -884,6 +906,66 @@ TEST(XmlStreamingTest, AReaderMayStopTakingChildrenAtAnyPoint) {
             const std::optional<XmlDocument> document = parse.finish(&report);
             ASSERT_TRUE(document);
             EXPECT_EQ(document->rootElement().firstChild("list")->childElements().size(), 20000u);
+        }
+    }
+}
+
+// Packed bytes are unpacked on the parse's thread and read as the same bytes unpacked would be; bytes that do
+// not unpack cleanly are never parsed (no list opens, no document), and the unpacking tells what was wrong.
+TEST(XmlStreamingTest, PackedBytesAreUnpackedBeforeTheParseAndRefusedUnparsedWhenTheyDoNotUnpack) {
+    const std::string input = "<root><head/><list>" + listItems(100) + "</list></root>";
+    const std::vector<std::uint8_t> plain(input.begin(), input.end());
+    const std::vector<std::uint8_t> packed = *platform::gzipDeflate(plain);
+    std::vector<std::uint8_t> badCheck = packed;
+    badCheck[badCheck.size() - 6] ^= 0xFF; // the trailer's check value
+    std::vector<std::uint8_t> trailing = packed;
+    trailing.push_back(0);
+    std::string bomb = "<root>";
+    bomb.resize(XmlDocument::maxInputBytes + 1, ' ');
+    const std::vector<std::uint8_t> nothingPacked = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3,
+                                                     3,    0,    0, 0, 0, 0, 0, 0, 0, 0};
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool unpacked;
+        bool tooLarge;
+        bool bytesAfterStream;
+    };
+    const Case cases[] = {
+        {"a gzip stream", packed, true, false, false},
+        {"a damaged check value", badCheck, false, false, false},
+        {"not packed at all", plain, false, false, false},
+        {"a byte after the stream", trailing, true, false, true},
+        {"a gzip stream of nothing", nothingPacked, false, false, false},
+        {"past the cap", *platform::gzipDeflate(std::vector<std::uint8_t>(bomb.begin(), bomb.end())), false,
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::XmlStreamingParse parse(platform::XmlStreamingParse::Packed{}, c.bytes, "list");
+        const std::optional<platform::XmlStreamingParse::Opening> opening = parse.waitForList();
+        std::size_t items = 0;
+        if (opening) {
+            std::vector<XmlElement*> handed;
+            while (parse.nextItems(handed)) {
+                items += handed.size();
+            }
+        }
+        const platform::XmlStreamingParse::Unpacking unpacking = parse.unpacking();
+        EXPECT_EQ(unpacking.unpacked, c.unpacked);
+        EXPECT_EQ(unpacking.report.tooLarge, c.tooLarge);
+        EXPECT_EQ(unpacking.report.bytesAfterStream, c.bytesAfterStream);
+        XmlDocument::ParseReport report;
+        const std::optional<XmlDocument> document = parse.finish(&report);
+        if (c.bytes == packed) {
+            ASSERT_TRUE(opening);
+            EXPECT_EQ(items, 100u);
+            ASSERT_TRUE(document);
+            EXPECT_EQ(document->xmlString(), XmlDocument::parse(input)->xmlString());
+        } else {
+            EXPECT_FALSE(opening);
+            EXPECT_FALSE(document);
+            EXPECT_FALSE(report.tooLarge);
         }
     }
 }
