@@ -59,6 +59,13 @@ bool TOVPersistentDocument::mayReadContent(std::string* error) const {
 
 std::optional<std::vector<std::uint8_t>> TOVPersistentDocument::interchangeData(TOVDocumentParser& parser,
                                                                                 std::string* error) const {
+    // Lines an edit left for later turns of the main loop store what their views work out (sizes, the
+    // places of chords) once they are built: the file holds the song as the window shows it.
+    if (windowController_ != nullptr) {
+        if (TOVEditorViewController* editor = windowController_->editorController()) {
+            editor->editorView()->buildWaitingLineViews();
+        }
+    }
     std::optional<std::vector<std::uint8_t>> data = parser.tovzDataFromDocument(documentData());
     if (!data && error != nullptr) {
         *error =

@@ -210,6 +210,33 @@ TEST_F(SongDocumentTest, ALongSongStaysUneditedOnceItsLaterPagesAreBuilt) {
     EXPECT_FALSE(song->undoManager().canUndo());
 }
 
+// An edit of many lines builds at once only those in sight; a save made before the later turns built the
+// others writes the song as it stands once they are, with what their views store (sizes, the places of
+// chords).
+TEST_F(SongDocumentTest, ASaveWhileLinesWaitForTheirViewsWritesTheSongAsBuilt) {
+    tovtest::TestSong long_;
+    const std::filesystem::path path = writeLongSong(long_);
+    auto* song = dynamic_cast<TOVZDocument*>(controller->openDocumentWithContentsOfURL(path, true));
+    ASSERT_NE(song, nullptr);
+    TOVEditorViewController* editorController = song->windowController()->editorController();
+    TOVEditorView* editor = editorController->editorView();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(song->windowController()->window()));
+    for (int turn = 0; turn < 500 && editor->hasWaitingPages(); ++turn) {
+        QTest::qWait(5);
+    }
+    ASSERT_FALSE(editor->hasWaitingPages());
+
+    editorController->performTransposeOperation(2);
+    ASSERT_TRUE(editor->hasWaitingLines());
+    ASSERT_TRUE(song->saveDocument());
+    EXPECT_FALSE(editor->hasWaitingLines());
+    for (int turn = 0; turn < 500 && editor->hasWorkForLaterTurns(); ++turn) {
+        QTest::qWait(5);
+    }
+    ASSERT_FALSE(editor->hasWorkForLaterTurns());
+    EXPECT_EQ(dumpOfFile(path), dumpAsSaved(song->documentData()));
+}
+
 TEST_F(SongDocumentTest, LaterVersionsAndMissingFontsAreToldAfterTheSongOpens) {
     const std::string later = TOVZDocument::laterVersionMessage;
     const auto missing = [](const std::string& name) {
