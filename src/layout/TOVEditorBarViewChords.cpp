@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using platform::Point;
 using platform::Rect;
@@ -120,20 +122,63 @@ std::shared_ptr<TOVChordObjectView> TOVEditorBarView::makeChordView(Chord* chord
 
 // ---- Chords raised clear of the notes -------------------------------------------------------------------
 
+namespace {
+
+// Whether heights keep their order on the way from the view up to the top of its tree and down into any
+// view of it: nothing on the way is turned or flipped. Each step then maps a height by subtractions,
+// additions and products or quotients by a positive factor, which never put a lower point above a higher
+// one, so the highest of a view's points, converted, is exactly the highest of the converted points.
+bool keepsHeightOrder(const platform::View* view) {
+    for (; view != nullptr; view = view->superview()) {
+        if (view->frameRotation() != 0 || !(view->boundsScale().height > 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<double> TOVEditorBarView::topOfNoteInk() const {
     std::optional<double> top;
     auto take = [&](double y) { top = top ? std::min(*top, y) : y; };
+    // Converting a point walks the tree from the note view up and down to this view. Where heights keep
+    // their order, only the highest head of each note view is carried up into its superview, and only the
+    // highest of those down into this view: the same steps as converting each head, taken once.
+    const bool orderKept = keepsHeightOrder(this);
+    std::vector<std::pair<const platform::View*, double>> highestInSuperview;
     for (const auto& noteView : noteViewArray_) {
+        const platform::View* superview = noteView->superview();
+        const bool highestOnly = orderKept && superview != nullptr && keepsHeightOrder(noteView.get());
+        std::optional<double> highest;
         for (const auto& unit : noteView->unitCellArray()) {
             for (const auto& tone : unit->toneCellArray()) {
                 // A head's cell holds it and its dots; ledger lines never reach above the head.
-                take(noteView->convertPointToView(Point{0, tone->frame().y()}, this).y);
+                const double y = tone->frame().y();
+                if (highestOnly) {
+                    highest = highest ? std::min(*highest, y) : y;
+                } else {
+                    take(noteView->convertPointToView(Point{0, y}, this).y);
+                }
                 const auto& accidental = tone->accidentalView();
                 if (accidental != nullptr && accidental->superview() != nullptr) {
                     take(convertPointFromView(accidental->frame().origin, accidental->superview()).y);
                 }
             }
         }
+        if (highest) {
+            const double y = noteView->convertPointToView(Point{0, *highest}, superview).y;
+            auto same = std::find_if(highestInSuperview.begin(), highestInSuperview.end(),
+                                     [superview](const auto& each) { return each.first == superview; });
+            if (same == highestInSuperview.end()) {
+                highestInSuperview.emplace_back(superview, y);
+            } else {
+                same->second = std::min(same->second, y);
+            }
+        }
+    }
+    for (const auto& [superview, y] : highestInSuperview) {
+        take(convertPointFromView(Point{0, y}, superview).y);
     }
     return top;
 }

@@ -1293,9 +1293,14 @@ void TOVEditorView::unselectObjectViews(const ObjectViewSet& views) {
 }
 
 void TOVEditorView::unselectAnObjectView(TOVObjectView* view) {
-    if (view != nullptr) {
-        unselectObjectViews({owning(view)});
+    // As unselectObjectViews, without making a list for the one view: every view that leaves the editor
+    // comes here, a printed page's thousands of them as it goes.
+    if (view == nullptr) {
+        return;
     }
+    const auto keep = owning(view);
+    view->setState(0);
+    std::erase_if(selectedObjectViewSet_, [view](const auto& each) { return each.get() == view; });
 }
 
 void TOVEditorView::clearSelection() {

@@ -33,6 +33,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <vector>
 
 using platform::Point;
 using platform::Rect;
@@ -360,6 +361,36 @@ TEST_F(NotationInkTest, EveryChordOfARaisedLineStandsAtItsRaise) {
             ASSERT_TRUE(other);
             EXPECT_NEAR(*other, *raise, 1e-9);
         }
+    }
+}
+
+// Chords stand clear of a note's highest head wherever the note lists it among its heads: each note of the
+// bar with heads on the staff and one above it raises the chords as a single head above the staff does.
+TEST_F(NotationInkTest, ChordsStandClearOfTheHighestHeadOfEachNote) {
+    ASSERT_NE(bar()->createNewChordWithElemsTiming(TOVChordElems::fromCodes(0, 12, 70, 17), 0), nullptr);
+    auto raiseWith = [&](const std::vector<std::int64_t>& levels) {
+        for (Note* note : std::vector<Note*>(bar()->noteArray())) {
+            bar()->removeNote(note);
+        }
+        for (std::uint64_t i = 0; i < 4; ++i) {
+            Note* note = bar()->createNewSingleMeloFromLengthLevel(240 * i, 240, levels.front());
+            EXPECT_NE(note, nullptr);
+            for (std::size_t k = 1; note != nullptr && k < levels.size(); ++k) {
+                EXPECT_NE(note->firstUnit()->createNewToneWithLevel(levels[k]), nullptr);
+            }
+        }
+        context->processPendingChanges();
+        relayOut();
+        TOVEditorBarView* barView = editor->barViewFromNumberInLower(0, false);
+        EXPECT_NE(barView, nullptr);
+        return barView != nullptr ? barView->chordRaise() : -1.0;
+    };
+    const double single = raiseWith({12});
+    ASSERT_GT(single, 0) << "a head above the staff raises the chords";
+    const std::vector<std::int64_t> cases[] = {{12, 0}, {0, 12}, {0, 12, 4}, {2, 4, 12, 0}};
+    for (const auto& levels : cases) {
+        SCOPED_TRACE(::testing::PrintToString(levels));
+        EXPECT_NEAR(raiseWith(levels), single, 1e-9);
     }
 }
 

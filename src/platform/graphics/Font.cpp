@@ -330,15 +330,19 @@ std::optional<Font> Font::named(const QString& name, double size) {
 }
 
 Font Font::userFont(double size) {
-    const double s = usableSize(size);
-    if (const Face* face = regularFaceOfFamily(QLatin1String(kSubstituteFamily))) {
-        return Font(face->postScriptName, face->family, face->style, s, false);
-    }
-    const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    if (const Face* face = regularFaceOfFamily(general.family())) {
-        return Font(face->postScriptName, face->family, face->style, s, false);
-    }
-    return Font(QString(general.family()).remove(QLatin1Char(' ')), general.family(), QString(), s, false);
+    // The face is found once: every text without a font of its own, and every default-made font, asks.
+    static const Resolution user = [] {
+        if (const Face* face = regularFaceOfFamily(QLatin1String(kSubstituteFamily))) {
+            return Resolution{face->postScriptName, face->family, face->style, false};
+        }
+        const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        if (const Face* face = regularFaceOfFamily(general.family())) {
+            return Resolution{face->postScriptName, face->family, face->style, false};
+        }
+        return Resolution{QString(general.family()).remove(QLatin1Char(' ')), general.family(), QString(),
+                          false};
+    }();
+    return Font(user.fontName, user.family, user.style, usableSize(size), false);
 }
 
 Font Font::namedOrUserFont(const QString& name, double size) {
@@ -359,33 +363,70 @@ const QImage& Font::measuringDevice() {
     return device;
 }
 
+namespace {
+
+struct MeasuringKey {
+    QString family;
+    QString style;
+    double size = 0;
+    friend bool operator==(const MeasuringKey&, const MeasuringKey&) = default;
+};
+
+struct MeasuringKeyHash {
+    std::size_t operator()(const MeasuringKey& key) const noexcept {
+        return qHashMulti(0, key.family, key.style, key.size);
+    }
+};
+
+// The metrics that measure a font on the measuring device. Each new Qt font that is measured has Qt look
+// its face up again, which costs more than shaping a short line; the metrics of a face at a size are kept,
+// so that the fonts made afresh for each text (a page's footer, a text field) are measured without it.
+// Fonts of a face at one size measure alike. The store is never freed: freed at exit, it would let its
+// faces go after the application that made them.
+const QFontMetricsF& measuringMetrics(const Font& font) {
+    // A document names a few faces at a few sizes; sizes made on the fly could grow the store without
+    // bound, so past this many it starts again.
+    constexpr std::size_t kMostKept = 64;
+    static auto& kept = *new std::unordered_map<MeasuringKey, QFontMetricsF, MeasuringKeyHash>();
+    MeasuringKey key{font.familyName(), font.styleName(), font.pointSize()};
+    if (auto found = kept.find(key); found != kept.end()) {
+        return found->second;
+    }
+    if (kept.size() >= kMostKept) {
+        kept.clear();
+    }
+    return kept.emplace(std::move(key), QFontMetricsF(font.qFont(), &Font::measuringDevice())).first->second;
+}
+
+} // namespace
+
 double Font::ascender() const {
-    return QFontMetricsF(qFont_, &Font::measuringDevice()).ascent();
+    return measuringMetrics(*this).ascent();
 }
 
 double Font::descender() const {
-    return QFontMetricsF(qFont_, &Font::measuringDevice()).descent();
+    return measuringMetrics(*this).descent();
 }
 
 double Font::lineHeight() const {
-    const QFontMetricsF metrics(qFont_, &Font::measuringDevice());
+    const QFontMetricsF& metrics = measuringMetrics(*this);
     return metrics.ascent() + metrics.descent() + std::max(metrics.leading(), 0.0);
 }
 
 double Font::underlinePosition() const {
-    return QFontMetricsF(qFont_, &Font::measuringDevice()).underlinePos();
+    return measuringMetrics(*this).underlinePos();
 }
 
 double Font::strikeoutPosition() const {
-    return QFontMetricsF(qFont_, &Font::measuringDevice()).strikeOutPos();
+    return measuringMetrics(*this).strikeOutPos();
 }
 
 double Font::lineThickness() const {
-    return QFontMetricsF(qFont_, &Font::measuringDevice()).lineWidth();
+    return measuringMetrics(*this).lineWidth();
 }
 
 Font::Metrics Font::metrics() const {
-    const QFontMetricsF metrics(qFont_, &Font::measuringDevice());
+    const QFontMetricsF& metrics = measuringMetrics(*this);
     return Metrics{metrics.ascent(),
                    metrics.descent(),
                    metrics.ascent() + metrics.descent() + std::max(metrics.leading(), 0.0),
@@ -394,13 +435,20 @@ Font::Metrics Font::metrics() const {
                    metrics.lineWidth()};
 }
 
-double Font::widthOfString(const QString& text) const {
-    const QFontMetricsF metrics(qFont_, &Font::measuringDevice());
+namespace {
+
+double widestLine(const QFontMetricsF& metrics, const QStringList& lines) {
     double width = 0;
-    for (const QString& line : linesOf(text)) {
+    for (const QString& line : lines) {
         width = std::max(width, metrics.horizontalAdvance(line));
     }
     return width;
+}
+
+} // namespace
+
+double Font::widthOfString(const QString& text) const {
+    return widestLine(measuringMetrics(*this), linesOf(text));
 }
 
 Size Font::sizeOfString(const QString& text) const {
@@ -408,7 +456,7 @@ Size Font::sizeOfString(const QString& text) const {
         return Size{0, 0};
     }
     const QStringList lines = linesOf(text);
-    return Size{widthOfString(text), lineHeight() * static_cast<double>(lines.size())};
+    return Size{widestLine(measuringMetrics(*this), lines), lineHeight() * static_cast<double>(lines.size())};
 }
 
 QFont Font::qFontForDevice(int logicalDpi) const {

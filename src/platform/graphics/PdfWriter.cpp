@@ -749,6 +749,9 @@ public:
     struct Face {
         QRawFont font;                                                // at kFontUnits pixels
         std::unordered_map<quint32, std::pair<int, int>> codeOfGlyph; // glyph -> (font, code)
+        // Each glyph's advance (in the face's units), asked of the font once: the font loads the glyph
+        // for every question, and the runs that are laid out anew (a page's footer) use the same glyphs.
+        std::unordered_map<quint32, double> advanceOfGlyph;
         struct Embedded {
             int object = 0;
             int name = 0;
@@ -1408,13 +1411,28 @@ public:
                         textOfGlyph.insert(indexes.first(), character);
                     }
                 }
+                // Each glyph's own advance, none kerned against its neighbour: those the face does not know
+                // yet are asked for at once.
+                QList<quint32> unknown;
+                for (const quint32 glyph : glyphs) {
+                    if (!out.face->advanceOfGlyph.contains(glyph)) {
+                        unknown.push_back(glyph);
+                    }
+                }
+                if (!unknown.isEmpty()) {
+                    const QList<QPointF> advances = out.face->font.advancesForGlyphIndexes(unknown);
+                    if (advances.size() == unknown.size()) {
+                        for (qsizetype i = 0; i < unknown.size(); ++i) {
+                            out.face->advanceOfGlyph.emplace(unknown[i], advances[i].x());
+                        }
+                    }
+                }
                 for (qsizetype i = 0; i < glyphs.size(); ++i) {
                     out.glyphs.push_back(glyphs[i]);
                     out.positions.push_back(positions[i]);
                     out.text.push_back(textOfGlyph.value(glyphs[i]));
-                    const QList<QPointF> advance =
-                        out.face->font.advancesForGlyphIndexes(QList<quint32>{glyphs[i]});
-                    out.advances.push_back(advance.isEmpty() ? 0 : advance.first().x());
+                    const auto advance = out.face->advanceOfGlyph.find(glyphs[i]);
+                    out.advances.push_back(advance != out.face->advanceOfGlyph.end() ? advance->second : 0);
                 }
                 laid.runs.push_back(std::move(out));
             }

@@ -4,6 +4,7 @@
 #include "platform/graphics/TextRun.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -129,6 +130,35 @@ TEST(FontMetrics, TakenAtOnceTheyAreTheOnesTakenOneByOne) {
         // Distinct values, so that one taken for another would show.
         EXPECT_NE(m.ascender, m.descender);
         EXPECT_NE(m.underlinePosition, m.strikeoutPosition);
+    }
+}
+
+// Fonts are measured alike whichever face and size were measured before them, however many: each measures
+// as a Qt font of its own made afresh. Sizes near each other and faces of one family tell apart a font
+// measured with another's metrics.
+TEST(FontMetrics, EachFontMeasuresAsItsOwnFaceAndSize) {
+    std::vector<Font> fonts = {Font::userFont(10), Font::userFont(10.5), Font::userFont(20)};
+    for (const char* name : {"DejaVuSans-Bold", "DejaVuSans-Oblique", "Lucida Grande"}) {
+        if (std::optional<Font> font = Font::named(name, 10)) {
+            fonts.push_back(*font);
+        }
+    }
+    // Many sizes in between, more than a store of measured fonts would be likely to keep.
+    std::vector<Font> many;
+    for (int tenths = 50; tenths < 250; tenths += 3) {
+        many.push_back(Font::userFont(tenths / 10.0));
+    }
+    const QString text = QStringLiteral("Intro  12 / 51");
+    for (int round = 0; round < 2; ++round) {
+        for (const std::vector<Font>* list : {&fonts, &many}) {
+            for (const Font& font : *list) {
+                SCOPED_TRACE(font.fontName().toStdString() + " " + std::to_string(font.pointSize()));
+                const QFontMetricsF fresh(QFont(font.qFont()), &Font::measuringDevice());
+                EXPECT_EQ(font.widthOfString(text), fresh.horizontalAdvance(text));
+                EXPECT_EQ(font.ascender(), fresh.ascent());
+                EXPECT_EQ(font.metrics().descender, fresh.descent());
+            }
+        }
     }
 }
 
