@@ -663,8 +663,9 @@ struct XmlStreamingParse::State {
     // stream, not with the parse. Written by the parser's thread before done is set.
     std::optional<XmlElement> rest;
 
-    // Children the reader is done with, for the parser's thread to let go of between the batches it hands
-    // over, so that the reader's thread spends nothing on freeing what the parser made.
+    // Children the reader is done with. Letting go of them is left to whichever thread would otherwise wait:
+    // the parser's thread takes them between batches while the reader has some left to read, the reader
+    // takes them when it has caught up with the parser, so that the freeing does not lengthen the load.
     std::vector<XmlElement*> spent;
     // The reader takes no more children (it reads the whole document instead, or gives up).
     bool readerDone = false;
@@ -703,13 +704,18 @@ struct XmlStreamingParse::State {
                 });
                 parserWaits = false;
             }
+            // The reader is behind when earlier batches still wait for it; only then is the freeing the
+            // parser's.
+            const bool readerBehind = !ready.empty();
             if (ready.empty()) {
                 ready.swap(batch);
             } else {
                 ready.insert(ready.end(), batch.begin(), batch.end());
             }
             listEnded = listEnded || ended;
-            toClear.swap(spent);
+            if (readerBehind) {
+                toClear.swap(spent);
+            }
         }
         batch.clear();
         changed.notify_all();
@@ -1461,7 +1467,21 @@ std::optional<XmlStreamingParse::Opening> XmlStreamingParse::waitForList() {
 bool XmlStreamingParse::nextItems(std::vector<XmlElement*>& items) {
     items.clear();
     std::unique_lock lock(state_->mutex);
-    state_->changed.wait(lock, [&] { return !state_->ready.empty() || state_->listEnded || state_->done; });
+    // Caught up with the parser: the children handed back are let go of here rather than on its thread.
+    std::vector<XmlElement*> spent;
+    while (state_->ready.empty() && !state_->listEnded && !state_->done) {
+        if (state_->spent.empty()) {
+            state_->changed.wait(lock);
+            continue;
+        }
+        spent.swap(state_->spent);
+        lock.unlock();
+        for (XmlElement* item : spent) {
+            item->clear();
+        }
+        spent.clear();
+        lock.lock();
+    }
     items.swap(state_->ready);
     const bool parserWaits = state_->parserWaits;
     lock.unlock();
