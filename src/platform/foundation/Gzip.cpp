@@ -45,6 +45,25 @@ uInt offer(z_stream& stream, std::span<const std::uint8_t> bytes, std::size_t& c
     return room;
 }
 
+// The room to start inflating into when the input is a gzip stream: the size its trailer gives (that of the
+// whole data modulo 2^32) and one byte more, so that the stream can end without the output growing and being
+// copied. The trailer is only a hint: a damaged or hostile one is never believed past what deflate can make
+// of the input (at most 1032 bytes a byte), and the output grows as ever when it is wrong.
+std::optional<std::size_t> initialOutputSize(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t headerAndTrailer = 18;
+    constexpr std::size_t maxRatio = 1032;
+    if (bytes.size() < headerAndTrailer || bytes[0] != 0x1F || bytes[1] != 0x8B) {
+        return std::nullopt;
+    }
+    const std::uint8_t* trailer = bytes.data() + bytes.size() - 4;
+    const std::size_t told = std::size_t{trailer[0]} | std::size_t{trailer[1]} << 8 |
+                             std::size_t{trailer[2]} << 16 | std::size_t{trailer[3]} << 24;
+    if (told == 0 || told / maxRatio > bytes.size()) {
+        return std::nullopt;
+    }
+    return told + 1;
+}
+
 } // namespace
 
 std::optional<std::vector<std::uint8_t>> gzipDeflate(std::span<const std::uint8_t> bytes) {
@@ -90,12 +109,13 @@ std::optional<std::vector<std::uint8_t>> gzipInflate(std::span<const std::uint8_
         return std::nullopt;
     }
     z_stream& stream = inflater.get();
-    // Output starts at one and a half times the input and grows by half the input or by its own size,
-    // whichever is more (a fixed step would copy a highly compressed stream's output over and over), never
-    // past one byte over the cap, which tells that the cap was exceeded.
+    // Output starts at the size a gzip trailer tells, or else at one and a half times the input, and grows by
+    // half the input or by its own size, whichever is more (a fixed step would copy a highly compressed
+    // stream's output over and over), never past one byte over the cap, which tells that the cap was
+    // exceeded.
     const std::size_t step = std::max<std::size_t>(bytes.size() / 2, 1);
     const std::size_t limit = maxBytes + 1;
-    std::vector<std::uint8_t> out(std::min(bytes.size() + step, limit));
+    std::vector<std::uint8_t> out(std::min(initialOutputSize(bytes).value_or(bytes.size() + step), limit));
     std::size_t produced = 0;
     std::size_t consumed = 0;
     for (;;) {

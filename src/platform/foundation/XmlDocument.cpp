@@ -3,6 +3,7 @@
 #include "platform/foundation/Files.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <climits>
@@ -287,6 +288,90 @@ Limits countNodesInBytes(std::span<const std::uint8_t> bytes) {
     return Limits::Within;
 }
 
+// Whether single bytes are surely within the caps, by a cheaper count that countNodesInBytes never exceeds:
+// every '<', '&' and '=' as a node wherever it stands, and as the attributes of a tag every '=' since the
+// last '<' (where a tag's count starts again). Only the '=' before the first and after the last '<' of a
+// block of sixteen bytes count towards a tag: between two '<' of one block there is no room for more than
+// the cap. A document past these bounds (a cap is reached, or texts and values hold many '=') is counted
+// exactly.
+bool surelyWithinLimits(std::span<const std::uint8_t> bytes) {
+#if defined(__SSE2__)
+    static_assert(XmlDocument::maxAttributesPerElement >= 16);
+    constexpr std::size_t blockSize = 16;
+    // The bits set in a byte (x86-64 does not always have an instruction for it).
+    static constexpr auto bitsIn = [] {
+        std::array<std::uint8_t, 256> table{};
+        for (unsigned i = 1; i < table.size(); ++i) {
+            table[i] = static_cast<std::uint8_t>(table[i / 2] + (i & 1));
+        }
+        return table;
+    }();
+    const auto count = [](unsigned mask16) {
+        return static_cast<std::size_t>(bitsIn[mask16 & 0xFF] + bitsIn[mask16 >> 8]);
+    };
+    const std::uint8_t* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t bound = 0;     // '<', '&' and '=' counted so far
+    std::size_t sinceOpen = 0; // '=' since the last '<'
+    // Takes the '<' and '=' of a block as bit masks, the first byte lowest; false once past the tag's cap.
+    const auto take = [&](unsigned opens, unsigned equals) {
+        if (opens == 0) {
+            sinceOpen += count(equals);
+        } else {
+            const int first = std::countr_zero(opens);
+            sinceOpen += count(equals & ((1u << first) - 1));
+            if (sinceOpen > XmlDocument::maxAttributesPerElement) {
+                return false;
+            }
+            const int last = 31 - std::countl_zero(opens);
+            sinceOpen = count(equals >> last);
+        }
+        return sinceOpen <= XmlDocument::maxAttributesPerElement;
+    };
+    // Markup bytes are counted in byte lanes, which are added up before any can overflow.
+    __m128i lanes = _mm_setzero_si128();
+    std::size_t inLanes = 0;
+    const auto addUpLanes = [&] {
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        bound += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+        lanes = _mm_setzero_si128();
+        inLanes = 0;
+    };
+    const auto equal = [](__m128i block, char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); };
+    std::size_t i = 0;
+    for (; i + blockSize <= size; i += blockSize) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i opens = equal(block, '<');
+        const __m128i equals = equal(block, '=');
+        lanes = _mm_sub_epi8(lanes, _mm_or_si128(_mm_or_si128(opens, equals), equal(block, '&')));
+        const auto openBits = static_cast<unsigned>(_mm_movemask_epi8(opens));
+        const auto equalBits = static_cast<unsigned>(_mm_movemask_epi8(equals));
+        if ((openBits | equalBits) != 0 && !take(openBits, equalBits)) {
+            return false;
+        }
+        if (++inLanes == 255) {
+            addUpLanes();
+            if (bound > XmlDocument::maxNodes) {
+                return false;
+            }
+        }
+    }
+    addUpLanes();
+    unsigned opens = 0;
+    unsigned equals = 0;
+    for (unsigned bit = 1; i < size; ++i, bit <<= 1) {
+        opens |= data[i] == '<' ? bit : 0;
+        equals |= data[i] == '=' ? bit : 0;
+        bound += data[i] == '<' || data[i] == '&' || data[i] == '=' ? 1 : 0;
+    }
+    return take(opens, equals) && bound <= XmlDocument::maxNodes;
+#else
+    (void)bytes;
+    return false;
+#endif
+}
+
 Limits parseLimitsOf(std::span<const std::uint8_t> bytes) {
     const auto startsWith = [&](std::initializer_list<std::uint8_t> prefix) {
         return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
@@ -318,7 +403,8 @@ Limits parseLimitsOf(std::span<const std::uint8_t> bytes) {
         return Limits::Unreadable;
     }
     if (width == 1) {
-        return countNodesInBytes(bytes.subspan(skip));
+        const std::span<const std::uint8_t> text = bytes.subspan(skip);
+        return surelyWithinLimits(text) ? Limits::Within : countNodesInBytes(text);
     }
     return countNodes(units);
 }
@@ -663,8 +749,9 @@ struct XmlStreamingParse::State {
     // stream, not with the parse. Written by the parser's thread before done is set.
     std::optional<XmlElement> rest;
 
-    // Children the reader is done with, for the parser's thread to let go of between the batches it hands
-    // over, so that the reader's thread spends nothing on freeing what the parser made.
+    // Children the reader is done with. Letting go of them is left to whichever thread would otherwise wait:
+    // the parser's thread takes them between batches while the reader has some left to read, the reader
+    // takes them when it has caught up with the parser, so that the freeing does not lengthen the load.
     std::vector<XmlElement*> spent;
     // The reader takes no more children (it reads the whole document instead, or gives up).
     bool readerDone = false;
@@ -703,13 +790,18 @@ struct XmlStreamingParse::State {
                 });
                 parserWaits = false;
             }
+            // The reader is behind when earlier batches still wait for it; only then is the freeing the
+            // parser's.
+            const bool readerBehind = !ready.empty();
             if (ready.empty()) {
                 ready.swap(batch);
             } else {
                 ready.insert(ready.end(), batch.begin(), batch.end());
             }
             listEnded = listEnded || ended;
-            toClear.swap(spent);
+            if (readerBehind) {
+                toClear.swap(spent);
+            }
         }
         batch.clear();
         changed.notify_all();
@@ -1461,7 +1553,21 @@ std::optional<XmlStreamingParse::Opening> XmlStreamingParse::waitForList() {
 bool XmlStreamingParse::nextItems(std::vector<XmlElement*>& items) {
     items.clear();
     std::unique_lock lock(state_->mutex);
-    state_->changed.wait(lock, [&] { return !state_->ready.empty() || state_->listEnded || state_->done; });
+    // Caught up with the parser: the children handed back are let go of here rather than on its thread.
+    std::vector<XmlElement*> spent;
+    while (state_->ready.empty() && !state_->listEnded && !state_->done) {
+        if (state_->spent.empty()) {
+            state_->changed.wait(lock);
+            continue;
+        }
+        spent.swap(state_->spent);
+        lock.unlock();
+        for (XmlElement* item : spent) {
+            item->clear();
+        }
+        spent.clear();
+        lock.lock();
+    }
     items.swap(state_->ready);
     const bool parserWaits = state_->parserWaits;
     lock.unlock();

@@ -101,3 +101,53 @@ TEST(GzipInflateTest, OutputIsCappedHoweverSmallTheInput) {
     EXPECT_LT(bomb.size(), 1u << 20);
     EXPECT_FALSE(gzipInflate(bomb, 16 << 20));
 }
+
+// The size a gzip trailer tells (modulo 2^32) only decides where the output starts: whatever it says, the
+// stream reads as it is, within the cap, and a trailer that does not match the data fails the read.
+TEST(GzipInflateTest, TheSizeInTheTrailerIsOnlyAHint) {
+    Bytes text;
+    for (int i = 0; i < 300; ++i) {
+        const std::string line = "<bar n='" + std::to_string(i) + "'/>\n";
+        text.insert(text.end(), line.begin(), line.end());
+    }
+    const Bytes gzip = gzipped(text);
+    const auto withTrailerSize = [](Bytes bytes, std::uint32_t size) {
+        for (int k = 0; k < 4; ++k) {
+            bytes[bytes.size() - 4 + k] = static_cast<std::uint8_t>(size >> (8 * k));
+        }
+        return bytes;
+    };
+    const auto followedBy = [](Bytes bytes, const Bytes& more) {
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        return bytes;
+    };
+    const Bytes small = gzipped(bytesOf("<b/>"));
+    const Bytes zeros(100000, 0);
+    const std::uint32_t textSize = static_cast<std::uint32_t>(text.size());
+
+    struct Case {
+        const char* name;
+        Bytes input;
+        std::size_t cap;
+        std::optional<Bytes> output;
+    };
+    const Case cases[] = {
+        {"the size it tells", gzip, 1 << 20, text},
+        {"a size the cap only just holds", gzip, text.size(), text},
+        {"a cap one byte short", gzip, text.size() - 1, std::nullopt},
+        {"a second member telling less: the first only", followedBy(gzip, small), 1 << 20, text},
+        {"a second member telling more: the first only", followedBy(small, gzip), 1 << 20, bytesOf("<b/>")},
+        {"junk after the stream telling 4 GiB", followedBy(gzip, {0xFF, 0xFF, 0xFF, 0xFF}), 1 << 20, text},
+        {"a trailer telling less than there is", withTrailerSize(gzip, 1), 1 << 20, std::nullopt},
+        {"a trailer telling more than there is", withTrailerSize(gzip, textSize * 4), 1 << 20, std::nullopt},
+        {"a trailer telling more than the cap", withTrailerSize(gzip, 1 << 30), 1 << 20, std::nullopt},
+        {"much output from a trailer telling little", withTrailerSize(gzipped(zeros), 8), 1 << 20,
+         std::nullopt},
+        {"much output within the cap", gzipped(zeros), zeros.size(), zeros},
+        {"much output past the cap", gzipped(zeros), zeros.size() - 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(gzipInflate(c.input, c.cap), c.output);
+    }
+}

@@ -382,10 +382,26 @@ TEST(XmlHostileTest, CapsCountMarkupWhereverItStandsInTheBytes) {
         }
         return text + "/>";
     };
+    // Values without any '=', as in the files we write, are counted the cheap way; the tags of a row count
+    // apart however their '<' stand in the blocks.
+    const auto plain = [](std::size_t count, std::size_t shift) {
+        std::string text(shift, ' ');
+        text += "<a";
+        for (std::size_t i = 0; i < count; ++i) {
+            text += " a" + std::to_string(i) + "='" + std::string(i % 5, 'v') + "'";
+        }
+        return text + "/>";
+    };
+    constexpr std::size_t cap = XmlDocument::maxAttributesPerElement;
     for (std::size_t shift = 0; shift <= 32; ++shift) {
         SCOPED_TRACE(shift);
-        EXPECT_EQ(fault(attributes(XmlDocument::maxAttributesPerElement, shift)), std::nullopt);
-        EXPECT_EQ(fault(attributes(XmlDocument::maxAttributesPerElement + 1, shift)), tooManyAttributes);
+        EXPECT_EQ(fault(attributes(cap, shift)), std::nullopt);
+        EXPECT_EQ(fault(attributes(cap + 1, shift)), tooManyAttributes);
+        EXPECT_EQ(fault(plain(cap, shift)), std::nullopt);
+        EXPECT_EQ(fault(plain(cap + 1, shift)), tooManyAttributes);
+        EXPECT_EQ(fault("<r>" + plain(cap, shift) + plain(cap, shift) + "<b/>" + plain(cap, 0) + "</r>"),
+                  std::nullopt);
+        EXPECT_EQ(fault("<r>" + plain(cap, shift) + "<b/>" + plain(cap + 1, 0) + "</r>"), tooManyAttributes);
     }
     // Seven bytes an element put the "</" of end tags, which make no node, astride every block boundary.
     std::string closed = "<r>";
