@@ -27,7 +27,10 @@
 #include "platform/data/ManagedObjectContext.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -750,6 +753,58 @@ Note* Bar::previousContinuousNoteOf(const Note* note) const {
     return noteAtXPos(start - 1);
 }
 
+namespace {
+
+// A tie chain arriving across the barline is followed back bar by bar; a damaged song whose ties run in a
+// circle stops after a bounded number of steps.
+thread_local int tieDepth = 0;
+constexpr int kMaxTieDepth = 64;
+
+// The accidentals written on the tones walked so far in a bar, by staff level: the last one on a level is
+// in force for the later tones on it.
+class WrittenAccidentals {
+public:
+    // 0 when none was written on the level.
+    int on(std::int64_t level) const {
+        for (const auto& [writtenLevel, type] : written_) {
+            if (writtenLevel == level) {
+                return type;
+            }
+        }
+        return 0;
+    }
+    void write(std::int64_t level, int type) {
+        if (type == 0) {
+            return;
+        }
+        for (auto& [writtenLevel, writtenType] : written_) {
+            if (writtenLevel == level) {
+                writtenType = type;
+                return;
+            }
+        }
+        written_.emplace_back(level, type);
+    }
+
+private:
+    // A bar holds few levels: a list beats a map.
+    std::vector<std::pair<std::int64_t, int>> written_;
+};
+
+} // namespace
+
+int Bar::accidentalCarriedByTieTo(const NoteTone* tone, const std::vector<Note*>& notes) const {
+    const Tie* tie = tone->tieLeft();
+    const NoteTone* left = tie ? tie->toneLeft() : nullptr;
+    if (!left || notes.empty() || tone->unit() != notes.front()->firstUnit() || tieDepth >= kMaxTieDepth) {
+        return 0;
+    }
+    ++tieDepth;
+    const int mode = left->accidentalMode();
+    --tieDepth;
+    return mode;
+}
+
 int Bar::accidentalModeOfTone(const NoteTone* tone) const {
     if (!tone) {
         return 0;
@@ -762,18 +817,7 @@ int Bar::accidentalModeOfTone(const NoteTone* tone) const {
         return 0;
     }
     const std::int64_t level = tone->level();
-    int mode = 0;
-    // A tie chain arriving across the barline is followed back bar by bar; a damaged song whose ties
-    // run in a circle stops after a bounded number of steps.
-    static thread_local int tieDepth = 0;
-    constexpr int kMaxTieDepth = 64;
-    const Tie* tie = tone->tieLeft();
-    const NoteTone* left = tie ? tie->toneLeft() : nullptr;
-    if (left && tone->unit() == notes.front()->firstUnit() && tieDepth < kMaxTieDepth) {
-        ++tieDepth;
-        mode = left->accidentalMode();
-        --tieDepth;
-    }
+    int mode = accidentalCarriedByTieTo(tone, notes);
     for (const Note* note : notes) {
         for (const NoteUnit* unit : note->unitArray()) {
             for (const NoteTone* other : unit->toneArray()) {
@@ -1107,8 +1151,24 @@ bool Bar::shouldPositionUpByTransposeWidth(std::int64_t width) {
 }
 
 void Bar::willStartTranspose() {
-    for (NoteTone* tone : allTones()) {
-        tone->setSavedAccidentalMode(tone->accidentalMode());
+    // One walk of the bar answers what accidentalMode() answers for each tone.
+    const std::vector<Note*> notes = noteArray();
+    WrittenAccidentals written;
+    for (Note* note : notes) {
+        for (NoteUnit* unit : note->unitArray()) {
+            for (NoteTone* tone : unit->toneArray()) {
+                const int own = tone->thisAccidentalType();
+                int mode = own;
+                if (mode == 0) {
+                    mode = written.on(tone->level());
+                }
+                if (mode == 0) {
+                    mode = accidentalCarriedByTieTo(tone, notes);
+                }
+                tone->setSavedAccidentalMode(mode);
+                written.write(tone->level(), own);
+            }
+        }
     }
 }
 
@@ -1117,15 +1177,18 @@ void Bar::doTranspose(std::int64_t width) {
     const int clef = TOVNoteUtils::clefTypeFromClefSymbolType(clefMode());
     Document* document = documentOf(line());
     TOVChordMeasuring* measuring = TOVUtils::chordViewFactory();
-    for (Chord* chord : chordArray()) {
+    const std::vector<Chord*> chords = chordArray();
+    // Moving the chords leaves the song's font alone: it is read once for all of them.
+    const std::string fontID =
+        measuring && document && !chords.empty() ? document->plugInFontID().toStdString() : std::string();
+    for (Chord* chord : chords) {
         const TOVChordElems elems =
             TOVChordUtils::convertChordCurrentKeyWidth(chord->chordElems(), key, width);
         chord->setChordElems(elems);
         // The glyph changed height: keep its baseline where it was.
         double height = 0;
         if (measuring && document) {
-            if (auto size =
-                    measuring->boundsSizeOfChordFontID(elems, document->plugInFontID().toStdString())) {
+            if (auto size = measuring->boundsSizeOfChordFontID(elems, fontID)) {
                 height = size->height;
             }
         }
@@ -1136,19 +1199,20 @@ void Bar::doTranspose(std::int64_t width) {
     const int newKey = TOVTranspose::transposeKeySignatureWidth(key, width);
     const bool up = shouldPositionUpByTransposeWidth(width);
     const std::int64_t reach = width < 0 ? -width : width;
-    for (NoteTone* tone : allTones()) {
+    // Moves the tone to its new level; the accidental type it is to be spelled with, or none for a tone the
+    // tables cannot place (it stays as written).
+    auto moveLevel = [&](NoteTone* tone) -> std::optional<int> {
         const TOVToneLevel written{tone->level(), tone->savedAccidentalMode()};
         const std::int64_t midiBefore = TOVTranspose::midiNumberFromLevelClefKey(written, clef, key);
         const int toneType = TOVTranspose::toneTypeFromLevelClefKey(written, clef, key);
         const int newToneType = TOVTranspose::transposeToneCurrentKeyWidth(toneType, key, width);
-        // A tone the tables cannot place stays as written.
         if (newToneType == TOVToneNone) {
-            continue;
+            return std::nullopt;
         }
         const std::optional<TOVToneLevel> placed =
             TOVTranspose::levelFromToneTypeClefKey(newToneType, clef, newKey);
         if (!placed) {
-            continue;
+            return std::nullopt;
         }
         const std::int64_t steps = TOVTranspose::normalizeNumMax(
             TOVTranspose::normalizeNumMax(placed->level, 7) - TOVTranspose::normalizeNumMax(written.level, 7),
@@ -1162,7 +1226,51 @@ void Bar::doTranspose(std::int64_t width) {
             level += 7;
         }
         tone->setLevel(level);
-        tone->updateAccidentalModeWithKey(placed->accidental, newKey);
+        return placed->accidental;
+    };
+    // The tones are respelled in the bar's order, each over what the tones before it put in force: that is
+    // kept during the walk instead of a walk of the bar for each tone. The units before a tone's own are
+    // done; its own unit is read again for the fellow tones before it, whose order follows the levels
+    // being rewritten.
+    const std::vector<Note*> notes = noteArray();
+    WrittenAccidentals writtenBefore;
+    for (Note* note : notes) {
+        for (NoteUnit* unit : note->unitArray()) {
+            const std::vector<NoteTone*> tones = unit->toneArray();
+            for (NoteTone* tone : tones) {
+                const std::optional<int> respell = moveLevel(tone);
+                if (!respell) {
+                    continue;
+                }
+                int carried = 0;
+                if (tones.size() > 1) {
+                    for (const NoteTone* fellow : unit->toneArray()) {
+                        if (fellow == tone) {
+                            break;
+                        }
+                        if (fellow->level() == tone->level()) {
+                            if (const int type = fellow->thisAccidentalType()) {
+                                carried = type;
+                            }
+                        }
+                    }
+                }
+                if (carried == 0) {
+                    carried = writtenBefore.on(tone->level());
+                }
+                if (carried == 0) {
+                    carried = accidentalCarriedByTieTo(tone, notes);
+                }
+                tone->updateAccidentalModeWithKeyCarried(*respell, newKey, carried);
+            }
+            if (tones.size() > 1) {
+                for (const NoteTone* tone : unit->toneArray()) {
+                    writtenBefore.write(tone->level(), tone->thisAccidentalType());
+                }
+            } else if (!tones.empty()) {
+                writtenBefore.write(tones.front()->level(), tones.front()->thisAccidentalType());
+            }
+        }
     }
     processPendingChanges();
 }

@@ -232,6 +232,9 @@ private:
                               const std::vector<std::uint64_t>& slotLengths, std::int64_t level, int kind);
     bool canInputTupletFromLength(std::uint64_t from, std::uint64_t length, bool triplet) const;
     std::vector<NoteTone*> allTones() const;
+    // The accidental a tie across the barline carries to the tone, for a tone without one written before it
+    // on its level in the bar; notes is the bar's noteArray().
+    int accidentalCarriedByTieTo(const NoteTone* tone, const std::vector<Note*>& notes) const;
     void shiftTonesBy(std::int64_t steps);
     template <typename T>
     void setPlain(const platform::Key& key, T value, T Bar::*field);

@@ -285,9 +285,17 @@ int NoteTone::keyTypeOfBar() const {
 }
 
 void NoteTone::updateAccidentalModeWithKey(int accidentalType, int keyType) {
-    const int clef = clefTypeOfBar();
     setThisAccidentalType(TOVAccidentalNone);
-    const int inForce = accidentalMode();
+    spellOverCarried(accidentalType, keyType, accidentalMode());
+}
+
+void NoteTone::updateAccidentalModeWithKeyCarried(int accidentalType, int keyType, int carried) {
+    setThisAccidentalType(TOVAccidentalNone);
+    spellOverCarried(accidentalType, keyType, carried);
+}
+
+void NoteTone::spellOverCarried(int accidentalType, int keyType, int inForce) {
+    const int clef = clefTypeOfBar();
     if (accidentalType != TOVAccidentalNone) {
         if (inForce != accidentalType) {
             setThisAccidentalType(accidentalType);

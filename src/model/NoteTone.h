@@ -83,6 +83,9 @@ public:
     // Spells the tone with the accidental type given (0: as the key signature wants it), adding an own
     // accidental only where what is in force differs.
     void updateAccidentalModeWithKey(int accidentalType, int keyType);
+    // The same, for a caller that walks the bar's tones in order and knows what the tones before this one
+    // (or a tie into the bar) carry to it: what accidentalMode() answers once the own accidental is gone.
+    void updateAccidentalModeWithKeyCarried(int accidentalType, int keyType, int carried);
     // Re-spell the same pitch on the next staff step down or up.
     bool canEnharmonicUp() const;
     bool canEnharmonicDown() const;
@@ -109,6 +112,8 @@ protected:
 private:
     template <typename T>
     void setAttribute(const platform::Key& key, T& field, T value);
+    // Adds the own accidental the spelling needs over what is in force without one.
+    void spellOverCarried(int accidentalType, int keyType, int inForce);
     int clefTypeOfBar() const;
     int keyTypeOfBar() const;
     // The position of this tone's spelling in the enharmonic list of its pitch, or -1; the list's size.

@@ -26,6 +26,14 @@ void appendOnce(std::vector<T*>& list, T* object) {
     }
 }
 
+// The same for a list whose members are also kept in a set.
+template <typename T>
+void appendOnce(std::vector<T*>& list, std::unordered_set<const T*>& listed, T* object) {
+    if (object && listed.insert(object).second) {
+        list.push_back(object);
+    }
+}
+
 } // namespace
 
 void TOVCoreDataController::willUndo() {
@@ -75,14 +83,18 @@ void TOVCoreDataController::clearRecords() {
     symbolsRefresh_.clear();
     chordsRefresh_.clear();
     notesRefresh_.clear();
+    barsListed_.clear();
+    symbolsListed_.clear();
+    chordsListed_.clear();
+    notesListed_.clear();
 }
 
 bool TOVCoreDataController::barIsRecorded(const Bar* bar) const {
-    return bar && contains(barsRefresh_, bar);
+    return bar && barsListed_.count(bar) != 0;
 }
 
 void TOVCoreDataController::recordBar(Bar* bar) {
-    appendOnce(barsRefresh_, bar);
+    appendOnce(barsRefresh_, barsListed_, bar);
 }
 
 void TOVCoreDataController::recordPage(Page* page) {
@@ -225,19 +237,19 @@ void TOVCoreDataController::barDidUpdateLongRest(Bar* bar) {
 
 void TOVCoreDataController::symbolDidUpdateAttribute(Symbol* symbol) {
     if (isRecording() && symbol && !barIsRecorded(symbol->bar())) {
-        appendOnce(symbolsRefresh_, symbol);
+        appendOnce(symbolsRefresh_, symbolsListed_, symbol);
     }
 }
 
 void TOVCoreDataController::chordDidUpdateAttribute(Chord* chord) {
     if (isRecording() && chord && !barIsRecorded(chord->bar())) {
-        appendOnce(chordsRefresh_, chord);
+        appendOnce(chordsRefresh_, chordsListed_, chord);
     }
 }
 
 void TOVCoreDataController::noteDidUpdateAttribute(Note* note) {
     if (isRecording() && note && !barIsRecorded(note->bar())) {
-        appendOnce(notesRefresh_, note);
+        appendOnce(notesRefresh_, notesListed_, note);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <unordered_set>
 #include <vector>
 
 class Bar;
@@ -93,12 +94,6 @@ public:
     TOVCoreDataControllerRefresher* editorViewController() const { return editorViewController_; }
     void setEditorViewController(TOVCoreDataControllerRefresher* editor) { editorViewController_ = editor; }
 
-    std::vector<Page*>& pagesRefresh() { return pagesRefresh_; }
-    std::vector<Line*>& linesRefresh() { return linesRefresh_; }
-    std::vector<Bar*>& barsRefresh() { return barsRefresh_; }
-    std::vector<Symbol*>& symbolsRefresh() { return symbolsRefresh_; }
-    std::vector<Chord*>& chordsRefresh() { return chordsRefresh_; }
-    std::vector<Note*>& notesRefresh() { return notesRefresh_; }
     const std::vector<Page*>& pagesRefresh() const { return pagesRefresh_; }
     const std::vector<Line*>& linesRefresh() const { return linesRefresh_; }
     const std::vector<Bar*>& barsRefresh() const { return barsRefresh_; }
@@ -129,4 +124,10 @@ private:
     std::vector<Symbol*> symbolsRefresh_;
     std::vector<Chord*> chordsRefresh_;
     std::vector<Note*> notesRefresh_;
+    // What the longer lists hold, so a report of an object already listed (an edit of the whole song
+    // reports every note and chord, often many times) is answered without a search of its list.
+    std::unordered_set<const Bar*> barsListed_;
+    std::unordered_set<const Symbol*> symbolsListed_;
+    std::unordered_set<const Chord*> chordsListed_;
+    std::unordered_set<const Note*> notesListed_;
 };

@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace tovtest;
 
@@ -203,6 +206,97 @@ TEST(BarTransposeTest, StepwiseRunsAreRespelledToFollowTheMelody) {
             EXPECT_EQ(tones[i]->level(), c.levels[i]) << "tone " << i;
             EXPECT_EQ(tones[i]->midiNumber(), midi[i]) << "tone " << i << " changed pitch";
         }
+    }
+}
+
+struct CarryCase {
+    const char* name;
+    std::vector<std::pair<std::int64_t, int>> bar2; // level, own accidental; a tone every quarter
+    std::vector<std::pair<std::int64_t, int>> bar3;
+    bool tied; // the last tone of bar 2 tied to the first of bar 3
+    std::vector<std::pair<std::int64_t, int>> expected2;
+    std::vector<std::pair<std::int64_t, int>> expected3;
+    // A tone stacked on the first unit of bar 2, without an accidental: its level before and after.
+    std::optional<std::pair<std::int64_t, std::int64_t>> stacked = std::nullopt;
+};
+
+// An accidental holds for the later tones on its level in the bar, and a tie carries it over the barline:
+// every tone is read with what is in force before the move and respelled over what the tones before it
+// now carry. Treble, C major to D major (+2): -3 F4, -2 G4, -1 A4. Accidentals: 1 natural, 2 sharp.
+TEST(BarTransposeTest, AccidentalsInForceAreCarriedThroughTheMove) {
+    for (const CarryCase& c : {
+             CarryCase{"F# F: the sharp carried on needs no second sign",
+                       {{-3, 2}, {-3, 0}},
+                       {},
+                       false,
+                       {{-2, 2}, {-2, 0}},
+                       {}},
+             CarryCase{"F# F natural: the natural is written again",
+                       {{-3, 2}, {-3, 1}},
+                       {},
+                       false,
+                       {{-2, 2}, {-2, 1}},
+                       {}},
+             CarryCase{"F# G: a sharp on another level carries nothing",
+                       {{-3, 2}, {-2, 0}},
+                       {},
+                       false,
+                       {{-2, 2}, {-1, 0}},
+                       {}},
+             CarryCase{"F# tied over the barline to F", {{-3, 2}}, {{-3, 0}}, true, {{-2, 2}}, {{-2, 0}}},
+             CarryCase{
+                 "F# then F in the next bar, untied", {{-3, 2}}, {{-3, 0}}, false, {{-2, 2}}, {{-2, 0}}},
+             CarryCase{"A over F#, then F: the chord's sharp carries on",
+                       {{-3, 2}, {-3, 0}},
+                       {},
+                       false,
+                       {{-2, 2}, {-2, 0}},
+                       {},
+                       std::make_pair(-1, 0)},
+         }) {
+        SCOPED_TRACE(c.name);
+        Song s;
+        std::vector<NoteTone*> tones;
+        for (std::size_t i = 0; i < c.bar2.size(); ++i) {
+            // The last quarter of bar 2 ends at the barline, where a tie may leave it.
+            tones.push_back(
+                s.tone(s.bar(2), 720 - 240 * (c.bar2.size() - 1 - i), c.bar2[i].first, c.bar2[i].second));
+        }
+        for (std::size_t i = 0; i < c.bar3.size(); ++i) {
+            tones.push_back(s.tone(s.bar(3), 240 * i, c.bar3[i].first, c.bar3[i].second));
+        }
+        if (c.stacked) {
+            tones.push_back(tones.front()->unit()->createNewToneWithLevel(c.stacked->first));
+            s.context.processPendingChanges();
+        }
+        if (c.tied) {
+            ASSERT_NE(tones[c.bar2.size() - 1]->restoreTie(), nullptr);
+            s.context.processPendingChanges();
+        }
+        std::vector<std::int64_t> midiBefore;
+        for (NoteTone* t : tones) {
+            midiBefore.push_back(t->midiNumber());
+        }
+        // What each tone saves for the move is what is in force for it.
+        s.d->updateClefKeyTimeStateForAllBars();
+        s.bar(2)->willStartTranspose();
+        s.bar(3)->willStartTranspose();
+        for (std::size_t i = 0; i < tones.size(); ++i) {
+            EXPECT_EQ(tones[i]->savedAccidentalMode(), tones[i]->accidentalMode()) << "tone " << i;
+        }
+        const UndoRedoDumps dumps = runUndoRedo(s.d, [&] { s.transpose(2, 3, 2); });
+        std::vector<std::pair<std::int64_t, int>> expected = c.expected2;
+        expected.insert(expected.end(), c.expected3.begin(), c.expected3.end());
+        if (c.stacked) {
+            expected.emplace_back(c.stacked->second, 0);
+        }
+        for (std::size_t i = 0; i < tones.size(); ++i) {
+            EXPECT_EQ(std::make_pair(tones[i]->level(), tones[i]->thisAccidentalType()), expected[i])
+                << "tone " << i;
+            EXPECT_EQ(tones[i]->midiNumber(), midiBefore[i] + 2) << "tone " << i;
+        }
+        EXPECT_EQ(dumps.undone, dumps.before);
+        EXPECT_EQ(dumps.redone, dumps.after);
     }
 }
 

@@ -150,6 +150,28 @@ TEST_P(ReportSequenceTest, RecordsDuringUndoAndRedoOnly) {
     }
 }
 
+// A drain empties the record: the objects of one undo are recorded again by the next, once each.
+TEST(TOVCoreDataControllerTest, EachUndoRecordsItsObjectsAfresh) {
+    Fixture f;
+    TOVCoreDataController buffer;
+    RecordingRefresher refresher;
+    buffer.setEditorViewController(&refresher);
+    for (int round = 0; round < 2; ++round) {
+        buffer.willUndo();
+        buffer.noteDidUpdateAttribute(f.m);
+        buffer.chordDidUpdateAttribute(f.c);
+        buffer.symbolDidUpdateAttribute(f.s);
+        buffer.noteDidUpdateAttribute(f.m);
+        buffer.barDidUpdateNotes(f.b0);
+        buffer.barDidUpdateNotes(f.b0);
+        buffer.didUndo();
+    }
+    ASSERT_EQ(refresher.drains.size(), 2u);
+    for (const RecordedRefresh& drain : refresher.drains) {
+        EXPECT_EQ(f.describe(drain), "bars[b0] symbols[s] chords[c] notes[m]");
+    }
+}
+
 using F = Fixture;
 using B = TOVCoreDataController;
 
