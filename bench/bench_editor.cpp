@@ -240,6 +240,9 @@ void BM_TransposeSongAndUndoThroughMenu(benchmark::State& state) {
     undo.disableUndoRegistration();
     window.loadWindow();
     window.setDocumentContent(song.document);
+    // The pages the window leaves for the turns after its first paint are built before the timing: the case
+    // is the transposition of a song on screen, not the end of its opening.
+    window.editorController()->editorView()->buildWaitingPageViews();
     song.context->processPendingChanges();
     undo.enableUndoRegistration();
     undo.removeAllActions();
