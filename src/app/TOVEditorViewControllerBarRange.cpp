@@ -272,8 +272,7 @@ void TOVEditorViewController::sheetDidEndShouldPasteBars(const TOVPasteSetting& 
         // Each pass over the written bars ends before the next begins: every tone is spelled from the key
         // that was in force before any key signature moved.
         const std::uint64_t first = written.front()->num();
-        eachBar([](Bar& bar) { bar.willStartTranspose(); });
-        eachBar([&](Bar& bar) { bar.doTranspose(setting.transpose); });
+        Bar::startAndTranspose(written, setting.transpose);
         eachBar(
             [&](Bar& bar) { bar.doTransposeKeySignatureFirstBar(setting.transpose, bar.num() == first); });
         // The bars that inherit their key follow the moved signatures before the runs are tidied.

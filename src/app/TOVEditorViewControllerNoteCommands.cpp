@@ -426,22 +426,18 @@ void TOVEditorViewController::performTransposeOperation(std::int64_t width) {
         return;
     }
     // Each pass over the whole song ends before the next begins: every tone is spelled from the key that
-    // was in force before any key signature moved.
-    forEachBarView([](TOVEditorBarView& barView) {
+    // was in force before any key signature moved. The passes change the song, not the views: the bars are
+    // taken from the views once.
+    std::vector<Bar*> bars;
+    forEachBarView([&bars](TOVEditorBarView& barView) {
         if (Bar* bar = barView.bar()) {
-            bar->willStartTranspose();
+            bars.push_back(bar);
         }
     });
-    forEachBarView([width](TOVEditorBarView& barView) {
-        if (Bar* bar = barView.bar()) {
-            bar->doTranspose(width);
-        }
-    });
-    forEachBarView([width](TOVEditorBarView& barView) {
-        if (Bar* bar = barView.bar()) {
-            bar->doTransposeKeySignatureFirstBar(width, bar->num() == 0);
-        }
-    });
+    Bar::startAndTranspose(bars, width);
+    for (Bar* bar : bars) {
+        bar->doTransposeKeySignatureFirstBar(width, bar->num() == 0);
+    }
     // The bars that inherit their key follow the moved signatures before the runs are tidied and drawn.
     if (docData_ != nullptr) {
         docData_->updateClefKeyTimeStateForAllBars();
@@ -450,9 +446,13 @@ void TOVEditorViewController::performTransposeOperation(std::int64_t width) {
     // in one pass once all are rebuilt, not one search of its list each.
     const platform::View::BatchedRemoval batch(*editorView_);
     rebuildEachBarViewAfter([](TOVEditorBarView& barView) {
-        barView.bar()->didFinishTranspose();
-        for (const auto& noteView : barView.noteViewArray()) {
-            noteView->resetAccidentalPosition();
+        Bar* bar = barView.bar();
+        bar->didFinishTranspose();
+        // Most bars carry no sign: their note views, which the song at hand answers for, stay untouched.
+        if (bar->hasAccidental()) {
+            for (const auto& noteView : barView.noteViewArray()) {
+                noteView->resetAccidentalPosition();
+            }
         }
     });
 }

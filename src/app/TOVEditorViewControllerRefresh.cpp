@@ -398,10 +398,13 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
                 }
             }
         }
+        // A count only, and only as far as it decides: an object the undo took out may count its line.
         std::vector<const Line*> objectLines;
-        // A count only: an object the undo took out may count its line.
         const auto addLinesOf = [&objectLines](const auto& objects) {
             for (Symbol* object : objects) {
+                if (objectLines.size() > TOVEditorView::kLinesRebuiltAtOnce) {
+                    return;
+                }
                 Bar* bar = object->isDeleted() ? nullptr : object->bar();
                 Line* line = bar != nullptr ? bar->line() : nullptr;
                 if (line != nullptr && line->upper() != nullptr) {

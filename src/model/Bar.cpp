@@ -261,12 +261,12 @@ std::vector<SymbolTools*> Bar::toolsFollowedBy() const {
 
 std::vector<Note*> Bar::noteArray() const {
     return notesByTiming_.sorted(
-        managedObjectContext()->changeCount(), [this]() -> const auto& { return toMany(keys::notes); });
+        managedObjectContext()->linkChangeCount(), [this]() -> const auto& { return toMany(keys::notes); });
 }
 
 std::vector<Chord*> Bar::chordArray() const {
     return chordsByTiming_.sorted(
-        managedObjectContext()->changeCount(), [this]() -> const auto& { return toMany(keys::chords); });
+        managedObjectContext()->linkChangeCount(), [this]() -> const auto& { return toMany(keys::chords); });
 }
 
 Bar* Bar::alternativeBarInDoubleLine() const {
@@ -1172,6 +1172,46 @@ void Bar::willStartTranspose() {
     }
 }
 
+void Bar::startAndTranspose(const std::vector<Bar*>& bars, std::int64_t width) {
+    // Every tone is spelled from the accidentals in force before any bar moved. A bar reads them from its
+    // own tones alone, but for a tone tied over its barline, which takes the accidental of the tone it is
+    // tied from in a bar that may have moved already: the bars with such a tone are read before any bar
+    // moves, the others just before they move themselves, while they are at hand (a whole song is far
+    // larger than the caches, and each walk of it costs a fetch of every note from memory).
+    std::vector<bool> started(bars.size(), false);
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        if (bars[i]->hasToneTiedIn()) {
+            bars[i]->willStartTranspose();
+            started[i] = true;
+        }
+    }
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        if (!started[i]) {
+            bars[i]->willStartTranspose();
+        }
+        bars[i]->doTranspose(width);
+    }
+}
+
+bool Bar::hasToneTiedIn() const {
+    const std::vector<Note*> notes = noteArray();
+    const NoteUnit* first = notes.empty() ? nullptr : notes.front()->firstUnit();
+    if (first == nullptr) {
+        return false;
+    }
+    const std::vector<NoteTone*> tones = first->tones();
+    return std::any_of(tones.begin(), tones.end(), [](const NoteTone* tone) { return tone->tieLeft(); });
+}
+
+bool Bar::hasAccidental() const {
+    for (platform::ManagedObject* member : toMany(keys::notes)) {
+        if (const Note* note = ofDestinationClass<Note>(member); note && note->hasAccidental()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Bar::doTranspose(std::int64_t width) {
     const int key = TOVNoteUtils::keyTypeFromKeySignatureSymbolType(keyMode());
     const int clef = TOVNoteUtils::clefTypeFromClefSymbolType(clefMode());
@@ -1180,7 +1220,7 @@ void Bar::doTranspose(std::int64_t width) {
     const std::vector<Chord*> chords = chordArray();
     // Moving the chords leaves the song's font alone: it is read once for all of them.
     const std::string fontID =
-        measuring && document && !chords.empty() ? document->plugInFontID().toStdString() : std::string();
+        measuring && document && !chords.empty() ? document->plugInFontIDText() : std::string();
     for (Chord* chord : chords) {
         const TOVChordElems elems =
             TOVChordUtils::convertChordCurrentKeyWidth(chord->chordElems(), key, width);

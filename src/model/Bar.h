@@ -182,6 +182,13 @@ public:
     // next: save the accidentals in force, move chords and tones, move key signatures, tidy stepwise runs.
     void willStartTranspose();
     void doTranspose(std::int64_t width);
+    // The first two phases over the bars given, in their order, as if each ran for all of them before the
+    // other (see the definition for how it walks each bar once where it can).
+    static void startAndTranspose(const std::vector<Bar*>& bars, std::int64_t width);
+    // Whether a tone of the bar's first unit is tied from a tone before the barline.
+    bool hasToneTiedIn() const;
+    // Whether a tone of the bar carries an accidental sign.
+    bool hasAccidental() const;
     // A bar's own key signature moves; the first bar of the range takes the key in force as its own.
     void doTransposeKeySignatureFirstBar(std::int64_t width, bool firstBar);
     void didFinishTranspose() { keepInclinationOfTones(); }

@@ -3,6 +3,7 @@
 #include "model/Bar.h"
 #include "model/ChordSnapShot.h"
 #include "model/TOVCoreDataController.h"
+#include "platform/data/ManagedObjectContext.h"
 
 namespace {
 
@@ -64,6 +65,8 @@ void Chord::setElemStepBase(int value) {
 
 void Chord::setTiming(std::uint64_t value) {
     setUnsignedForKey(keys::timing, timing_, value);
+    // The orders kept by timing follow the links and this value (see TimingOrder).
+    managedObjectContext()->noteChange();
 }
 
 void Chord::setIndex(std::uint64_t value) {
@@ -96,7 +99,7 @@ void Chord::setBar(Bar* bar) {
 }
 
 void Chord::postNotificationUpdateAttribute() {
-    if (TOVCoreDataController* controller = coreDataController()) {
+    if (TOVCoreDataController* controller = recordingCoreDataController()) {
         controller->chordDidUpdateAttribute(this);
     }
 }

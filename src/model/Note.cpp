@@ -80,7 +80,7 @@ std::vector<NoteUnit*> Note::units() const {
 
 const std::vector<NoteUnit*>& Note::sortedUnits() const {
     return unitsByTiming_.sorted(
-        managedObjectContext()->changeCount(), [this]() -> const auto& { return toMany(keys::units); });
+        managedObjectContext()->linkChangeCount(), [this]() -> const auto& { return toMany(keys::units); });
 }
 
 std::vector<NoteUnit*> Note::unitArray() const {
@@ -110,6 +110,15 @@ std::uint64_t Note::duration() const {
         }
     }
     return sum;
+}
+
+bool Note::hasAccidental() const {
+    for (platform::ManagedObject* member : toMany(keys::units)) {
+        if (const NoteUnit* unit = ofDestinationClass<NoteUnit>(member); unit && unit->hasAccidental()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Note::isSingle() const {
@@ -373,7 +382,7 @@ void Note::noteArticulationDidUpdateAttribute(SymbolInNote*) {
 }
 
 void Note::postNotificationUpdateAttribute() {
-    if (TOVCoreDataController* controller = coreDataController()) {
+    if (TOVCoreDataController* controller = recordingCoreDataController()) {
         controller->noteDidUpdateAttribute(this);
     }
 }
@@ -385,7 +394,7 @@ bool Note::isObservedKey(std::string_view key) const {
 void Note::didChange(const platform::Change& change) {
     Symbol::didChange(change);
     if (observeON() && change.key == "units") {
-        if (TOVCoreDataController* controller = coreDataController()) {
+        if (TOVCoreDataController* controller = recordingCoreDataController()) {
             controller->noteDidUpdateUnits(this);
         }
     }

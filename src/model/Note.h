@@ -44,6 +44,8 @@ public:
     std::uint64_t duration() const;
 
     bool isSingle() const;
+    // Whether a tone of the note carries an accidental sign.
+    bool hasAccidental() const;
     // Two or more plain-note units.
     bool isBeam() const;
     bool isTriplet() const;

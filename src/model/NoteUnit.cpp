@@ -54,6 +54,8 @@ void NoteUnit::setBeam(int beam) {
 
 void NoteUnit::setTiming(std::uint64_t timing) {
     setAttribute(keys::timing, timing_, timing);
+    // The orders kept by timing follow the links and this value (see TimingOrder).
+    managedObjectContext()->noteChange();
 }
 
 void NoteUnit::setDuration(std::uint64_t duration) {
@@ -118,6 +120,15 @@ int NoteUnit::kind() const {
         }
     }
     return hasTone ? KindMelody : KindRest;
+}
+
+bool NoteUnit::hasAccidental() const {
+    for (platform::ManagedObject* member : toMany(keys::tones)) {
+        if (const NoteTone* tone = ofDestinationClass<NoteTone>(member); tone && tone->accidental()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool NoteUnit::isUnited() const {

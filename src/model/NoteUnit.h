@@ -60,6 +60,8 @@ public:
 
     // Rest without tones, slash when a tone is a slash, else melody.
     int kind() const;
+    // Whether a tone of the unit carries an accidental sign.
+    bool hasAccidental() const;
     bool isBeatLength() const { return (type_ & LengthMask) == BeatLength; }
     // A tuplet slot that two slots were united into.
     bool isUnited() const;

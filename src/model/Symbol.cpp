@@ -129,8 +129,12 @@ void Symbol::updateView() {
     }
 }
 
+TOVCoreDataController* Symbol::recordingCoreDataController() const {
+    return TOVCoreDataController::anyIsRecording() ? coreDataController() : nullptr;
+}
+
 void Symbol::postNotificationUpdateAttribute() {
-    if (TOVCoreDataController* controller = coreDataController()) {
+    if (TOVCoreDataController* controller = recordingCoreDataController()) {
         controller->symbolDidUpdateAttribute(this);
     }
 }

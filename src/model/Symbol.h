@@ -46,6 +46,9 @@ public:
     // The buffer of the owning document: directly for a document-level symbol, else through the bar, its
     // line, page and document; none without an owner.
     TOVCoreDataController* coreDataController() const override;
+    // The document's undo refresh buffer while it records reports, or null: a report made while no buffer
+    // records (a whole song transposed writes thousands) is answered without looking for the document.
+    TOVCoreDataController* recordingCoreDataController() const;
     // The notation font of the owning document; a null text without an owner.
     QString plugInFontID() const;
     // The same as UTF-8; an empty text without an owner.

@@ -36,31 +36,45 @@ void appendOnce(std::vector<T*>& list, std::unordered_set<const T*>& listed, T* 
 
 } // namespace
 
+TOVCoreDataController::~TOVCoreDataController() {
+    if (isRecording()) {
+        recordingBuffers_.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
+void TOVCoreDataController::setRecordingFlag(bool& flag, bool value) {
+    const bool was = isRecording();
+    flag = value;
+    if (isRecording() != was) {
+        recordingBuffers_.fetch_add(was ? -1 : 1, std::memory_order_relaxed);
+    }
+}
+
 void TOVCoreDataController::willUndo() {
-    isUndoing_ = true;
+    setRecordingFlag(isUndoing_, true);
 }
 
 void TOVCoreDataController::didUndo() {
     drainBuffer();
-    isUndoing_ = false;
+    setRecordingFlag(isUndoing_, false);
 }
 
 void TOVCoreDataController::willRedo() {
-    isRedoing_ = true;
+    setRecordingFlag(isRedoing_, true);
 }
 
 void TOVCoreDataController::didRedo() {
     drainBuffer();
-    isRedoing_ = false;
+    setRecordingFlag(isRedoing_, false);
 }
 
 void TOVCoreDataController::willEdit() {
-    isEditing_ = true;
+    setRecordingFlag(isEditing_, true);
 }
 
 void TOVCoreDataController::didEdit() {
     drainBuffer();
-    isEditing_ = false;
+    setRecordingFlag(isEditing_, false);
 }
 
 void TOVCoreDataController::drainBuffer() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <unordered_set>
 #include <vector>
 
@@ -23,6 +24,7 @@ class TOVCoreDataControllerRefresher;
 class TOVCoreDataController {
 public:
     TOVCoreDataController() = default;
+    ~TOVCoreDataController();
     TOVCoreDataController(const TOVCoreDataController&) = delete;
     TOVCoreDataController& operator=(const TOVCoreDataController&) = delete;
 
@@ -70,9 +72,11 @@ public:
     void objectShouldUpdateView(TOVManagedObject* object);
 
     bool isUndoing() const { return isUndoing_; }
-    void setIsUndoing(bool value) { isUndoing_ = value; }
+    void setIsUndoing(bool value) { setRecordingFlag(isUndoing_, value); }
     bool isRedoing() const { return isRedoing_; }
-    void setIsRedoing(bool value) { isRedoing_ = value; }
+    void setIsRedoing(bool value) { setRecordingFlag(isRedoing_, value); }
+    // Whether any buffer records reports now (see recordingCoreDataController in Symbol).
+    static bool anyIsRecording() { return recordingBuffers_.load(std::memory_order_relaxed) > 0; }
     bool documentAllRefresh() const { return documentAllRefresh_; }
     void setDocumentAllRefresh(bool value) { documentAllRefresh_ = value; }
     // Pages came or went: the page tree is brought in line with the document's pages and lines (as for
@@ -103,6 +107,8 @@ public:
 
 private:
     bool isRecording() const { return isUndoing_ || isRedoing_ || isEditing_; }
+    // Sets one of the flags above, keeping the count of recording buffers.
+    void setRecordingFlag(bool& flag, bool value);
     bool barIsRecorded(const Bar* bar) const;
     void recordBar(Bar* bar);
     void recordPage(Page* page);
@@ -111,6 +117,7 @@ private:
     bool isUndoing_ = false;
     bool isRedoing_ = false;
     bool isEditing_ = false;
+    static inline std::atomic<int> recordingBuffers_{0};
     bool documentAllRefresh_ = false;
     bool documentPagesRefresh_ = false;
     bool documentSymbolsRefresh_ = false;

@@ -11,11 +11,12 @@
 // The members of a to-many relationship in timing order (a stable sort: members with the same timing keep
 // their insertion order), for classes whose objects answer timing().
 //
-// The graph's change count moves with every write anywhere in the song, and views write the model while
-// they are built (frames, stem heights): stamping the order with the count alone sorts again after writes
-// that cannot move anything. So when the count has moved, the members and their timings are compared with
-// those of the last sort first, and the order is kept when they are all the same: a stable sort of the
-// same members in the same insertion order under the same timings gives the same order.
+// The order is stamped with the graph's link change count, which moves with every change of links and
+// every life-cycle hook, and which the timing setters move too, but not with the other writes of values
+// (frames, levels, stem heights: a transposition writes thousands, and views write the model while they
+// are built). When the count has moved, the members and their timings are compared with those of the last
+// sort first, and the order is kept when they are all the same: a stable sort of the same members in the
+// same insertion order under the same timings gives the same order.
 template <class T>
 class TimingOrder {
 public:

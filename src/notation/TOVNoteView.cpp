@@ -123,6 +123,11 @@ void TOVNoteView::updateSymbolViews() {
 }
 
 void TOVNoteView::resetAccidentalPosition() {
+    // Asked of every note of a transposed song, most without a sign: the model, just walked, answers that
+    // without a walk of the cells.
+    if (note_ != nullptr && !note_->hasAccidental()) {
+        return;
+    }
     for (const auto& unitCell : unitCellArray_) {
         for (const auto& cell : unitCell->toneCellArray()) {
             NoteTone* tone = cell->tone();

@@ -41,14 +41,23 @@ struct Song {
         }
         return t;
     }
-    // The four phases over bars first..last, each phase for every bar before the next.
-    void transpose(std::uint64_t first, std::uint64_t last, std::int64_t width) {
+    // The four phases over bars first..last, each phase for every bar before the next; or the first two
+    // together as the editor runs them.
+    void transpose(std::uint64_t first, std::uint64_t last, std::int64_t width, bool phaseByPhase = true) {
         d->updateClefKeyTimeStateForAllBars();
-        for (std::uint64_t n = first; n <= last; ++n) {
-            bar(n)->willStartTranspose();
-        }
-        for (std::uint64_t n = first; n <= last; ++n) {
-            bar(n)->doTranspose(width);
+        if (phaseByPhase) {
+            for (std::uint64_t n = first; n <= last; ++n) {
+                bar(n)->willStartTranspose();
+            }
+            for (std::uint64_t n = first; n <= last; ++n) {
+                bar(n)->doTranspose(width);
+            }
+        } else {
+            std::vector<Bar*> bars;
+            for (std::uint64_t n = first; n <= last; ++n) {
+                bars.push_back(bar(n));
+            }
+            Bar::startAndTranspose(bars, width);
         }
         for (std::uint64_t n = first; n <= last; ++n) {
             bar(n)->doTransposeKeySignatureFirstBar(width, n == first);
@@ -297,6 +306,38 @@ TEST(BarTransposeTest, AccidentalsInForceAreCarriedThroughTheMove) {
         }
         EXPECT_EQ(dumps.undone, dumps.before);
         EXPECT_EQ(dumps.redone, dumps.after);
+    }
+}
+
+// The editor saves the accidentals in force of a bar just before it moves the bar, not all bars before any
+// moves: a tone tied over a barline, which takes its accidental from the tone it is tied from, must still
+// read that tone as it was before the move. Every width, over bars whose tied tones carry each accidental,
+// must give the song the phases give.
+TEST(BarTransposeTest, SavingEachBarJustBeforeItMovesGivesWhatThePhasesGive) {
+    const auto build = [](Song& s) {
+        // Bars 2 to 5: an accidental (none, natural, sharp, flat) on the last tone of the bar before, tied
+        // to the first tone of the bar; F4 and B4 under C major.
+        const int accidentals[] = {0, 1, 2, 3};
+        for (std::uint64_t n = 1; n <= 4; ++n) {
+            const std::int64_t level = n % 2 == 0 ? -3 : 1;
+            s.tone(s.bar(n), 0, level - 1);
+            NoteTone* last = s.tone(s.bar(n), 720, level, accidentals[n - 1]);
+            s.tone(s.bar(n + 1), 0, level);
+            s.tone(s.bar(n + 1), 240, level);
+            ASSERT_NE(last->restoreTie(), nullptr);
+            s.context.processPendingChanges();
+        }
+    };
+    for (std::int64_t width = -11; width <= 11; ++width) {
+        SCOPED_TRACE(width);
+        Song phases;
+        Song together;
+        build(phases);
+        build(together);
+        ASSERT_EQ(TOVDocumentDump::dumpDocument(together.d), TOVDocumentDump::dumpDocument(phases.d));
+        phases.transpose(1, 5, width);
+        together.transpose(1, 5, width, false);
+        EXPECT_EQ(TOVDocumentDump::dumpDocument(together.d), TOVDocumentDump::dumpDocument(phases.d));
     }
 }
 

@@ -281,6 +281,51 @@ TEST(TOVCoreDataControllerTest, PassesViewRefreshesOnAtAnyTime) {
     EXPECT_EQ(refresher.updatedViews, (std::vector<TOVManagedObject*>{f.s, f.c}));
 }
 
+// The entities look for their document's buffer only while some buffer records: the count of recording
+// buffers must follow every flag, set twice or cleared twice, and a buffer that goes away while recording.
+TEST(TOVCoreDataControllerTest, KnowsWhetherAnyBufferRecords) {
+    ASSERT_FALSE(TOVCoreDataController::anyIsRecording());
+    TOVCoreDataController a;
+    auto b = std::make_unique<TOVCoreDataController>();
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        bool recording;
+    } steps[] = {
+        {"an undo starts", [&] { a.willUndo(); }, true},
+        {"the same buffer edits too", [&] { a.willEdit(); }, true},
+        {"its undo ends", [&] { a.didUndo(); }, true},
+        {"its edit ends", [&] { a.didEdit(); }, false},
+        {"a flag cleared twice", [&] { a.setIsRedoing(false); }, false},
+        {"a redo starts by its setter", [&] { a.setIsRedoing(true); }, true},
+        {"the flag set twice", [&] { a.setIsRedoing(true); }, true},
+        {"another buffer records", [&] { b->willRedo(); }, true},
+        {"the first stops", [&] { a.setIsRedoing(false); }, true},
+        {"the other goes away while recording", [&] { b.reset(); }, false},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.change();
+        EXPECT_EQ(TOVCoreDataController::anyIsRecording(), s.recording);
+    }
+}
+
+// A chord or note written while no buffer records leaves the buffer of its document empty; the same write
+// between willEdit and didEdit is recorded.
+TEST(TOVCoreDataControllerTest, EntitiesReportOnlyToARecordingBuffer) {
+    Fixture f;
+    UndoRefreshHarness harness(f.d);
+    f.c->setTiming(240);
+    f.tone->setLevel(f.tone->level() + 1);
+    EXPECT_TRUE(harness.current().isEmpty());
+    f.d->coreDataController()->willEdit();
+    f.c->setTiming(480);
+    f.tone->setLevel(f.tone->level() + 1);
+    f.d->coreDataController()->didEdit();
+    ASSERT_EQ(harness.refresher.drains.size(), 1u);
+    EXPECT_EQ(f.describe(harness.refresher.drains[0]), "chords[c] notes[m]");
+}
+
 // ---- What the entities report while a real undo runs ------------------------------------------------------
 
 struct UndoneOperationCase {

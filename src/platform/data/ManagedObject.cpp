@@ -469,13 +469,13 @@ void ManagedObject::didChangeValueForKey(const Key& key) {
 }
 
 void ManagedObject::sendWillChange(const Change& change) {
-    context_->noteChange();
+    context_->noteValueChange();
     willChange(change);
 }
 
 void ManagedObject::sendDidChange(const Change& change) {
     // A setter updates its cached value between the notices.
-    context_->noteChange();
+    context_->noteValueChange();
     didChange(change);
     if (observers_) {
         observers_->dispatch(change);

@@ -195,7 +195,7 @@ void ManagedObjectContext::writeValue(ManagedObject& object, int attribute, Valu
         });
     }
     object.store(index, std::move(value));
-    noteChange();
+    noteValueChange();
     touch(object, SnapshotEventChanged);
 }
 

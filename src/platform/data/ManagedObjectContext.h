@@ -88,7 +88,15 @@ public:
     // life-cycle hook (which re-read cached values): something worked out from the graph and stamped with
     // the count is current for as long as the count stays the same. Never 0.
     std::uint64_t changeCount() const { return changeCount_; }
-    void noteChange() { ++changeCount_; }
+    // Advances as changeCount does but for the writes of values and their change notices: something worked
+    // out from the links between objects, and from cached values that are read again only in life-cycle
+    // hooks or whose setters call noteChange, is current for as long as this count stays the same. Never 0.
+    std::uint64_t linkChangeCount() const { return linkChangeCount_; }
+    void noteChange() {
+        ++changeCount_;
+        ++linkChangeCount_;
+    }
+    void noteValueChange() { ++changeCount_; }
 
 private:
     friend class ManagedObject;
@@ -199,6 +207,7 @@ private:
     std::uint64_t touchStamp_ = 0;
     std::uint64_t lastObjectID_ = 0;
     std::uint64_t changeCount_ = 1;
+    std::uint64_t linkChangeCount_ = 1;
     bool tearingDown_ = false;
 };
 

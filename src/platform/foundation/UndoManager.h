@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -108,7 +109,9 @@ public:
 
 private:
     struct Group {
-        std::vector<Action> actions;
+        // A deque: a step of a whole song holds tens of thousands of actions, which a vector would move
+        // again at each growth.
+        std::deque<Action> actions;
         std::string actionName;
         std::uint64_t stateAfterRun = 0; // the change count once this step has been undone or redone
     };

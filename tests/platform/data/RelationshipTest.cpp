@@ -202,3 +202,37 @@ TEST_F(RelationshipTest, ManyLinksCutAtOnceStayConsistentAndUndoInPlace) {
         EXPECT_FALSE(shelf->toManyContains("tags", t1));
     }
 }
+
+// Orders worked out from the links are stamped with the link change count: every change of a link, an
+// insertion, a deletion, an undo or redo (whose hooks re-read cached values) must move it, and the writes
+// of values with their notices, thousands in a transposition, must leave it.
+TEST_F(RelationshipTest, LinkChangeCountMovesWithLinksAndHooksButNotWithValueWrites) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"a value written with its notices", [&] { step([&] { b1->setValue("name", "B one"); }); }, false},
+        {"a value written alone", [&] { step([&] { i1->setPrimitiveValue("title", "I one"); }); }, false},
+        {"a to-one link", [&] { step([&] { i1->setToOne("box", b2); }); }, true},
+        {"a member added", [&] { step([&] { b3->addToMany("items", i2); }); }, true},
+        {"a member taken out", [&] { step([&] { s1->removeFromMany("tags", t2); }); }, true},
+        {"an object inserted", [&] { step([&] { insert("Item"); }); }, true},
+        {"an object deleted", [&] { step([&] { context->deleteObject(t1); }); }, true},
+        {"the undo of the deletion", [&] { undo().undo(); }, true},
+        {"its redo", [&] { undo().redo(); }, true},
+        {"a value written again", [&] { step([&] { b2->setValue("name", "B two"); }); }, false},
+        {"its undo", [&] { undo().undo(); }, true},
+        {"a cached value noted by hand", [&] { context->noteChange(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto links = context->linkChangeCount();
+        const auto all = context->changeCount();
+        c.change();
+        EXPECT_EQ(context->linkChangeCount() != links, c.moves);
+        // Every change moves the count of all changes.
+        EXPECT_NE(context->changeCount(), all);
+    }
+}
