@@ -9,6 +9,7 @@
 #include "model/TOVCoreDataControllerRefresher.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -26,10 +27,71 @@ void appendOnce(std::vector<T*>& list, T* object) {
     }
 }
 
+} // namespace
+
+bool TOVCoreDataController::ListedSet::insert(const void* object) {
+    if ((size_ + 1) * 2 > slots_.size()) {
+        grow();
+    }
+    const void*& slot = slots_[slotOf(object)];
+    if (slot != nullptr) {
+        return false;
+    }
+    slot = object;
+    ++size_;
+    return true;
+}
+
+bool TOVCoreDataController::ListedSet::contains(const void* object) const {
+    return size_ != 0 && slots_[slotOf(object)] != nullptr;
+}
+
+void TOVCoreDataController::ListedSet::clear() {
+    if (size_ == 0) {
+        return;
+    }
+    // A table that was mostly empty goes, so that a small edit after a large one does not clear the large
+    // table at every drain; one that was well used is kept for the next undo of its size.
+    if (size_ * 8 < slots_.size()) {
+        std::vector<const void*>().swap(slots_);
+    } else {
+        std::fill(slots_.begin(), slots_.end(), nullptr);
+    }
+    size_ = 0;
+}
+
+// The slot that holds the object, or the free slot where it would go (linear probing; the table is never
+// more than half full).
+std::size_t TOVCoreDataController::ListedSet::slotOf(const void* object) const {
+    const std::size_t mask = slots_.size() - 1;
+    // Fibonacci hashing spreads the addresses, whose low bits are alike, over the table.
+    std::size_t i =
+        static_cast<std::size_t>(
+            (reinterpret_cast<std::uintptr_t>(object) >> 3) * UINT64_C(0x9E3779B97F4A7C15) >> 32) &
+        mask;
+    while (slots_[i] != nullptr && slots_[i] != object) {
+        i = (i + 1) & mask;
+    }
+    return i;
+}
+
+void TOVCoreDataController::ListedSet::grow() {
+    constexpr std::size_t kFirstSize = 64;
+    std::vector<const void*> old(std::max(kFirstSize, slots_.size() * 2), nullptr);
+    old.swap(slots_);
+    for (const void* object : old) {
+        if (object != nullptr) {
+            slots_[slotOf(object)] = object;
+        }
+    }
+}
+
+namespace {
+
 // The same for a list whose members are also kept in a set.
-template <typename T>
-void appendOnce(std::vector<T*>& list, std::unordered_set<const T*>& listed, T* object) {
-    if (object && listed.insert(object).second) {
+template <typename T, typename Set>
+void appendOnce(std::vector<T*>& list, Set& listed, T* object) {
+    if (object && listed.insert(object)) {
         list.push_back(object);
     }
 }
@@ -104,7 +166,7 @@ void TOVCoreDataController::clearRecords() {
 }
 
 bool TOVCoreDataController::barIsRecorded(const Bar* bar) const {
-    return bar && barsListed_.count(bar) != 0;
+    return bar && barsListed_.contains(bar);
 }
 
 void TOVCoreDataController::recordBar(Bar* bar) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <atomic>
-#include <unordered_set>
+#include <cstddef>
 #include <vector>
 
 class Bar;
@@ -106,6 +106,24 @@ public:
     const std::vector<Note*>& notesRefresh() const { return notesRefresh_; }
 
 private:
+    // The objects a list holds, for the check that lists each object once. One flat table of addresses:
+    // an undo of a whole-song edit reports thousands of notes and chords, and a set of linked nodes would
+    // allocate one node for each and free them all again at the drain.
+    class ListedSet {
+    public:
+        // Adds the object; false when it was listed already.
+        bool insert(const void* object);
+        bool contains(const void* object) const;
+        void clear();
+
+    private:
+        std::size_t slotOf(const void* object) const;
+        void grow();
+
+        std::vector<const void*> slots_; // a power of two in size, or empty; nullptr marks a free slot
+        std::size_t size_ = 0;
+    };
+
     bool isRecording() const { return isUndoing_ || isRedoing_ || isEditing_; }
     // Sets one of the flags above, keeping the count of recording buffers.
     void setRecordingFlag(bool& flag, bool value);
@@ -133,8 +151,8 @@ private:
     std::vector<Note*> notesRefresh_;
     // What the longer lists hold, so a report of an object already listed (an edit of the whole song
     // reports every note and chord, often many times) is answered without a search of its list.
-    std::unordered_set<const Bar*> barsListed_;
-    std::unordered_set<const Symbol*> symbolsListed_;
-    std::unordered_set<const Chord*> chordsListed_;
-    std::unordered_set<const Note*> notesListed_;
+    ListedSet barsListed_;
+    ListedSet symbolsListed_;
+    ListedSet chordsListed_;
+    ListedSet notesListed_;
 };

@@ -172,6 +172,53 @@ TEST(TOVCoreDataControllerTest, EachUndoRecordsItsObjectsAfresh) {
     }
 }
 
+// An undo of a whole-song edit reports thousands of notes and chords, each several times: every one is
+// listed once, in the order of its first report, by records that grow far beyond their first size; a
+// small undo after a large one lists exactly its own objects, and a large one after that all of its own.
+TEST(TOVCoreDataControllerTest, ManyObjectsAreListedOnceInTheOrderOfTheirFirstReport) {
+    TestSong song;
+    std::vector<Note*> notes;
+    std::vector<Chord*> chords;
+    for (int i = 0; i < 701; ++i) {
+        notes.push_back(song.context->insertNewObject<Note>("Note"));
+        chords.push_back(song.context->insertNewObject<Chord>("Chord"));
+    }
+    TOVCoreDataController buffer;
+    RecordingRefresher refresher;
+    buffer.setEditorViewController(&refresher);
+    const auto undoReporting = [&](std::size_t count) {
+        buffer.willUndo();
+        // Each object is reported first in an order of its own, and then again twice.
+        for (std::size_t i = 0; i < count; ++i) {
+            buffer.noteDidUpdateAttribute(notes[(i * 7) % count]);
+            buffer.chordDidUpdateAttribute(chords[count - 1 - i]);
+            buffer.noteDidUpdateAttribute(notes[(i * 7) % count]);
+        }
+        for (std::size_t i = count; i-- > 0;) {
+            buffer.chordDidUpdateAttribute(chords[i]);
+            buffer.noteDidUpdateAttribute(notes[i]);
+        }
+        buffer.didUndo();
+    };
+    const auto expectListed = [&](const RecordedRefresh& drain, std::size_t count) {
+        std::vector<Note*> expectedNotes;
+        std::vector<Chord*> expectedChords;
+        for (std::size_t i = 0; i < count; ++i) {
+            expectedNotes.push_back(notes[(i * 7) % count]);
+            expectedChords.push_back(chords[count - 1 - i]);
+        }
+        EXPECT_EQ(drain.notes, expectedNotes) << count;
+        EXPECT_EQ(drain.chords, expectedChords) << count;
+    };
+    // 7 and the counts have no common divisor, so (i * 7) % count reaches every note once.
+    for (const std::size_t count : {701u, 3u, 701u}) {
+        undoReporting(count);
+        ASSERT_FALSE(refresher.drains.empty());
+        expectListed(refresher.drains.back(), count);
+    }
+    EXPECT_EQ(refresher.drains.size(), 3u);
+}
+
 using F = Fixture;
 using B = TOVCoreDataController;
 

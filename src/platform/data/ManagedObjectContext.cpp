@@ -190,22 +190,33 @@ void ManagedObjectContext::writeValue(ManagedObject& object, int attribute, Valu
         return;
     }
     if (registersUndo()) {
-        undoManager_.registerUndo([this, o = UndoHold(&object), attribute, old = object.storedValue(index)] {
-            restoreValue(*o, attribute, old);
-        });
+        registerValueUndo(object, attribute, object.storedValue(index));
     }
     object.store(index, std::move(value));
     noteValueChange();
     touch(object, SnapshotEventChanged);
 }
 
-void ManagedObjectContext::restoreValue(ManagedObject& object, int attribute, const Value& value) {
+void ManagedObjectContext::registerValueUndo(ManagedObject& object, int attribute, Value old) {
+    if (valueBatch_ != nullptr && valueBatchSerial_ != 0 &&
+        undoManager_.registrationSerial() == valueBatchSerial_) {
+        valueBatch_->add(object, attribute, std::move(old));
+        return;
+    }
+    auto batch = std::make_shared<ValueUndoBatch>();
+    batch->add(object, attribute, std::move(old));
+    ValueUndoBatch* added = batch.get();
+    valueBatchSerial_ = undoManager_.registerUndo([this, batch = std::move(batch)] { batch->undo(*this); });
+    valueBatch_ = valueBatchSerial_ != 0 ? added : nullptr;
+}
+
+void ManagedObjectContext::restoreValue(ManagedObject& object, int attribute, Value value) {
     const Change change{&object,
                         object.entity().attributes()[static_cast<std::size_t>(attribute)].name,
                         ChangeKind::Setting,
                         {}};
     object.sendWillChange(change);
-    writeValue(object, attribute, value);
+    writeValue(object, attribute, std::move(value));
     object.sendDidChange(change);
 }
 

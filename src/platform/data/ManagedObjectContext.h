@@ -133,6 +133,43 @@ private:
         ManagedObject* object_;
     };
 
+    // The old values of stored values written one after another, undone by one action in reverse order:
+    // an edit of a whole song writes thousands of values in a row, and an action of its own for each
+    // would cost an allocation and a hold to take and drop for each. Each write holds its object until it
+    // has been undone (or the batch is dropped).
+    class ValueUndoBatch {
+    public:
+        ValueUndoBatch() = default;
+        ValueUndoBatch(const ValueUndoBatch&) = delete;
+        ValueUndoBatch& operator=(const ValueUndoBatch&) = delete;
+        ~ValueUndoBatch() {
+            for (const Write& write : writes_) {
+                ManagedObjectContext::release(write.object);
+            }
+        }
+        void add(ManagedObject& object, int attribute, Value old) {
+            ManagedObjectContext::hold(&object);
+            writes_.push_back({&object, attribute, std::move(old)});
+        }
+        // Restores the old values, the last written first. Runs once: each write lets its object go as
+        // soon as it has been undone, while the object is at hand.
+        void undo(ManagedObjectContext& context) {
+            for (auto it = writes_.rbegin(); it != writes_.rend(); ++it) {
+                ManagedObject* object = std::exchange(it->object, nullptr);
+                context.restoreValue(*object, it->attribute, std::move(it->old));
+                ManagedObjectContext::release(object);
+            }
+        }
+
+    private:
+        struct Write {
+            ManagedObject* object;
+            int attribute;
+            Value old;
+        };
+        std::vector<Write> writes_;
+    };
+
     // Objects in the graph ordered by insertion.
     struct ByObjectID {
         bool operator()(const ManagedObject* a, const ManagedObject* b) const {
@@ -151,7 +188,10 @@ private:
 
     ManagedObject* insertObject(std::string_view entityName, bool fetched);
     void writeValue(ManagedObject& object, int attribute, Value value);
-    void restoreValue(ManagedObject& object, int attribute, const Value& value);
+    // Registers the undo of a write: added to the batch of the writes just before it when nothing else
+    // was registered in between, else a new batch.
+    void registerValueUndo(ManagedObject& object, int attribute, Value old);
+    void restoreValue(ManagedObject& object, int attribute, Value value);
     void setToOne(ManagedObject& a, int relationship, ManagedObject* b);
     void addToMany(ManagedObject& a, int relationship, ManagedObject* b);
     void removeFromMany(ManagedObject& a, int relationship, ManagedObject* b);
@@ -204,6 +244,10 @@ private:
     std::vector<ManagedObject*> pendingDeletions_;
     std::size_t pendingHead_ = 0;
     std::vector<ManagedObject*> touched_;
+    // The batch of value undos registered last, valid while the undo manager's registration serial is
+    // still the one its registration answered.
+    ValueUndoBatch* valueBatch_ = nullptr;
+    std::uint64_t valueBatchSerial_ = 0;
     std::uint64_t touchStamp_ = 0;
     std::uint64_t lastObjectID_ = 0;
     std::uint64_t changeCount_ = 1;

@@ -236,13 +236,14 @@ UndoManager::UndoManager() : closer_(std::make_unique<EventGroupCloser>(*this)) 
 
 UndoManager::~UndoManager() = default;
 
-void UndoManager::registerUndo(Action action) {
+std::uint64_t UndoManager::registerUndo(Action action) {
     if (!action || disableCount_ > 0) {
-        return;
+        return 0;
     }
+    ++registrationSerial_;
     if (collecting_ != nullptr) {
         collecting_->actions.push_back(std::move(action));
-        return;
+        return registrationSerial_;
     }
     if (openGroups_.empty()) {
         if (groupsByEvent_) {
@@ -254,11 +255,12 @@ void UndoManager::registerUndo(Action action) {
             openGroups_.back().actions.push_back(std::move(action));
             redoStack_.clear();
             endUndoGrouping();
-            return;
+            return 0;
         }
     }
     redoStack_.clear();
     openGroups_.back().actions.push_back(std::move(action));
+    return registrationSerial_;
 }
 
 void UndoManager::disableUndoRegistration() {
@@ -286,6 +288,7 @@ void UndoManager::beginUndoGrouping() {
     if (undoing_ || redoing_) {
         return;
     }
+    ++registrationSerial_;
     openGroups_.emplace_back();
     if (openGroups_.size() == 1 && groupsByEvent_) {
         closer_->groupDidOpen(); // closes it at the end of the event if it is left open
@@ -297,6 +300,7 @@ void UndoManager::endUndoGrouping() {
     if (openGroups_.empty()) {
         return;
     }
+    ++registrationSerial_;
     Group group = std::move(openGroups_.back());
     openGroups_.pop_back();
     if (openGroups_.empty()) {
@@ -370,18 +374,24 @@ void UndoManager::redo() {
 }
 
 void UndoManager::runStep(Group step, bool redoing) {
+    ++registrationSerial_;
     Group opposite;
     opposite.actionName = step.actionName;
+    opposite.actions.reserve(step.actions.size()); // an undone step mostly registers as many to redo it
     bool& flag = redoing ? redoing_ : undoing_;
     flag = true;
     collecting_ = &opposite;
     notify(redoing ? Notification::WillRedo : Notification::WillUndo);
+    // Each action is dropped as soon as it has run, while what it captured is still in the cache: its
+    // holds go at once, and the memory it frees is what the next registration takes.
     for (auto it = step.actions.rbegin(); it != step.actions.rend(); ++it) {
         (*it)();
+        *it = nullptr;
     }
     notify(redoing ? Notification::DidRedo : Notification::DidUndo);
     collecting_ = nullptr;
     flag = false;
+    ++registrationSerial_;
 
     const std::uint64_t before = changeCount_;
     changeCount_ = step.stateAfterRun;
@@ -396,6 +406,7 @@ void UndoManager::runStep(Group step, bool redoing) {
 
 void UndoManager::removeAllActions() {
     assert(!undoing_ && !redoing_ && "removeAllActions while undoing or redoing");
+    ++registrationSerial_;
     undoStack_.clear();
     redoStack_.clear();
     for (Group& group : openGroups_) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,9 +24,9 @@ namespace platform {
 // notification to after the did-notification, so observers of either see the flag. A registration outside
 // undo and redo forgets the redo steps.
 //
-// Dropped actions (`removeAllActions`, the redo steps a new registration forgets, a step once it has been
-// undone or redone) are destroyed at once, so what an action captured can count its holders: the object
-// graph keeps a deleted object in memory exactly as long as some action can still reach it.
+// Dropped actions (`removeAllActions`, the redo steps a new registration forgets, an action of a step being
+// undone or redone once it has run) are destroyed at once, so what an action captured can count its holders:
+// the object graph keeps a deleted object in memory exactly as long as some action can still reach it.
 //
 // Change count. A stamp of the content state that a document compares for its edited state: a new step
 // gives a new, higher stamp; undo goes back to the stamp before the step, redo forward again. Equal stamps
@@ -53,8 +52,10 @@ public:
     UndoManager& operator=(const UndoManager&) = delete;
 
     // Adds an action to the open group (opening one when grouping by event), or to the step being built
-    // while undoing or redoing. Ignored while registration is disabled.
-    void registerUndo(Action action);
+    // while undoing or redoing. Ignored while registration is disabled. Answers the registration serial
+    // that holds for as long as the action is the last one of its group or step (see registrationSerial),
+    // or 0 when it was not recorded or cannot be added to.
+    std::uint64_t registerUndo(Action action);
 
     // Nestable: registration resumes when every disable has been matched by an enable.
     void disableUndoRegistration();
@@ -84,6 +85,13 @@ public:
 
     std::uint64_t changeCount() const { return changeCount_; }
 
+    // Changes with every registration and with everything that may send the next registration elsewhere
+    // than right after the last one, or drop actions (a group opening or closing, undo, redo, removal). A
+    // registrar that finds it equal to what its own registration answered knows that its action is still
+    // there, the last one of the group or step being recorded, and may extend what that action does
+    // instead of registering another: the order of undoing stays the same.
+    std::uint64_t registrationSerial() const { return registrationSerial_; }
+
     // Observers are called synchronously, in the order they were added; they may add and remove observers.
     ObserverId addObserver(Notification notification, std::function<void()> callback);
     void removeObserver(ObserverId id);
@@ -109,9 +117,7 @@ public:
 
 private:
     struct Group {
-        // A deque: a step of a whole song holds tens of thousands of actions, which a vector would move
-        // again at each growth.
-        std::deque<Action> actions;
+        std::vector<Action> actions;
         std::string actionName;
         std::uint64_t stateAfterRun = 0; // the change count once this step has been undone or redone
     };
@@ -138,6 +144,7 @@ private:
     bool redoing_ = false;
     std::uint64_t changeCount_ = 0;
     std::uint64_t lastStamp_ = 0;
+    std::uint64_t registrationSerial_ = 0;
     std::vector<Observer> observers_;
     ObserverId nextObserverId_ = 1;
     std::unique_ptr<EventGroupCloser> closer_;

@@ -210,6 +210,77 @@ TEST_F(UndoGraphTest, UndoOfADeletionBringsTheObjectsBackBeforeTheirLinks) {
     EXPECT_EQ(log.count("awakeFromSnapshotEvents+reattached+changed Item#6"), 1);
 }
 
+// Values written one after another are undone in one go, which must never reach across what else is
+// registered: an action between two writes sees the value of the first when undone and redone, each step
+// undoes only its own writes, and a write after an undo, a redo or a removal of every action starts
+// afresh.
+TEST_F(UndoGraphTest, WritesInARowUndoInOrderWithWhatIsRegisteredAroundThem) {
+    const auto label = [&] { return s1->stringValue("label"); };
+    std::vector<std::string> seen;
+    // Notes the label whenever it is undone or redone, and registers itself again as actions do.
+    std::function<void()> probe = [&] {
+        seen.push_back(label());
+        undo().registerUndo(probe);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        const char* afterUndo;
+        std::vector<std::string> seen; // by the probe, through one undo and one redo
+    };
+    const std::vector<Case> cases = {
+        {"an action between two writes",
+         [&] {
+             step([&] {
+                 s1->setValue("label", "A");
+                 undo().registerUndo(probe);
+                 s1->setValue("label", "B");
+             });
+         },
+         "S1",
+         {"A", "A"}},
+        {"two steps",
+         [&] {
+             step([&] { s1->setValue("label", "A"); });
+             step([&] { s1->setValue("label", "B"); });
+         },
+         "A",
+         {}},
+        {"a step after an undo and a redo",
+         [&] {
+             step([&] { s1->setValue("label", "A"); });
+             undo().undo();
+             undo().redo();
+             step([&] { s1->setValue("label", "B"); });
+         },
+         "A",
+         {}},
+        {"a step after every action was removed",
+         [&] {
+             step([&] { s1->setValue("label", "A"); });
+             undo().removeAllActions();
+             step([&] { s1->setValue("label", "B"); });
+         },
+         "A",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        undo().disableUndoRegistration();
+        s1->setValue("label", "S1");
+        undo().enableUndoRegistration();
+        undo().removeAllActions();
+        c.edit();
+        const std::string after = label();
+        seen.clear();
+        undo().undo();
+        EXPECT_EQ(label(), c.afterUndo);
+        undo().redo();
+        EXPECT_EQ(label(), after);
+        EXPECT_EQ(seen, c.seen);
+    }
+}
+
 TEST_F(UndoGraphTest, DisabledRegistrationLeavesNothingToUndo) {
     undo().disableUndoRegistration();
     ManagedObject* box = insert("Box");

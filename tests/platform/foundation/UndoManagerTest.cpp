@@ -5,7 +5,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -198,6 +200,56 @@ TEST(UndoManagerTest, RegistrationsDuringUndoBuildTheRedoStepAndNewEditsForgetRe
     EXPECT_FALSE(undo.canRedo());
     undo.endUndoGrouping();
     EXPECT_EQ(undo.redoActionName(), "");
+}
+
+// A registrar may extend its last action for as long as the serial its registration answered holds: it
+// must change with anything that registers elsewhere or drops the action, and not otherwise.
+TEST(UndoManagerTest, RegistrationSerialHoldsWhileTheActionIsTheLastOfItsGroup) {
+    struct Case {
+        const char* what;
+        std::function<void(UndoManager&)> then;
+        bool holds;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](UndoManager&) {}, true},
+        {"a registration disabled",
+         [](UndoManager& u) {
+             u.disableUndoRegistration();
+             EXPECT_EQ(u.registerUndo([] {}), 0u);
+             u.enableUndoRegistration();
+         },
+         true},
+        {"another registration", [](UndoManager& u) { u.registerUndo([] {}); }, false},
+        {"a nested group", [](UndoManager& u) { u.beginUndoGrouping(); }, false},
+        {"the group closed", [](UndoManager& u) { u.endUndoGrouping(); }, false},
+        {"every action removed", [](UndoManager& u) { u.removeAllActions(); }, false},
+        {"an undo", [](UndoManager& u) { u.undo(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UndoManager undo;
+        undo.setGroupsByEvent(false);
+        undo.beginUndoGrouping();
+        const std::uint64_t serial = undo.registerUndo([] {});
+        EXPECT_NE(serial, 0u);
+        c.then(undo);
+        EXPECT_EQ(undo.registrationSerial() == serial, c.holds);
+    }
+}
+
+// An undone step's actions go one by one as they run, so what each holds is let go at once.
+TEST(UndoManagerTest, AnUndoneActionIsDroppedAsSoonAsItHasRun) {
+    UndoManager undo;
+    undo.setGroupsByEvent(false);
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    bool goneWhenTheNextRan = false;
+    undo.beginUndoGrouping();
+    undo.registerUndo([&] { goneWhenTheNextRan = watch.expired(); });
+    undo.registerUndo([held = std::move(held)] {});
+    undo.endUndoGrouping();
+    undo.undo();
+    EXPECT_TRUE(goneWhenTheNextRan);
 }
 
 TEST(UndoManagerTest, ChangeCountFollowsEditsUndoAndRedoAndNeverRepeatsAcrossBranches) {
