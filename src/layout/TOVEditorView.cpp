@@ -647,9 +647,13 @@ void TOVEditorView::letLineViewWait(TOVEditorLineView* lineView) {
         if (staff == nullptr) {
             continue;
         }
-        // The note view before the line's first one (in the line before) loses its partner.
+        // The note view before the line's first one (in the line before) loses its partner; a line before
+        // that waits too has none (a whole song let wait asks this of every line). Outside a hold, stepping
+        // to that line builds it, as the search for the partner does.
+        const TOVEditorLineView* before = holdsWaitingLines() ? staff->previousLineView() : nullptr;
+        const bool beforeWaits = before != nullptr && before->waitsForRebuild();
         if (TOVEditorBarView* first = staff->firstBarView();
-            first != nullptr && !first->noteViewArray().empty()) {
+            !beforeWaits && first != nullptr && !first->noteViewArray().empty()) {
             if (TOVNoteView* previous =
                     first->previousContinuousNoteViewOf(first->noteViewArray().front().get());
                 previous != nullptr && previous->barViewBelongTo() != first) {

@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <typeinfo>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -1177,10 +1178,22 @@ void Bar::startAndTranspose(const std::vector<Bar*>& bars, std::int64_t width) {
     // own tones alone, but for a tone tied over its barline, which takes the accidental of the tone it is
     // tied from in a bar that may have moved already: the bars with such a tone are read before any bar
     // moves, the others just before they move themselves, while they are at hand (a whole song is far
-    // larger than the caches, and each walk of it costs a fetch of every note from memory).
+    // larger than the caches, and each walk of it costs a fetch of every note from memory). The bars tied
+    // into are found from the song's ties, far fewer than its bars.
+    if (bars.empty()) {
+        return;
+    }
+    std::unordered_set<const Bar*> tiedInto;
+    for (platform::ManagedObject* object : bars.front()->managedObjectContext()->fetchObjects("Tie")) {
+        const Tie* tie = ofDestinationClass<Tie>(object);
+        const NoteTone* right = tie != nullptr ? tie->toneRight() : nullptr;
+        if (const Bar* bar = right != nullptr ? right->bar() : nullptr) {
+            tiedInto.insert(bar);
+        }
+    }
     std::vector<bool> started(bars.size(), false);
     for (std::size_t i = 0; i < bars.size(); ++i) {
-        if (bars[i]->hasToneTiedIn()) {
+        if (tiedInto.contains(bars[i])) {
             bars[i]->willStartTranspose();
             started[i] = true;
         }
@@ -1191,16 +1204,6 @@ void Bar::startAndTranspose(const std::vector<Bar*>& bars, std::int64_t width) {
         }
         bars[i]->doTranspose(width);
     }
-}
-
-bool Bar::hasToneTiedIn() const {
-    const std::vector<Note*> notes = noteArray();
-    const NoteUnit* first = notes.empty() ? nullptr : notes.front()->firstUnit();
-    if (first == nullptr) {
-        return false;
-    }
-    const std::vector<NoteTone*> tones = first->tones();
-    return std::any_of(tones.begin(), tones.end(), [](const NoteTone* tone) { return tone->tieLeft(); });
 }
 
 bool Bar::hasAccidental() const {

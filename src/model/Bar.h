@@ -185,8 +185,6 @@ public:
     // The first two phases over the bars given, in their order, as if each ran for all of them before the
     // other (see the definition for how it walks each bar once where it can).
     static void startAndTranspose(const std::vector<Bar*>& bars, std::int64_t width);
-    // Whether a tone of the bar's first unit is tied from a tone before the barline.
-    bool hasToneTiedIn() const;
     // Whether a tone of the bar carries an accidental sign.
     bool hasAccidental() const;
     // A bar's own key signature moves; the first bar of the range takes the key in force as its own.
