@@ -446,10 +446,8 @@ void TOVEditorViewController::performTransposeOperation(std::int64_t width) {
     // in one pass once all are rebuilt, not one search of its list each.
     const platform::View::BatchedRemoval batch(*editorView_);
     rebuildEachBarViewAfter([](TOVEditorBarView& barView) {
-        Bar* bar = barView.bar();
-        bar->didFinishTranspose();
-        // Most bars carry no sign: their note views, which the song at hand answers for, stay untouched.
-        if (bar->hasAccidental()) {
+        // Most bars carry no sign: their note views stay untouched.
+        if (barView.bar()->didFinishTranspose()) {
             for (const auto& noteView : barView.noteViewArray()) {
                 noteView->resetAccidentalPosition();
             }

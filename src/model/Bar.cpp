@@ -1316,6 +1316,13 @@ void Bar::doTranspose(std::int64_t width) {
         }
     }
     processPendingChanges();
+    // What the tidying of the runs will find, worked out while the bar is at hand: its levels and signs stay
+    // as they are until then, and a whole song is far larger than the caches.
+    runsMayBeRespelled_ = false;
+    forEachStepwiseRun([this](const std::vector<NoteTone*>& run) {
+        runsMayBeRespelled_ = runsMayBeRespelled_ || mayRespellRun(run);
+    });
+    signsAfterMove_ = hasAccidental();
 }
 
 void Bar::doTransposeKeySignatureFirstBar(std::int64_t width, bool firstBar) {
@@ -1331,13 +1338,26 @@ void Bar::doTransposeKeySignatureFirstBar(std::int64_t width, bool firstBar) {
     processPendingChanges();
 }
 
+bool Bar::didFinishTranspose() {
+    if (!runsMayBeRespelled_) {
+        return signsAfterMove_;
+    }
+    keepInclinationOfTones();
+    return hasAccidental();
+}
+
 void Bar::keepInclinationOfTones() {
+    forEachStepwiseRun(&Bar::keepInclinationOfTonesFor);
+}
+
+template <typename Visit>
+void Bar::forEachStepwiseRun(Visit&& visit) const {
     enum Direction { Open, Rising, Falling };
     std::vector<NoteTone*> run;
     Direction direction = Open;
     NoteTone* previous = nullptr;
-    auto tidy = [&run, &direction] {
-        keepInclinationOfTonesFor(run);
+    auto tidy = [&run, &direction, &visit] {
+        visit(run);
         run.clear();
         direction = Open;
     };
@@ -1416,17 +1436,22 @@ bool respellingReachesLaterTones(const NoteTone* tone, std::int64_t newLevel) {
 
 } // namespace
 
-void Bar::keepInclinationOfTonesFor(const std::vector<NoteTone*>& run) {
+bool Bar::mayRespellRun(const std::vector<NoteTone*>& run) {
     const std::size_t n = run.size();
     if (n < 3) {
-        return;
+        return false;
     }
     const std::int64_t first = run.front()->level();
     const std::int64_t last = run.back()->level();
     const std::int64_t span = last > first ? last - first : first - last;
-    if (span == 0 || n > static_cast<std::uint64_t>(span) + 1) {
+    return span != 0 && n <= static_cast<std::uint64_t>(span) + 1;
+}
+
+void Bar::keepInclinationOfTonesFor(const std::vector<NoteTone*>& run) {
+    if (!mayRespellRun(run)) {
         return;
     }
+    const std::size_t n = run.size();
     for (std::size_t i = 1; i + 1 < n; ++i) {
         NoteTone* tone = run[i];
         if (tone->level() != run[i - 1]->level() || Tie::isWhole(tone->tieLeft())) {

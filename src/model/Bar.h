@@ -189,10 +189,13 @@ public:
     bool hasAccidental() const;
     // A bar's own key signature moves; the first bar of the range takes the key in force as its own.
     void doTransposeKeySignatureFirstBar(std::int64_t width, bool firstBar);
-    void didFinishTranspose() { keepInclinationOfTones(); }
+    // Tidies the runs; answers whether a tone of the bar carries an accidental sign afterwards.
+    bool didFinishTranspose();
     // Re-spells tones of stepwise runs of single tones so that written levels follow the melody.
     void keepInclinationOfTones();
     static void keepInclinationOfTonesFor(const std::vector<NoteTone*>& run);
+    // Whether keepInclinationOfTonesFor may respell a tone of the run.
+    static bool mayRespellRun(const std::vector<NoteTone*>& run);
     // Tones move to the nearer octave: up for 0..+6 and -7..-11 semitones, down for the others.
     static bool shouldPositionUpByTransposeWidth(std::int64_t width);
     void doTransposeOctaveUp();
@@ -241,6 +244,9 @@ private:
     // on its level in the bar; notes is the bar's noteArray().
     int accidentalCarriedByTieTo(const NoteTone* tone, const std::vector<Note*>& notes) const;
     void shiftTonesBy(std::int64_t steps);
+    // Calls `visit` with each stepwise run of single tones of the bar (see keepInclinationOfTones).
+    template <typename Visit>
+    void forEachStepwiseRun(Visit&& visit) const;
     template <typename T>
     void setPlain(const platform::Key& key, T value, T Bar::*field);
 
@@ -255,6 +261,10 @@ private:
     int inheritedClefType_ = 0;
     int inheritedKeyType_ = 0;
     int inheritedTimeType_ = 0;
+    // Left by doTranspose for didFinishTranspose, while the bar is at hand: whether a run may be respelled
+    // (the levels of a bar's tones stay as they are between the two), and whether a tone carries a sign.
+    bool runsMayBeRespelled_ = true;
+    bool signsAfterMove_ = true;
     // The notes and chords by timing, sorted again only after a member or a timing changed.
     TimingOrder<Note> notesByTiming_;
     TimingOrder<Chord> chordsByTiming_;
