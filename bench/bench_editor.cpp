@@ -27,15 +27,15 @@
 // song back for the next iteration. Where an edit changes many lines, the editor rebuilds at once only the
 // lines in sight and leaves the others to the turns of the main loop that follow: each step is followed by
 // those turns, and rest_ms is what they took in all, per iteration (also for the bar-range edits and the
-// transposition, whose edit_ms and undo_ms are the action with its alert answered, and the undo). The times
-// are the CPU time of the benchmark's thread. The edits: a chord written at the cursor of the middle bar; a
-// 6/8 dropped into the middle bar, once with a 4/4 in the bar behind it (one bar changes its metre) and once
-// without (the metre of every bar behind it changes); one empty bar inserted behind the middle bar; the
-// middle bar deleted.
+// transposition, whose edit_ms, undo_ms and redo_ms are the action with its alert answered, its undo and its
+// redo). The times are the CPU time of the benchmark's thread. The edits: a chord written at the cursor of
+// the middle bar; a 6/8 dropped into the middle bar, once with a 4/4 in the bar behind it (one bar changes
+// its metre) and once without (the metre of every bar behind it changes); one empty bar inserted behind the
+// middle bar; the middle bar deleted.
 //
 // BM_TransposeSongAndUndoThroughMenu is the whole song transposed by +2 as the Transpose menu does it: the
 // "+2" item validated and its action sent along the document window's responder chain, the alert
-// answered with its Transpose button, every bar view rebuilt; then the undo of that step.
+// answered with its Transpose button, every bar view rebuilt; then the undo and the redo of that step.
 #include "GuiBenchmarkMain.h"
 
 #include "app/TOVEditorViewController.h"
@@ -257,8 +257,10 @@ void BM_TransposeSongAndUndoThroughMenu(benchmark::State& state) {
     Chord* chord = song.bars.front()->chordArray().front();
     const int root = chord->chordElems().elemStep1;
     bool transposed = true;
+    bool redone = true;
     double editNs = 0;
     double undoNs = 0;
+    double redoNs = 0;
     double restNs = 0;
     ThreadTimer timer;
     editor.resetRebuildCounts();
@@ -281,14 +283,26 @@ void BM_TransposeSongAndUndoThroughMenu(benchmark::State& state) {
         undoNs += timer.nsecsElapsed();
         QCoreApplication::processEvents();
         restNs += runLaterTurns(*editor.editorView());
+        timer.start();
+        undo.redo();
+        redoNs += timer.nsecsElapsed();
+        QCoreApplication::processEvents();
+        restNs += runLaterTurns(*editor.editorView());
+        redone = redone && chord->chordElems().elemStep1 != root;
+        // Back to the song as it was, untimed, for the next edit.
+        timer.start();
+        undo.undo();
+        QCoreApplication::processEvents();
+        restNs += timer.nsecsElapsed() + runLaterTurns(*editor.editorView());
     }
     platform::Alert::setAnswerHook({});
-    if (!transposed || chord->chordElems().elemStep1 != root) {
-        state.SkipWithError("the song was not transposed and undone");
+    if (!transposed || !redone || chord->chordElems().elemStep1 != root) {
+        state.SkipWithError("the song was not transposed, undone and redone");
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["edit_ms"] = benchmark::Counter(editNs / 1e6 / iterations);
     state.counters["undo_ms"] = benchmark::Counter(undoNs / 1e6 / iterations);
+    state.counters["redo_ms"] = benchmark::Counter(redoNs / 1e6 / iterations);
     state.counters["rest_ms"] = benchmark::Counter(restNs / 1e6 / iterations);
     reportRebuilds(state, editor);
     editor.registerUndoObservation(nullptr);
