@@ -792,6 +792,19 @@ private:
     std::vector<std::pair<std::int64_t, int>> written_;
 };
 
+// Calls `visit` with the unit's tones, highest first as toneArray() gives them; the sole tone of most units
+// without a copy of the list.
+template <class Visit>
+void forEachToneOf(const NoteUnit& unit, Visit&& visit) {
+    if (NoteTone* tone = unit.soleTone()) {
+        visit(tone);
+        return;
+    }
+    for (NoteTone* tone : unit.toneArray()) {
+        visit(tone);
+    }
+}
+
 } // namespace
 
 int Bar::accidentalCarriedByTieTo(const NoteTone* tone, const std::vector<Note*>& notes) const {
@@ -1156,8 +1169,8 @@ void Bar::willStartTranspose() {
     const std::vector<Note*> notes = noteArray();
     WrittenAccidentals written;
     for (Note* note : notes) {
-        for (NoteUnit* unit : note->unitArray()) {
-            for (NoteTone* tone : unit->toneArray()) {
+        for (NoteUnit* unit : note->sortedUnits()) {
+            forEachToneOf(*unit, [&](NoteTone* tone) {
                 const int own = tone->thisAccidentalType();
                 int mode = own;
                 if (mode == 0) {
@@ -1168,7 +1181,7 @@ void Bar::willStartTranspose() {
                 }
                 tone->setSavedAccidentalMode(mode);
                 written.write(tone->level(), own);
-            }
+            });
         }
     }
 }
@@ -1277,8 +1290,27 @@ void Bar::doTranspose(std::int64_t width) {
     // being rewritten.
     const std::vector<Note*> notes = noteArray();
     WrittenAccidentals writtenBefore;
+    // Respells the moved tone over the sign in force on its new level.
+    auto respellOver = [&](NoteTone* tone, int respell, int carried) {
+        if (carried == 0) {
+            carried = writtenBefore.on(tone->level());
+        }
+        if (carried == 0) {
+            carried = accidentalCarriedByTieTo(tone, notes);
+        }
+        tone->updateAccidentalModeWithKeyCarried(respell, newKey, carried);
+    };
     for (Note* note : notes) {
-        for (NoteUnit* unit : note->unitArray()) {
+        // Moving tones leaves the units and their timings alone: the note's sorted list holds.
+        for (NoteUnit* unit : note->sortedUnits()) {
+            // Most units hold one tone, with no fellows to read: no copy of the list.
+            if (NoteTone* tone = unit->soleTone()) {
+                if (const std::optional<int> respell = moveLevel(tone)) {
+                    respellOver(tone, *respell, 0);
+                }
+                writtenBefore.write(tone->level(), tone->thisAccidentalType());
+                continue;
+            }
             const std::vector<NoteTone*> tones = unit->toneArray();
             for (NoteTone* tone : tones) {
                 const std::optional<int> respell = moveLevel(tone);
@@ -1298,20 +1330,10 @@ void Bar::doTranspose(std::int64_t width) {
                         }
                     }
                 }
-                if (carried == 0) {
-                    carried = writtenBefore.on(tone->level());
-                }
-                if (carried == 0) {
-                    carried = accidentalCarriedByTieTo(tone, notes);
-                }
-                tone->updateAccidentalModeWithKeyCarried(*respell, newKey, carried);
+                respellOver(tone, *respell, carried);
             }
-            if (tones.size() > 1) {
-                for (const NoteTone* tone : unit->toneArray()) {
-                    writtenBefore.write(tone->level(), tone->thisAccidentalType());
-                }
-            } else if (!tones.empty()) {
-                writtenBefore.write(tones.front()->level(), tones.front()->thisAccidentalType());
+            for (const NoteTone* tone : unit->toneArray()) {
+                writtenBefore.write(tone->level(), tone->thisAccidentalType());
             }
         }
     }
@@ -1362,13 +1384,12 @@ void Bar::forEachStepwiseRun(Visit&& visit) const {
         direction = Open;
     };
     for (Note* note : noteArray()) {
-        for (NoteUnit* unit : note->unitArray()) {
-            const std::vector<NoteTone*> tones = unit->tones();
-            if (tones.size() != 1) {
+        for (NoteUnit* unit : note->sortedUnits()) {
+            NoteTone* tone = unit->soleTone();
+            if (tone == nullptr) {
                 tidy();
                 continue;
             }
-            NoteTone* tone = tones.front();
             bool goesOn = true;
             if (direction == Open) {
                 if (previous && tone->level() > previous->level()) {

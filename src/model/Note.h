@@ -36,6 +36,9 @@ public:
     std::vector<NoteUnit*> units() const;
     // The units by timing.
     std::vector<NoteUnit*> unitArray() const;
+    // The same without a copy, for the walks that write thousands of tones: the list is sorted again only
+    // after a unit or a timing changed, so it holds while the walk changes neither.
+    const std::vector<NoteUnit*>& sortedUnits() const;
     NoteUnit* firstUnit() const;
     NoteUnit* lastUnit() const;
     // The first unit's timing; 0 without units.
@@ -102,9 +105,6 @@ private:
     void setHeight(const platform::Key& key, double& field, double height);
     // Walks from the unit towards one end of a tuplet beam, closing the beam on that side.
     void divideTupletBeamTowards(NoteUnit* unit, bool forward);
-
-    // The units by timing, sorted again only after a unit or a timing changed.
-    const std::vector<NoteUnit*>& sortedUnits() const;
 
     double heightLeft_ = 0;
     double heightRight_ = 0;

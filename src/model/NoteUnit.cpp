@@ -87,6 +87,11 @@ std::vector<NoteTone*> NoteUnit::tones() const {
     return toManyOf<NoteTone>(keys::tones);
 }
 
+NoteTone* NoteUnit::soleTone() const {
+    const std::vector<platform::ManagedObject*>& members = toMany(keys::tones);
+    return members.size() == 1 ? ofDestinationClass<NoteTone>(members.front()) : nullptr;
+}
+
 std::vector<NoteTone*> NoteUnit::toneArray() const {
     std::vector<NoteTone*> tones = this->tones();
     // Most units hold a single tone: a sort would still ask for a scratch buffer.

@@ -57,6 +57,8 @@ public:
     // Highest first.
     std::vector<NoteTone*> toneArray() const;
     std::vector<NoteTone*> toneArrayAscending() const;
+    // The tone of a unit that holds exactly one (most do), else none; without a copy of the list.
+    NoteTone* soleTone() const;
 
     // Rest without tones, slash when a tone is a slash, else melody.
     int kind() const;
