@@ -23,6 +23,7 @@
 #include "notation/TOVSlurView.h"
 #include "platform/data/ManagedObjectContext.h"
 #include "platform/foundation/MainLoop.h"
+#include "platform/foundation/Prefetch.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/ViewHost.h"
@@ -688,6 +689,9 @@ void TOVEditorView::retireLeftViews() {
         const auto& subs = subviews();
         ObjectViewTest isObjectView;
         for (std::size_t i = 0; i < subs.size(); ++i) {
+            if (i + platform::kPrefetchDistance < subs.size()) {
+                subs[i + platform::kPrefetchDistance]->prefetchForRemoval();
+            }
             const std::shared_ptr<platform::View>& sub = subs[i];
             if (sub->superview() != this || !isObjectView(*sub)) {
                 continue;

@@ -3,6 +3,7 @@
 #include "platform/data/Entity.h"
 #include "platform/data/Observation.h"
 #include "platform/data/Value.h"
+#include "platform/foundation/Prefetch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -112,6 +113,9 @@ public:
     std::uint64_t objectID() const { return id_; }
     // Deleted, or taken out again by undoing its insertion.
     bool isDeleted() const { return deleted_; }
+    // Asks for the object's stored values and links ahead of a walk over thousands of objects that will read
+    // them (see prefetch); the object itself should have been asked for a few steps before.
+    void prefetchState() const { prefetch(storage_); }
     // `willTurnIntoFault` has been called and the object has not come back since.
     bool isFault() const { return faulted_; }
 

@@ -769,6 +769,7 @@ void ManagedObjectContext::undoRedoWillStart() {
 void ManagedObjectContext::undoRedoDidEnd() {
     // By index: a hook may touch further objects, which then get their call too.
     for (std::size_t i = 0; i < touched_.size(); ++i) {
+        prefetchObjectsAhead(touched_, i);
         ManagedObject* object = touched_[i];
         if (object->deleted_) {
             if (!object->faulted_) {

@@ -154,7 +154,16 @@ private:
         // Restores the old values, the last written first. Runs once: each write lets its object go as
         // soon as it has been undone, while the object is at hand.
         void undo(ManagedObjectContext& context) {
-            for (auto it = writes_.rbegin(); it != writes_.rend(); ++it) {
+            const std::size_t count = writes_.size();
+            for (std::size_t n = 0; n < count; ++n) {
+                Write* it = &writes_[count - 1 - n];
+                // The objects written lie all over the song: asked for ahead, their fetches overlap.
+                if (n + kPrefetchDistance < count) {
+                    prefetch(writes_[count - 1 - n - kPrefetchDistance].object);
+                }
+                if (n + kPrefetchDistance / 2 < count) {
+                    writes_[count - 1 - n - kPrefetchDistance / 2].object->prefetchState();
+                }
                 ManagedObject* object = std::exchange(it->object, nullptr);
                 context.restoreValue(*object, it->attribute, std::move(it->old));
                 ManagedObjectContext::release(object);

@@ -291,6 +291,9 @@ void View::compactSubviews() const {
     leftSubviews_ = 0;
     auto kept = subviews_.begin();
     for (auto it = subviews_.begin(); it != subviews_.end(); ++it) {
+        if (subviews_.end() - it > static_cast<std::ptrdiff_t>(kPrefetchDistance)) {
+            (it + static_cast<std::ptrdiff_t>(kPrefetchDistance))->get()->prefetchForRemoval();
+        }
         if ((*it)->superview_ == this) {
             if (kept != it) {
                 *kept = std::move(*it);

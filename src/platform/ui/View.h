@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Geometry.h"
+#include "platform/foundation/Prefetch.h"
 #include "platform/graphics/AffineTransform.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DraggingInfo.h"
@@ -84,6 +85,14 @@ public:
 
     // --- The tree ---
     View* superview() const { return superview_; }
+    // Asks for the parts of the view that a walk over thousands of subviews reads to take them out (see
+    // prefetch): its class, frame and links lie several cache lines apart.
+    void prefetchForRemoval() const {
+        prefetch(this);
+        prefetch(&frame_);
+        prefetch(&superview_);
+        prefetch(&leftEntryIn_);
+    }
     const std::vector<std::shared_ptr<View>>& subviews() const;
     // Adds the view on top of the subviews, first taking it out of its old superview. A view cannot become
     // a subview of itself or of one of its descendants; such a call changes nothing.

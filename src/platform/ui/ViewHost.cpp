@@ -316,8 +316,12 @@ bool ViewHost::scrollHostRectToVisible(const Rect& rect) {
 // --- Tree notices ---
 
 void ViewHost::viewLeavesHost(View* view) {
-    if (auto responder = firstResponder_.lock(); responder && responder->isDescendantOf(view)) {
-        firstResponder_.reset();
+    const bool mayHoldResponder =
+        !view->subviews_.empty() || reinterpret_cast<std::uintptr_t>(view) == firstResponderAddress_;
+    if (mayHoldResponder) {
+        if (auto responder = firstResponder_.lock(); responder && responder->isDescendantOf(view)) {
+            firstResponder_.reset();
+        }
     }
     if (textEditor_ != nullptr && textEditor_->isEditingInside(view)) {
         textEditor_->endEditing();
@@ -363,6 +367,7 @@ bool ViewHost::makeFirstResponder(View* view) {
         return false;
     }
     firstResponder_ = next;
+    firstResponderAddress_ = reinterpret_cast<std::uintptr_t>(next.get());
     takeKeyboardFromTextEditor(next.get());
     return true;
 }

@@ -11,6 +11,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -175,6 +176,11 @@ private:
     bool rootFollowsHost_ = false;
     bool sizingRoot_ = false;
     std::weak_ptr<View> firstResponder_;
+    // The address of the first responder when it was made so, for comparison only (never followed: the view
+    // may be gone). A view without subviews that is not at this address cannot hold the first responder,
+    // and thousands of such views leave together when many lines are rebuilt: locking the weak pointer for
+    // each would be an atomic operation per view, which waits for every fetch from memory then under way.
+    std::uintptr_t firstResponderAddress_ = 0;
     std::function<void(const Event&)> unhandledKeyHandler_;
 
     // The press in progress.

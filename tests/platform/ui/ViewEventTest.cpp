@@ -15,6 +15,9 @@
 #include <QTest>
 #include <QWindow>
 
+#include <memory>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using platform::Event;
@@ -312,6 +315,47 @@ TEST(ViewEvents, KeyEventsGoToTheFirstResponderAndOnUpTheTree) {
     f.log.clear();
     sendKey(f.host, Qt::Key_Z, "z");
     EXPECT_EQ(f.log, (Log{"host.z"}));
+}
+
+// A view that leaves the tree takes the keys with it when it is the first responder or holds it, even when
+// thousands of views leave at once in a batch; views that do not hold it leave the keys where they are. The
+// view is put back afterwards: it must not have them again without asking.
+TEST(ViewEvents, TheFirstResponderLeavesWithTheViewThatHoldsIt) {
+    struct Case {
+        const char* name;
+        bool batched;
+        // The view taken out: the responder itself, the container holding it, or a leaf beside it.
+        enum { Responder, Container, Sibling } leaving;
+    };
+    for (const Case& c : {Case{"the responder", false, Case::Responder},
+                          Case{"the responder in a batch", true, Case::Responder},
+                          Case{"the view holding the responder", false, Case::Container},
+                          Case{"the view holding it, in a batch", true, Case::Container},
+                          Case{"a leaf beside it", false, Case::Sibling},
+                          Case{"a leaf beside it, in a batch", true, Case::Sibling}}) {
+        SCOPED_TRACE(c.name);
+        HostFixture f(/*rootPassesEventsOn=*/true);
+        auto container = addTo<RecordingView>(*f.root, "container", Rect(10, 10, 100, 100), &f.log, true);
+        auto responder = addTo<ResponderView>(*container, "responder", Rect(10, 10, 50, 50), &f.log, true);
+        auto sibling = addTo<ResponderView>(*f.root, "sibling", Rect(150, 10, 50, 50), &f.log, true);
+        click(f.host, {30, 30});
+        ASSERT_EQ(f.host.firstResponder(), responder.get());
+
+        const std::shared_ptr<View> leaving = c.leaving == Case::Responder ? std::shared_ptr<View>(responder)
+                                              : c.leaving == Case::Container
+                                                  ? std::shared_ptr<View>(container)
+                                                  : std::shared_ptr<View>(sibling);
+        View* parent = leaving->superview();
+        {
+            std::optional<View::BatchedRemoval> batch;
+            if (c.batched) {
+                batch.emplace(*parent);
+            }
+            leaving->removeFromSuperview();
+        }
+        parent->addSubview(leaving);
+        EXPECT_EQ(f.host.firstResponder(), c.leaving == Case::Sibling ? responder.get() : nullptr);
+    }
 }
 
 // Builds one cursor area when asked.
