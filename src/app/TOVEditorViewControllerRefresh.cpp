@@ -16,6 +16,7 @@
 #include "model/SymbolRepeat.h"
 #include "model/TOVCoreDataController.h"
 #include "model/TOVSymbolTypes.h"
+#include "platform/foundation/Prefetch.h"
 
 #include <algorithm>
 #include <memory>
@@ -382,20 +383,16 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
     }
     const std::size_t objectCount =
         buffer.symbolsRefresh().size() + buffer.chordsRefresh().size() + buffer.notesRefresh().size();
-    // Many objects (every chord and note of a song transposed) find the views of their bars in one walk of
-    // the tree, not in one walk each. A view found there that no longer shows its bar is not used.
-    std::unordered_map<const Bar*, std::shared_ptr<TOVEditorBarView>> barViews;
-    // With them, the view of each line; the objects of a waiting line have no views to refresh. Objects
-    // spread over many lines (a transposition undone) let the lines out of sight wait.
-    std::unordered_map<const Line*, TOVEditorLineView*> lineViews;
+    // Many objects (every chord and note of a song transposed) find the views of their lines in one walk of
+    // the tree, not in one walk each, and the view of their bar among the few of the line; the objects of a
+    // waiting line have no views to refresh. Objects spread over many lines (a transposition undone) let the
+    // lines out of sight wait. Each line view comes with its place in the song.
+    std::unordered_map<const Line*, std::pair<TOVEditorLineView*, std::size_t>> lineViews;
     bool objectsDefer = false;
     if (objectCount > 1) {
         for (const auto& pageView : editorView_->pageViewArray()) {
             for (const auto& lineView : pageView->lineViewArray()) {
-                lineViews.emplace(lineView->line(), lineView.get());
-                for (const auto& barView : lineView->barViewArray()) {
-                    barViews.emplace(barView->bar(), barView);
-                }
+                lineViews.emplace(lineView->line(), std::pair(lineView.get(), lineViews.size()));
             }
         }
         // A count only, and only as far as it decides: an object the undo took out may count its line.
@@ -424,17 +421,26 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
     const Rect objectsKeptCurrent =
         objectsDefer || editorView_->hasWaitingLines() ? editorView_->areaKeptCurrent() : Rect();
     std::unordered_map<const TOVEditorLineView*, bool> lineWaits;
-    // Whether the object's view is left to the rebuild of its waiting line.
-    const auto waitsWithItsLine = [this, &lineViews, &lineWaits, objectsDefer,
-                                   &objectsKeptCurrent](Bar* bar) {
+    // The lines found to wait, with their places: they are let wait once all objects are seen, in the song's
+    // order, so that each finds the line before it waiting too where it does.
+    std::vector<std::pair<std::size_t, TOVEditorLineView*>> linesToWait;
+    // The view of the object's line, if it has one.
+    const auto lineViewOf =
+        [&lineViews](const Bar* bar) -> const std::pair<TOVEditorLineView*, std::size_t>* {
         if (lineViews.empty() || bar == nullptr) {
-            return false;
+            return nullptr;
         }
         const auto found = lineViews.find(bar->line());
-        if (found == lineViews.end()) {
+        return found != lineViews.end() ? &found->second : nullptr;
+    };
+    // Whether the object's view is left to the rebuild of its waiting line.
+    const auto waitsWithItsLine = [this, &lineViewOf, &lineWaits, &linesToWait, objectsDefer,
+                                   &objectsKeptCurrent](const Bar* bar) {
+        const auto* found = lineViewOf(bar);
+        if (found == nullptr) {
             return false;
         }
-        TOVEditorLineView* lineView = found->second;
+        TOVEditorLineView* lineView = found->first;
         if (lineView->waitsForRebuild()) {
             return true;
         }
@@ -447,22 +453,32 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
         }
         const bool wait = !editorView_->rebuildsLineViewAtOnce(*lineView, objectsKeptCurrent);
         if (wait) {
-            editorView_->letLineViewWait(lineView);
+            linesToWait.emplace_back(found->second, lineView);
         }
         lineWaits.emplace(lineView, wait);
         return wait;
     };
-    const auto refreshEach = [this, &barViews, &waitsWithItsLine](const auto& objects) {
-        for (Symbol* object : objects) {
+    const auto refreshEach = [this, &lineViewOf, &waitsWithItsLine](const auto& objects) {
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            platform::prefetchObjectsAhead(objects, i);
+            Symbol* object = objects[i];
             // The line's rebuild makes the views of its objects: they are not looked at one by one.
             if (object->isDeleted() || waitsWithItsLine(object->bar()) || !isInDocument(object)) {
                 continue;
             }
-            Bar* bar = barViews.empty() ? nullptr : object->bar();
-            const auto found = bar != nullptr ? barViews.find(bar) : barViews.end();
-            if (found != barViews.end() && found->second->bar() == bar &&
-                found->second->superview() != nullptr) {
-                updateViewOfObjectIn(*found->second, object);
+            // A view found that no longer shows its bar is not used.
+            Bar* bar = object->bar();
+            std::shared_ptr<TOVEditorBarView> barView;
+            if (const auto* found = lineViewOf(bar)) {
+                for (const auto& view : found->first->barViewArray()) {
+                    if (view->bar() == bar) {
+                        barView = view;
+                        break;
+                    }
+                }
+            }
+            if (barView != nullptr && barView->superview() != nullptr) {
+                updateViewOfObjectIn(*barView, object);
             } else {
                 objectShouldUpdateView(object);
             }
@@ -479,6 +495,10 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
         refreshEach(buffer.symbolsRefresh());
         refreshEach(buffer.chordsRefresh());
         refreshEach(buffer.notesRefresh());
+        std::sort(linesToWait.begin(), linesToWait.end());
+        for (const auto& [place, lineView] : linesToWait) {
+            editorView_->letLineViewWait(lineView);
+        }
     }
     // The object views of the lines let wait leave the editor view in one pass.
     editorView_->retireLeftViews();
