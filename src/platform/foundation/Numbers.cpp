@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 
 // Every conversion here goes through std::from_chars / std::to_chars, which never consult the C or C++
 // locale; strtod, printf and streams would all follow a German user's "," decimal separator.
@@ -36,7 +38,19 @@ struct DecimalPrefix {
     std::string_view integerDigits;
     std::string_view fractionDigits;
     std::int64_t exponent = 0; // saturated far beyond any representable magnitude
+    // The integer and fraction digits read as one integer; meaningful only when there are at most 19 of
+    // them (it wraps beyond that).
+    std::uint64_t digitsValue = 0;
 };
+
+// Appends the digits starting at text[i] to the accumulated integer; answers where they end.
+std::size_t accumulateDigits(std::string_view text, std::size_t i, std::uint64_t& value) {
+    while (i < text.size() && isDigit(text[i])) {
+        value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
+        ++i;
+    }
+    return i;
+}
 
 DecimalPrefix scanDecimal(std::string_view text) {
     DecimalPrefix p;
@@ -46,16 +60,11 @@ DecimalPrefix scanDecimal(std::string_view text) {
         ++i;
     }
     const std::size_t begin = i;
-    while (i < text.size() && isDigit(text[i])) {
-        ++i;
-    }
+    i = accumulateDigits(text, i, p.digitsValue);
     p.integerDigits = text.substr(begin, i - begin);
     if (i < text.size() && text[i] == '.') {
         const std::size_t fracBegin = i + 1;
-        std::size_t j = fracBegin;
-        while (j < text.size() && isDigit(text[j])) {
-            ++j;
-        }
+        const std::size_t j = accumulateDigits(text, fracBegin, p.digitsValue);
         p.fractionDigits = text.substr(fracBegin, j - fracBegin);
         i = j;
     }
@@ -101,8 +110,39 @@ bool overflows(const DecimalPrefix& p) {
     return magnitude + p.exponent > 0;
 }
 
+// A decimal whose digits, read as an integer, are exactly a double (below 2^53) and whose power of ten is
+// exactly a double too (10^22 at most) is one IEEE multiplication or division of two exact operands: the
+// correctly rounded result, which is what from_chars answers as well, at a small part of its cost. Every
+// number the rectangle text form writes for ordinary frames is of this kind.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kExactIntegerLimit = std::uint64_t{1} << 53;
+// The shortcut needs IEEE doubles evaluated in their own precision (no wider intermediates).
+constexpr bool kExactArithmetic = std::numeric_limits<double>::is_iec559 && FLT_EVAL_METHOD == 0;
+
+bool convertExactly(const DecimalPrefix& p, double& value) {
+    const std::size_t digits = p.integerDigits.size() + p.fractionDigits.size();
+    if (!kExactArithmetic || digits > 19 || p.digitsValue > kExactIntegerLimit) {
+        return false;
+    }
+    const std::int64_t scale = p.exponent - static_cast<std::int64_t>(p.fractionDigits.size());
+    if (scale < -22 || scale > 22) {
+        return false;
+    }
+    const double mantissa = static_cast<double>(p.digitsValue);
+    value = scale < 0 ? mantissa / kExactPowersOfTen[-scale] : mantissa * kExactPowersOfTen[scale];
+    return true;
+}
+
 template <typename Float>
 Float convertFloating(const DecimalPrefix& p) {
+    if constexpr (std::is_same_v<Float, double>) {
+        double exact = 0;
+        if (convertExactly(p, exact)) {
+            return p.negative ? -exact : exact;
+        }
+    }
     Float value = 0;
     const char* first = p.unsignedPart.data();
     const char* last = first + p.unsignedPart.size();
