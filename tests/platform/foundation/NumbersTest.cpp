@@ -188,8 +188,9 @@ void expectReadAsFromChars(const std::string& text) {
 }
 
 TEST(NumbersTest, ReadsDecimalsBitForBitAsFromChars) {
-    // Around every limit of the exact short way (2^53 digits, 22 powers of ten, 19 digits) and on both
-    // sides of it, with signs, blanks, leading and trailing zeros and exponents.
+    // Around every limit of the short ways (2^53 digits, 22 powers of ten, 19 digits), on both sides of
+    // them, at ties between two doubles and next to powers of two, with signs, blanks, leading and trailing
+    // zeros and exponents.
     const char* const texts[] = {"0",
                                  "-0",
                                  "+0",
@@ -211,6 +212,17 @@ TEST(NumbersTest, ReadsDecimalsBitForBitAsFromChars) {
                                  "900719925474099.3",
                                  "90071992547409.93",
                                  "0.9007199254740993",
+                                 "14.872129531860352",
+                                 "6.2424698829650875",
+                                 "-0.10000000000000001",
+                                 "4503599627370495.7",
+                                 "4503599627370496.5",
+                                 "4503599627370497.5",
+                                 "4503599627370499.5",
+                                 "9007199254740993e-19",
+                                 "9999999999999999999e-19",
+                                 "9999999999999999999e-20",
+                                 "1844674407370955161.5",
                                  "9999999999999999999",
                                  "99999999999999999999",
                                  "18446744073709551617",
