@@ -11,8 +11,9 @@
 #include <system_error>
 #include <type_traits>
 
-// Every conversion here goes through std::from_chars / std::to_chars, which never consult the C or C++
-// locale; strtod, printf and streams would all follow a German user's "," decimal separator.
+// Every conversion here is either plain arithmetic on the digits or std::from_chars / std::to_chars, none
+// of which consult the C or C++ locale; strtod, printf and streams would all follow a German user's ","
+// decimal separator.
 
 namespace platform {
 
@@ -125,8 +126,10 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::uint64_t kExactIntegerLimit = std::uint64_t{1} << 53;
-// The shortcut needs IEEE doubles evaluated in their own precision (no wider intermediates).
-constexpr bool kExactArithmetic = std::numeric_limits<double>::is_iec559 && FLT_EVAL_METHOD == 0;
+// The shortcut needs IEEE doubles evaluated in their own precision (no wider intermediates), rounding to
+// nearest as they do unless told otherwise.
+constexpr bool kExactArithmetic =
+    std::numeric_limits<double>::is_iec559 && std::numeric_limits<float>::is_iec559 && FLT_EVAL_METHOD == 0;
 
 __extension__ typedef unsigned __int128 Wide;
 
@@ -193,32 +196,46 @@ bool nearestQuotient(std::uint64_t digits, std::size_t places, double& value) {
     return false;
 }
 
-bool convertExactly(const DecimalPrefix& p, double& value) {
+// The same holds in single precision for digits up to 2^24 and powers of ten up to 10^10, with the
+// arithmetic done in float itself (a double quotient rounded to float could round twice).
+constexpr float kExactFloatPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                            1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr std::uint64_t kExactFloatIntegerLimit = std::uint64_t{1} << 24;
+
+template <typename Float>
+bool convertExactly(const DecimalPrefix& p, Float& value) {
     const std::size_t digits = p.integerDigits.size() + p.fractionDigits.size();
     if (!kExactArithmetic || digits > 19) {
         return false;
     }
     const std::int64_t scale = p.exponent - static_cast<std::int64_t>(p.fractionDigits.size());
-    if (scale < -22 || scale > 22) {
-        return false;
+    if constexpr (std::is_same_v<Float, double>) {
+        if (scale < -22 || scale > 22) {
+            return false;
+        }
+        if (p.digitsValue > kExactIntegerLimit) {
+            return scale < 0 && nearestQuotient(p.digitsValue, static_cast<std::size_t>(-scale), value);
+        }
+        const double mantissa = static_cast<double>(p.digitsValue);
+        value = scale < 0 ? mantissa / kExactPowersOfTen[-scale] : mantissa * kExactPowersOfTen[scale];
+    } else {
+        static_assert(std::is_same_v<Float, float>);
+        if (scale < -10 || scale > 10 || p.digitsValue > kExactFloatIntegerLimit) {
+            return false;
+        }
+        const float mantissa = static_cast<float>(p.digitsValue);
+        value =
+            scale < 0 ? mantissa / kExactFloatPowersOfTen[-scale] : mantissa * kExactFloatPowersOfTen[scale];
     }
-    if (p.digitsValue > kExactIntegerLimit) {
-        return scale < 0 && nearestQuotient(p.digitsValue, static_cast<std::size_t>(-scale), value);
-    }
-    const double mantissa = static_cast<double>(p.digitsValue);
-    value = scale < 0 ? mantissa / kExactPowersOfTen[-scale] : mantissa * kExactPowersOfTen[scale];
     return true;
 }
 
 template <typename Float>
 Float convertFloating(const DecimalPrefix& p) {
-    if constexpr (std::is_same_v<Float, double>) {
-        double exact = 0;
-        if (convertExactly(p, exact)) {
-            return p.negative ? -exact : exact;
-        }
-    }
     Float value = 0;
+    if (convertExactly(p, value)) {
+        return p.negative ? -value : value;
+    }
     const char* first = p.unsignedPart.data();
     const char* last = first + p.unsignedPart.size();
     const auto result = std::from_chars(first, last, value, std::chars_format::general);

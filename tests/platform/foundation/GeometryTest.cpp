@@ -104,6 +104,14 @@ std::string shortest(double value) {
     return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
+// The text of a frame is the shortest text std::to_chars gives for each number, and reads back bit for bit.
+void expectWrittenShortestAndReadBack(const Rect& r) {
+    const std::string text = platform::stringFromRect(r);
+    ASSERT_EQ(text, "{{" + shortest(r.origin.x) + ", " + shortest(r.origin.y) + "}, {" +
+                        shortest(r.size.width) + ", " + shortest(r.size.height) + "}}");
+    ASSERT_TRUE(sameRect(platform::rectFromString(text), r)) << text;
+}
+
 TEST(RectTextTest, RandomFramesWriteShortestTextAndReadBackBitForBit) {
     std::mt19937_64 random(42);
     std::uniform_int_distribution<std::int64_t> small(-100000, 100000);
@@ -116,22 +124,19 @@ TEST(RectTextTest, RandomFramesWriteShortestTextAndReadBackBitForBit) {
                     return v;
                 }
             }
-        case 1: // whole points, some large
-            return static_cast<double>(small(random)) * static_cast<double>(random() % 3 == 0 ? 1000000 : 1);
-        case 2: // hundredths and binary fractions, as layout produces them
-            return static_cast<double>(small(random)) / (random() % 2 == 0 ? 100.0 : 64.0);
+        case 1: // whole points, some ending in zeros
+            return static_cast<double>(small(random)) * std::pow(10.0, static_cast<double>(random() % 8));
+        case 2: // a few decimals and binary fractions, as layout produces them
+            return static_cast<double>(small(random)) /
+                   (random() % 4 == 0 ? 64.0 : std::pow(10.0, static_cast<double>(random() % 7)));
         case 3: // results of arithmetic, with all their digits
             return static_cast<double>(small(random)) * 0.1 / 3.0;
         default: // very large and very small magnitudes
             return std::ldexp(static_cast<double>(small(random)), static_cast<int>(random() % 200) - 100);
         }
     };
-    for (int n = 0; n < 50000; ++n) {
-        const Rect r(value(), value(), value(), value());
-        const std::string text = platform::stringFromRect(r);
-        ASSERT_EQ(text, "{{" + shortest(r.origin.x) + ", " + shortest(r.origin.y) + "}, {" +
-                            shortest(r.size.width) + ", " + shortest(r.size.height) + "}}");
-        ASSERT_TRUE(sameRect(platform::rectFromString(text), r)) << text;
+    for (int n = 0; n < 50000 && !::testing::Test::HasFatalFailure(); ++n) {
+        expectWrittenShortestAndReadBack(Rect(value(), value(), value(), value()));
     }
 }
 
