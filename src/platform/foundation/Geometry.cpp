@@ -75,11 +75,21 @@ namespace platform {
 
 namespace {
 
+// A number starts with a sign, a digit or a point. Any other character is skipped without asking the
+// reader: white space would only be skipped by it too, on to the same number.
+bool mayStartNumber(char c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
+}
+
 template <std::size_t N>
 void scanNumbers(std::string_view text, double (&values)[N]) {
     std::size_t pos = 0;
     for (std::size_t k = 0; k < N && pos < text.size(); ++k) {
         while (pos < text.size()) {
+            if (!mayStartNumber(text[pos])) {
+                ++pos;
+                continue;
+            }
             const std::size_t used = scanDouble(text.substr(pos), values[k]);
             if (used > 0) {
                 pos += used;

@@ -1,12 +1,17 @@
 #include "platform/foundation/Geometry.h"
 
+#include "platform/foundation/Numbers.h"
+
 #include "GermanLocale.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -87,6 +92,95 @@ TEST(RectTextTest, ReadsLeniently) {
     }
     EXPECT_EQ(platform::pointFromString("{3}"), (Point{3, 0}));
     EXPECT_EQ(platform::sizeFromString("no size"), (Size{0, 0}));
+}
+
+bool sameRect(const Rect& a, const Rect& b) {
+    return sameBits(a.origin.x, b.origin.x) && sameBits(a.origin.y, b.origin.y) &&
+           sameBits(a.size.width, b.size.width) && sameBits(a.size.height, b.size.height);
+}
+
+std::string shortest(double value) {
+    char buffer[64];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+// The text of a frame is the shortest text std::to_chars gives for each number, and reads back bit for bit.
+void expectWrittenShortestAndReadBack(const Rect& r) {
+    const std::string text = platform::stringFromRect(r);
+    ASSERT_EQ(text, "{{" + shortest(r.origin.x) + ", " + shortest(r.origin.y) + "}, {" +
+                        shortest(r.size.width) + ", " + shortest(r.size.height) + "}}");
+    ASSERT_TRUE(sameRect(platform::rectFromString(text), r)) << text;
+}
+
+TEST(RectTextTest, RandomFramesWriteShortestTextAndReadBackBitForBit) {
+    std::mt19937_64 random(42);
+    std::uniform_int_distribution<std::int64_t> small(-100000, 100000);
+    const auto value = [&]() -> double {
+        switch (random() % 5) {
+        case 0: // any finite double
+            for (;;) {
+                const double v = std::bit_cast<double>(random());
+                if (std::isfinite(v)) {
+                    return v;
+                }
+            }
+        case 1: // whole points, some ending in zeros
+            return static_cast<double>(small(random)) * std::pow(10.0, static_cast<double>(random() % 8));
+        case 2: // a few decimals and binary fractions, as layout produces them
+            return static_cast<double>(small(random)) /
+                   (random() % 4 == 0 ? 64.0 : std::pow(10.0, static_cast<double>(random() % 7)));
+        case 3: // results of arithmetic, with all their digits
+            return static_cast<double>(small(random)) * 0.1 / 3.0;
+        default: // very large and very small magnitudes
+            return std::ldexp(static_cast<double>(small(random)), static_cast<int>(random() % 200) - 100);
+        }
+    };
+    for (int n = 0; n < 50000 && !::testing::Test::HasFatalFailure(); ++n) {
+        expectWrittenShortestAndReadBack(Rect(value(), value(), value(), value()));
+    }
+}
+
+// Reading as the plain rule says: at every position in turn, try to read a number there.
+Rect readTryingEveryPosition(std::string_view text) {
+    double v[4] = {0, 0, 0, 0};
+    std::size_t pos = 0;
+    for (double& value : v) {
+        while (pos < text.size()) {
+            const std::size_t used = platform::scanDouble(text.substr(pos), value);
+            pos += used > 0 ? used : 1;
+            if (used > 0) {
+                break;
+            }
+        }
+    }
+    return Rect(v[0], v[1], v[2], v[3]);
+}
+
+TEST(RectTextTest, SkipsBetweenNumbersExactlyAsTryingEveryPosition) {
+    const char* const texts[] = {"{{+5, -.5}, {+.5, .}}",
+                                 "{ - 1, + 2, -+3, +-4 }",
+                                 "{{\t-1e3,\n2E-1}, {3e, 4e+}}",
+                                 "{{..5, 1..2}, {-., 7}}",
+                                 "x-1y+2z.3",
+                                 "{{1,2},{3,4},{5,6}}",
+                                 "-",
+                                 "."};
+    for (const char* text : texts) {
+        EXPECT_TRUE(sameRect(platform::rectFromString(text), readTryingEveryPosition(text))) << text;
+    }
+    // Random text of the characters that matter, and some that do not.
+    std::mt19937_64 random(7);
+    const std::string_view alphabet = "{}, \t-+.eE0123456789x";
+    for (int n = 0; n < 50000; ++n) {
+        std::string text(random() % 24, ' ');
+        for (char& c : text) {
+            c = alphabet[random() % alphabet.size()];
+        }
+        ASSERT_TRUE(sameRect(platform::rectFromString(text), readTryingEveryPosition(text))) << text;
+        const Rect asPair = readTryingEveryPosition(text);
+        ASSERT_EQ(platform::pointFromString(text), asPair.origin) << text;
+        ASSERT_EQ(platform::sizeFromString(text), (Size{asPair.origin.x, asPair.origin.y})) << text;
+    }
 }
 
 TEST_F(GermanLocaleTest, RectTextIgnoresTheUsersDecimalComma) {

@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <random>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -158,6 +163,93 @@ TEST(NumbersTest, ScanDoubleTellsHowMuchItRead) {
     v = -1;
     EXPECT_EQ(scanDouble(", 3", v), 0u);
     EXPECT_EQ(v, -1); // untouched when there is no number
+}
+
+// What the reader must answer for a decimal in range: the sign applied to std::from_chars of the rest.
+// Nothing for a value out of the type's range.
+template <typename Float>
+std::optional<Float> fromCharsValue(std::string_view text) {
+    std::size_t i = text.find_first_not_of(" \t\n\r\f\v");
+    if (i == std::string_view::npos) {
+        return Float(0);
+    }
+    const bool negative = text[i] == '-';
+    if (text[i] == '-' || text[i] == '+') {
+        ++i;
+    }
+    Float value = 0;
+    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        return std::nullopt;
+    }
+    EXPECT_EQ(result.ec, std::errc()) << text;
+    return negative ? -value : value;
+}
+
+void expectReadAsFromChars(const std::string& text) {
+    if (const std::optional<double> expected = fromCharsValue<double>(text)) {
+        const double read = doubleValue(text);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(*expected))
+            << text << " read " << read << ", expected " << *expected;
+    }
+    if (const std::optional<float> expected = fromCharsValue<float>(text)) {
+        const float read = floatValue(text);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(read), std::bit_cast<std::uint32_t>(*expected))
+            << text << " read as float " << read << ", expected " << *expected;
+    }
+}
+
+TEST(NumbersTest, ReadsDecimalsBitForBitAsFromChars) {
+    // Read as double and as float: around every limit of the short ways (2^53 digits, 22 powers of ten, 19
+    // digits), on both sides of them, at ties between two doubles and next to powers of two, with signs,
+    // blanks, leading and trailing zeros and exponents.
+    const char* const texts[] = {
+        "0", "-0", "+0", "-0.000", "-0e5", "-.0", "0.1", "-3.25", "  \t12.5", "0.30000000000000004",
+        "123456.789", "2.54237", "1.2345678901234567e-05", "9007199254740991", "9007199254740992",
+        "9007199254740993", "9007199254740995", "-9007199254740997", "900719925474099.3", "90071992547409.93",
+        "0.9007199254740993", "14.872129531860352", "6.2424698829650875", "-0.10000000000000001",
+        "4503599627370495.7", "4503599627370496.5", "4503599627370497.5", "4503599627370499.5",
+        "9007199254740993e-19", "9999999999999999999e-19", "9999999999999999999e-20", "1844674407370955161.5",
+        "9999999999999999999", "99999999999999999999", "18446744073709551617", "0000000000000000001",
+        "00000000000000000001.5", "1.0000000000000000000001", "0.0000000000000000000001",
+        "0.00000000000000000000001", "4.5e-22", "4.5e-23", "1e22", "1e23", "9007199254740991e22",
+        "9007199254740991e23", "9007199254740991e-22", "9007199254740991e-23", "1.7976931348623157e308",
+        "2.2250738585072014e-308", "4.9e-324", "5.", ".5", "3.e2", "3e", "7E+1", "7e-1x",
+        // The same limits in single precision (2^24 digits, 10 powers of ten).
+        "16777216", "16777217", "-1677721.7", "1677721.5", "0.16777215", "2.54237", "16.8", "1e10", "1e11",
+        "3e-10", "3e-11", "16777215e10", "3.4028235e38"};
+    for (const char* text : texts) {
+        expectReadAsFromChars(text);
+    }
+
+    // Random decimals: arbitrary digit strings, and digit strings next to 2^53 and 2^24, with a point
+    // anywhere and an exponent or none.
+    std::mt19937_64 random(20261212);
+    const auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int n = 0; n < 100000; ++n) {
+        std::string digits;
+        if (const int kind = pick(0, 3); kind < 2) {
+            const int count = pick(1, 24);
+            for (int k = 0; k < count; ++k) {
+                digits += static_cast<char>('0' + pick(0, 9));
+            }
+        } else {
+            const int bits = kind == 2 ? 53 : 24;
+            digits = std::to_string((std::uint64_t{1} << bits) + static_cast<std::uint64_t>(pick(-40, 40)));
+        }
+        std::string text = pick(0, 2) == 0 ? "-" : "";
+        const int point = pick(-1, static_cast<int>(digits.size()));
+        text += point < 0 ? digits : digits.substr(0, point) + "." + digits.substr(point);
+        if (pick(0, 1) == 0) {
+            text += "e" + std::to_string(pick(-30, 30));
+        }
+        expectReadAsFromChars(text);
+        if (::testing::Test::HasFailure()) {
+            break;
+        }
+    }
 }
 
 TEST_F(GermanLocaleTest, NumbersIgnoreTheUsersDecimalComma) {
