@@ -72,6 +72,10 @@ NoteUnit* NoteTone::unit() const {
     return toOneOf<NoteUnit>(keys::unit);
 }
 
+const platform::ManagedObject* NoteTone::ownerForPrefetch() const {
+    return unit(); // a tone's change is reported as its note's, through its unit
+}
+
 void NoteTone::setUnit(NoteUnit* unit) {
     setToOne(keys::unit, unit);
 }

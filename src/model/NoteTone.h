@@ -36,6 +36,7 @@ public:
     void setHead(int head);
 
     NoteUnit* unit() const;
+    const platform::ManagedObject* ownerForPrefetch() const override;
     void setUnit(NoteUnit* unit);
     Note* note() const;
     Bar* bar() const;

@@ -74,6 +74,10 @@ Note* NoteUnit::note() const {
     return toOneOf<Note>(keys::note);
 }
 
+const platform::ManagedObject* NoteUnit::ownerForPrefetch() const {
+    return note();
+}
+
 void NoteUnit::setNote(Note* note) {
     setToOne(keys::note, note);
 }

@@ -52,6 +52,7 @@ public:
     std::uint32_t group() const { return type_ & GroupMask; }
 
     Note* note() const;
+    const platform::ManagedObject* ownerForPrefetch() const override;
     void setNote(Note* note);
     std::vector<NoteTone*> tones() const;
     // Highest first.

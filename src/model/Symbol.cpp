@@ -79,6 +79,10 @@ Bar* Symbol::bar() const {
     return toOneOf<Bar>(keys::bar);
 }
 
+const platform::ManagedObject* Symbol::ownerForPrefetch() const {
+    return bar(); // where the report of a change finds the document
+}
+
 void Symbol::setBar(Bar* bar) {
     setToOne(keys::bar, bar);
 }

@@ -39,6 +39,7 @@ public:
 
     // The owning bar (chords and notes keep theirs under their own keys).
     virtual Bar* bar() const;
+    const platform::ManagedObject* ownerForPrefetch() const override;
     virtual void setBar(Bar* bar);
     Document* document() const;
     void setDocument(Document* document);

@@ -5,6 +5,7 @@
 #include "platform/data/Value.h"
 #include "platform/foundation/Prefetch.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -116,6 +117,9 @@ public:
     // Asks for the object's stored values and links ahead of a walk over thousands of objects that will read
     // them (see prefetch); the object itself should have been asked for a few steps before.
     void prefetchState() const { prefetch(storage_); }
+    // The object that reacting to a change of this one reads next, the one holding it in the entity's tree
+    // (a walk restoring thousands of values asks for it ahead, see OwnerChainPrefetch); none by default.
+    virtual const ManagedObject* ownerForPrefetch() const { return nullptr; }
     // `willTurnIntoFault` has been called and the object has not come back since.
     bool isFault() const { return faulted_; }
 
@@ -435,6 +439,48 @@ private:
     bool reclaimQueued_ = false; // on the context's list of objects that may be destroyed
     bool listed_ = false;        // has an entry in the context's list of its entity's objects
     bool ownsStorage_ = false;   // the stored state has an allocation of its own
+};
+
+// Asks ahead for what a walk over thousands of objects reads at each: the object, and the chain of owners
+// that reacting to its change reads after it (ownerForPrefetch), each link a fetch from memory that can
+// only start once the one before has arrived. Each link of the chain is asked for a few steps after the
+// link before it, so that the fetches of several objects overlap instead of waiting one after the other.
+class OwnerChainPrefetch {
+public:
+    // The object and up to three owners above it.
+    static constexpr std::size_t kLevels = 4;
+
+    // At the walk's step `n` of `count`: asks for the parts of the objects ahead; `objectAt(k)` answers the
+    // object of step k.
+    template <class ObjectAt>
+    void step(std::size_t n, std::size_t count, ObjectAt&& objectAt) {
+        for (std::size_t level = 0; level < kLevels; ++level) {
+            // A level's object is asked for kStride steps after the level below, its state half as many
+            // steps later, and the level above reads that state another half later.
+            const std::size_t ahead = n + kStride * (kLevels - level);
+            if (ahead < count) {
+                const ManagedObject*& link = slot(ahead)[level];
+                const ManagedObject* below = level == 0 ? nullptr : slot(ahead)[level - 1];
+                link = level == 0 ? objectAt(ahead) : below != nullptr ? below->ownerForPrefetch() : nullptr;
+                if (link != nullptr) {
+                    prefetch(link);
+                }
+            }
+            const std::size_t stateAhead = ahead - kStride / 2;
+            if (stateAhead < count) {
+                if (const ManagedObject* link = slot(stateAhead)[level]) {
+                    link->prefetchState();
+                }
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t kStride = 4;
+    static constexpr std::size_t kRing = 32; // more than the steps an object is looked ahead at
+    using Chain = std::array<const ManagedObject*, kLevels>;
+    Chain& slot(std::size_t step) { return ring_[step % kRing]; }
+    std::array<Chain, kRing> ring_{};
 };
 
 } // namespace platform

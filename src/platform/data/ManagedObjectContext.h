@@ -155,15 +155,12 @@ private:
         // soon as it has been undone, while the object is at hand.
         void undo(ManagedObjectContext& context) {
             const std::size_t count = writes_.size();
+            // The objects written lie all over the song, and each change is reported through its owners:
+            // asked for ahead, their fetches overlap.
+            OwnerChainPrefetch ahead;
             for (std::size_t n = 0; n < count; ++n) {
                 Write* it = &writes_[count - 1 - n];
-                // The objects written lie all over the song: asked for ahead, their fetches overlap.
-                if (n + kPrefetchDistance < count) {
-                    prefetch(writes_[count - 1 - n - kPrefetchDistance].object);
-                }
-                if (n + kPrefetchDistance / 2 < count) {
-                    writes_[count - 1 - n - kPrefetchDistance / 2].object->prefetchState();
-                }
+                ahead.step(n, count, [this, count](std::size_t k) { return writes_[count - 1 - k].object; });
                 ManagedObject* object = std::exchange(it->object, nullptr);
                 context.restoreValue(*object, it->attribute, std::move(it->old));
                 ManagedObjectContext::release(object);
