@@ -260,14 +260,22 @@ std::vector<SymbolTools*> Bar::toolsFollowedBy() const {
     return toManyOf<SymbolTools>(keys::toolsFollowedBy);
 }
 
-std::vector<Note*> Bar::noteArray() const {
+const std::vector<Note*>& Bar::sortedNotes() const {
     return notesByTiming_.sorted(
         managedObjectContext()->linkChangeCount(), [this]() -> const auto& { return toMany(keys::notes); });
 }
 
-std::vector<Chord*> Bar::chordArray() const {
+const std::vector<Chord*>& Bar::sortedChords() const {
     return chordsByTiming_.sorted(
         managedObjectContext()->linkChangeCount(), [this]() -> const auto& { return toMany(keys::chords); });
+}
+
+std::vector<Note*> Bar::noteArray() const {
+    return sortedNotes();
+}
+
+std::vector<Chord*> Bar::chordArray() const {
+    return sortedChords();
 }
 
 Bar* Bar::alternativeBarInDoubleLine() const {
@@ -1166,7 +1174,7 @@ bool Bar::shouldPositionUpByTransposeWidth(std::int64_t width) {
 
 void Bar::willStartTranspose() {
     // One walk of the bar answers what accidentalMode() answers for each tone.
-    const std::vector<Note*> notes = noteArray();
+    const std::vector<Note*>& notes = sortedNotes();
     WrittenAccidentals written;
     for (Note* note : notes) {
         for (NoteUnit* unit : note->sortedUnits()) {
@@ -1233,7 +1241,8 @@ void Bar::doTranspose(std::int64_t width) {
     const int clef = TOVNoteUtils::clefTypeFromClefSymbolType(clefMode());
     Document* document = documentOf(line());
     TOVChordMeasuring* measuring = TOVUtils::chordViewFactory();
-    const std::vector<Chord*> chords = chordArray();
+    // Moving chords and tones leaves the bar's notes, chords and timings alone: its sorted lists hold.
+    const std::vector<Chord*>& chords = sortedChords();
     // Moving the chords leaves the song's font alone: it is read once for all of them.
     const std::string fontID =
         measuring && document && !chords.empty() ? document->plugInFontIDText() : std::string();
@@ -1288,7 +1297,7 @@ void Bar::doTranspose(std::int64_t width) {
     // kept during the walk instead of a walk of the bar for each tone. The units before a tone's own are
     // done; its own unit is read again for the fellow tones before it, whose order follows the levels
     // being rewritten.
-    const std::vector<Note*> notes = noteArray();
+    const std::vector<Note*>& notes = sortedNotes();
     WrittenAccidentals writtenBefore;
     // Respells the moved tone over the sign in force on its new level.
     auto respellOver = [&](NoteTone* tone, int respell, int carried) {
@@ -1383,7 +1392,7 @@ void Bar::forEachStepwiseRun(Visit&& visit) const {
         run.clear();
         direction = Open;
     };
-    for (Note* note : noteArray()) {
+    for (Note* note : sortedNotes()) {
         for (NoteUnit* unit : note->sortedUnits()) {
             NoteTone* tone = unit->soleTone();
             if (tone == nullptr) {

@@ -72,6 +72,10 @@ public:
     // By timing.
     std::vector<Note*> noteArray() const;
     std::vector<Chord*> chordArray() const;
+    // The same without a copy, for the walks over a whole song: each list is sorted again only after a note
+    // or chord of the bar or a timing changed, so it holds while the walk changes neither.
+    const std::vector<Note*>& sortedNotes() const;
+    const std::vector<Chord*>& sortedChords() const;
 
     Bar* alternativeBarInDoubleLine() const;
     // In score order, across lines and pages.
