@@ -324,27 +324,33 @@ TEST(ViewEvents, TheFirstResponderLeavesWithTheViewThatHoldsIt) {
     struct Case {
         const char* name;
         bool batched;
-        // The view taken out: the responder itself, the container holding it, or a leaf beside it.
-        enum { Responder, Container, Sibling } leaving;
+        // The view taken out: the responder itself, the container holding it, a leaf beside it, or a view
+        // with a subview of its own inside the responder.
+        enum { Responder, Container, Sibling, Inner } leaving;
     };
     for (const Case& c : {Case{"the responder", false, Case::Responder},
                           Case{"the responder in a batch", true, Case::Responder},
                           Case{"the view holding the responder", false, Case::Container},
                           Case{"the view holding it, in a batch", true, Case::Container},
                           Case{"a leaf beside it", false, Case::Sibling},
-                          Case{"a leaf beside it, in a batch", true, Case::Sibling}}) {
+                          Case{"a leaf beside it, in a batch", true, Case::Sibling},
+                          Case{"a view inside the responder", false, Case::Inner},
+                          Case{"a view inside it, in a batch", true, Case::Inner}}) {
         SCOPED_TRACE(c.name);
         HostFixture f(/*rootPassesEventsOn=*/true);
         auto container = addTo<RecordingView>(*f.root, "container", Rect(10, 10, 100, 100), &f.log, true);
         auto responder = addTo<ResponderView>(*container, "responder", Rect(10, 10, 50, 50), &f.log, true);
         auto sibling = addTo<ResponderView>(*f.root, "sibling", Rect(150, 10, 50, 50), &f.log, true);
+        auto inner = addTo<RecordingView>(*responder, "inner", Rect(30, 30, 10, 10), &f.log, true);
+        addTo<RecordingView>(*inner, "innermost", Rect(0, 0, 5, 5), &f.log, true);
         click(f.host, {30, 30});
         ASSERT_EQ(f.host.firstResponder(), responder.get());
 
         const std::shared_ptr<View> leaving = c.leaving == Case::Responder ? std::shared_ptr<View>(responder)
                                               : c.leaving == Case::Container
                                                   ? std::shared_ptr<View>(container)
-                                                  : std::shared_ptr<View>(sibling);
+                                              : c.leaving == Case::Sibling ? std::shared_ptr<View>(sibling)
+                                                                           : std::shared_ptr<View>(inner);
         View* parent = leaving->superview();
         {
             std::optional<View::BatchedRemoval> batch;
@@ -354,7 +360,8 @@ TEST(ViewEvents, TheFirstResponderLeavesWithTheViewThatHoldsIt) {
             leaving->removeFromSuperview();
         }
         parent->addSubview(leaving);
-        EXPECT_EQ(f.host.firstResponder(), c.leaving == Case::Sibling ? responder.get() : nullptr);
+        const bool keeps = c.leaving == Case::Sibling || c.leaving == Case::Inner;
+        EXPECT_EQ(f.host.firstResponder(), keeps ? responder.get() : nullptr);
     }
 }
 
