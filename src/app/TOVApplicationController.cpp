@@ -85,25 +85,6 @@ std::vector<TOVWindowController*> documentWindowControllers() {
     return controllers;
 }
 
-// The window's chord views follow a new notation profile: the window controller's own refresh when it
-// has one, else its editor's.
-template <typename Controller>
-void updateAllChordViewsOf(Controller& controller) {
-    if constexpr (requires(Controller & c) { c.updateAllChordViews(); }) {
-        controller.updateAllChordViews();
-    } else if (auto* editor = controller.editorController()) {
-        editor->updateAllChordViews();
-    }
-}
-
-// So that the note commands of the menu reach the selected note.
-template <typename Editor>
-void makeNoteViewFirstResponderOf(Editor& editor) {
-    if constexpr (requires(Editor & e) { e.makeNoteViewFirstResponder(); }) {
-        editor.makeNoteViewFirstResponder();
-    }
-}
-
 } // namespace
 
 TOVApplicationController::TOVApplicationController() {
@@ -466,7 +447,8 @@ void TOVApplicationController::observeValueForKeyPath(const std::string& key) {
             chords->setProfile(TOVUtils::currentChordNotationProfile());
         }
         for (TOVWindowController* controller : documentWindowControllers()) {
-            updateAllChordViewsOf(*controller);
+            // The window's chord views follow the new notation profile.
+            controller->updateAllChordViews();
         }
     }
 }
@@ -550,7 +532,8 @@ void TOVApplicationController::menuWillOpen(Menu& menu) {
         }
     } else if (titled(menu, "Enharmonic") || titled(menu, "Accidental") || titled(menu, "Edit Bars")) {
         if (editor != nullptr) {
-            makeNoteViewFirstResponderOf(*editor);
+            // So that the note commands of the menu reach the selected note.
+            editor->makeNoteViewFirstResponder();
         }
     } else if (titled(menu, "Font")) {
         std::string name = "Default";

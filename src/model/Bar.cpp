@@ -834,6 +834,10 @@ int Bar::accidentalModeOfTone(const NoteTone* tone) const {
     if (const int own = tone->thisAccidentalType()) {
         return own;
     }
+    return accidentalInForceBefore(tone);
+}
+
+int Bar::accidentalInForceBefore(const NoteTone* tone) const {
     const std::vector<Note*> notes = noteArray();
     if (notes.empty()) {
         return 0;
@@ -1049,7 +1053,9 @@ void Bar::restoreFromSnapShotChordNoteNum(const BarSnapShot* snapshot, bool chor
     if (!snapshot || !context) {
         return;
     }
-    clearData();
+    // Only what the snapshot brings is replaced: a paste of notes alone keeps the target's chords, and a
+    // paste of chords alone keeps its notes and signs.
+    clearChordsNotes(chord, note);
     setNum(num);
     setLongRest(snapshot->longRest());
     setBarLineType(drawableBarLine(snapshot->barLineTypeRight()));
@@ -1082,14 +1088,22 @@ void Bar::restoreFromSnapShotChordNoteNum(const BarSnapShot* snapshot, bool chor
 }
 
 void Bar::clearData() {
-    for (Chord* chord : chords()) {
-        removeChord(chord);
+    clearChordsNotes(true, true);
+}
+
+void Bar::clearChordsNotes(bool chord, bool note) {
+    if (chord) {
+        for (Chord* each : chords()) {
+            removeChord(each);
+        }
     }
-    for (Note* note : notes()) {
-        removeNote(note);
-    }
-    for (Symbol* symbol : symbols()) {
-        removeSymbol(symbol);
+    if (note) {
+        for (Note* each : notes()) {
+            removeNote(each);
+        }
+        for (Symbol* symbol : symbols()) {
+            removeSymbol(symbol);
+        }
     }
     processPendingChanges();
 }
@@ -1464,6 +1478,84 @@ bool respellingReachesLaterTones(const NoteTone* tone, std::int64_t newLevel) {
     return false;
 }
 
+// After a tone moved from one staff level to the next by respelling, the first later tone on either level
+// may carry an accidental that what is now in force already gives (a B flat after a B natural that became a
+// C flat, in a key with B flat): such an accidental goes, as transposition writes none the key or the bar
+// already gives. The tone's pitch stays.
+void dropNeedlessAccidentalsAfter(NoteTone* moved, std::int64_t oldLevel) {
+    Bar* bar = moved->bar();
+    if (!bar) {
+        return;
+    }
+    std::vector<NoteTone*> firstOn; // the first later tone on each of the two levels
+    bool after = false;
+    bool oldSeen = false;
+    bool newSeen = false;
+    for (const Note* note : bar->noteArray()) {
+        for (const NoteUnit* unit : note->unitArray()) {
+            for (NoteTone* other : unit->toneArray()) {
+                if (other == moved) {
+                    after = true;
+                    continue;
+                }
+                if (!after || other->slash()) {
+                    continue;
+                }
+                if (!oldSeen && other->level() == oldLevel) {
+                    oldSeen = true;
+                    firstOn.push_back(other);
+                } else if (!newSeen && other->level() == moved->level()) {
+                    newSeen = true;
+                    firstOn.push_back(other);
+                }
+            }
+        }
+    }
+    const int clef = TOVNoteUtils::clefTypeFromClefSymbolType(bar->clefMode());
+    const int key = TOVNoteUtils::keyTypeFromKeySignatureSymbolType(bar->keyMode());
+    for (NoteTone* tone : firstOn) {
+        const int written = tone->thisAccidentalType();
+        if (written == TOVAccidentalNone) {
+            continue;
+        }
+        int inForce = bar->accidentalInForceBefore(tone);
+        if (inForce == TOVAccidentalNone) {
+            switch (TOVTranspose::defaultAccidentalMarginFromLevelClefKey(tone->level(), clef, key)) {
+            case -1:
+                inForce = TOVAccidentalFlat;
+                break;
+            case 1:
+                inForce = TOVAccidentalSharp;
+                break;
+            case 0:
+                inForce = TOVAccidentalNatural;
+                break;
+            default:
+                continue;
+            }
+        }
+        if (inForce == written) {
+            tone->setThisAccidentalType(TOVAccidentalNone);
+        }
+    }
+    if (platform::ManagedObjectContext* context = bar->managedObjectContext()) {
+        context->processPendingChanges();
+    }
+}
+
+// Respells the tone one staff step up or down, then lets later tones drop what the move made needless.
+void respellStep(NoteTone* tone, int direction) {
+    const std::int64_t oldLevel = tone->level();
+    if (direction > 0) {
+        tone->enharmonicUp();
+    } else {
+        tone->enharmonicDown();
+    }
+    if (tone->level() != oldLevel) {
+        dropNeedlessAccidentalsAfter(tone, oldLevel);
+    }
+}
+
 } // namespace
 
 bool Bar::mayRespellRun(const std::vector<NoteTone*>& run) {
@@ -1489,10 +1581,10 @@ void Bar::keepInclinationOfTonesFor(const std::vector<NoteTone*>& run) {
         }
         const std::int64_t d = run[i + 1]->level() - run[i - 1]->level();
         if (d >= 2 && tone->canEnharmonicUp() && !respellingReachesLaterTones(tone, tone->level() + 1)) {
-            tone->enharmonicUp();
+            respellStep(tone, +1);
         } else if (d <= -2 && tone->canEnharmonicDown() &&
                    !respellingReachesLaterTones(tone, tone->level() - 1)) {
-            tone->enharmonicDown();
+            respellStep(tone, -1);
         }
     }
     for (std::size_t i = n - 2; i >= 1; --i) {
@@ -1501,10 +1593,10 @@ void Bar::keepInclinationOfTonesFor(const std::vector<NoteTone*>& run) {
             const std::int64_t d = run[i + 1]->level() - run[i - 1]->level();
             if (d >= 2 && tone->canEnharmonicDown() &&
                 !respellingReachesLaterTones(tone, tone->level() - 1)) {
-                tone->enharmonicDown();
+                respellStep(tone, -1);
             } else if (d <= -2 && tone->canEnharmonicUp() &&
                        !respellingReachesLaterTones(tone, tone->level() + 1)) {
-                tone->enharmonicUp();
+                respellStep(tone, +1);
             }
         }
     }

@@ -158,6 +158,8 @@ public:
     // The accidental type in force for a tone of this bar: its own, else the last earlier one on its staff
     // level in the bar (one carried over a tie across the barline counts from the bar's start); 0 none.
     int accidentalModeOfTone(const NoteTone* tone) const;
+    // The accidental type in force for the tone from before it, leaving its own aside; 0 none.
+    int accidentalInForceBefore(const NoteTone* tone) const;
 
     // Whether a rhythm value may be entered at the position. A note may run on into the following bars;
     // tuplets and beat slashes must fit the bar and start where their length allows. A bar whose time has
@@ -206,14 +208,17 @@ public:
     void doTransposeOctaveDown();
 
     // ---- Snapshots and clean-up after a paste or a change of time ------------------------------------
-    // Empties the bar, then takes the snapshot's settings under the number given (through the pair-aware
-    // setters), its chords when chord is set, its notes and symbols when note is set. The bar keeps its own
-    // clef, key and time; restored tones keep their tie requests until completeTie. Pending changes are left
-    // to the caller.
+    // Takes the snapshot's settings under the number given (through the pair-aware setters), and replaces
+    // the bar's chords with the snapshot's when chord is set and its notes and symbols when note is set;
+    // what does not come stays. The bar keeps its own clef, key and time; restored tones keep their tie
+    // requests until completeTie. Pending changes are left to the caller.
     void restoreFromSnapShotChordNoteNum(const BarSnapShot* snapshot, bool chord, bool note,
                                          std::uint64_t num);
     // Removes every chord, note and symbol; settings and barlines stay. Pending changes processed.
     void clearData();
+    // Removes the chords when chord is set, the notes and symbols when note is set. Pending changes
+    // processed.
+    void clearChordsNotes(bool chord, bool note);
     void willStartPasting() {}
     void didFinishPasting() { completeTie(); }
     // Remakes the ties that restored tones asked for.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgramDefaults.h"
 #include "app/TOVSheetController.h"
 #include "glyphs/TOVChordViewFactory.h"
 #include "glyphs/TOVObjectViewFactory.h"
@@ -9,7 +10,6 @@
 #include "model/TOVUtils.h"
 #include "notation/TOVNoteViewFactory.h"
 #include "platform/data/ManagedObjectContext.h"
-#include "platform/foundation/MemoryDefaultsStore.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -80,31 +80,22 @@ inline void whenShown(TOVSheetController* sheet, std::function<void()> user) {
     timer->start();
 }
 
-// An application with fresh user defaults (registered as at start-up: no automatic zoom, "100%"), the
-// glyph library's views, and a song context of its own.
+// An application with fresh user defaults (registered as at start-up), the glyph library's views, and a
+// song context of its own.
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousDefaults_ = platform::UserDefaults::replaceStandard(
-            std::make_unique<platform::UserDefaults>(std::make_unique<platform::MemoryDefaultsStore>()));
-        defaults().registerDefaults({{"displaySizeAuto", platform::DefaultsValue(false)},
-                                     {"displaySizeNumber", platform::DefaultsValue(std::string("100%"))}});
         TOVUtils::Services services;
         services.objectViewFactory = [] { return TOVObjectViewFactory::singletonInstance(); };
         TOVUtils::registerServices(services);
     }
-    void TearDown() override {
-        TOVUtils::registerServices({});
-        platform::UserDefaults::replaceStandard(std::move(previousDefaults_));
-    }
+    void TearDown() override { TOVUtils::registerServices({}); }
 
     static platform::UserDefaults& defaults() { return platform::UserDefaults::standard(); }
 
+    ProgramDefaults programDefaults;
     platform::Application app;
     std::unique_ptr<platform::ManagedObjectContext> context = tovtest::makeSongContext();
-
-private:
-    std::unique_ptr<platform::UserDefaults> previousDefaults_;
 };
 
 } // namespace apptest

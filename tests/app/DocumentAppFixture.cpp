@@ -131,8 +131,6 @@ void DocumentAppFixture::TearDown() {
 }
 
 void SongWindowAppFixture::SetUp() {
-    previousDefaults_ = platform::UserDefaults::replaceStandard(
-        std::make_unique<platform::UserDefaults>(std::make_unique<platform::MemoryDefaultsStore>()));
     DocumentAppFixture::SetUp();
     TOVUtils::Services services;
     services.objectViewFactory = [] { return TOVObjectViewFactory::singletonInstance(); };
@@ -168,7 +166,6 @@ TOVPersistentDocument* SongWindowAppFixture::openNewSongWindow(const std::string
 void SongWindowAppFixture::TearDown() {
     DocumentAppFixture::TearDown();
     TOVUtils::registerServices({});
-    platform::UserDefaults::replaceStandard(std::move(previousDefaults_));
 }
 
 void LaunchedAppFixture::SetUp() {

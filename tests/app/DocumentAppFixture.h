@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgramDefaults.h"
 #include "app/TOVDocumentController.h"
 #include "app/TOVStartUpWindowController.h"
 #include "platform/ui/Alert.h"
@@ -50,11 +51,14 @@ void settle();
 
 // An application with the song document controller as its shared one, answers for every alert, open
 // panel and save panel (recorded), and an empty recent-documents list. The start-up panel singleton is let
-// go at the end, so that each test makes its own.
+// go at the end, so that each test makes its own. The user defaults are in memory, with the program's own
+// registered (a test's settings stay in the test).
 class DocumentAppFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    apptest::ProgramDefaults programDefaults;
 
     // The messages of the alerts answered so far.
     std::vector<std::string> alertMessages;
@@ -82,8 +86,8 @@ protected:
     std::unique_ptr<TOVDocumentController> controller;
 };
 
-// A document application whose songs open in working windows: the shared view factories registered, the
-// user defaults in memory (a test's settings stay in the test) and the main menu given to the application;
+// A document application whose songs open in working windows: the shared view factories registered and the
+// main menu given to the application;
 // a test gives the menu to each window it shows. `dir` is a fresh folder for the test's files.
 class SongWindowAppFixture : public DocumentAppFixture {
 protected:
@@ -96,9 +100,6 @@ protected:
 
     std::shared_ptr<platform::Menu> menu;
     TempDir dir;
-
-private:
-    std::unique_ptr<platform::UserDefaults> previousDefaults_;
 };
 
 // The application as main() starts it: the song windows' fixture with the application delegate, launched

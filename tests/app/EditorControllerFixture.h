@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgramDefaults.h"
 #include "app/TOVEditorViewController.h"
 #include "glyphs/TOVChordViewFactory.h"
 #include "glyphs/TOVObjectViewFactory.h"
@@ -85,6 +86,7 @@ protected:
         undo().redo();
     }
 
+    ProgramDefaults programDefaults;
     std::unique_ptr<platform::ManagedObjectContext> context = tovtest::makeSongContext();
     std::unique_ptr<TOVEditorViewController> controller;
     Document* document = nullptr;

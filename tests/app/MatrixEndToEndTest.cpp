@@ -192,11 +192,12 @@ TEST_F(MatrixEndToEndTest, GesturesPaintBarsAndAreUndoneOneByOne) {
     platform::UndoManager& undo = song->undoManager();
     EXPECT_EQ(undo.groupingLevel(), 0);
     EXPECT_TRUE(undo.groupsByEvent());
-    const std::string bar1 = "0+180/ 180+180/ 360+120/ 480+60/";
+    // The dotted eighth over beat 2 is divided at the beat, as note division (on from the start) enters it.
+    const std::string bar1 = "0+180/ 180+60/ 240+120/ 360+120/ 480+60/";
     EXPECT_EQ(rhythmOf(barData(1)), bar1);
     EXPECT_EQ(rhythmOf(barData(2)), "0+60r 240+40/3 280+40/3 320+40/3");
     // The score shows what was painted.
-    EXPECT_EQ(editor->editorView()->barViewFromNumberInLower(1, false)->noteViewArray().size(), 4u);
+    EXPECT_EQ(editor->editorView()->barViewFromNumberInLower(1, false)->noteViewArray().size(), 5u);
 
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -211,10 +212,10 @@ TEST_F(MatrixEndToEndTest, GesturesPaintBarsAndAreUndoneOneByOne) {
     // The rest turned into a slash, then the rest.
     QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
     docapp::settle();
-    EXPECT_EQ(rhythmOf(barData(1)), "0+180/ 180+180/ 360+120/ 480+60r");
+    EXPECT_EQ(rhythmOf(barData(1)), "0+180/ 180+60/ 240+120/ 360+120/ 480+60r");
     QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
     docapp::settle();
-    EXPECT_EQ(rhythmOf(barData(1)), "0+180/ 180+180/ 360+120/");
+    EXPECT_EQ(rhythmOf(barData(1)), "0+180/ 180+60/ 240+120/ 360+120/");
 }
 
 // What opens the matrix: a double click or a right click in the notes area by its user default (always on

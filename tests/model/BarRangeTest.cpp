@@ -236,13 +236,13 @@ TEST(BarRangeTest, CopyAndPaste) {
              s.d->pasteBarsFromPasteBoardAtBarCountChordNote(s.bar(6), 1, true, true, s.pasteboard);
          },
          "[4: 0 1 2 3][2: 4 5 1][4: 2]"},
-        {"chords off",
+        {"chords off: the target keeps its own chords",
          {singles(2)},
          [](Scene& s) {
              s.d->copyBarsIntoPasteBoardFromTo(s.bar(0), s.bar(0), s.pasteboard);
              s.d->pasteBarsFromPasteBoardAtBarCountChordNote(s.bar(5), 1, false, true, s.pasteboard);
          },
-         "[4: 0 1 2 3][4: 4 _ 6 7]"},
+         "[4: 0 1 2 3][4: 4 5 6 7]"},
     });
 }
 

@@ -115,17 +115,24 @@ TEST(BarSnapShotTest, RestoreAtAnotherNumberBringsEverythingAndRemakesTies) {
     EXPECT_EQ(s.bar(2)->notes().size(), 2u);
 }
 
+// Which parts of the target a restore replaces: the snapshot's chords (one at 480) when chords come, its
+// notes (at 0 and 480) and its sign (at x 1) when notes come; the target's own chord at 0, whole note and
+// sign at x 0 stay otherwise.
 struct PartCase {
     bool chord;
     bool note;
-    std::size_t chords;
-    std::size_t notes;
-    std::size_t symbols;
+    std::vector<std::uint64_t> chords;
+    std::vector<std::uint64_t> notes;
+    double symbolX;
 };
 
-TEST(BarSnapShotTest, ChordsAndNotesComeOnlyWhenAsked) {
-    for (const PartCase& c : {PartCase{true, false, 1, 0, 0}, PartCase{false, true, 0, 2, 1},
-                              PartCase{true, true, 1, 2, 1}, PartCase{false, false, 0, 0, 0}}) {
+TEST(BarSnapShotTest, ARestoreReplacesOnlyThePartsItBrings) {
+    const std::vector<std::uint64_t> own{0};
+    const std::vector<std::uint64_t> copiedChords{480};
+    const std::vector<std::uint64_t> copiedNotes{0, 480};
+    for (const PartCase& c :
+         {PartCase{true, false, copiedChords, own, 0}, PartCase{false, true, own, copiedNotes, 1},
+          PartCase{true, true, copiedChords, copiedNotes, 1}, PartCase{false, false, own, own, 0}}) {
         SCOPED_TRACE(std::string("chord ") + (c.chord ? "yes" : "no") + ", note " + (c.note ? "yes" : "no"));
         Song s;
         fillTiedPair(s);
@@ -133,11 +140,13 @@ TEST(BarSnapShotTest, ChordsAndNotesComeOnlyWhenAsked) {
         Bar* target = s.bar(7);
         target->createNewChordWithElemsTiming({0, 12, 70, 17, false}, 0);
         target->createNewSymbolWithTypeFrame(1, {0, 0, 1, 1});
+        s.melo(target, 0, 960);
         target->restoreFromSnapShotChordNoteNum(snap.get(), c.chord, c.note, 7);
         s.context.processPendingChanges();
-        EXPECT_EQ(target->chords().size(), c.chords);
-        EXPECT_EQ(target->notes().size(), c.notes);
-        EXPECT_EQ(target->symbols().size(), c.symbols);
+        EXPECT_EQ(chordTimings(target), c.chords);
+        EXPECT_EQ(timings(target), c.notes);
+        ASSERT_EQ(target->symbols().size(), 1u);
+        EXPECT_EQ((*target->symbols().begin())->frame().origin.x, c.symbolX);
         EXPECT_EQ(target->width(), 180.0);
     }
 }

@@ -6,6 +6,7 @@
 #include "model/NoteTone.h"
 #include "model/NoteUnit.h"
 #include "model/TOVChordMeasuring.h"
+#include "model/TOVPitchTypes.h"
 #include "model/TOVSymbolTypes.h"
 #include "model/TOVUtils.h"
 #include "model/Tie.h"
@@ -192,6 +193,7 @@ TEST(BarTransposeTest, StepwiseRunsAreRespelledToFollowTheMelody) {
              // The flat of the middle tone reaches the last one: respelling it would make that one A.
              RunCase{"F Ab Ab, the flat carried on, is left", {{-3, 0}, {-1, 4}, {-1, 0}}, -1, {-3, -1, -1}},
              RunCase{"F Ab Ab, both written, rises", {{-3, 0}, {-1, 4}, {-1, 4}}, -1, {-3, -2, -1}},
+             RunCase{"F Ab tied to Ab keeps its spelling", {{-3, 0}, {-1, 4}, {-1, 4}}, 1, {-3, -1, -1}},
          }) {
         SCOPED_TRACE(c.name);
         Song s;
@@ -216,6 +218,30 @@ TEST(BarTransposeTest, StepwiseRunsAreRespelledToFollowTheMelody) {
             EXPECT_EQ(tones[i]->midiNumber(), midi[i]) << "tone " << i << " changed pitch";
         }
     }
+}
+
+// C major to E flat major (+3), the whole song: B4, A flat 4, G4 become D5, B natural 4 (respelled C flat
+// 5 to follow the falling line) and B flat 4, which the new key gives: the B natural standing before it
+// while it was spelled must not leave it a flat of its own.
+TEST(BarTransposeTest, ARespelledRunLeavesNoAccidentalTheKeyGives) {
+    Song s;
+    Bar* b = s.bar(3);
+    const std::vector<NoteTone*> tones{s.tone(b, 0, 0), s.tone(b, 240, -1, TOVAccidentalFlat),
+                                       s.tone(b, 480, -2)};
+    std::vector<std::int64_t> midi;
+    for (const NoteTone* t : tones) {
+        midi.push_back(t->midiNumber());
+    }
+    const UndoRedoDumps dumps = runUndoRedo(s.d, [&] { s.transpose(0, 7, 3); });
+    EXPECT_EQ(s.bar(0)->keyType(), TOVSymbolKeyFlat3);
+    const std::vector<std::pair<std::int64_t, int>> expected{{2, 0}, {1, TOVAccidentalFlat}, {0, 0}};
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+        EXPECT_EQ(std::make_pair(tones[i]->level(), tones[i]->thisAccidentalType()), expected[i])
+            << "tone " << i;
+        EXPECT_EQ(tones[i]->midiNumber(), midi[i] + 3) << "tone " << i;
+    }
+    EXPECT_EQ(dumps.undone, dumps.before);
+    EXPECT_EQ(dumps.redone, dumps.after);
 }
 
 struct CarryCase {
