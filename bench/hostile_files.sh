@@ -6,7 +6,10 @@
 #   bench/hostile_files.sh BEFORE_BUILD_DIR AFTER_BUILD_DIR [SECONDS]
 #
 # Each build dir is a Release build (cmake -DCMAKE_BUILD_TYPE=Release) holding tools/tovz-dump,
-# tools/tovz-render and bench/bench_unzip_bundle; the after one also bench/tovrin_make_bench_song, which
+# tools/tovz-render, bench/bench_unzip_bundle and tests/app/tovrin_font_list_probe (which starts as the
+# program does up to its font list: a "tovfont" file is timed as the one bundle of a fresh font folder) and
+# fuzz/fuzz_layout_replay (which imports a legacy "tovr" store and draws its first page);
+# the after one also bench/tovrin_make_bench_song, which
 # writes the 10,000-bar song both sides read. A side built from a commit that has no bench/unzip_bundle.cpp
 # gets it by copying bench/unzip_bundle.cpp and bench/bench_unzip_bundle.cmake into its tree first.
 # SECONDS (default 150) bounds each run; memory is capped at 8 GiB of address space, so a run that would
@@ -66,12 +69,15 @@ run() {
 echo "| file | size | tool | before | after |"
 echo "|---|---|---|---|---|"
 for file in lead8.tovz level-1e7.tovz title-50mb.tovz unit-16000-tones.tovz bar-16000-notes.tovz tempo-100000.tovz \
-    chords-50000.tovz lead10000.tovz note-without-units.tovr deep-folders-bundle.zip; do
+    chords-50000.tovz lead10000.tovz note-without-units.tovr chord-1e11.tovr chord-1e12.tovr chord-nan.tovr \
+    chord-inf.tovr tempo-minus-1e23.tovr bar-width-nan.tovr bar-width-1e30.tovr note-x-2e63.tovr \
+    deep-folders-bundle.zip padded-font.tovfont heavy-glyphs.tovfont; do
     path="$work/files/$file"
     size="$(stat -c %s "$path" | awk '{ printf($1 >= 1048576 ? "%.1f MB" : "%.1f KB", $1 >= 1048576 ? $1 / 1048576 : $1 / 1024) }')"
     case "$file" in
         *.zip) tools=(unzip) ;;
-        *.tovr) tools=(dump) ;;
+        *.tovfont) tools=(launch) ;;
+        *.tovr) tools=(dump draw) ;;
         *) tools=(dump render) ;;
     esac
     for tool in "${tools[@]}"; do
@@ -80,7 +86,14 @@ for file in lead8.tovz level-1e7.tovz title-50mb.tovz unit-16000-tones.tovz bar-
             case "$tool" in
                 dump) cells+=("$(run loaded "$side/tools/tovz-dump" "$path")") ;;
                 render) cells+=("$(run rendered "$side/tools/tovz-render" "$path" "$work/out.pdf")") ;;
+                draw) cells+=("$(run "done (drawn if read)" "$side/fuzz/fuzz_layout_replay" "$path")") ;;
                 unzip) cells+=("$(run unpacked "$side/bench/bench_unzip_bundle" "$path")") ;;
+                launch)
+                    rm -rf "$work/data"
+                    mkdir -p "$work/data/Tovrin2/fonts"
+                    cp "$path" "$work/data/Tovrin2/fonts/"
+                    cells+=("$(XDG_DATA_HOME="$work/data" run launched "$side/tests/app/tovrin_font_list_probe")")
+                    ;;
             esac
         done
         echo "| $file | $size | $tool | ${cells[0]} | ${cells[1]} |"

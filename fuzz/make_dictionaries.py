@@ -38,6 +38,10 @@ def main():
     # Element and attribute openings of the most common names.
     tovz_markup = xml + [f"<{n}" for n in ("tovrin", "song", "page", "line", "measure-set", "chord", "notes",
                                            "symbol", "harmony", "formatted-text")]
+    # Numbers far outside every page, and past what 32 bits hold, as values and as whole positions: random
+    # mutation seldom writes one, and one alone once crashed the layout.
+    huge = ["1e11", "1e23", "-1e23", "4294967296", "1e300", "nan", "inf"]
+    tovz_markup += huge + [f'{axis}="{n}"' for axis in ("x", "y") for n in huge]
     write("tovz.dict", tovz, tovz_markup)
 
     legacy = names("src/platform/data/XmlStore.cpp", "src/model/TOVManagedObjectModel.cpp",
@@ -46,6 +50,8 @@ def main():
     legacy_markup = xml + ['<object type="', '<attribute name="', '<relationship name="', 'idrefs="',
                            'destination="', 'type="1/1"', 'type="0/0"', "streamtyped", "NSString",
                            "NSAttributedString", "z1", "z2"]
+    # Frames of the legacy text form far outside every page.
+    legacy_markup += huge + [f"{{{{10, {n}}}, {{30, 15}}}}" for n in huge]
     write("legacy_store.dict", sorted(set(legacy + entities)), legacy_markup)
 
 

@@ -10,6 +10,10 @@ so that every test run replays them through the readers (and the layout target) 
   hostile-unit-16000-tones.tovz      one unit holding 16,000 tones
   hostile-marks-past-room.tovz       300 tempo marks in one bar, more than a bar holds
   deep-folders.zip                   a font bundle whose entries lie 2,000 folders deep
+  hostile-chord-y-1e11.tovz          a chord 10^11 points below its bar (the layout once sized its draw
+                                     index by that spread and ran out of memory)
+  hostile-chord-y-minus-1e23.tovz    a chord 10^23 points above its bar (beyond what a long holds)
+  hostile-speed-x-4294967296.tovz    a tempo mark at x 2^32 and y 10^23
 
 With --bench DIR it writes instead, into DIR, the full-size hostile files that bench/hostile_files.sh times
 (too large or too slow for a corpus that every test run replays):
@@ -21,6 +25,13 @@ With --bench DIR it writes instead, into DIR, the full-size hostile files that b
   tempo-100000.tovz         100,000 tempo marks in one bar
   chords-50000.tovz         50,000 minimal chords in a few kilobytes
   deep-folders-bundle.zip   a font bundle of 128 entries, each 2,000 folders deep
+  padded-font.tovfont       a font with 15 entries of 16 MiB of zeros beside its glyphs, in 246 KB
+  heavy-glyphs.tovfont      a font whose 15 glyph files hold 16 MiB each
+  chord-1e11.tovr, chord-1e12.tovr, chord-nan.tovr, chord-inf.tovr, tempo-minus-1e23.tovr,
+  bar-width-nan.tovr, bar-width-1e30.tovr, note-x-2e63.tovr
+                            legacy stores made by hand with a chord frame at y 1e11 (1e12), a chord
+                            frame of NaN (infinity), a tempo mark at y -1e23, a bar width of NaN (1e30)
+                            and a note at x 2^63
   note-without-units.tovr   a legacy store whose note has no units
 
 The "tovz" songs go to the corpus of the "tovz" reader; the layout target, which lays out what it loads,
@@ -62,6 +73,19 @@ def harmony(levels, timing=0):
             f'<notes>{pitches}</notes></harmony>')
 
 
+def far_chord(y):
+    return (f'<chords><chord type="chord" scale="1" x="0" y="{y}" width="30" height="15" timing="0">'
+            '<chord-value step1="C"/></chord></chords>')
+
+
+FAR_SONGS = {
+    "hostile-chord-y-1e11.tovz": song("Far", harmony([0]), far_chord("1e11")),
+    "hostile-chord-y-minus-1e23.tovz": song("Far", harmony([0]), far_chord("-1e23")),
+    "hostile-speed-x-4294967296.tovz": song("Far", harmony([0]), '<symbols><speed type="speed" scale="1" '
+                                            'x="4294967296" y="1e23" width="40" height="12">90</speed></symbols>'),
+}
+
+
 def legacy(remove_units):
     text = (CORPUS / "legacy_store" / "song.tovr").read_text(encoding="utf-8")
     for unit in ("z53", "z54"):
@@ -77,11 +101,49 @@ def legacy(remove_units):
     return text.encode("utf-8")
 
 
+def legacy_with(old, new):
+    """The legacy song with one value replaced, as a hand-made hostile store."""
+    text = (CORPUS / "legacy_store" / "song.tovr").read_text(encoding="utf-8")
+    assert old in text
+    return text.replace(old, new).encode("utf-8")
+
+
+CHORD_FRAME = '<attribute name="frame" type="string">{{10, -20}, {30, 15}}</attribute>'
+TEMPO_FRAME = '<attribute name="frame" type="string">{{5, -30}, {40, 12}}</attribute>'
+BAR_WIDTH = '<attribute name="width" type="float">260</attribute>'
+NOTE_X = '<attribute name="x" type="int64">8</attribute>'
+
+
+def hostile_stores():
+    frame = '<attribute name="frame" type="string">{}</attribute>'
+    return {
+        "chord-1e11.tovr": legacy_with(CHORD_FRAME, frame.format("{{10, 1e11}, {30, 15}}")),
+        "chord-1e12.tovr": legacy_with(CHORD_FRAME, frame.format("{{10, 1e12}, {30, 15}}")),
+        "chord-nan.tovr": legacy_with(CHORD_FRAME, frame.format("{{nan, nan}, {nan, nan}}")),
+        "chord-inf.tovr": legacy_with(CHORD_FRAME, frame.format("{{inf, -inf}, {inf, 15}}")),
+        "tempo-minus-1e23.tovr": legacy_with(TEMPO_FRAME, frame.format("{{5, -1e23}, {40, 12}}")),
+        "bar-width-nan.tovr": legacy_with(BAR_WIDTH, BAR_WIDTH.replace(">260<", ">nan<")),
+        "bar-width-1e30.tovr": legacy_with(BAR_WIDTH, BAR_WIDTH.replace(">260<", ">1e30<")),
+        "note-x-2e63.tovr": legacy_with(NOTE_X, NOTE_X.replace(">8<", ">9223372036854775807<")),
+    }
+
+
 def deep_bundle(entries=4):
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w", zipfile.ZIP_STORED) as z:
         for i in range(entries):
             z.writestr(zipfile.ZipInfo("d/" * 2000 + f"{i}.svg", (2021, 3, 4, 5, 6, 8)), b"<svg/>")
+    return buffer.getvalue()
+
+
+def padded_font(pad_names):
+    """A small real font (its definitions and one glyph) and 15 entries of 16 MiB of zeros each."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        z.writestr("Padded/fontdefs.xml", "<fontdefs><id>Padded</id><displayname>Padded</displayname></fontdefs>")
+        z.writestr("Padded/chordC.svg", '<svg><path d="M0,0L9,0L9,9L0,9Z"/></svg>')
+        for name in pad_names:
+            z.writestr(name, bytes(16 << 20))
     return buffer.getvalue()
 
 
@@ -103,6 +165,11 @@ def bench_files(folder):
         "chords-50000.tovz": packed(song("Chords", "", chords)),
         "deep-folders-bundle.zip": deep_bundle(128),
         "note-without-units.tovr": legacy(True),
+        **hostile_stores(),
+        "padded-font.tovfont": padded_font([f"Padded/pad{i:02}.bin" for i in range(15)]),
+        "heavy-glyphs.tovfont": padded_font([f"Padded/chord{root}.svg" for root in "DEFGAB"] +
+                                            [f"Padded/chord{root}Flat.svg" for root in "DEGAB"] +
+                                            [f"Padded/chord{root}Sharp.svg" for root in "CDFG"]),
     }
     folder.mkdir(parents=True, exist_ok=True)
     for name, data in files.items():
@@ -133,6 +200,9 @@ def main():
         "layout/hostile-note-without-units.tovr": legacy(True),
         "zip/deep-folders.zip": deep_bundle(),
     }
+    for name, text in FAR_SONGS.items():
+        files["tovz/" + name] = text.encode()
+        files["layout/" + name] = text.encode()
     for name, data in files.items():
         path = CORPUS / name
         path.parent.mkdir(parents=True, exist_ok=True)

@@ -284,6 +284,21 @@ std::optional<TOVPlugInFontDefinition> readFontDefinition(const std::filesystem:
                                    author != nullptr ? author->stringValue() : ""};
 }
 
+// Whether a bundle's entry is one that installing a font reads: a font folder, or the "fontdefs.xml" or a
+// glyph file right inside one. Everything else in a bundle would be unpacked only to be deleted unread.
+bool isFontFileEntry(const std::string& path, bool folder) {
+    const std::size_t slash = path.find('/');
+    if (folder) {
+        return slash == std::string::npos;
+    }
+    if (slash == std::string::npos || path.find('/', slash + 1) != std::string::npos) {
+        return false;
+    }
+    const std::string_view name = std::string_view(path).substr(slash + 1);
+    constexpr std::string_view glyphExtension = ".svg";
+    return name == "fontdefs.xml" || (name.size() > glyphExtension.size() && name.ends_with(glyphExtension));
+}
+
 } // namespace
 
 std::string TOVApplicationController::pluginFontsCacheLockPath(const std::string& cacheFolder) {
@@ -315,10 +330,23 @@ void TOVApplicationController::extractPlugInFonts() {
         return;
     }
     // A bundle is unpacked whole or not at all (a hostile one is refused before anything is written);
-    // only bundles themselves are read, never what a link in the folder points to.
+    // only bundles themselves are read, never what a link in the folder points to. Of a bundle only the
+    // font files are unpacked, and all bundles together unpack no more than the launch can afford: a
+    // bundle that would pass the cap is left out, and past the count cap no more bundles are looked at.
+    std::uint64_t unpackBudget = kPluginFontsMaxUnpackedBytes;
+    std::size_t bundles = 0;
     for (const std::filesystem::path& bundle : sortedEntries(*fontsFolder)) {
-        if (bundle.extension() == ".tovfont" && isRegularFileNotLink(bundle)) {
-            SSZipArchive::unzipFileAtPathToDestination(bundle.string(), cache.string());
+        if (bundle.extension() != ".tovfont" || !isRegularFileNotLink(bundle)) {
+            continue;
+        }
+        if (++bundles > kPluginFontsMaxBundles) {
+            break;
+        }
+        SSZipArchive::Selection selection{isFontFileEntry, unpackBudget};
+        std::uint64_t unpacked = 0;
+        if (SSZipArchive::unzipFileAtPathToDestinationSelection(bundle.string(), cache.string(), selection,
+                                                                &unpacked)) {
+            unpackBudget -= std::min(unpacked, unpackBudget);
         }
     }
     TOVChordViewFactory* chords = TOVChordViewFactory::singletonInstance();

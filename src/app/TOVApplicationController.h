@@ -59,13 +59,19 @@ public:
     // Rebuilds the font list: "Default", then the fonts of the "tovfont" bundles in the plug-in font
     // folder, unpacked into the cache and listed in the order of their display names (letter case
     // aside); each is installed into the three view factories, in the name order of their folders, and
-    // the cache is removed again. A bundle that cannot be unpacked
-    // whole, and a folder without a readable "fontdefs.xml" naming an id and a display name, are left
-    // out; nothing stops the launch.
+    // the cache is removed again. Only the files a font is read from are unpacked (each font folder's
+    // "fontdefs.xml" and glyph files), within the caps below. A bundle that cannot be unpacked whole or
+    // would pass the caps, and a folder without a readable "fontdefs.xml" naming an id and a display name,
+    // are left out; nothing stops the launch.
     void extractPlugInFonts();
     // The lock file that keeps instances starting together out of each other's cache.
     static std::string pluginFontsCacheLockPath(const std::string& cacheFolder);
     static constexpr int kPluginFontsLockTimeoutMs = 30000;
+    // What a launch unpacks of all bundles together. A font is a few hundred glyph files of a few
+    // kilobytes (the built-in one 400 KB): the caps leave room for dozens of fonts. Each font costs its
+    // glyph look-ups at every launch, so the count of bundles read is capped as well.
+    static constexpr std::uint64_t kPluginFontsMaxUnpackedBytes = 64ull * 1024 * 1024;
+    static constexpr std::size_t kPluginFontsMaxBundles = 64;
 
     // Shows the start-up panel when no document is open.
     static void runStartUpPanel();

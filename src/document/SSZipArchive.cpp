@@ -182,7 +182,17 @@ struct Entry {
     unz_file_info64 info{};
     Components components;
     bool folder = false;
+    // Left out by the run's selection: checked, never read nor written.
+    bool skipped = false;
 };
+
+std::string joined(const Components& components) {
+    std::string path;
+    for (const std::string& name : components) {
+        path += path.empty() ? name : "/" + name;
+    }
+    return path;
+}
 
 // The list of an archive's entries as checked, or why the archive is refused.
 struct Survey {
@@ -192,7 +202,7 @@ struct Survey {
 
 // Reads the whole list of entries and checks every one before anything is written; the refusal says why
 // the archive must be refused. `listedEntries` is the count the archive's end record gives.
-Survey surveyArchive(unzFile file, std::uint64_t listedEntries) {
+Survey surveyArchive(unzFile file, std::uint64_t listedEntries, const SSZipArchive::Selection& selection) {
     Survey survey;
     std::vector<Entry>& entries = survey.entries;
     const auto refuse = [&](std::string why) {
@@ -201,6 +211,7 @@ Survey surveyArchive(unzFile file, std::uint64_t listedEntries) {
         return std::move(survey);
     };
     std::uint64_t totalBytes = 0;
+    std::uint64_t chosenBytes = 0;
     int status = UNZ_OK;
     for (status = unzGoToFirstFile(file); status == UNZ_OK; status = unzGoToNextFile(file)) {
         Entry entry;
@@ -239,6 +250,15 @@ Survey surveyArchive(unzFile file, std::uint64_t listedEntries) {
                               " bytes together");
             }
             totalBytes += size;
+        }
+        entry.skipped = selection.wanted && !selection.wanted(joined(entry.components), entry.folder);
+        if (!entry.folder && !entry.skipped) {
+            const std::uint64_t size = entry.info.uncompressed_size;
+            if (size > selection.maxBytes || chosenBytes > selection.maxBytes - size) {
+                return refuse("the entries to unpack are larger than " + std::to_string(selection.maxBytes) +
+                              " bytes together");
+            }
+            chosenBytes += size;
         }
         entries.push_back(std::move(entry));
     }
@@ -412,6 +432,22 @@ bool SSZipArchive::unzipFileAtPathToDestinationOverwritePasswordError(const std:
 bool SSZipArchive::unzipFileAtPathToDestinationOverwritePasswordErrorDelegate(
     const std::string& path, const std::string& destination, bool overwrite, const std::string& password,
     Error* error, SSZipArchiveDelegate* delegate) {
+    return unzip(path, destination, overwrite, password, error, delegate, Selection{}, nullptr);
+}
+
+bool SSZipArchive::unzipFileAtPathToDestinationSelection(const std::string& path,
+                                                         const std::string& destination,
+                                                         const Selection& selection,
+                                                         std::uint64_t* unpackedBytes, Error* error) {
+    return unzip(path, destination, true, {}, error, nullptr, selection, unpackedBytes);
+}
+
+bool SSZipArchive::unzip(const std::string& path, const std::string& destination, bool overwrite,
+                         const std::string& password, Error* error, SSZipArchiveDelegate* delegate,
+                         const Selection& selection, std::uint64_t* unpackedBytes) {
+    if (unpackedBytes != nullptr) {
+        *unpackedBytes = 0;
+    }
     // Only regular files are opened: a pipe or device at the path would block or never end.
     const Archive archive(isRegularFile(path) ? unzOpen64(path.c_str()) : nullptr);
     if (archive.get() == nullptr) {
@@ -428,7 +464,7 @@ bool SSZipArchive::unzipFileAtPathToDestinationOverwritePasswordErrorDelegate(
         setError(error, errorCodeFailedToOpenFirstFile, "failed to open first file in zip file");
         return false;
     }
-    const Survey survey = surveyArchive(file, globalInfo.number_entry);
+    const Survey survey = surveyArchive(file, globalInfo.number_entry, selection);
     if (!survey.refusal.empty()) {
         setError(error, errorCodeRefused, ("the archive was refused: " + survey.refusal).c_str());
         return false;
@@ -455,11 +491,15 @@ bool SSZipArchive::unzipFileAtPathToDestinationOverwritePasswordErrorDelegate(
     std::vector<std::pair<Components, std::chrono::system_clock::time_point>> dates;
     bool success = true;
     long index = 0;
+    std::uint64_t bytesWritten = 0;
     for (std::size_t i = 0; i < entries->size(); ++i) {
         const Entry& entry = (*entries)[i];
         if (i > 0 && unzGoToNextFile(file) != UNZ_OK) {
             success = false;
             break;
+        }
+        if (entry.skipped) {
+            continue;
         }
         if (unzOpenCurrentFilePassword(file, entryPassword) != UNZ_OK) {
             success = false;
@@ -480,6 +520,9 @@ bool SSZipArchive::unzipFileAtPathToDestinationOverwritePasswordErrorDelegate(
         if (!written || !closed) {
             success = false;
             break;
+        }
+        if (!entry.folder) {
+            bytesWritten += entry.info.uncompressed_size;
         }
         if (!entry.components.empty()) {
             dates.emplace_back(entry.components, _dateWithMSDOSFormat(std::uint32_t(entry.info.dosDate)));
@@ -503,6 +546,9 @@ bool SSZipArchive::unzipFileAtPathToDestinationOverwritePasswordErrorDelegate(
     }
     if (delegate != nullptr) {
         delegate->zipArchiveDidUnzipArchiveAtPathZipInfoUnzippedPath(path, globalInfo, destination);
+    }
+    if (unpackedBytes != nullptr) {
+        *unpackedBytes = bytesWritten;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class SSZipArchiveDelegate;
@@ -57,7 +58,29 @@ public:
         const std::string& path, const std::string& destination, bool overwrite, const std::string& password,
         Error* error, SSZipArchiveDelegate* delegate);
 
+    // Which entries a run unpacks, and how much their files may hold together. Entries left out are checked
+    // with all the others (a name leaving the destination still refuses the archive) but are never read
+    // nor written, and cost nothing.
+    struct Selection {
+        // Takes the entry's path below the destination (names joined by "/", with "." and ".." resolved)
+        // and whether it is a folder entry; empty takes every entry.
+        std::function<bool(const std::string& path, bool folder)> wanted;
+        // An archive whose chosen files hold more bytes than this together is refused whole.
+        std::uint64_t maxBytes = maxTotalBytes;
+    };
+    // Overwrite YES, no password, no delegate. unpackedBytes (when given) receives the bytes of the files
+    // written by a successful run.
+    static bool unzipFileAtPathToDestinationSelection(const std::string& path, const std::string& destination,
+                                                      const Selection& selection,
+                                                      std::uint64_t* unpackedBytes = nullptr,
+                                                      Error* error = nullptr);
+
     // The MS-DOS date and time word of a zip entry as a point in time, read in the local time zone.
     // Out-of-range fields roll over into the next field, as a calendar does.
     static std::chrono::system_clock::time_point _dateWithMSDOSFormat(std::uint32_t msdosDateTime);
+
+private:
+    static bool unzip(const std::string& path, const std::string& destination, bool overwrite,
+                      const std::string& password, Error* error, SSZipArchiveDelegate* delegate,
+                      const Selection& selection, std::uint64_t* unpackedBytes);
 };

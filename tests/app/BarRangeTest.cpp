@@ -17,22 +17,29 @@
 #include "model/Bar.h"
 #include "model/Chord.h"
 #include "model/ChordHistory.h"
+#include "model/ChordSnapShot.h"
 #include "model/Document.h"
 #include "model/Line.h"
 #include "model/Note.h"
 #include "model/NoteTone.h"
 #include "model/NoteUnit.h"
 #include "model/Page.h"
+#include "model/TOVPboardBars.h"
+#include "model/TOVSnapshotObject.h"
 #include "model/TOVSymbolTypes.h"
 #include "notation/TOVNoteViewFactory.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ChildPanel.h"
+#include "platform/ui/ClipboardPasteboard.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowEvents.h"
 #include "support/LayoutBuilder.h"
+#include "support/StructureCheck.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -49,6 +56,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -681,6 +689,135 @@ TEST_F(BarRangeTest, BarsCopiedInOneWindowArePastedInAnother) {
     ASSERT_EQ(tovtest::findBar(second.document, 5)->chordArray().size(), 1u);
     EXPECT_EQ(tovtest::findBar(second.document, 5)->chordArray().front()->elemStep1(), 0);
     EXPECT_EQ(second.selected(), (TOVBarId{6, false}));
+}
+
+// Copied bars that another program put on the clipboard, in the copied-bars format with crafted values,
+// go through the paste as the user starts it (Paste mode, a click on a bar, the sheet accepted): they are
+// pasted whole, with the song whole and drawn and one undo giving it back, or refused whole.
+TEST_F(BarRangeTest, CraftedBarsOnTheClipboardArePastedWholeOrRefusedWhole) {
+    using Craft = std::function<void(TOVPboardBars&)>;
+    const auto firstChord = [](TOVPboardBars& bars) {
+        return bars.upperBars().front()->chordArray().front().get();
+    };
+    const auto everyBar = [](const std::function<void(BarSnapShot&)>& change) {
+        return [change](TOVPboardBars& bars) {
+            for (const auto& bar : bars.upperBars()) {
+                change(*bar);
+            }
+        };
+    };
+    struct Case {
+        const char* title;
+        Craft craft;
+        // Bytes put on the clipboard as they stand instead of the crafted archive.
+        std::optional<std::string> raw;
+        bool pasted;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {"the copy as it is", {}, {}, true},
+        {"bytes that are no archive", {}, std::string("not an archive at all"), false},
+        {"an archive cut in half", {}, std::string("half"), false},
+        {"a chord frame of NaN",
+         [&](TOVPboardBars& b) {
+             firstChord(b)->setFrame({nan, 0, 30, 15});
+         },
+         {},
+         false},
+        {"chord codes out of every range",
+         [&](TOVPboardBars& b) {
+             auto* chord = dynamic_cast<ChordSnapShot*>(firstChord(b));
+             chord->setElemStep1(100000);
+             chord->setElemStep2(-7);
+             chord->setElemStep3(1 << 30);
+             chord->setElemStepBase(-100000);
+         },
+         {},
+         true},
+        {"a chord timing past every bar",
+         [&](TOVPboardBars& b) {
+             dynamic_cast<ChordSnapShot*>(firstChord(b))->setTiming(std::uint64_t(1) << 63);
+         },
+         {},
+         true},
+        {"a chord of an unknown symbol type",
+         [&](TOVPboardBars& b) { firstChord(b)->setType(0x7FFFFFFF); },
+         {},
+         true},
+        {"clef, key, time and barline codes out of range",
+         everyBar([](BarSnapShot& bar) {
+             bar.setClefType(999);
+             bar.setKeyType(-3);
+             bar.setTimeType(1 << 20);
+             bar.setBarLineTypeLeft(-1);
+             bar.setBarLineTypeRight(0x7FFFFFFF);
+         }),
+         {},
+         true},
+        {"a long rest of 2^63 bars",
+         everyBar([](BarSnapShot& bar) { bar.setLongRest(std::uint64_t(1) << 63); }),
+         {},
+         true},
+        {"bar numbers of 2^64 - 1",
+         everyBar([](BarSnapShot& bar) { bar.setNum(~std::uint64_t(0)); }),
+         {},
+         true},
+        {"a negative bar width", everyBar([](BarSnapShot& bar) { bar.setWidth(-10); }), {}, false},
+        {"a bar width of 10^30", everyBar([](BarSnapShot& bar) { bar.setWidth(1e30); }), {}, true},
+    };
+    const QString format = platform::ClipboardPasteboard::mimeTypeForType(Document::CopiedBarsDataType);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        open(song(9));
+        w->addChord(0, 0);
+        w->addNote(1, 0, 0);
+        copyBars(*w, 0, 1);
+        w->controller->editBarsModeDidChange(Mode::Normal);
+        const QByteArray copied = QGuiApplication::clipboard()->mimeData()->data(format);
+        ASSERT_FALSE(copied.isEmpty());
+        QByteArray crafted = copied;
+        if (c.raw) {
+            crafted = *c.raw == "half" ? copied.left(copied.size() / 2) : QByteArray::fromStdString(*c.raw);
+        } else if (c.craft) {
+            TOVSnapshotObject::registerArchiveClasses();
+            const auto bars = platform::KeyedUnarchiver::unarchivedObjectOfClass<TOVPboardBars>(
+                std::vector<std::uint8_t>(copied.begin(), copied.end()));
+            ASSERT_NE(bars, nullptr);
+            c.craft(*bars);
+            const std::vector<std::uint8_t> bytes =
+                platform::KeyedArchiver::archivedDataWithRootObject(*bars);
+            crafted =
+                QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+        }
+        // As another program puts them there: a new clipboard content holding only that format.
+        auto* mime = new QMimeData;
+        mime->setData(platform::ClipboardPasteboard::mimeTypeForType(Document::CopiedBarsType), QByteArray());
+        mime->setData(format, crafted);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        settle();
+        platform::UndoManager& undo = w->context->undoManager();
+        undo.removeAllActions();
+        const std::string before = w->dump();
+
+        TOVPasteSettingWindowController* sheet = w->controller->pasteSettingWindowController();
+        whenShown(sheet, [sheet] { clickOn(sheet->acceptButton()); });
+        w->controller->editBarsModeDidChange(Mode::Paste);
+        w->clickBar(6);
+        settle();
+        EXPECT_EQ(tovtest::structureFaults(w->document), "");
+        // The window draws what it now shows.
+        EXPECT_FALSE(w->window()->grab().isNull());
+        if (!c.pasted) {
+            EXPECT_EQ(w->dump(), before);
+            EXPECT_FALSE(undo.canUndo());
+            continue;
+        }
+        EXPECT_NE(w->dump(), before);
+        ASSERT_TRUE(undo.canUndo());
+        undo.undo();
+        settle();
+        EXPECT_EQ(w->dump(), before);
+    }
 }
 
 TEST_F(BarRangeTest, InsertBarsAsksForOneTo200AndRemembersTheLastNumber) {

@@ -53,6 +53,16 @@ std::vector<ZipEntry> fontFolder(const std::string& folder, const std::string& d
             {.name = folder + "/chordC.svg", .data = R"(<svg><path d="M0,0L9,0L9,9L0,9Z"/></svg>)"}};
 }
 
+// A font whose folder also holds files of 16 MiB each (glyph files by their names, never drawn).
+std::vector<ZipEntry> heavyFont(const std::string& id, int heavyFiles) {
+    std::vector<ZipEntry> entries = fontFolder(id, fontdefs(id, id));
+    for (int i = 0; i < heavyFiles; ++i) {
+        entries.push_back({.name = id + "/heavy" + std::to_string(i) + ".svg",
+                           .data = std::string(SSZipArchive::maxEntryBytes, ' ')});
+    }
+    return entries;
+}
+
 std::vector<ZipEntry> plus(std::vector<ZipEntry> entries, const ZipEntry& more) {
     entries.push_back(more);
     return entries;
@@ -149,6 +159,15 @@ TEST_F(PlugInFontsTest, TheFontFolderGivesTheFontListAndTheFontMenuAndTheCacheIs
           {"d-notzip.tovfont", {}}},
          {"Blocks.tovfont"},
          {kDefault, kBlocks}},
+        {"only a font's own files are unpacked: a damaged file beside them is never read",
+         {{"padded.tovfont", plus(fontFolder("Padded", fontdefs("Padded", "Padded")),
+                                  {.name = "Padded/notes.txt", .data = "x", .crc = 1})}},
+         {},
+         {kDefault, {"Padded", "Padded", "", ""}}},
+        {"the bundles together unpack no more than the cap: one that would pass it is left out",
+         {{"a.tovfont", heavyFont("Heavy", 3)}, {"b.tovfont", heavyFont("Heavier", 2)}},
+         {"Blocks.tovfont"},
+         {kDefault, kBlocks, {"Heavy", "Heavy", "", ""}}},
         {"fonts in the order of the names the menu shows, letter case aside, whatever their files and "
          "folders are called",
          {{"1.tovfont", fontFolder("A1", fontdefs("A1", "Swing"))},
@@ -229,6 +248,20 @@ TEST_F(PlugInFontsTest, InstalledFontsDrawTheirOwnGlyphsAfterTheCacheIsGoneAndFa
     ASSERT_TRUE(notes.bezierPathFromUnitLengthFontID(nullptr, quarter, "Default"));
     EXPECT_NE(notes.bezierPathFromUnitLengthFontID(nullptr, quarter, "Blocks"),
               notes.bezierPathFromUnitLengthFontID(nullptr, quarter, "Default"));
+}
+
+// Past the count cap no further bundle is looked at: the first ones by file name are installed.
+TEST_F(PlugInFontsTest, NoMoreBundlesThanTheCapAreInstalled) {
+    std::vector<Font> expected{kDefault};
+    for (std::size_t i = 0; i <= TOVApplicationController::kPluginFontsMaxBundles; ++i) {
+        const std::string id = "F" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
+        writeBundle({id + ".tovfont", fontFolder(id, fontdefs(id, id))});
+        if (i < TOVApplicationController::kPluginFontsMaxBundles) {
+            expected.push_back({id, id, "", ""});
+        }
+    }
+    launch();
+    EXPECT_EQ(TOVApplicationController::plugInFonts(), expected);
 }
 
 // An instance that died while it held the lock leaves the lock file behind: the next start takes it over

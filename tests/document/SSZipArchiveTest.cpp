@@ -392,3 +392,57 @@ TEST(SSZipArchiveUnpack, ARefusedArchiveCarriesItsReason) {
 }
 
 } // namespace
+
+// A selection unpacks only the entries it takes, never opening the others (a damaged one left out does not
+// fail the run), still refuses the whole archive for a hostile name among those left out, and refuses an
+// archive whose chosen files hold more than it allows.
+TEST(SSZipArchiveUnpack, ASelectionUnpacksOnlyTheEntriesItTakesWithinItsBytes) {
+    const auto onlySvg = [](const std::string& path, bool folder) {
+        return folder || path.ends_with(".svg");
+    };
+    struct SelectionCase {
+        const char* title;
+        std::vector<ZipEntry> entries;
+        std::uint64_t maxBytes;
+        bool result;
+        Tree unpacked;
+        std::uint64_t bytes;
+    };
+    const std::vector<SelectionCase> cases = {
+        {"the others are left out, also a damaged or a huge one",
+         {{.name = "f/"},
+          {.name = "f/a.svg", .data = svg},
+          {.name = "f/pad.bin", .data = std::string(100000, '\0')},
+          {.name = "f/broken.txt", .data = "x", .crc = 1},
+          {.name = "f/big.bin", .data = "x", .method = 0, .declaredSize = SSZipArchive::maxEntryBytes}},
+         svg.size(),
+         true,
+         {{"f", "/"}, {"f/a.svg", svg}},
+         svg.size()},
+        {"the chosen files past the cap refuse the archive",
+         {{.name = "f/a.svg", .data = svg}, {.name = "f/b.svg", .data = svg}},
+         2 * svg.size() - 1,
+         false,
+         {},
+         0},
+        {"a hostile name among those left out refuses the archive",
+         {{.name = "f/a.svg", .data = svg}, {.name = "../escape.txt", .data = "x"}},
+         SSZipArchive::maxTotalBytes,
+         false,
+         {},
+         0},
+    };
+    for (const SelectionCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        const Workspace work;
+        ASSERT_TRUE(ZipMaker::write(work.archive(), c.entries));
+        std::uint64_t bytes = 12345;
+        SSZipArchive::Error error;
+        EXPECT_EQ(SSZipArchive::unzipFileAtPathToDestinationSelection(work.archive(), work.destination(),
+                                                                      {onlySvg, c.maxBytes}, &bytes, &error),
+                  c.result)
+            << error.localizedDescription;
+        EXPECT_EQ(work.tree(), work.expected(c.unpacked));
+        EXPECT_EQ(bytes, c.bytes);
+    }
+}

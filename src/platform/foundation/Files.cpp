@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,17 +192,87 @@ bool isTemporaryNameOf(const std::string& name, const std::filesystem::path& tar
                        [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
-// Removes the temporaries of the target that a save interrupted by a crash left in the folder.
+// A temporary that cannot be locked and was not touched for this long is taken for one left by a crash even
+// where locks do not work (some network file systems); no save takes that long between its write and
+// its rename.
+constexpr std::chrono::hours staleTemporaryAge{1};
+
+// Takes the lock a writer holds on its temporary from before it has a name until after its rename. It
+// belongs to the open file, so it goes with the writer however that ends. Answers 0, or the errno.
+int lockTemporary(int fd, bool wait) {
+    while (::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+bool isSameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporaries of the target that a save interrupted by a crash left in the folder: those whose
+// writer is gone, so that nobody holds their lock. A temporary another process is writing or renaming at
+// this moment stays. Where locking is not supported only temporaries untouched for an hour go.
 void removeStaleTemporaries(const std::filesystem::path& folder, const std::filesystem::path& target) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::filesystem::path& item = it->path();
-        struct stat info {};
-        if (isTemporaryNameOf(item.filename().string(), target) && ::lstat(item.c_str(), &info) == 0 &&
-            S_ISREG(info.st_mode)) {
+        if (!isTemporaryNameOf(item.filename().string(), target)) {
+            continue;
+        }
+        // Read-only access is enough for the lock, and O_NOFOLLOW never opens what a link points to.
+        FileDescriptor fd(::open(item.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            continue;
+        }
+        const int lockError = lockTemporary(fd.get(), false);
+        if (lockError == EWOULDBLOCK) {
+            continue; // its writer is at work
+        }
+        if (lockError != 0) {
+            const auto modified = std::chrono::system_clock::from_time_t(opened.st_mtim.tv_sec);
+            if (std::chrono::system_clock::now() - modified < staleTemporaryAge) {
+                continue;
+            }
+        }
+        // Only the file that was locked goes: the name may meanwhile have been given to another.
+        struct stat named {};
+        if (::lstat(item.c_str(), &named) == 0 && isSameFile(named, opened)) {
             ::unlink(item.c_str());
         }
     }
+}
+
+// Creates a temporary of the target under a new name and locks it; answers its descriptor, or -1 with
+// errno set. Another save's cleaning may remove the name between the creation and the lock (it took the
+// file for a leftover): then the name no longer leads to the locked file and another one is made.
+int createLockedTemporary(const std::filesystem::path& folder, const std::filesystem::path& target,
+                          std::filesystem::path& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder / temporaryName(target);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return -1;
+        }
+        if (lockTemporary(fd, true) != 0) {
+            return fd; // no locks here: only the age protects it
+        }
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) == 0 && ::lstat(temporary.c_str(), &named) == 0 &&
+            isSameFile(opened, named)) {
+            return fd;
+        }
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 // Gives the unnamed file of the descriptor the name, without following anything at that name.
@@ -252,6 +324,10 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const std:
     // system can), then under a hidden temporary one.
     std::filesystem::path temporary;
     FileDescriptor fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (fd.get() >= 0) {
+        // Locked before it has a name, so that no other save ever takes it for a crash's leftover.
+        (void)lockTemporary(fd.get(), true);
+    }
     bool named = false;
     auto fail = [&](const std::string& what, int err) {
         setError(errorMessage, what, path, err);
@@ -262,14 +338,7 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const std:
     };
     for (int round = 0; round < 2; ++round) {
         if (fd.get() < 0) {
-            int rawFd = -1;
-            for (int attempt = 0; attempt < 100 && rawFd < 0; ++attempt) {
-                temporary = folder / temporaryName(target);
-                rawFd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-                if (rawFd < 0 && errno != EEXIST) {
-                    break;
-                }
-            }
+            const int rawFd = createLockedTemporary(folder, target, temporary);
             if (rawFd < 0) {
                 setError(errorMessage, "cannot create a temporary file for", path, errno);
                 return false;
@@ -305,6 +374,9 @@ bool writeFileAtomically(const std::filesystem::path& path, std::span<const std:
         }
         break;
     }
+    // The lock lives on in a second descriptor of the same open file until the rename is done: closing the
+    // one written through still reports a late write error before anything is replaced.
+    const FileDescriptor lockHolder(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
     if (!fd.close()) {
         return fail("cannot close", errno);
     }

@@ -36,7 +36,10 @@ bool isWriteProtected(const std::filesystem::path& path);
 //
 // Where the file system allows it the new content is written into a file without a name, which gets one
 // only once it is complete, just before the rename, so a crash while writing leaves nothing behind; after
-// a successful save, temporaries of the same file left by an earlier crash are removed.
+// a successful save, temporaries of the same file left by an earlier crash are removed. A save holds a lock
+// on its temporary from before it has a name until after the rename, so that the temporary of another
+// save of the same file at the same moment is never taken for a leftover: only unlocked ones go (and,
+// where the file system has no locks, only those untouched for an hour).
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                          std::string* errorMessage = nullptr, bool replaceWriteProtected = false);
 

@@ -4,10 +4,15 @@
 #include "support/TempDir.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using platform::readFile;
 using platform::writeFileAtomically;
@@ -306,7 +311,8 @@ bool supportsUnnamedFiles(const std::filesystem::path& folder) {
 
 // A crash in the middle of a save leaves nothing behind: while the content is written it has no name.
 // Temporaries of the same song that an earlier crash left (under the fallback's names) go with the next
-// successful save; those of other files and look-alike names stay.
+// successful save; those of other files and look-alike names stay, and so does one whose writer is still
+// at work (it holds the temporary's lock).
 TEST(WriteFileAtomicallyTest, ACrashDuringTheWriteLeavesNoTemporaryBehind) {
     TempDir dir;
     const auto target = dir.write("song.tovz", "old");
@@ -315,8 +321,12 @@ TEST(WriteFileAtomicallyTest, ACrashDuringTheWriteLeavesNoTemporaryBehind) {
     dir.write(".other.tovz.tmp-a1b2c3d4", "another file's");
     dir.write(".song.tovz.tmp-A1B2C3D4", "not ours");
     dir.write(".song.tovz.tmp-a1b2c3d45", "not ours");
+    const auto busy = dir.write(".song.tovz.tmp-inuse000", "another save's");
+    const int busyFd = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(busyFd, 0);
+    ASSERT_EQ(::flock(busyFd, LOCK_EX | LOCK_NB), 0);
     const std::set<std::string> kept = {"song.tovz", ".other.tovz.tmp-a1b2c3d4", ".song.tovz.tmp-A1B2C3D4",
-                                        ".song.tovz.tmp-a1b2c3d45"};
+                                        ".song.tovz.tmp-a1b2c3d45", ".song.tovz.tmp-inuse000"};
     auto before = kept;
     before.insert({".song.tovz.tmp-a1b2c3d4", ".song.tovz.tmp-zzzzzzzz"});
 
@@ -329,4 +339,104 @@ TEST(WriteFileAtomicallyTest, ACrashDuringTheWriteLeavesNoTemporaryBehind) {
     }
     EXPECT_EQ(contentOf(target), "new");
     EXPECT_EQ(listing(dir.path()), kept);
+
+    // Once its writer is gone, the next save takes it for a leftover.
+    ::close(busyFd);
+    ASSERT_TRUE(writeFileAtomically(target, std::string_view("newer"), &message)) << message;
+    auto last = kept;
+    last.erase(".song.tovz.tmp-inuse000");
+    EXPECT_EQ(listing(dir.path()), last);
+}
+
+namespace {
+
+// Saves as the system does, but takes a moment between naming the new file and the rename, which is when
+// another save's cleaning could find it; the flushes are left out, as they only cost time here.
+class UnhurriedRename : public platform::FileOperations {
+public:
+    int flush(int) override { return 0; }
+    int rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        return FileOperations::rename(from, to);
+    }
+};
+
+constexpr std::size_t racedContentBytes = 64 * 1024;
+
+// A whole content of the writer: its letter throughout, then the round.
+std::string racedContent(char letter, int round) {
+    return std::string(racedContentBytes, letter) + std::to_string(round);
+}
+
+bool isWholeRacedContent(const std::string& content) {
+    if (content.size() <= racedContentBytes || (content[0] != 'a' && content[0] != 'b')) {
+        return false;
+    }
+    const auto digits = content.find_first_not_of(content[0]);
+    return digits == racedContentBytes &&
+           content.find_first_not_of("0123456789", racedContentBytes) == std::string::npos;
+}
+
+} // namespace
+
+// Two programs saving one file at the same moment: every save of each succeeds, and a reader meanwhile
+// only ever finds one whole content or the other, never a part or nothing.
+TEST(WriteFileAtomicallyTest, TwoProcessesSavingOneFileTogetherBothSucceedEveryTime) {
+    TempDir dir;
+    const auto target = dir.write("song.tovz", racedContent('a', 0));
+    constexpr int rounds = 300;
+    std::vector<pid_t> writers;
+    for (const char letter : {'a', 'b'}) {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            UnhurriedRename operations;
+            int failures = 0;
+            for (int round = 1; round <= rounds; ++round) {
+                const std::string content = racedContent(letter, round);
+                std::string message;
+                if (!writeFileAtomically(
+                        target,
+                        std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()),
+                        operations, &message)) {
+                    std::fprintf(stderr, "writer %c, round %d: %s\n", letter, round, message.c_str());
+                    ++failures;
+                }
+            }
+            _exit(std::min(failures, 100));
+        }
+        writers.push_back(child);
+    }
+    int reads = 0;
+    int partial = 0;
+    std::string example;
+    for (;;) {
+        int running = 0;
+        for (const pid_t writer : writers) {
+            siginfo_t info{};
+            // Looks without reaping: the exit status is read below.
+            if (::waitid(P_PID, static_cast<id_t>(writer), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == 0) {
+                ++running;
+            }
+        }
+        const std::string content = contentOf(target);
+        ++reads;
+        if (!isWholeRacedContent(content)) {
+            ++partial;
+            example = content.substr(0, 40);
+        }
+        if (running == 0) {
+            break;
+        }
+    }
+    for (const pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "failed saves of one writer (their messages are above)";
+    }
+    EXPECT_EQ(partial, 0) << "of " << reads << " reads, e.g. \"" << example << "\"";
+    EXPECT_TRUE(isWholeRacedContent(contentOf(target)));
+    EXPECT_EQ(listing(dir.path()), std::set<std::string>{"song.tovz"});
 }
