@@ -1,18 +1,28 @@
 # Every source folder is one static library made of the .cpp files it holds, so adding a class never
 # means editing a build file. Folders without sources yet give an interface library.
+#
+# The layers are kept by the include paths. A library's include root holds a link to its own folder and
+# nothing else (build/include/tovrin_model/model -> src/model), and it reaches the headers of the layers
+# below through the libraries it links (DEPS), so `#include "model/Bar.h"` is found in the model and
+# above, and an include of a layer above the library is not found at all.
 function(tovrin_library name)
     cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     foreach(ex IN LISTS ARG_EXCLUDE)
         list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${ex}")
     endforeach()
+    file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}")
+    set(root "${PROJECT_BINARY_DIR}/include/${name}")
+    get_filename_component(parent "${root}/${folder}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${root}/${folder}" SYMBOLIC)
     if(sources)
         add_library(${name} STATIC ${sources})
-        target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+        target_include_directories(${name} PUBLIC "${root}")
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     else()
         add_library(${name} INTERFACE)
-        target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")
+        target_include_directories(${name} INTERFACE "${root}")
         target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     endif()
 endfunction()

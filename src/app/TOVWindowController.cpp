@@ -174,8 +174,9 @@ TOVWindowController::TOVWindowController(const std::string& windowNibName)
         {"noteHeadNone:", &TOVEditorViewController::performNoteHeadNoneOperation},
     };
     for (const auto& [action, operation] : noteCommands) {
-        addActionHandler(action,
-                         [this, operation](platform::MenuItem*) { (*editorController_.*operation)(); });
+        addActionHandler(action, [this, operation = operation](platform::MenuItem*) {
+            (*editorController_.*operation)();
+        });
     }
     addActionHandler("transpose:", [this](platform::MenuItem* sender) {
         if (sender != nullptr) {

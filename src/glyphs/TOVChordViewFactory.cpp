@@ -514,9 +514,9 @@ const TOVChordViewFactory::Typeset& TOVChordViewFactory::typesetOf(const TOVChor
     if (found == typeset_.end() || found->second.library != library ||
         found->second.libraryGeneration != libraryGeneration || found->second.fallback != fallback ||
         found->second.fallbackGeneration != fallbackGeneration) {
-        Typeset typeset{library, libraryGeneration, fallback, fallbackGeneration,
-                        typesetChordFontID(chord, fontID)};
-        typeset.size = typeset.path ? typeset.path->bounds().size : platform::Size();
+        auto path = typesetChordFontID(chord, fontID);
+        const platform::Size size = path ? path->bounds().size : platform::Size();
+        Typeset typeset{library, libraryGeneration, fallback, fallbackGeneration, std::move(path), size};
         found = typeset_.insert_or_assign(key, std::move(typeset)).first;
     }
     return found->second;

@@ -24,7 +24,8 @@ void TOVRotatableView::mouseDown(const platform::Event& event) {
     rotateHandle_.reset();
     const Point p = convertPointFromView(event.locationInWindow(), nullptr);
     for (const auto& cell : handleCellArray()) {
-        if (typeid(*cell) == typeid(TOVRotateHandleCell) && cell->hitTestInFrame(p)) {
+        const auto& handle = *cell;
+        if (typeid(handle) == typeid(TOVRotateHandleCell) && cell->hitTestInFrame(p)) {
             rotateHandle_ = std::static_pointer_cast<TOVRotateHandleCell>(cell);
             break;
         }

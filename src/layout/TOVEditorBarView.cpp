@@ -188,7 +188,8 @@ std::shared_ptr<TOVObjectView> TOVEditorBarView::objectViewFromData(Symbol* obje
 
 std::shared_ptr<TOVObjectView> TOVEditorBarView::reharsalMarkView() const {
     for (const auto& view : symbolViewArray()) {
-        if (typeid(*view) == typeid(TOVMarkView)) {
+        const auto& symbol = *view;
+        if (typeid(symbol) == typeid(TOVMarkView)) {
             return view;
         }
     }
@@ -479,7 +480,11 @@ void TOVEditorBarView::removeNoteView(TOVNoteView* view) {
 void TOVEditorBarView::objectShouldUpdateView(Symbol* object) {
     TOVLayoutView::objectShouldUpdateView(object);
     const auto view = objectViewFromData(object);
-    if (!view || typeid(*view) != typeid(TOVNoteView)) {
+    if (!view) {
+        return;
+    }
+    const auto& objectView = *view;
+    if (typeid(objectView) != typeid(TOVNoteView)) {
         return;
     }
     auto* noteView = static_cast<TOVNoteView*>(view.get());

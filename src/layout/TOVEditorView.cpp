@@ -664,7 +664,8 @@ void TOVEditorView::letLineViewWait(TOVEditorLineView* lineView) {
         // The staff lines go with the bars: the line is drawn again once built.
         staff->setNeedsDisplay();
         for (auto& view : staff->releaseSubviewsToWait()) {
-            if (typeid(*view) == typeid(TOVEditorBarView)) {
+            const auto& subview = *view;
+            if (typeid(subview) == typeid(TOVEditorBarView)) {
                 retiringBarViews_.push_back(std::static_pointer_cast<TOVEditorBarView>(view));
             }
             retiringViews_.push_back(std::move(view));
@@ -1433,7 +1434,8 @@ void TOVEditorView::mouseUp(const platform::Event& event) {
 void TOVEditorView::selectNoteCellsUnderBand(const ObjectViewSet& hits, const Rect& area) {
     for (const auto& view : hits) {
         // Only the note view itself: a view made on it for another purpose keeps its cells as they are.
-        if (typeid(*view) != typeid(TOVNoteView)) {
+        const auto& hit = *view;
+        if (typeid(hit) != typeid(TOVNoteView)) {
             continue;
         }
         auto* noteView = static_cast<TOVNoteView*>(view.get());

@@ -34,10 +34,14 @@ bool isTupletNote(const Note* note) {
 // its cell counts as selected but answers null, as no accidental is dropped onto a slash either.
 TOVNoteToneCell* singleSelectedToneCell(const TOVNoteView& view) {
     const std::vector<TOVNoteToneCell*> cells = view.selectedToneCells();
-    if (cells.size() != 1 || typeid(*cells.front()) != typeid(TOVNoteToneCell)) {
+    if (cells.size() != 1) {
         return nullptr;
     }
-    return cells.front();
+    TOVNoteToneCell* cell = cells.front();
+    if (typeid(*cell) != typeid(TOVNoteToneCell)) {
+        return nullptr;
+    }
+    return cell;
 }
 
 NoteTone* singleSelectedTone(const TOVNoteView& view) {

@@ -21,7 +21,6 @@ using platform::Rect;
 
 namespace {
 
-constexpr const char* kDefaultFontID = "Default";
 constexpr const char* kBlackHeadKey = "OnpuTamaKuro";
 constexpr const char* kSlurKey = "ArticulationSlur";
 

@@ -359,7 +359,7 @@ TEST_F(NoteCommandsTest, AnAccidentalThatChangesGoesBackBesideItsHead) {
     const platform::Point home = cell->defaultPosOfAccidentalView(tone->accidental()->type());
     // The accidental's view gives it its natural size again.
     EXPECT_EQ(tone->accidental()->frame().origin, home);
-    EXPECT_NE(home, platform::Point(-30, 9));
+    EXPECT_NE(home, (platform::Point{-30, 9}));
 }
 
 // Flip also turns a wave drawn on the page, when it is the only thing selected.

@@ -533,7 +533,7 @@ TEST_F(WindowControllerTest, DraggingALongRestOverABarWithANoteShowsTheYellowCon
     platform::ViewHost* host = editor->host();
     const platform::Rect frame = barView->bounds();
     const platform::Point inHost =
-        barView->convertPointToView(platform::Point(frame.maxX() - 12, frame.midY()), nullptr);
+        barView->convertPointToView(platform::Point{frame.maxX() - 12, frame.midY()}, nullptr);
     const QPointF over(inHost.x, inHost.y);
     TOVNavigationWindowController* panel = controller->navigationWindowController();
     const auto boxColour = [&] {

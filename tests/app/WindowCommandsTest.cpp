@@ -333,14 +333,16 @@ TEST_F(WindowCommandsTest, ArrowKeysOnTheWindowNudgeTheSelectedSignOncePerPress)
 
 TEST_F(WindowCommandsTest, ADoubleClickOnASignAndCtrlIOpenTheSheetOfItsKind) {
     // Cancels the first value sheet that shows (within two seconds) and tells which it was; it stops
-    // looking once the test lets go of the answer.
+    // looking once the test lets go of the answer. The watchers belong to the test, so those still
+    // looking when it ends go with it.
     const std::vector<TOVSheetController*> sheets = {
         controller->daCapoSettingWindowController(), controller->repeatSettingWindowController(),
         controller->voltaSettingWindowController(), controller->longRestSettingWindowController(),
         controller->speedSettingWindowController()};
-    const auto cancelFirstSheet = [sheets] {
+    QObject watchers;
+    const auto cancelFirstSheet = [sheets, &watchers] {
         auto seen = std::make_shared<std::string>();
-        auto* timer = new QTimer;
+        auto* timer = new QTimer(&watchers);
         timer->setInterval(5);
         QObject::connect(timer, &QTimer::timeout, [timer, sheets, seen, ticks = 0]() mutable {
             // Once the test has let go, its sheets may be gone with its window: touch nothing.

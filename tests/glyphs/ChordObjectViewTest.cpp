@@ -71,7 +71,8 @@ TEST(ChordObjectView, ShowsItsChordAndRebuildsWhenTheChordChanges) {
 
     // A copy is a chord view of its own, with the outline and corner handles but no chord.
     auto copy = f.view->clone();
-    ASSERT_EQ(typeid(*copy), typeid(TOVChordObjectView));
+    const auto& copied = *copy;
+    ASSERT_EQ(typeid(copied), typeid(TOVChordObjectView));
     EXPECT_EQ(copy->symbol(), nullptr);
     EXPECT_EQ(*copy->bezierPath(), *f.view->bezierPath());
     EXPECT_EQ(static_cast<TOVResizableView&>(*copy).handleCellArray().size(), 4u);

@@ -44,7 +44,8 @@ TEST(ObjectView, ACopyIsOfTheSameClassWithItsOwnOutlineAndCellsAndNoLinks) {
     ASSERT_NE(original->delegate(), nullptr);
 
     auto copy = original->clone();
-    ASSERT_EQ(typeid(*copy), typeid(TOVRotatable4View));
+    const auto& copied = *copy;
+    ASSERT_EQ(typeid(copied), typeid(TOVRotatable4View));
     auto* rotatable = static_cast<TOVRotatable4View*>(copy.get());
     EXPECT_EQ(copy->frame(), original->frame());
     EXPECT_EQ(copy->state(), 0);
@@ -71,7 +72,8 @@ TEST(ObjectView, ABarlineCopyTakesItsOwnSetUpWhileThePrototypeDoesNot) {
     EXPECT_EQ(prototype->defaultViewSize(), (platform::Size{0, 0}));
     EXPECT_TRUE(prototype->registeredDraggedTypes().empty());
     auto copy = prototype->clone();
-    ASSERT_EQ(typeid(*copy), typeid(TOVBarLineView));
+    const auto& copied = *copy;
+    ASSERT_EQ(typeid(copied), typeid(TOVBarLineView));
     EXPECT_EQ(copy->frame().width(), 20.0);
     EXPECT_EQ(copy->registeredDraggedTypes(),
               (std::vector<std::string>{"TOVSymbolPaletteForBarlineViewData"}));

@@ -108,7 +108,8 @@ TEST(StaffSignViews, CopiesKeepTheirClassAndTypeAndNeverHoldASymbol) {
         SCOPED_TRACE(c.type);
         auto copy = glyphs.objects->symbolObjectViewWithSymbolTypeFontID(c.type, "Default");
         ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(typeid(*copy), c.cls);
+        const auto& made = *copy;
+        EXPECT_EQ(typeid(made), c.cls);
         EXPECT_EQ(copy->symbolType(), c.type);
         EXPECT_GT(copy->frame().width(), 0);
         copy->setSymbol(symbol);

@@ -160,7 +160,7 @@ TEST_F(SymbolsPaletteWindowTest, OpensOnTheClefsAndShowsTheLabelAndHintOfEveryCe
         EXPECT_EQ(palette.toolbar()->selectedItemIdentifier(),
                   palette.toolbar()->items()[tag]->itemIdentifier());
         // One selected button in the bar.
-        for (int other = 0; other < Palette::CategoryCount; ++other) {
+        for (int other = 0; other < static_cast<int>(Palette::CategoryCount); ++other) {
             EXPECT_EQ(toolbarButton(other)->isChecked(), other == tag) << other;
         }
         const TOVPaletteItems& items = palette.paletteItems();

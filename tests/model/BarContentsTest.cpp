@@ -107,6 +107,11 @@ struct TupletCase {
     std::vector<int> beams;
 };
 
+// gtest names a case by its printer; without one it prints the bytes, padding included.
+void PrintTo(const TupletCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TupletCreationTest : public ::testing::TestWithParam<TupletCase> {};
 
 TEST_P(TupletCreationTest, BeamsShortMelodyAndSlashGroupsOnly) {
@@ -218,6 +223,10 @@ struct InputCase {
     bool accepted;
 };
 
+void PrintTo(const InputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CanInputNoteTest : public ::testing::TestWithParam<InputCase> {};
 
 TEST_P(CanInputNoteTest, PlacesTheWholeLengthOrRefuses) {
@@ -255,6 +264,10 @@ struct TupletInputCase {
     std::uint64_t length;
     bool accepted;
 };
+
+void PrintTo(const TupletInputCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CanInputTupletTest : public ::testing::TestWithParam<TupletInputCase> {};
 
@@ -386,6 +399,10 @@ struct BeamCase {
     std::function<std::vector<Note*>(Song&, Bar*)> notes;
     bool allowed;
 };
+
+void PrintTo(const BeamCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CanMakeBeamTest : public ::testing::TestWithParam<BeamCase> {};
 

@@ -35,6 +35,11 @@ struct PairCase {
     std::function<double(const Bar*)> get;
 };
 
+// gtest names a case by its printer; without one it prints the bytes, padding included.
+void PrintTo(const PairCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PairAwareSetterTest : public ::testing::TestWithParam<PairCase> {};
 
 TEST_P(PairAwareSetterTest, WritesBothBarsOfAPairFromEitherSide) {
@@ -166,6 +171,10 @@ struct RepeatModeCase {
     std::map<std::uint64_t, int> modes; // bar number -> expected mode
 };
 
+void PrintTo(const RepeatModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RepeatPrevBarModeTest : public ::testing::TestWithParam<RepeatModeCase> {};
 
 TEST_P(RepeatPrevBarModeTest, CoversTheBarsTheSignReaches) {
@@ -212,6 +221,10 @@ struct AdmissionCase {
     int type;
     bool admitted;
 };
+
+void PrintTo(const AdmissionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CanInsertSymbolTest : public ::testing::TestWithParam<AdmissionCase> {};
 

@@ -134,6 +134,11 @@ struct InheritanceCase {
     Modes lower;
 };
 
+// gtest names a case by its printer; without one it prints the bytes, padding included.
+void PrintTo(const InheritanceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class InheritanceTest : public ::testing::TestWithParam<InheritanceCase> {};
 
 TEST_P(InheritanceTest, RunsTwoChains) {

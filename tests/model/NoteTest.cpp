@@ -123,6 +123,11 @@ struct UniteCase {
     std::vector<int> beams;
 };
 
+// gtest names a case by its printer; without one it prints the bytes, padding included.
+void PrintTo(const UniteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class UniteTest : public ::testing::TestWithParam<UniteCase> {};
 
 TEST_P(UniteTest, TheSecondSlotLastsBoth) {
@@ -250,6 +255,10 @@ struct DivideCase {
     std::size_t at;
     std::vector<int> after;
 };
+
+void PrintTo(const DivideCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DivideTupletBeamTest : public ::testing::TestWithParam<DivideCase> {};
 
@@ -429,6 +438,10 @@ struct EnharmonicCase {
     std::int64_t level2;
     int accidental2;
 };
+
+void PrintTo(const EnharmonicCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EnharmonicTest : public ::testing::TestWithParam<EnharmonicCase> {};
 

@@ -27,6 +27,11 @@ struct LayoutCase {
     const char* expected;
 };
 
+// gtest names a case by its printer; without one it prints the bytes, padding included.
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LayoutOperationTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(LayoutOperationTest, GivesTheExpectedLayout) {
@@ -183,6 +188,10 @@ struct WidthCase {
     std::vector<double> widths;
     bool reset;
 };
+
+void PrintTo(const WidthCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WidthCheckTest : public ::testing::TestWithParam<WidthCase> {};
 

@@ -21,6 +21,11 @@ struct NewSongCase {
     const char* objects;
 };
 
+// gtest names a case by its printer; without one it prints the bytes, padding included.
+void PrintTo(const NewSongCase& c, std::ostream* os) {
+    *os << (c.doubleRow ? "double row, " : "single row, ") << c.layout;
+}
+
 class NewSongTest : public ::testing::TestWithParam<NewSongCase> {};
 
 TEST_P(NewSongTest, HasTheDefaultLayout) {

@@ -141,6 +141,11 @@ struct UndoSetterCase {
     bool takesEffect;
 };
 
+// gtest names a case by its printer; without one it prints the bytes, padding included.
+void PrintTo(const UndoSetterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SetterWhileUndoingTest : public ::testing::TestWithParam<UndoSetterCase> {};
 
 TEST_P(SetterWhileUndoingTest, FollowsTheEntitysRule) {

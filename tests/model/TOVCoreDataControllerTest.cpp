@@ -115,6 +115,11 @@ struct ReportCase {
     const char* recorded;
 };
 
+// gtest names a case by its printer; without one it prints the bytes, padding included.
+void PrintTo(const ReportCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ReportSequenceTest : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(ReportSequenceTest, RecordsDuringUndoAndRedoOnly) {
@@ -380,6 +385,10 @@ struct UndoneOperationCase {
     std::function<void(Fixture&)> operation;
     const char* recordedOnUndo;
 };
+
+void PrintTo(const UndoneOperationCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UndoneOperationTest : public ::testing::TestWithParam<UndoneOperationCase> {};
 

@@ -54,6 +54,11 @@ struct OperationCase {
     std::function<void(Scene&)> operation;
 };
 
+// gtest names a case by its printer; without one it prints the bytes, padding included.
+void PrintTo(const OperationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class UndoRedoTest : public ::testing::TestWithParam<OperationCase> {};
 
 platform::AttributedString text(const char* s) {

@@ -161,7 +161,7 @@ TEST_F(NotePreviewTest, TheHeadHasOnePointFreeOnEitherSide) {
     // No file: no head, and only the free space.
     const auto empty = TOVNotePreview::withFrameSVGFile(Rect(), (folder_.path() / "missing.svg").string());
     EXPECT_FALSE(empty->bezierPath());
-    EXPECT_EQ(empty->frame().size, platform::Size(2.0, 0));
+    EXPECT_EQ(empty->frame().size, (platform::Size{2.0, 0}));
 }
 
 TEST_F(NotePreviewTest, LedgerLinesFollowTheLevel) {
@@ -214,7 +214,7 @@ TEST_F(NotePreviewTest, TheHeadSitsAtTheTopAboveTheMiddleLineAndAtTheBottomBelow
     preview->setFrame(Rect(0, 0, width, 3 * TOVLevelPitch + TOVLevelPitch));
     preview->setLevel(3);
     preview->updateView();
-    EXPECT_EQ(preview->bezierPath()->bounds().origin, Point(1.0, 0));
+    EXPECT_EQ(preview->bezierPath()->bounds().origin, (Point{1.0, 0}));
     // Level -1: from the middle line down to the head's bottom.
     preview->setFrame(Rect(0, 0, width, 2 * TOVLevelPitch));
     preview->setLevel(-1);
@@ -225,7 +225,7 @@ TEST_F(NotePreviewTest, TheHeadSitsAtTheTopAboveTheMiddleLineAndAtTheBottomBelow
     preview->setFrame(Rect(0, 0, width, TOVStaffSpace));
     preview->setLevel(0);
     preview->updateView();
-    EXPECT_EQ(preview->bezierPath()->bounds().origin, Point(1.0, 0));
+    EXPECT_EQ(preview->bezierPath()->bounds().origin, (Point{1.0, 0}));
 }
 
 TEST_F(NotePreviewTest, LedgerLinesAreBlackUnderTheHeadInThePreviewColour) {

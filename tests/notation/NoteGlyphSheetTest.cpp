@@ -36,7 +36,6 @@ namespace {
 using tovtest::inkIn;
 
 constexpr double kStep = TOVLevelPitch;
-constexpr double kStaffHeight = 23.6;
 constexpr double kStemWidth = 0.8;
 constexpr double kStemLength = 3.5 * TOVStaffSpace;
 

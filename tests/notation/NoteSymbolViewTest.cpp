@@ -48,7 +48,9 @@ TEST(NoteSymbolViews, CopiesKeepTheirClass) {
         std::make_shared<TOVNoteArticulationView>(Rect(0, 0, 4, 4))};
     for (const auto& view : views) {
         const auto copy = view->clone();
-        EXPECT_EQ(typeid(*copy), typeid(*view));
+        const auto& copied = *copy;
+        const auto& original = *view;
+        EXPECT_EQ(typeid(copied), typeid(original));
         EXPECT_EQ(copy->frame(), view->frame());
     }
 }

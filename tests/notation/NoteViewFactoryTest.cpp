@@ -535,7 +535,7 @@ TEST_F(NoteGlyphFactoryTest, DragImagesAreTheHeadForNotesAndTheApplicationsPictu
     factory.installPluginFontID("Plug");
     factory.installPluginFontID("NoHead");
 
-    const platform::Size head(fileWidth("OnpuTamaKuro") * kScale, kGlyphHeight * kScale);
+    const platform::Size head{fileWidth("OnpuTamaKuro") * kScale, kGlyphHeight * kScale};
     for (std::uint32_t type :
          {TOVUnitTypeOf(TOVUnitGroupNote, TOVLengthQuarter), TOVUnitTypeOf(TOVUnitGroupNote, TOVLength32nd),
           TOVUnitTypeOf(TOVUnitGroupTriplet, TOVLengthWhole),
@@ -554,12 +554,12 @@ TEST_F(NoteGlyphFactoryTest, DragImagesAreTheHeadForNotesAndTheApplicationsPictu
         const auto rest = factory.imageForNotePaletteDraggingPreviewWithTypeFontID(
             TOVUnitTypeOf(TOVUnitGroupRest, TOVLengthDotted8th), font);
         ASSERT_TRUE(rest);
-        EXPECT_EQ(rest->size(), platform::Size(9, 21));
+        EXPECT_EQ(rest->size(), (platform::Size{9, 21}));
         EXPECT_EQ(rest->qImage().pixelColor(4, 10), QColor(Qt::red));
         const auto natural =
             factory.imageForNotePaletteDraggingPreviewWithTypeFontID(TOVNoteItemNatural, font);
         ASSERT_TRUE(natural);
-        EXPECT_EQ(natural->size(), platform::Size(7, 19));
+        EXPECT_EQ(natural->size(), (platform::Size{7, 19}));
     }
     // No picture, no image: a missing file, a code with no name.
     EXPECT_FALSE(factory.imageForNotePaletteDraggingPreviewWithTypeFontID(TOVNoteItemTie, "Default"));
@@ -569,7 +569,7 @@ TEST_F(NoteGlyphFactoryTest, DragImagesAreTheHeadForNotesAndTheApplicationsPictu
     const auto empty = factory.imageForNotePaletteDraggingPreviewWithTypeFontID(
         TOVUnitTypeOf(TOVUnitGroupNote, TOVLengthQuarter), "NoHead");
     ASSERT_TRUE(empty);
-    EXPECT_EQ(empty->size(), platform::Size(0, 0));
+    EXPECT_EQ(empty->size(), (platform::Size{0, 0}));
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "platform/foundation/MainLoop.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -11,11 +14,24 @@ using platform::MainLoop;
 
 namespace {
 
-// Runs the main thread's event loop until the queue has drained.
-void runEventLoop() {
-    QEventLoop loop;
-    QTimer::singleShot(50, &loop, &QEventLoop::quit);
-    loop.exec();
+// Runs the main thread's event loop until `done` answers true, or for at most ten seconds (a generous
+// deadline: a slow or instrumented run takes its time, and a fast one does not wait for it).
+bool runEventLoopUntil(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+// Runs the event loop until everything deferred so far has run: deferred calls run in the order they
+// were asked for, so a marker deferred now runs after them.
+bool runDeferredCalls() {
+    bool marker = false;
+    MainLoop::defer([&] { marker = true; });
+    return runEventLoopUntil([&] { return marker; });
 }
 
 } // namespace
@@ -32,10 +48,10 @@ TEST(MainLoopTest, DeferredCallsRunOnceAfterTheCurrentEventHasReturned) {
         order.push_back("event ends");
     });
     EXPECT_TRUE(order.empty());
-    runEventLoop();
+    ASSERT_TRUE(runEventLoopUntil([&] { return order.size() >= 5; }));
     EXPECT_EQ(order, (std::vector<std::string>{"event begins", "event ends", "deferred", "deferred ends",
                                                "deferred from deferred"}));
-    runEventLoop();
+    ASSERT_TRUE(runDeferredCalls());
     EXPECT_EQ(order.size(), 5u); // each ran once
 }
 
@@ -44,6 +60,6 @@ TEST(MainLoopTest, CallsDeferredFromAnotherThreadRunOnTheMainThread) {
     std::thread worker([&] { MainLoop::defer([&] { ranOn = std::this_thread::get_id(); }); });
     worker.join();
     EXPECT_EQ(ranOn, std::thread::id());
-    runEventLoop();
+    ASSERT_TRUE(runEventLoopUntil([&] { return ranOn != std::thread::id(); }));
     EXPECT_EQ(ranOn, std::this_thread::get_id());
 }

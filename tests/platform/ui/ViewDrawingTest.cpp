@@ -211,12 +211,13 @@ TEST(ViewDrawing, EachViewGetsTheDirtyRectangleInItsOwnCoordinates) {
 }
 
 // Asks for more drawing while it draws: for the views of `once` at its next drawing once armed, for the
-// views of `always` at every drawing (as the editor view does for its rubber band).
+// views of `always` at every drawing (as the editor view does for its rubber band). It may name itself or
+// its parent, so it holds them weakly, as a view holds its superview.
 class RequestingView : public PaintedView {
 public:
     using PaintedView::PaintedView;
-    std::vector<std::shared_ptr<View>> once;
-    std::vector<std::shared_ptr<View>> always;
+    std::vector<std::weak_ptr<View>> once;
+    std::vector<std::weak_ptr<View>> always;
     bool armed = false;
     int draws = 0;
     void drawRect(const Rect& dirty, GraphicsContext& ctx) override {
@@ -225,11 +226,15 @@ public:
         if (armed) {
             armed = false;
             for (const auto& v : once) {
-                v->setNeedsDisplay();
+                if (const auto view = v.lock()) {
+                    view->setNeedsDisplay();
+                }
             }
         }
         for (const auto& v : always) {
-            v->setNeedsDisplay();
+            if (const auto view = v.lock()) {
+                view->setNeedsDisplay();
+            }
         }
     }
 };
