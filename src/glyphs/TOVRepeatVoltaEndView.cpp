@@ -14,7 +14,23 @@ void TOVRepeatVoltaEndView::drawRect(const platform::Rect& dirty, platform::Grap
     const double r = bounds().width() - TOVRepeatVoltaView::kBracketInset;
     const double bottom = bounds().height() - TOVRepeatVoltaView::kBracketInset;
     // The line stands where it stands on the opening bracket, at half the height of a text.
-    const double m = TOVRepeatVoltaView::bracketFont().sizeOfString(QStringLiteral("A")).height / 2;
+    const double m = TOVRepeatVoltaView::bracketLineY(QString());
     ctx.setStrokeColor(TOVRepeatVoltaView::bracketColor(state()));
     TOVRepeatVoltaView::strokeBracketLine(ctx, {{l, m}, {r, m}, {r, bottom}});
+}
+
+void TOVRepeatVoltaEndView::setFrameOrigin(platform::Point origin) {
+    const platform::Rect before = frame();
+    TOVResizableFreeView::setFrameOrigin(origin);
+    if (frame() != before) {
+        TOVRepeatVoltaView::redrawJoinBand(*this, before);
+    }
+}
+
+void TOVRepeatVoltaEndView::setFrameSize(platform::Size size) {
+    const platform::Rect before = frame();
+    TOVResizableFreeView::setFrameSize(size);
+    if (frame() != before) {
+        TOVRepeatVoltaView::redrawJoinBand(*this, before);
+    }
 }

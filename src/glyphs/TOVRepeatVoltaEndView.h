@@ -10,6 +10,9 @@ public:
     using TOVResizableFreeView::TOVResizableFreeView;
 
     void drawRect(const platform::Rect& dirty, platform::GraphicsContext& ctx) override;
+    // A moved or resized piece has its join to the opening piece drawn anew (TOVRepeatVoltaView).
+    void setFrameOrigin(platform::Point origin) override;
+    void setFrameSize(platform::Size size) override;
 
 protected:
     std::shared_ptr<TOVObjectView> newInstanceWithFrame(const platform::Rect& frame) const override;

@@ -6,6 +6,8 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/Event.h"
 
+#include <cmath>
+
 using platform::Point;
 
 std::shared_ptr<TOVObjectView> TOVRepeatVoltaView::newInstanceWithFrame(const platform::Rect& frame) const {
@@ -49,6 +51,49 @@ void TOVRepeatVoltaView::strokeBracketLine(platform::GraphicsContext& ctx,
     ctx.strokePath(line);
 }
 
+double TOVRepeatVoltaView::bracketLineY(const QString& text) {
+    return bracketFont().sizeOfString(text.isEmpty() ? QStringLiteral("A") : text).height / 2;
+}
+
+std::optional<std::pair<Point, Point>> TOVRepeatVoltaView::joinOf(const TOVObjectView& start,
+                                                                  const TOVObjectView& end) {
+    const platform::Rect a = start.frame();
+    const platform::Rect b = end.frame();
+    const Point from{a.maxX() - kBracketInset, a.y() + bracketLineY(bracketText(start.symbol()))};
+    const Point to{b.x() + kBracketInset, b.y() + bracketLineY(QString())};
+    if (!(to.x > from.x) || std::abs(to.y - from.y) > kJoinTolerance) {
+        return std::nullopt;
+    }
+    return std::make_pair(from, to);
+}
+
+void TOVRepeatVoltaView::redrawJoinBand(platform::View& piece, const platform::Rect& before) {
+    platform::View* host = piece.superview();
+    if (host == nullptr) {
+        return;
+    }
+    const platform::Rect band = before.unionWith(piece.frame());
+    const platform::Rect across = host->bounds();
+    host->setNeedsDisplayInRect(platform::Rect(across.x(), band.y() - kJoinTolerance, across.width(),
+                                               band.height() + 2 * kJoinTolerance));
+}
+
+void TOVRepeatVoltaView::setFrameOrigin(Point origin) {
+    const platform::Rect before = frame();
+    TOVResizableFreeView::setFrameOrigin(origin);
+    if (frame() != before) {
+        redrawJoinBand(*this, before);
+    }
+}
+
+void TOVRepeatVoltaView::setFrameSize(platform::Size size) {
+    const platform::Rect before = frame();
+    TOVResizableFreeView::setFrameSize(size);
+    if (frame() != before) {
+        redrawJoinBand(*this, before);
+    }
+}
+
 void TOVRepeatVoltaView::mouseDown(const platform::Event& event) {
     if (event.clickCount() == 2 && delegate()) {
         delegate()->repeatVoltaViewDidDoulbleClick(this);
@@ -67,7 +112,7 @@ void TOVRepeatVoltaView::drawRect(const platform::Rect& dirty, platform::Graphic
     const platform::Font font = bracketFont();
     const platform::Color color = bracketColor(state());
     const QString text = bracketText(symbol());
-    const double m = font.sizeOfString(text.isEmpty() ? QStringLiteral("A") : text).height / 2;
+    const double m = bracketLineY(text);
     ctx.setStrokeColor(color);
     if (text.isEmpty()) {
         strokeBracketLine(ctx, {{l, bottom}, {l, m}, {r, m}});

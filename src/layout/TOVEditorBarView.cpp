@@ -11,6 +11,7 @@
 #include "model/TOVSymbolTypes.h"
 #include "model/TOVUtils.h"
 #include "notation/TOVNoteView.h"
+#include "notation/TOVNoteViewFactory.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/Event.h"
@@ -503,9 +504,12 @@ void TOVEditorBarView::updateNoteBlocks() {
     if (bar_ == nullptr) {
         return;
     }
+    // Heads that the proportional spacing would set on each other get room.
+    TOVNoteViewFactory* factory = TOVUtils::noteViewFactory();
+    const double headWidth = factory != nullptr ? factory->headWidthWithFontID(plugInFontID()) : 0.0;
     noteBlockCellArray_ = TOVNoteBlockCell::blocksFromNoteArray(
         bar_->noteArray(), xPitchPerLength(),
-        [this](const NoteUnit* unit) { return xPosForUnitInGridMode(unit); }, frame().height());
+        [this](const NoteUnit* unit) { return xPosForUnitInGridMode(unit); }, frame().height(), headWidth);
 }
 
 Rect TOVEditorBarView::noteViewInquireRectangleNotesArea(TOVNoteView*) {

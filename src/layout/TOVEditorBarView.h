@@ -104,7 +104,7 @@ public:
     }
     // The area above, widened to its partner's in the first bar of a double line so both staves start
     // their notes at the same x.
-    platform::Rect rectangleClefKeyTimeArea() const { return geometry().rectangleClefKeyTimeArea(); }
+    platform::Rect rectangleClefKeyTimeArea() const override { return geometry().rectangleClefKeyTimeArea(); }
     platform::Rect rectangleNotesArea() const override { return geometry().rectangleNotesArea(); }
     std::uint64_t totalRhythmLength() const;
     // The metre in force (a time signature code) when the view last built its subviews; 0 without a bar.

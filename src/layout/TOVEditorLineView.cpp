@@ -3,6 +3,7 @@
 #include "glyphs/SVGUtils.h"
 #include "glyphs/TOVBarLineView.h"
 #include "glyphs/TOVObjectViewFactory.h"
+#include "glyphs/TOVRepeatVoltaView.h"
 #include "layout/TOVEditorBarView.h"
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
@@ -303,6 +304,38 @@ void TOVEditorLineView::createBezierPath5Lines() {
 void TOVEditorLineView::drawRect(const Rect&, platform::GraphicsContext& ctx) {
     ctx.setFillColor(platform::Color::black());
     ctx.fillPath(bezierPath5Lines_);
+    drawVoltaJoins(ctx);
+}
+
+void TOVEditorLineView::drawVoltaJoins(platform::GraphicsContext& ctx) const {
+    for (const auto& barView : barViewArray_) {
+        const ObjectViewArray& symbols = barView->symbolViewArray();
+        for (const auto& start : symbols) {
+            if (start->symbolType() != TOVSymbolVoltaBegin || start->superview() == nullptr) {
+                continue;
+            }
+            // The bar's closing piece that starts nearest after this opening piece ends.
+            std::optional<std::pair<Point, Point>> join;
+            for (const auto& end : symbols) {
+                if (end->symbolType() != TOVSymbolVoltaEnd || end->superview() != start->superview()) {
+                    continue;
+                }
+                const auto candidate = TOVRepeatVoltaView::joinOf(*start, *end);
+                if (candidate && (!join || candidate->second.x < join->second.x)) {
+                    join = candidate;
+                }
+            }
+            if (!join) {
+                continue;
+            }
+            // Drawn in the plain colour whatever the pieces' state: the line view is not redrawn when a
+            // piece is selected.
+            ctx.setStrokeColor(TOVRepeatVoltaView::bracketColor(0));
+            TOVRepeatVoltaView::strokeBracketLine(ctx,
+                                                  {convertPointFromView(join->first, start->superview()),
+                                                   convertPointFromView(join->second, start->superview())});
+        }
+    }
 }
 
 double TOVEditorLineView::barWidthOf(const TOVEditorBarView* barView) const {

@@ -85,6 +85,9 @@ public:
     void setLineToBuildLater(Line* line);
 
     void drawRect(const platform::Rect& dirty, platform::GraphicsContext& ctx) override;
+    // The line between the two pieces of each volta of the line's bars, over the bars between them
+    // (TOVRepeatVoltaView::joinOf).
+    void drawVoltaJoins(platform::GraphicsContext& ctx) const;
 
     // --- Geometry ---
     double offsetTo5Lines() const;

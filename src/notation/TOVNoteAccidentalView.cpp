@@ -1,6 +1,22 @@
 #include "notation/TOVNoteAccidentalView.h"
 
+#include <algorithm>
+#include <numeric>
+
 using platform::Point;
+using platform::Rect;
+
+namespace {
+
+// Two accidentals meet when their frames overlap by more than rounding noise.
+bool meet(const Rect& a, const Rect& b) {
+    constexpr double kNoise = 0.01;
+    const double w = std::min(a.maxX(), b.maxX()) - std::max(a.x(), b.x());
+    const double h = std::min(a.maxY(), b.maxY()) - std::max(a.y(), b.y());
+    return w > kNoise && h > kNoise;
+}
+
+} // namespace
 
 std::shared_ptr<TOVObjectView>
 TOVNoteAccidentalView::newInstanceWithFrame(const platform::Rect& frame) const {
@@ -8,9 +24,70 @@ TOVNoteAccidentalView::newInstanceWithFrame(const platform::Rect& frame) const {
 }
 
 Point TOVNoteAccidentalView::convertPointFromViewOriginToDataOrigin(Point point) const {
-    return TOVObjectViewToneCell::viewOriginToDataOrigin(toneCellBelongTo(), point);
+    return TOVObjectViewToneCell::viewOriginToDataOrigin(toneCellBelongTo(),
+                                                         Point{point.x - columnShift_, point.y});
 }
 
 Point TOVNoteAccidentalView::convertPointFromDataOriginToViewOrigin(Point point) const {
-    return TOVObjectViewToneCell::dataOriginToViewOrigin(toneCellBelongTo(), point);
+    const Point inView = TOVObjectViewToneCell::dataOriginToViewOrigin(toneCellBelongTo(), point);
+    return Point{inView.x + columnShift_, inView.y};
+}
+
+void TOVNoteAccidentalView::setColumnShift(double shift) {
+    if (shift == columnShift_) {
+        return;
+    }
+    const Point origin = frame().origin;
+    setFrameOrigin(Point{origin.x + shift - columnShift_, origin.y});
+    columnShift_ = shift;
+    setNeedsDisplay();
+}
+
+std::vector<double> TOVNoteAccidentalView::columnShifts(const std::vector<Rect>& frames) {
+    const std::size_t n = frames.size();
+    std::vector<double> shifts(n, 0.0);
+    bool anyMeet = false;
+    for (std::size_t i = 0; i < n && !anyMeet; ++i) {
+        for (std::size_t j = i + 1; j < n && !anyMeet; ++j) {
+            anyMeet = meet(frames[i], frames[j]);
+        }
+    }
+    if (!anyMeet) {
+        return shifts;
+    }
+    // From the top down (y grows downwards): the highest, the lowest, the second highest, the second
+    // lowest, and so on towards the middle.
+    std::vector<std::size_t> byHeight(n);
+    std::iota(byHeight.begin(), byHeight.end(), 0);
+    std::stable_sort(byHeight.begin(), byHeight.end(),
+                     [&](std::size_t a, std::size_t b) { return frames[a].y() < frames[b].y(); });
+    std::vector<std::size_t> order;
+    for (std::size_t low = 0, high = n; low < high;) {
+        order.push_back(byHeight[low++]);
+        if (low < high) {
+            order.push_back(byHeight[--high]);
+        }
+    }
+    std::vector<Rect> placed;
+    for (const std::size_t index : order) {
+        Rect at = frames[index];
+        // Each step moves left of every accidental it meets, so the walk ends.
+        for (;;) {
+            double left = at.x();
+            bool met = false;
+            for (const Rect& other : placed) {
+                if (meet(at, other)) {
+                    met = true;
+                    left = std::min(left, other.x() - kColumnGap - at.width());
+                }
+            }
+            if (!met) {
+                break;
+            }
+            at.origin.x = left;
+        }
+        shifts[index] = at.x() - frames[index].x();
+        placed.push_back(at);
+    }
+    return shifts;
 }

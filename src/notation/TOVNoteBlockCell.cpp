@@ -90,6 +90,7 @@ void TOVNoteBlockCell::updateTotalScore() {
     double score = 0;
     std::uint64_t length = 0;
     scoreBefore_.clear();
+    ownScore_.clear();
     for (const Note* note : notesArray_) {
         for (const NoteUnit* unit : note->unitArray()) {
             // A unit listed twice keeps its first place.
@@ -117,7 +118,66 @@ double TOVNoteBlockCell::widthForUnit(const NoteUnit* unit) const {
     if (totalScore_ <= 0) {
         return 0.0;
     }
-    return scoreOfUnit(unit) / totalScore_ * frame_.width();
+    const auto own = ownScore_.find(unit);
+    return (own != ownScore_.end() ? own->second : scoreOfUnit(unit)) / totalScore_ * frame_.width();
+}
+
+void TOVNoteBlockCell::makeRoomForHeads(double meeting, double least) {
+    std::vector<const NoteUnit*> units;
+    for (const Note* note : notesArray_) {
+        for (const NoteUnit* unit : note->unitArray()) {
+            if (scoreBefore_.count(unit) != 0 && std::find(units.begin(), units.end(), unit) == units.end()) {
+                units.push_back(unit);
+            }
+        }
+    }
+    const double width = frame_.width();
+    if (units.size() < 2 || !(totalScore_ > 0) || !(width > 0)) {
+        return;
+    }
+    bool meet = false;
+    for (std::size_t i = 0; i + 1 < units.size() && !meet; ++i) {
+        meet = xPosForUnit(units[i + 1]) - xPosForUnit(units[i]) < meeting;
+    }
+    if (!meet) {
+        return;
+    }
+    // Shares in points: those that would fall below the least are held at it, and the rest of the width
+    // goes to the others by their scores, until no share falls below it.
+    const std::size_t n = units.size();
+    std::vector<double> share(n, width / static_cast<double>(n));
+    if (least * static_cast<double>(n) < width) {
+        std::vector<bool> held(n, false);
+        for (bool changed = true; changed;) {
+            changed = false;
+            double free = width;
+            double freeScore = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (held[i]) {
+                    free -= least;
+                } else {
+                    freeScore += scoreOfUnit(units[i]);
+                }
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                share[i] = held[i] || !(freeScore > 0) ? least : scoreOfUnit(units[i]) / freeScore * free;
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!held[i] && share[i] < least) {
+                    held[i] = true;
+                    changed = true;
+                }
+            }
+        }
+    }
+    // Back to scores of the same total, so that places and widths follow from them as before.
+    double before = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double score = share[i] / width * totalScore_;
+        ownScore_[units[i]] = score;
+        scoreBefore_[units[i]] = before;
+        before += score;
+    }
 }
 
 double TOVNoteBlockCell::xPosForUnit(const NoteUnit* unit) const {
@@ -153,7 +213,7 @@ void TOVNoteBlockCell::drawWithFrameInView(const platform::Rect& frame,
 std::vector<TOVNoteBlockCell>
 TOVNoteBlockCell::blocksFromNoteArray(const std::vector<Note*>& noteArray, double xPitchPerLength,
                                       const std::function<double(const NoteUnit*)>& xPosForUnitInGridMode,
-                                      double height) {
+                                      double height, double headWidth) {
     std::vector<TOVNoteBlockCell> blocks;
     std::vector<Note*> run;
     const auto closeRun = [&] {
@@ -165,6 +225,9 @@ TOVNoteBlockCell::blocksFromNoteArray(const std::vector<Note*>& noteArray, doubl
         const double x = xPosForUnitInGridMode ? xPosForUnitInGridMode(run.front()->firstUnit()) : 0.0;
         block.setFrame(
             platform::Rect{x, 0, static_cast<double>(block.totalLength()) * xPitchPerLength, height});
+        if (headWidth > 0) {
+            block.makeRoomForHeads(headWidth, headWidth + kHeadGap);
+        }
         blocks.push_back(std::move(block));
         run.clear();
     };

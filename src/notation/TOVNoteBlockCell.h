@@ -36,6 +36,12 @@ public:
     // The unit's x in the bar view: its share's left edge, moved into the share for a long lone value.
     double xPosForUnit(const NoteUnit* unit) const;
 
+    // Room for heads that the scores set on each other: when two neighbouring units of the block would
+    // stand less than `meeting` apart, every unit gets at least `least` of the frame's width (all the
+    // same share when the frame has not that much for each) and the others share what is left by their
+    // scores. A block whose units all stand `meeting` apart or more keeps its spacing.
+    void makeRoomForHeads(double meeting, double least);
+
     // The tables of the spacing, keyed by the notated length (the low half of the rhythm code).
     static double coefficientXForUnitLength(std::uint64_t length);
     static double paddingRatioForRestForUnitLength(std::uint64_t length);
@@ -46,9 +52,14 @@ public:
     // The blocks of a bar: its notes (in the bar's order) cut into runs in which each note starts where the
     // one before ends. Each block stretches from the grid x of its first unit over its ticks at the pitch
     // (points per tick) and is as high as the bar view.
+    // headWidth, when given, has each block make room for heads of that width (makeRoomForHeads with a
+    // gap of kHeadGap).
     static std::vector<TOVNoteBlockCell>
     blocksFromNoteArray(const std::vector<Note*>& noteArray, double xPitchPerLength,
-                        const std::function<double(const NoteUnit*)>& xPosForUnitInGridMode, double height);
+                        const std::function<double(const NoteUnit*)>& xPosForUnitInGridMode, double height,
+                        double headWidth = 0.0);
+    // The room left between two heads that would have met.
+    static constexpr double kHeadGap = 1.0;
     // The x of the unit from the first block that holds it; 0 when none does. The blocks of a bar follow
     // its notes in time, so the block is found by the time of the unit's note.
     static double xPosForUnitInBlocks(const std::vector<TOVNoteBlockCell>& blocks, const NoteUnit* unit);
@@ -70,6 +81,8 @@ private:
     // The sum of the scores before each unit of the block, made with the totals: asking for a unit's place
     // costs the same however many units the block holds.
     std::unordered_map<const NoteUnit*, double> scoreBefore_;
+    // Each unit's own score where room was made for heads; the table's score elsewhere.
+    std::unordered_map<const NoteUnit*, double> ownScore_;
     platform::Rect frame_;
     double xPitchPerLength_ = 0;
     double totalScore_ = 0;

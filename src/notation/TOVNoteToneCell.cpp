@@ -427,6 +427,10 @@ void TOVNoteToneCell::createAccidentalViewOfDataSelect(int type, SymbolAccidenta
     view->setSymbol(data);
     accidentalView_ = view;
     attachSymbolView(*view, select);
+    // A rebuild stacks the chord's accidentals once they all stand; one put on by itself does it now.
+    if (select && unitCell_) {
+        unitCell_->staggerAccidentals();
+    }
 }
 
 void TOVNoteToneCell::createArticulationViewOfDataSelect(int type, SymbolInNote* data, bool select) {
@@ -533,6 +537,9 @@ void TOVNoteToneCell::deleteObjectViewAndData(TOVObjectView* view) {
         tone_->removeAccidental();
         keep->removeFromSuperview();
         accidentalView_.reset();
+        if (unitCell_) {
+            unitCell_->staggerAccidentals();
+        }
         return;
     }
     const auto views = symbolViewArray_;
@@ -699,7 +706,8 @@ void TOVNoteToneCell::updateTie() {
                 partner->noteView()->convertPointToView(partner->rightPointForTieFlip(flip), target);
             double width = p2.x - p1.x;
             if (width < 0.0) {
-                // The partner stands on a later line: the tie runs 10.0 past the end of this bar.
+                // The partner stands on a later line: this half ends where the staff of this bar ends,
+                // as engravers break a tie at the line's end, not out in the margin.
                 TOVObjectViewOwner* own = note->barViewBelongTo();
                 TOVObjectViewOwner* other = partner->noteView()->barViewBelongTo();
                 if (own == other) {
@@ -709,11 +717,11 @@ void TOVNoteToneCell::updateTie() {
                     const platform::Rect barFrame = bar ? bar->frame() : platform::Rect();
                     const platform::View* ownView = own ? own->ownerView() : nullptr;
                     const platform::View* from = ownView ? ownView->superview() : nullptr;
-                    platform::Point end{barFrame.x() + barFrame.width() + 10.0, p2.y};
+                    platform::Point end{barFrame.maxX(), p2.y};
                     if (from) {
                         end = from->convertPointToView(end, target);
                     }
-                    width = end.x - p1.x;
+                    width = std::max(end.x - p1.x, 0.0);
                 }
             }
             const double height = tieHeightForWidth(width);
@@ -748,12 +756,14 @@ void TOVNoteToneCell::updateTieViewExtra() {
     const platform::View* bv = barView();
     const platform::View* ownView = owner->ownerView();
     const platform::View* from = ownView ? ownView->superview() : nullptr;
-    platform::Point start{(bv ? bv->frame().x() : 0.0) - 10.0, 0.0};
+    // The second half starts behind the line's clef, key and time signature (or its barline, without
+    // them), on the staff as engravers set it, not out in the margin.
+    platform::Point start{(bv ? bv->frame().x() : 0.0) + owner->rectangleClefKeyTimeArea().maxX(), 0.0};
     if (from) {
         start = from->convertPointToView(start, target);
     }
     tieViewExtra_->setFlip(flip);
-    tieViewExtra_->setFrame(
-        platform::Rect{start.x, flip ? p2.y - TOVStaffSpace : p2.y, p2.x - start.x, TOVStaffSpace});
+    tieViewExtra_->setFrame(platform::Rect{start.x, flip ? p2.y - TOVStaffSpace : p2.y,
+                                           std::max(p2.x - start.x, 0.0), TOVStaffSpace});
     tieViewExtra_->updateView();
 }

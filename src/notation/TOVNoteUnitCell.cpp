@@ -4,6 +4,7 @@
 #include "model/NoteUnit.h"
 #include "model/TOVStaffMetrics.h"
 #include "model/TOVUtils.h"
+#include "notation/TOVNoteAccidentalView.h"
 #include "notation/TOVNoteRestCell.h"
 #include "notation/TOVNoteSlashCell.h"
 #include "notation/TOVNoteToneCell.h"
@@ -553,6 +554,40 @@ void TOVNoteUnitCell::updateTie() {
 void TOVNoteUnitCell::updateSymbolViews() {
     for (const auto& cell : toneCellArray_) {
         cell->updateSymbolViews();
+    }
+    staggerAccidentals();
+}
+
+void TOVNoteUnitCell::staggerAccidentals() {
+    // A head set right of the stem (the upper of a second, stems up) would have its accidental stand on
+    // the head beside it: every accidental starts as far left of its own head as stored, measured from
+    // the chord's leftmost head.
+    double leftmostHead = 0;
+    bool anyHead = false;
+    for (const auto& cell : toneCellArray_) {
+        if (cell->tonePath() && !cell->tonePath()->isEmpty()) {
+            const double x = cell->tonePath()->bounds().x();
+            leftmostHead = anyHead ? std::min(leftmostHead, x) : x;
+            anyHead = true;
+        }
+    }
+    std::vector<TOVNoteAccidentalView*> views;
+    std::vector<double> beside;
+    std::vector<platform::Rect> frames;
+    for (const auto& cell : toneCellArray_) {
+        if (auto* view = dynamic_cast<TOVNoteAccidentalView*>(cell->accidentalView().get())) {
+            const bool headed = anyHead && cell->tonePath() && !cell->tonePath()->isEmpty();
+            const double shift = headed ? std::min(0.0, leftmostHead - cell->tonePath()->bounds().x()) : 0.0;
+            views.push_back(view);
+            beside.push_back(shift);
+            // Where the stored place puts it, whatever shift it had, moved beside the leftmost head.
+            const platform::Rect f = view->frame();
+            frames.emplace_back(f.x() - view->columnShift() + shift, f.y(), f.width(), f.height());
+        }
+    }
+    const std::vector<double> shifts = TOVNoteAccidentalView::columnShifts(frames);
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        views[i]->setColumnShift(beside[i] + shifts[i]);
     }
 }
 

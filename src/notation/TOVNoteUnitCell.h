@@ -70,6 +70,9 @@ public:
 
     void updateTie() override;
     void updateSymbolViews() override;
+    // Stands the accidentals of the chord left of its leftmost head and clear of each other in columns
+    // (TOVNoteAccidentalView::columnShifts); the stored places stay as they are.
+    void staggerAccidentals();
     TOVManagedObject* coreData() const override;
 
     NoteUnit* unit() const { return unit_; }

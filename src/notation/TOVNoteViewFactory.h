@@ -72,6 +72,8 @@ public:
     // an outline.
     double halfFlagWidthLeftWithFontID(const std::string& fontID) const;
     double halfFlagWidthRightWithFontID(const std::string& fontID) const;
+    // The width of the black head (the preview head's outline); 0.0 without an outline.
+    double headWidthWithFontID(const std::string& fontID) const { return previewHeadWidth(fontID); }
 
     const LibraryDictionary& dictFontLibrary() const { return dictFontLibrary_; }
     void setDictFontLibrary(LibraryDictionary dictionary) { dictFontLibrary_ = std::move(dictionary); }

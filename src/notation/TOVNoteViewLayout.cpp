@@ -285,6 +285,25 @@ void TOVNoteViewLayout::normalizeSubOrigin(const std::vector<TOVNoteUnitCell*>& 
     }
 }
 
+double TOVNoteViewLayout::flagPoleExtension(const Note* note, const NoteUnit* unit, bool flip) {
+    // With the stem up the flags hang beside the stem, away from the head; only a stem down has them
+    // climb back towards it.
+    if (!flip || !unit || !isFlagNecessary(unit)) {
+        return 0.0;
+    }
+    TOVNoteViewFactory* factory = TOVUtils::noteViewFactory();
+    const std::optional<BezierPath> flag =
+        factory ? factory->bezierPathFlagForLengthFlipFontID(unit->duration(), flip, fontIDOf(note))
+                : std::nullopt;
+    if (!flag || flag->isEmpty()) {
+        return 0.0;
+    }
+    // The stem reaches kDefaultPoleHeight past the head's lower edge, and is set in whole points; the
+    // flag's tip stands under the head, so the stem is made long enough for the whole flag and a little.
+    const double needed = std::ceil(flag->bounds().height() + kFlagClearance);
+    return std::max(0.0, needed - kDefaultPoleHeight);
+}
+
 void TOVNoteViewLayout::addPole(const Note* note, const std::vector<TOVNoteUnitCell*>& cells, bool flip,
                                 double heightLeft, double heightRight) {
     if (cells.empty() || !note) {
@@ -292,7 +311,8 @@ void TOVNoteViewLayout::addPole(const Note* note, const std::vector<TOVNoteUnitC
     }
     if (cells.size() == 1) {
         TOVNoteUnitCell* cell = cells.front();
-        cell->setPoleHeight(isPoleNecessary(note, cell->unit()) ? kDefaultPoleHeight : 0.0);
+        const bool pole = isPoleNecessary(note, cell->unit());
+        cell->setPoleHeight(pole ? kDefaultPoleHeight + flagPoleExtension(note, cell->unit(), flip) : 0.0);
         return;
     }
     for (std::size_t i = 0; i < cells.size(); ++i) {

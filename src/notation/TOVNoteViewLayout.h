@@ -33,6 +33,8 @@ public:
     static constexpr double kBracketFar = 4.0;
     static constexpr double kBracketLineNear = 3.4;
     static constexpr double kFlipStripHeight = 5.0;
+    // Room between a flag's tip and the head above it, stems down.
+    static constexpr double kFlagClearance = 0.5;
 
     // Beam levels of a unit of that length: triplet and sextuplet groups count their own lengths.
     static unsigned numberOfFlagsFromLength(std::uint64_t length, bool tuplet);
@@ -72,6 +74,9 @@ public:
     static double xPosForUnitOffset(const NoteUnit* unit, double offset, double pitch, bool flip);
     // Stems of the cells (in the note's unit order), for a group fitted to the line through the outer
     // stem ends.
+    // A single note's stem is kDefaultPoleHeight plus this: with the stem down, what it takes for the
+    // whole flag to stand below the head, kFlagClearance under it (0 for a stem up or no flag).
+    static double flagPoleExtension(const Note* note, const NoteUnit* unit, bool flip);
     static void addPole(const Note* note, const std::vector<TOVNoteUnitCell*>& cells, bool flip,
                         double heightLeft, double heightRight);
     // Puts every cell's middle line at the same y.

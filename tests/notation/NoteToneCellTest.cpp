@@ -270,19 +270,20 @@ TEST_F(NoteToneCellTest, TieAcrossALineBreakAndItsContinuation) {
     TOVNoteToneCell* cell = cellAt(*leftView, -2);
     cell->updateTie();
     ASSERT_NE(cell->tieView(), nullptr);
-    // 10.0 past the right edge of its own bar view (50 + 200).
+    // To the right edge of its own bar view (50 + 200), where its staff ends.
     const platform::Rect tie = cell->tieView()->frame();
-    EXPECT_NEAR(tie.maxX(), 260.0, 1e-9);
+    EXPECT_NEAR(tie.maxX(), 250.0, 1e-9);
     EXPECT_NEAR(tie.height(), TOVStaffSpace, 1e-9);
 
     TOVNoteToneCell* partner = cellAt(*rightView, -2);
     partner->updateTie();
     EXPECT_EQ(partner->tieView(), nullptr);
     ASSERT_NE(partner->tieViewExtra(), nullptr);
-    // From 10.0 left of the next bar view to the partner's head, 5.9 high.
+    // From behind the next bar view's clef, key and time (it has none: its left edge) to the partner's
+    // head, 5.9 high.
     const platform::Rect head = partner->tonePath()->bounds();
     const platform::Point p2 = rightView->convertPointToView({head.midX(), head.maxY()}, editor.get());
-    EXPECT_EQ(partner->tieViewExtra()->frame(), (platform::Rect{20.0, p2.y, p2.x - 20.0, TOVStaffSpace}));
+    EXPECT_EQ(partner->tieViewExtra()->frame(), (platform::Rect{30.0, p2.y, p2.x - 30.0, TOVStaffSpace}));
 
     // The rhythm matrix's bar is no editor bar view: no continuation there.
     class MatrixBar : public glyphtest::FakeBarView {

@@ -439,11 +439,13 @@ TEST_F(NoteLayoutTest, SingleValuesFlagsAndFlipStrip) {
 }
 
 TEST_F(NoteLayoutTest, WhatReachesAboveMovesTheCellsDownAndTheFrameUp) {
-    // Stems down, the (long) flag of a 32nd reaches above its head.
+    // Stems down, the (long) flag of a 32nd has a stem long enough for it to stand below its head.
     Note* note = melo({4}, 30, 0);
     const auto view = laidOut(note, true);
     ASSERT_TRUE(view->flagPath());
-    EXPECT_NEAR(view->flagPath()->bounds().y(), 0.0, 1e-6);
+    const auto& head = view->unitCellArray().front()->toneCellArray().front()->tonePath();
+    ASSERT_TRUE(head);
+    EXPECT_GT(view->flagPath()->bounds().y(), head->bounds().maxY());
     expectOnTheStaff(*view);
     // Stems up, the triplet's digit above the stems.
     Note* triplet = bar()->createNewTripletFromLengthUnitsLevelKind(240, {80, 80, 80}, 4, 0);
