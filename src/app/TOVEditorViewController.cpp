@@ -284,6 +284,28 @@ Bar* TOVEditorViewController::currentBar() const {
     return barView != nullptr ? barView->bar() : nullptr;
 }
 
+const QWidget* TOVEditorViewController::documentWindow() const {
+    return host_ != nullptr ? host_->window() : nullptr;
+}
+
+QRect TOVEditorViewController::selectedBarAreaOnScreen() const {
+    const TOVEditorBarView* barView = editorView_ != nullptr ? editorView_->selectedBar() : nullptr;
+    if (barView == nullptr || host_ == nullptr || !host_->isVisible()) {
+        return {};
+    }
+    const platform::Rect area = barView->convertRectToView(barView->bounds(), nullptr);
+    QRect shown = QRectF(area.x(), area.y(), area.width(), area.height()).toAlignedRect();
+    // Only what the scroll view shows of it is on the screen.
+    if (scrollView_ != nullptr && scrollView_->viewport() != nullptr) {
+        const QWidget* viewport = scrollView_->viewport();
+        shown &= QRect(host_->mapFrom(viewport, QPoint(0, 0)), viewport->size());
+    }
+    if (shown.isEmpty()) {
+        return {};
+    }
+    return QRect(host_->mapToGlobal(shown.topLeft()), shown.size());
+}
+
 std::uint64_t TOVEditorViewController::currentBarNumber() const {
     Bar* bar = currentBar();
     return bar != nullptr ? bar->num() + 1 : 1;

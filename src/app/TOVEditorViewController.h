@@ -139,6 +139,11 @@ public:
 
     // --- Selection and counts (of the selected bar's line and page) ---
     Bar* currentBar() const override;
+    // The window of the editor, and the area the selected bar covers on the screen, as far as it shows
+    // in the editor's visible part (empty without a selected bar in sight): the input windows open
+    // beside the window, clear of that bar.
+    const QWidget* documentWindow() const override;
+    QRect selectedBarAreaOnScreen() const override;
     // Counted from 1; 1 without a selected bar.
     std::uint64_t currentBarNumber() const override;
     void selectBar(TOVBarId barId);

@@ -21,7 +21,9 @@
 #include "platform/data/ManagedObjectContext.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/DraggingInfo.h"
+#include "platform/ui/InPlaceTextEditor.h"
 
+#include <QTextEdit>
 #include <QTimer>
 
 #include <memory>
@@ -309,6 +311,19 @@ void TOVEditorViewController::insertDrawingTool(int type, Point drop) {
     if (symbol == nullptr) {
         return;
     }
+    // A free text shows the tool's default text from the start, written with the drop, so that it never
+    // stands on the page as an empty, invisible box; the edit that follows starts with it selected.
+    auto* freeText = type == TOVToolFreeText ? dynamic_cast<SymbolText*>(symbol) : nullptr;
+    if (freeText != nullptr && !freeText->text()) {
+        TOVObjectViewFactory* factory = TOVUtils::objectViewFactory();
+        const auto sample =
+            factory != nullptr
+                ? factory->symbolObjectViewWithSymbolTypeFontID(type, docData_->plugInFontID().toStdString())
+                : nullptr;
+        if (const auto* tool = dynamic_cast<const TOVTextHostView*>(sample.get())) {
+            freeText->setText(tool->attributedStringValue());
+        }
+    }
     editorView_->restoreSymbolViewFor(symbol);
     const std::shared_ptr<TOVObjectView> view = editorView_->objectViewFromData(symbol);
     if (!view) {
@@ -319,6 +334,11 @@ void TOVEditorViewController::insertDrawingTool(int type, Point drop) {
         if (auto* host = dynamic_cast<TOVTextHostView*>(view.get());
             host != nullptr && host->textView() != nullptr) {
             host->textView()->startEdit();
+            // Typing replaces the default text rather than following it.
+            const platform::InPlaceTextEditor* editing = host->textView()->textField()->currentEditor();
+            if (freeText != nullptr && editing != nullptr && editing->textWidget() != nullptr) {
+                editing->textWidget()->selectAll();
+            }
         }
         objectViewFrameDidChange(view.get());
         if (delegate_ != nullptr) {

@@ -13,8 +13,9 @@ namespace platform {
 class ChildPanel;
 }
 
-// The hint panel of a document window: a small window that lets every click through, with a title and a
-// message on a box coloured by the message's priority. The document window places it over its toolbar.
+// The hint panel of a document window: a small panel that lets every click through, with a title and a
+// message on a box coloured by the message's priority. The document window makes it a part of itself,
+// over its toolbar, so that it shows with that window and above that window only.
 class TOVNavigationWindowController {
 public:
     // Made as from its interface file "TOVNavigationWindowController": the window is built (hidden) and

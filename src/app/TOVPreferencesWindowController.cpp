@@ -1,9 +1,12 @@
 #include "app/TOVPreferencesWindowController.h"
 
+#include "app/TOVEditorViewController.h"
 #include "app/TOVPreferencesColorViewController.h"
 #include "app/TOVPreferencesGeneralViewController.h"
 #include "app/TOVPreferencesNotationViewController.h"
+#include "app/TOVWindowController.h"
 #include "platform/foundation/Resources.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
 #include <QAction>
@@ -47,6 +50,7 @@ void TOVPreferencesWindowController::releaseSingletonInstance() {
 TOVPreferencesWindowController::TOVPreferencesWindowController()
     : platform::WindowController(std::make_unique<platform::Window>(platform::Window::Kind::Panel)) {
     platform::Window* panel = window();
+    panel->setPositionDefaultsKey("preferencesWindowPosition");
     toolbar_ = new QToolBar(panel);
     toolbar_->setObjectName(QStringLiteral("preferencesToolbar"));
     toolbar_->setMovable(false);
@@ -139,10 +143,20 @@ void TOVPreferencesWindowController::changeCategory(int index) {
 void TOVPreferencesWindowController::showUp() {
     platform::Window* panel = window();
     if (!panel->isVisible()) {
-        // Near the top of the screen the application works on.
-        const QWidget* front = QApplication::activeWindow();
-        const QScreen* screen = front != nullptr ? front->screen() : QGuiApplication::primaryScreen();
-        if (screen != nullptr) {
+        // Beside the song in front, clear of its selected bar, so that a change shows on the page at once;
+        // or where the user last put the window.
+        const platform::Application* application = platform::Application::shared();
+        const platform::Window* front = application != nullptr ? application->mainWindow() : nullptr;
+        const auto* controller =
+            front != nullptr ? dynamic_cast<const TOVWindowController*>(front->windowController()) : nullptr;
+        const QRect selectedBar = controller != nullptr && controller->editorController() != nullptr
+                                      ? controller->editorController()->selectedBarAreaOnScreen()
+                                      : QRect();
+        const bool placed =
+            panel->placeBeside(front != nullptr && front->isVisible() ? front : nullptr, selectedBar);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!placed && screen != nullptr) {
+            // No song open: near the top of the screen.
             const QRect room = screen->availableGeometry();
             panel->move(room.center().x() - panel->width() / 2, room.top() + room.height() / 8);
         }

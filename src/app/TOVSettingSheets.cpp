@@ -117,8 +117,6 @@ TOVVoltaSettingWindowController::TOVVoltaSettingWindowController()
     textField_ = new QLineEdit(controlArea());
     textField_->setMinimumWidth(160);
     row->addWidget(textField_);
-    // Return accepts, as the default button does.
-    QObject::connect(textField_, &QLineEdit::returnPressed, [this] { accept(); });
     window()->adjustSize();
 }
 
@@ -137,11 +135,6 @@ TOVNumberSettingSheet::TOVNumberSettingSheet(const char* objectName, const char*
     row->addWidget(stepper_.widget());
     row->addStretch(1);
     QObject::connect(textField_, &QLineEdit::textEdited, [this] { controlTextDidChange(); });
-    QObject::connect(textField_, &QLineEdit::returnPressed, [this] {
-        if (isWithinLimits()) {
-            accept();
-        }
-    });
     stepper_.setAction([this] { setNumber(stepper_.value()); });
     window()->adjustSize();
 }
@@ -156,6 +149,10 @@ void TOVNumberSettingSheet::setNumber(std::int64_t number) {
 
 void TOVNumberSettingSheet::controlTextDidChange() {
     const QString text = textField_->text().trimmed();
+    if (text.isEmpty() && emptyFieldReadsZero_) {
+        setNumber(0);
+        return;
+    }
     if (text.isEmpty()) {
         hasValue_ = false;
         updateAccept();
@@ -178,7 +175,9 @@ void TOVNumberSettingSheet::updateAccept() {
 }
 
 TOVSpeedSettingWindowController::TOVSpeedSettingWindowController()
-    : TOVNumberSettingSheet("TOVSpeedSettingWindowController", "Tempo", "Beats per minute:") {}
+    : TOVNumberSettingSheet("TOVSpeedSettingWindowController", "Tempo", "Beats per minute:") {
+    setEmptyFieldReadsZero(true);
+}
 
 TOVLongRestSettingWindowController::TOVLongRestSettingWindowController()
     : TOVNumberSettingSheet("TOVLongRestSettingWindowController", "Long Rest", "Number of bars:") {

@@ -105,6 +105,8 @@ public:
 protected:
     TOVNumberSettingSheet(const char* objectName, const char* title, const char* prompt,
                           std::int64_t maxNumber = 999);
+    // An emptied field reads as 0 and shows "0" (the accept button goes off), instead of staying empty.
+    void setEmptyFieldReadsZero(bool zero) { emptyFieldReadsZero_ = zero; }
 
 private:
     void controlTextDidChange();
@@ -115,10 +117,11 @@ private:
     TOVStepper stepper_;
     std::int64_t number_ = 0;
     bool hasValue_ = true;
+    bool emptyFieldReadsZero_ = false;
 };
 
 // The speed of a tempo sign. Typing rewrites the field with the number read from it, so that anything
-// but digits becomes "0" at once.
+// but digits, and an emptied field, becomes "0" at once.
 class TOVSpeedSettingWindowController : public TOVNumberSettingSheet {
 public:
     TOVSpeedSettingWindowController();

@@ -47,6 +47,11 @@ TOVSheetController::ButtonRow TOVSheetController::addButtonRow(QWidget* content,
     const ButtonRow row{new QPushButton(QString::fromStdString(platform::localized("Cancel")), content),
                         new QPushButton(QString::fromStdString(platform::localized("OK")), content)};
     row.accept->setDefault(true);
+    // Return and Enter accept, as the button drawn as the default says, wherever the keyboard is in the
+    // sheet (a text field, a pop-up, a check box); not while the accept button is off.
+    if (platform::Window* sheet = window()) {
+        sheet->setDefaultButton(row.accept);
+    }
     buttons->addWidget(row.cancel);
     buttons->addWidget(row.accept);
     column->addLayout(buttons);

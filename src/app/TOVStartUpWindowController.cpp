@@ -122,6 +122,9 @@ void TOVStartUpWindowController::buildWindow() {
     tableView_->setWordWrap(false);
     QObject::connect(tableView_, &QTableWidget::itemSelectionChanged, tableView_,
                      [this] { tableViewAction(); });
+    // A double click on a row (or Return on it) opens that song, as Open Recent does.
+    QObject::connect(tableView_, &QTableWidget::activated, tableView_,
+                     [this](const QModelIndex&) { openRecentUsedFile(); });
     layout->addWidget(tableView_, 1);
 
     fullPathLabel_ = new QLabel(content);

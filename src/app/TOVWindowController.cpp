@@ -148,12 +148,14 @@ TOVWindowController::TOVWindowController(const std::string& windowNibName)
     addActionHandler("delete:", [this](platform::MenuItem*) { deleteSelection(); });
     addActionHandler("requireCreateNewBars:", [this](platform::MenuItem*) { requireCreateNewBars(); });
     addActionHandler("showChordWindow:", [this](platform::MenuItem*) { showChordWindow(); });
-    addActionHandler("showNotesPalette:", [](platform::MenuItem*) {
-        TOVNotesPaletteWindowController::singletonInstance()->showUp();
+    addActionHandler("showNotesPalette:", [this](platform::MenuItem*) {
+        TOVNotesPaletteWindowController::singletonInstance()->showUp(
+            editorController_->documentWindow(), editorController_->selectedBarAreaOnScreen());
     });
     addActionHandler("showMatrixWindow:", [this](platform::MenuItem*) { showMatrixWindow(); });
-    addActionHandler("showSymbolPalette:", [](platform::MenuItem*) {
-        TOVSymbolsPaletteWindowController::singletonInstance()->showUp();
+    addActionHandler("showSymbolPalette:", [this](platform::MenuItem*) {
+        TOVSymbolsPaletteWindowController::singletonInstance()->showUp(
+            editorController_->documentWindow(), editorController_->selectedBarAreaOnScreen());
     });
     addActionHandler("editSymbolProperties:", [this](platform::MenuItem*) { editSymbolProperties(); });
     addActionHandler("toggleShowGrid:", [this](platform::MenuItem*) {
@@ -533,15 +535,15 @@ void TOVWindowController::adjustNavigationWindowFrame() {
     if (panel == nullptr || area == nullptr) {
         return;
     }
-    // The panel covers its toolbar item, a little narrower and lower than the item, and follows the
-    // window from then on.
+    // The panel covers its toolbar item, a little narrower and lower than the item, as a part of the
+    // document window: it shows and hides with it and lies over no other window.
     constexpr int kInsetTop = 2;
     constexpr int kInsetBottom = 2;
     panel->resize(std::max(0, area->width() - 5), std::max(0, area->height() - kInsetTop - kInsetBottom));
     panel->attachToWidget(area, QPoint(0, -area->height() + kInsetTop));
     // A toolbar too narrow for the item moves it out of sight; the panel goes with it.
-    const bool shown =
-        toolbar_->displayMode() != platform::Toolbar::DisplayMode::LabelOnly && area->isVisible();
+    const bool shown = toolbar_->displayMode() != platform::Toolbar::DisplayMode::LabelOnly &&
+                       area->isVisibleTo(area->window());
     panel->setVisible(shown);
 }
 
@@ -824,7 +826,8 @@ void TOVWindowController::runInputWindow(const std::function<void()>& run) {
 }
 
 void TOVWindowController::editorRequireShowNotePaletteWindow(TOVEditorViewController*, platform::View*) {
-    TOVNotesPaletteWindowController::singletonInstance()->showUp();
+    TOVNotesPaletteWindowController::singletonInstance()->showUp(
+        editorController_->documentWindow(), editorController_->selectedBarAreaOnScreen());
 }
 
 void TOVWindowController::showChordWindowWithMode(int mode) {

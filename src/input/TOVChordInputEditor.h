@@ -2,10 +2,13 @@
 
 #include "model/TOVChordElems.h"
 
+#include <QRect>
+
 #include <cstdint>
 #include <vector>
 
 class Bar;
+class QWidget;
 class ChordHistory;
 
 namespace platform {
@@ -43,4 +46,8 @@ public:
     virtual Bar* currentBar() const = 0;
     // The document's undo manager; null without one.
     virtual platform::UndoManager* undoManager() const = 0;
+    // Where the window opens: beside the document window it works for, clear of the selected bar (its area
+    // on the screen). None and an empty area when the editor has no window: the window opens where it is.
+    virtual const QWidget* documentWindow() const { return nullptr; }
+    virtual QRect selectedBarAreaOnScreen() const { return {}; }
 };

@@ -19,11 +19,14 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -37,6 +40,29 @@ QString tr(const char* english) {
 constexpr int OneStepTab = 0;
 constexpr int ThreeStepTab = 1;
 
+// Tabs as large as the page shown: the one-step page's grids leave no empty half beside them because the
+// three-step page is wider.
+class PageSizedTabs : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+    QSize sizeHint() const override { return aroundPage(pageSize(&QWidget::sizeHint)); }
+    QSize minimumSizeHint() const override { return aroundPage(pageSize(&QWidget::minimumSizeHint)); }
+
+private:
+    QSize pageSize(QSize (QWidget::*hint)() const) const {
+        const QWidget* page = currentWidget();
+        return page != nullptr ? (page->*hint)() : QSize();
+    }
+    // The tab bar over the page and the frame the style draws around both.
+    QSize aroundPage(QSize page) const {
+        QStyleOptionTabWidgetFrame option;
+        initStyleOption(&option);
+        const QSize bar = tabBar()->sizeHint();
+        const QSize inside(std::max(page.width(), bar.width()), page.height() + bar.height());
+        return style()->sizeFromContents(QStyle::CT_TabWidget, &option, inside, this);
+    }
+};
+
 } // namespace
 
 TOVChordWindowController::TOVChordWindowController()
@@ -48,10 +74,11 @@ TOVChordWindowController::TOVChordWindowController()
 
     platform::Window* panel = window();
     panel->setObjectName(QStringLiteral("TOVChordWindowController"));
+    panel->setPositionDefaultsKey("chordWindowPosition");
     panel->setWindowTitle(tr("Chord Input"));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    tabView_ = new QTabWidget(content);
+    tabView_ = new PageSizedTabs(content);
     tabView_->setObjectName(QStringLiteral("tabView"));
     tabView_->setFocusPolicy(Qt::NoFocus);
     tabView_->tabBar()->setFocusPolicy(Qt::NoFocus);
@@ -62,7 +89,8 @@ TOVChordWindowController::TOVChordWindowController()
     tabView_->insertTab(ThreeStepTab, page3Steps_->view(), tr("Three Steps"));
     selectTabOfMode(modeAtLaunch_);
 
-    auto* controls = new QHBoxLayout;
+    // Under the pages: how far Next moves (with whether it follows the rhythm), and the buttons below it,
+    // two rows no wider than the one-step page.
     auto* unitBox = new QGroupBox(tr("Next moves by"), content);
     auto* units = new QHBoxLayout(unitBox);
     progressUnit_ = new QButtonGroup(content);
@@ -80,11 +108,14 @@ TOVChordWindowController::TOVChordWindowController()
     }
     // Chosen only here, so that the user's choice stays from one run to the next.
     progressUnit_->button(TwoBeats)->setChecked(true);
-    controls->addWidget(unitBox);
-    perRhythm_ = new QCheckBox(tr("Follow the rhythm"), content);
+    units->addSpacing(12);
+    perRhythm_ = new QCheckBox(tr("Follow the rhythm"), unitBox);
     perRhythm_->setObjectName(QStringLiteral("perRhythm"));
     perRhythm_->setFocusPolicy(Qt::NoFocus);
-    controls->addWidget(perRhythm_);
+    units->addWidget(perRhythm_);
+    units->addStretch(1);
+    column->addWidget(unitBox);
+    auto* controls = new QHBoxLayout;
     controls->addStretch(1);
 
     const auto makeButton = [content](const char* title, const char* name) {
@@ -104,6 +135,8 @@ TOVChordWindowController::TOVChordWindowController()
     column->addLayout(controls);
     panel->setCentralWidget(content);
 
+    // The window is as large as the page shown, not as the largest page.
+    QObject::connect(tabView_, &QTabWidget::currentChanged, [this] { fitToCurrentPage(); });
     QObject::connect(nextButton_, &QPushButton::clicked, [this] { nextChord(); });
     QObject::connect(previousButton_, &QPushButton::clicked, [this] { previousChord(); });
     QObject::connect(closeButton_, &QPushButton::clicked, [this] { close(); });
@@ -115,7 +148,7 @@ TOVChordWindowController::TOVChordWindowController()
     }
     panel->setClosesOnEscape(true);
     panel->setWillCloseHandler([this] { windowWillClose(); });
-    panel->adjustSize();
+    fitToCurrentPage();
 }
 
 TOVChordWindowController::~TOVChordWindowController() {
@@ -126,6 +159,29 @@ TOVChordWindowController::~TOVChordWindowController() {
     page3Steps_->setChordDelegate(nullptr);
     page1Step_.reset();
     page3Steps_.reset();
+}
+
+void TOVChordWindowController::fitToCurrentPage() {
+    if (tabView_ == nullptr) {
+        return;
+    }
+    tabView_->updateGeometry();
+    platform::Window* panel = window();
+    if (panel->centralWidget() != nullptr && panel->centralWidget()->layout() != nullptr) {
+        panel->centralWidget()->layout()->activate();
+    }
+    panel->setFixedSize(panel->sizeHint());
+    // Grown while shown, it stays on its screen.
+    if (panel->isVisible()) {
+        const QScreen* screen = panel->screen();
+        const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
+        const QRect frame = panel->frameGeometry();
+        if (!room.isEmpty() && !room.contains(frame)) {
+            const int x = std::max(room.x(), std::min(frame.x(), room.x() + room.width() - frame.width()));
+            const int y = std::max(room.y(), std::min(frame.y(), room.y() + room.height() - frame.height()));
+            panel->move(x, y);
+        }
+    }
 }
 
 void TOVChordWindowController::selectTabOfMode(int mode) {
@@ -158,6 +214,8 @@ void TOVChordWindowController::showCustomDialog(TOVChordInputEditor* editor) {
     page1Step_->historyViewController()->scrollToNewest();
     running_ = true;
     setChord(editor->selectedChord());
+    // Beside the document window, clear of the bar being written and its chord cursor.
+    window()->placeBeside(editor->documentWindow(), editor->selectedBarAreaOnScreen());
     application->runModalForWindow(window());
     running_ = false;
 }

@@ -78,6 +78,8 @@ public:
 private:
     // The tab of the mode: 0 the three-step tab, 1 the one-step tab, any other leaves it.
     void selectTabOfMode(int mode);
+    // The window takes the size of the page shown.
+    void fitToCurrentPage();
     // The closing of the window, however it closes: the run ends.
     void windowWillClose();
 

@@ -57,14 +57,13 @@ void TOVMatrixBarView::createLinesPath() {
         path.lineTo({width - 1.0, y});
     }
     if (rhythmView_ != nullptr && bar() != nullptr) {
-        // The bar's start, also without a previous bar; its end only where a next bar follows.
+        // The bar's start and end, also at the first and the last bar, where the grid keeps the room of
+        // the missing neighbour empty.
         const double start = rhythmView_->areaForThisBar().x();
-        path.moveTo({start, top});
-        path.lineTo({start, top + kStaffHeight});
-        if (nextBar() != nullptr) {
-            const double end = rhythmView_->areaForNextBar().x();
-            path.moveTo({end, top});
-            path.lineTo({end, top + kStaffHeight});
+        const double end = rhythmView_->areaForThisBar().maxX();
+        for (const double x : {start, end}) {
+            path.moveTo({x, top});
+            path.lineTo({x, top + kStaffHeight});
         }
     }
     linesPath_ = std::move(path);

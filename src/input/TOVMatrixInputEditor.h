@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QRect>
+
 #include <cstdint>
 #include <vector>
 
 class Bar;
+class QWidget;
 class Note;
 class NoteUnit;
 
@@ -28,6 +31,10 @@ public:
     virtual std::uint64_t currentBarNumber() const = 0;
     // The document's undo manager; null without one.
     virtual platform::UndoManager* undoManager() const = 0;
+    // Where the window opens: beside the document window it works for, clear of the selected bar (its area
+    // on the screen). None and an empty area when the editor has no window: the window opens where it is.
+    virtual const QWidget* documentWindow() const { return nullptr; }
+    virtual QRect selectedBarAreaOnScreen() const { return {}; }
 
     // Whether the selected bar has a next (previous) bar, and moving the selection there.
     virtual bool canGoNextBar() const = 0;

@@ -81,6 +81,7 @@ void TOVMatrixRhythmView::updateAll() {
     dragStartCell_.reset();
     draggingCells_.clear();
     cellsArray_.clear();
+    placeholderCells_.clear();
     firstCellThisBar_.reset();
     lastCellThisBar_.reset();
     beatSeparatorPath_ = platform::BezierPath();
@@ -106,14 +107,12 @@ std::uint64_t TOVMatrixRhythmView::totalRhythmLength() const {
     if (bar_ == nullptr) {
         return 0;
     }
-    std::uint64_t total = bar_->totalRhythmLength();
-    if (const Bar* previous = bar_->previousBar()) {
-        total += previous->length1Beat();
-    }
-    if (const Bar* next = bar_->nextBar()) {
-        total += next->length1Beat();
-    }
-    return total;
+    // The first and the last bar keep the room of the missing neighbour (one beat of their own), so that
+    // the grid keeps its size and its cells their places from bar to bar.
+    const Bar* previous = bar_->previousBar();
+    const Bar* next = bar_->nextBar();
+    return bar_->totalRhythmLength() + (previous != nullptr ? previous : bar_)->length1Beat() +
+           (next != nullptr ? next : bar_)->length1Beat();
 }
 
 void TOVMatrixRhythmView::updateCellSize() {
@@ -316,9 +315,15 @@ TOVMatrixRhythmView::Cells TOVMatrixRhythmView::createCellsOfBar(Bar* bar) const
 
 void TOVMatrixRhythmView::createCells() {
     cellsArray_.reserve(maxCellsNum_);
+    placeholderCells_.clear();
     double x = kMargin;
     for (Bar* bar : {bar_->previousBar(), bar_, bar_->nextBar()}) {
         if (bar == nullptr) {
+            // The missing neighbour's columns stay, empty and out of use.
+            for (std::uint64_t i = 0; i < columnsOfRange(nullptr, true); ++i) {
+                placeholderCells_.emplace_back(x, kCellsTop, cellWidth_, kCellHeight);
+                x += cellWidth_ + spaceWidth_;
+            }
             continue;
         }
         Cells cells = createCellsOfBar(bar);
@@ -338,7 +343,8 @@ void TOVMatrixRhythmView::createCells() {
 
 std::uint64_t TOVMatrixRhythmView::columnsOfRange(const Bar* bar, bool neighbour) const {
     if (bar == nullptr) {
-        return 0;
+        // A missing neighbour keeps the room of one beat of the bar being edited.
+        return neighbour && bar_ != nullptr ? numberOfCellsFromLength(bar_->length1Beat()) : 0;
     }
     return numberOfCellsFromLength(neighbour ? bar->length1Beat() : bar->totalRhythmLength());
 }
@@ -375,7 +381,7 @@ void TOVMatrixRhythmView::createBeatSeparator() {
     for (const auto& range : ranges) {
         const std::uint64_t columns = columnsOfRange(range.bar, range.neighbour);
         const std::uint64_t perBeat =
-            range.bar != nullptr ? numberOfCellsFromLength(range.bar->length1Beat()) : 0;
+            numberOfCellsFromLength((range.bar != nullptr ? range.bar : bar_)->length1Beat());
         for (std::uint64_t i = 0; i < columns; ++i, x += pitch) {
             double top = kColumnMarkTop;
             if (i == 0 && range.barline) {
@@ -420,6 +426,13 @@ void TOVMatrixRhythmView::drawRect(const platform::Rect&, platform::GraphicsCont
     for (const Cell& cell : cellsArray_) {
         cell->drawWithFrame(ctx);
     }
+    // The columns of a missing neighbour: outlined in grey, taking nothing.
+    ctx.setStrokeColor(platform::Color::fromWhite(0.75));
+    for (const platform::Rect& place : placeholderCells_) {
+        platform::BezierPath outline = platform::BezierPath::withRect(place);
+        outline.setLineWidth(1.0);
+        ctx.strokePath(outline);
+    }
     drawIcons(ctx);
 }
 
@@ -437,7 +450,8 @@ void TOVMatrixRhythmView::drawIcons(platform::GraphicsContext& ctx) const {
         const std::uint64_t columns = columnsOfRange(range.bar, range.neighbour);
         const std::uint64_t perBeat =
             range.bar != nullptr ? numberOfCellsFromLength(range.bar->length1Beat()) : 0;
-        const platform::Image* icon = iconImageOfBar(range.bar);
+        // A missing neighbour's room has no beat icon.
+        const platform::Image* icon = range.bar != nullptr ? iconImageOfBar(range.bar) : nullptr;
         for (std::uint64_t i = 0; i < columns; ++i, x += pitch) {
             if (icon != nullptr && (perBeat == 0 || i % perBeat == 0)) {
                 ctx.drawImage(*icon, platform::Rect(x, 0.0, kIconSize, kIconSize));

@@ -58,7 +58,8 @@ public:
     // hover tracking, and the staff preview. The gesture state starts afresh; the hover follows the pointer.
     void updateAll();
 
-    // The ticks shown: the bar's, plus one beat of each neighbour that exists.
+    // The ticks shown: the bar's, plus one beat of each neighbour; a missing neighbour (at the first and
+    // the last bar) keeps the room of one beat of the bar itself, shown as empty columns out of use.
     std::uint64_t totalRhythmLength() const;
     void updateCellSize();
     void updateViewSize();
@@ -91,6 +92,8 @@ public:
     double cellWidth() const { return cellWidth_; }
     double spaceWidth() const { return spaceWidth_; }
     platform::Rect cellsRect() const { return cellsRect_; }
+    // The columns kept for a missing neighbour, left to right: drawn empty, no cell, taking no input.
+    const std::vector<platform::Rect>& placeholderCells() const { return placeholderCells_; }
     const platform::BezierPath& beatSeparatorPath() const { return beatSeparatorPath_; }
 
     // --- Gestures ---
@@ -143,6 +146,7 @@ private:
     double cellWidth_ = 0;
     double spaceWidth_ = 0;
     platform::Rect cellsRect_;
+    std::vector<platform::Rect> placeholderCells_;
     platform::Rect rectForThisBar_;
     platform::Rect rectForPreviousBar_;
     platform::Rect rectForNextBar_;

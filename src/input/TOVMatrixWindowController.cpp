@@ -14,7 +14,6 @@
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Window.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 
 #include <array>
@@ -63,6 +62,7 @@ TOVMatrixWindowController::TOVMatrixWindowController()
           std::make_shared<TOVMatrixBarView>(platform::Rect(0, kGridHeight, kLeastGridWidth, kStaffHeight))) {
     platform::Window* panel = window();
     panel->setObjectName(QStringLiteral("TOVMatrixWindowController"));
+    panel->setPositionDefaultsKey("matrixWindowPosition");
     panel->setWindowTitle(tr("Rhythm Matrix"));
     content_ = new QWidget;
 
@@ -161,11 +161,8 @@ int TOVMatrixWindowController::showCustomDialog(TOVMatrixInputEditor* editor) {
     rhythmUnitDidChange();
     rhythmView_->updateAll();
     updateBarNumber();
-    // Over the window it works for, rather than wherever the window manager finds room.
-    if (const QWidget* over = QApplication::activeWindow(); over != nullptr && over != window()) {
-        const QPoint centre = over->frameGeometry().center();
-        window()->move(centre.x() - window()->width() / 2, centre.y() - window()->height() / 2);
-    }
+    // Beside the document window, clear of the bar being entered.
+    window()->placeBeside(editor->documentWindow(), editor->selectedBarAreaOnScreen());
     running_ = true;
     application->runModalForWindow(window());
     running_ = false;

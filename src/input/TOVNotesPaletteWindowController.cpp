@@ -62,7 +62,7 @@ TOVNotesPaletteWindowController* TOVNotesPaletteWindowController::singletonInsta
 }
 
 TOVNotesPaletteWindowController::TOVNotesPaletteWindowController()
-    : TOVPaletteWindowController("TOVNotesPaletteWindowController", "Notes Palette") {
+    : TOVPaletteWindowController("TOVNotesPaletteWindowController", "Notes Palette", "notesPalettePosition") {
     createPaletteItems();
 
     auto* buttonRow = new QHBoxLayout;

@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TOVPaletteWindowController::TOVPaletteWindowController(const char* objectName, const char* title)
+TOVPaletteWindowController::TOVPaletteWindowController(const char* objectName, const char* title,
+                                                       const char* positionKey)
     : WindowController(std::make_unique<platform::Window>(platform::Window::Kind::Palette)) {
     platform::Window* palette = window();
     palette->setObjectName(QString::fromUtf8(objectName));
+    palette->setPositionDefaultsKey(positionKey);
     palette->setWindowTitle(QString::fromStdString(platform::localized(title)));
     content_ = new QWidget;
     column_ = new QVBoxLayout(content_);
@@ -20,6 +22,13 @@ void TOVPaletteWindowController::showUp() {
     platform::Window* palette = window();
     palette->show();
     palette->raise();
+}
+
+void TOVPaletteWindowController::showUp(const QWidget* owner, const QRect& avoid) {
+    if (window()->isHidden()) {
+        window()->placeBeside(owner, avoid);
+    }
+    showUp();
 }
 
 void TOVPaletteWindowController::addLabelAndHint() {

@@ -3,6 +3,8 @@
 #include "input/TOVPaletteItem.h"
 #include "platform/ui/WindowController.h"
 
+#include <QRect>
+
 #include <string>
 
 class QLabel;
@@ -16,14 +18,18 @@ class TOVPaletteWindowController : public platform::WindowController {
 public:
     // Shows the palette in front, as it was when it was closed; the keyboard stays where it is.
     void showUp();
+    // The same; a hidden palette first goes where the user last put it, or beside the document window it is
+    // opened from, clear of the selected bar (its area on the screen). A palette already shown stays put.
+    void showUp(const QWidget* owner, const QRect& avoid);
 
     // The label and hint shown; empty strings while nothing is selected.
     const std::string& strLabel() const { return strLabel_; }
     const std::string& strHint() const { return strHint_; }
 
 protected:
-    // A hidden palette window named and titled as given, with an empty content column.
-    TOVPaletteWindowController(const char* objectName, const char* title);
+    // A hidden palette window named and titled as given, with an empty content column, that keeps the place
+    // the user moves it to under the user default given.
+    TOVPaletteWindowController(const char* objectName, const char* title, const char* positionKey);
 
     QWidget* content() const { return content_; }
     QVBoxLayout* column() const { return column_; }

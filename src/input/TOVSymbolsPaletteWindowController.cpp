@@ -103,7 +103,8 @@ TOVSymbolsPaletteWindowController* TOVSymbolsPaletteWindowController::singletonI
 }
 
 TOVSymbolsPaletteWindowController::TOVSymbolsPaletteWindowController()
-    : TOVPaletteWindowController("TOVSymbolsPaletteWindowController", "Symbols Palette") {
+    : TOVPaletteWindowController("TOVSymbolsPaletteWindowController", "Symbols Palette",
+                                 "symbolsPalettePosition") {
     createPaletteItems();
     addActionHandler("toolbarItemSelected:",
                      [this](platform::MenuItem* sender) { toolbarItemSelected(sender); });

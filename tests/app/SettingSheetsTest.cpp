@@ -19,6 +19,7 @@
 #include "platform/ui/DraggingInfo.h"
 #include "platform/ui/Window.h"
 
+#include <QAbstractButton>
 #include <QTest>
 #include <QTimer>
 
@@ -153,16 +154,18 @@ TEST_F(SettingSheetsTest, NumberSheetsAcceptOnlyNumbersWithinTheirLimits) {
         EXPECT_EQ(shown, QStringLiteral("0"));
         EXPECT_FALSE(acceptOn);
 
-        // Letters turn into "0" at once; 1000 is out; an emptied field too; 120 is in.
+        // Letters turn into "0" at once; 1000 is out; an emptied field too (the speed field shows "0" for
+        // it, the long-rest field stays empty); 120 is in.
         struct Step {
             const char* typed;
             const char* shows;
             bool accept;
         };
+        const bool speed = sheet == controller->speedSettingWindowController();
         std::vector<std::string> seen;
         whenShown(sheet, [&] {
-            for (const Step& s : {Step{"abc", "0", false}, Step{"1000", "1000", false}, Step{"", "", false},
-                                  Step{"120", "120", true}}) {
+            for (const Step& s : {Step{"abc", "0", false}, Step{"1000", "1000", false},
+                                  Step{"", speed ? "0" : "", false}, Step{"120", "120", true}}) {
                 typeInto(sheet->textField(), QString::fromLatin1(s.typed));
                 if (s.typed[0] == '\0') {
                     QTest::keyClick(sheet->textField(), Qt::Key_Backspace);
@@ -186,6 +189,83 @@ TEST_F(SettingSheetsTest, NumberSheetsAcceptOnlyNumbersWithinTheirLimits) {
         });
         EXPECT_EQ(c.request(2), 1);
     }
+}
+
+// Return and Enter accept every sheet, as its OK button drawn as the default says, wherever the keyboard
+// is in it: also the sheets without a text field. Not while OK is off.
+TEST_F(SettingSheetsTest, ReturnAcceptsEverySheetWhileItsOkButtonIsOn) {
+    TOVRepeatNumberStates passes;
+    passes[2] = 1;
+    struct Case {
+        const char* name;
+        TOVSheetController* sheet;
+        Qt::Key key;
+        std::function<void()> choose;
+        std::function<std::string()> request;
+        std::string accepted;
+    };
+    TOVPasteSettingWindowController* paste = controller->pasteSettingWindowController();
+    TOVRepeatSettingWindowController* repeat = controller->repeatSettingWindowController();
+    TOVDaCapoSettingWindowController* daCapo = controller->daCapoSettingWindowController();
+    const std::vector<Case> cases = {
+        {"paste", paste, Qt::Key_Return,
+         [&] {
+             QAbstractButton* notesOnly = paste->typeMatrix()->button(2);
+             QTest::mouseClick(notesOnly, Qt::LeftButton, {}, QPoint(8, notesOnly->height() / 2));
+             paste->timesButton()->setFocus();
+         },
+         [&] {
+             const TOVPasteSetting got = controller->editorRequireShowPasteSettingWindow(editor, 3);
+             return std::to_string(got.type) + " x" + std::to_string(got.times);
+         },
+         "2 x1"},
+        {"repeat", repeat, Qt::Key_Enter, [&] { repeat->popUpButton()->setFocus(); },
+         [&] { return std::to_string(controller->editorRequireNewRepeatTimesNumber(editor, 4)); }, "4"},
+        {"D.C. passes", daCapo, Qt::Key_Return,
+         [&] {
+             QTest::mouseClick(daCapo->checkbox(1), Qt::LeftButton);
+             daCapo->checkbox(1)->setFocus();
+         },
+         [&] {
+             const TOVRepeatNumberStates got =
+                 controller->editorRequireNewDaCapoOptionIDNumber(editor, passes);
+             std::string text;
+             for (int i = 0; i < 8; ++i) {
+                 text += std::to_string(got[i]);
+             }
+             return text;
+         },
+         "10100000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.sheet, nullptr);
+        whenShown(c.sheet, [&] {
+            c.choose();
+            QTest::keyClick(c.sheet->window()->windowHandle(), c.key);
+        });
+        EXPECT_EQ(c.request(), c.accepted);
+    }
+
+    // The long-rest sheet opened for mixed values has OK off: Return leaves it open, Escape cancels it.
+    TOVLongRestSettingWindowController* longRest = controller->longRestSettingWindowController();
+    bool stillOpen = false;
+    whenShown(longRest, [&] {
+        QTest::keyClick(longRest->window()->windowHandle(), Qt::Key_Return);
+        apptest::settle();
+        stillOpen = longRest->window()->isVisible();
+        QTest::keyClick(longRest->window()->windowHandle(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(controller->editorRequireNewLongRestNumber(editor, -1), -1);
+    EXPECT_TRUE(stillOpen);
+
+    // In a text field Return accepts once: the number typed, not a second run's answer.
+    TOVSpeedSettingWindowController* speed = controller->speedSettingWindowController();
+    whenShown(speed, [&] {
+        typeInto(speed->textField(), QStringLiteral("96"));
+        QTest::keyClick(speed->textField(), Qt::Key_Return);
+    });
+    EXPECT_EQ(controller->editorRequireNewSpeedNumber(editor, 120), 96);
 }
 
 TEST_F(SettingSheetsTest, DaCapoSheetShowsMixedPassesUntilClicked) {

@@ -18,12 +18,16 @@
 #include "model/SymbolInNote.h"
 #include "model/SymbolRepeat.h"
 #include "model/SymbolTempo.h"
+#include "model/SymbolText.h"
 #include "model/TOVSymbolTypes.h"
 #include "notation/TOVNoteToneCell.h"
 #include "notation/TOVNoteView.h"
 #include "platform/ui/DraggingInfo.h"
+#include "platform/ui/InPlaceTextEditor.h"
 
 #include <QCoreApplication>
+#include <QTest>
+#include <QTextEdit>
 
 #include <optional>
 #include <sstream>
@@ -373,6 +377,21 @@ TEST_F(SymbolDropTest, FreeTextOnThePageIsSelectedAloneEditedAndBringsTheWindowF
     ASSERT_NE(host->textView(), nullptr);
     EXPECT_TRUE(host->textView()->editing());
     EXPECT_EQ(delegate.windowActive, 1);
+
+    // It shows the tool's default text from the start, selected, so that typing replaces it; what is typed
+    // is its text when the edit ends.
+    const auto* text = dynamic_cast<const SymbolText*>(tools[0]);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->text().has_value());
+    EXPECT_EQ(text->text()->string(), QStringLiteral("Free Text"));
+    const platform::InPlaceTextEditor* editing = host->textView()->textField()->currentEditor();
+    ASSERT_NE(editing, nullptr);
+    ASSERT_NE(editing->textWidget(), nullptr);
+    EXPECT_EQ(editing->textWidget()->textCursor().selectedText(), QStringLiteral("Free Text"));
+    QTest::keyClicks(editing->textWidget(), QStringLiteral("Intro"));
+    host->textView()->setEditing(false);
+    ASSERT_TRUE(text->text().has_value());
+    EXPECT_EQ(text->text()->string(), QStringLiteral("Intro"));
 }
 
 TEST_F(SymbolDropTest, FineEndsTheSongAtItsBarInOneUndoStep) {

@@ -158,6 +158,25 @@ TEST_F(StartUpPanelTest, OpenRecentOpensTheSelectedDocumentAndHidesThePanel) {
     EXPECT_FALSE(panel().window()->isVisible());
 }
 
+// A double click on a recent song opens it at once, as selecting it and pressing Open Recent does.
+TEST_F(StartUpPanelTest, ADoubleClickOnARecentSongOpensIt) {
+    TempDir dir;
+    const std::filesystem::path file = dir / "Tune.tovz";
+    docapp::writeBytes(file, docapp::newSongFile());
+    controller->noteNewRecentDocumentURL(file);
+    controller->noteNewRecentDocumentURL(dir / "Other.tovz");
+    controller->runStartupPanel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel().window()));
+    QTableWidget* table = panel().tableView();
+    const QPoint row = table->visualRect(table->model()->index(1, 0)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, row);
+    docapp::settle();
+    ASSERT_EQ(controller->documents().size(), 1u);
+    EXPECT_EQ(controller->documents().front()->fileURL(), file);
+    EXPECT_FALSE(panel().window()->isVisible());
+}
+
 TEST_F(StartUpPanelTest, NewHidesThePanelBeforeTheNewSongIsAskedFor) {
     controller->runStartupPanel();
     saveAnswer = std::nullopt;

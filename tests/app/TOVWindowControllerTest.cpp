@@ -23,6 +23,7 @@
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -416,8 +417,21 @@ TEST_F(WindowControllerTest, NavigationPanelLiesOverItsToolbarItemAndHidesWithLa
     QWidget* area = controller->toolbar()->widgetForItem(controller->toolbarItemNavigationArea());
     ASSERT_NE(area, nullptr);
     ASSERT_TRUE(panel->isVisible());
-    const QRect item(area->mapToGlobal(QPoint(0, 0)), area->size());
+    const QRect item(area->mapTo(controller->window(), QPoint(0, 0)), area->size());
     EXPECT_TRUE(item.contains(panel->geometry())) << "panel outside its toolbar item";
+    // A part of the document window, not a window floating over every other: it lies above its own
+    // window only and goes with it.
+    EXPECT_FALSE(panel->isWindow());
+    EXPECT_EQ(panel->window(), controller->window());
+    EXPECT_FALSE(QApplication::topLevelWidgets().contains(panel));
+    EXPECT_FALSE(panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(panel->focusPolicy(), Qt::NoFocus);
+    controller->window()->hide();
+    settle();
+    EXPECT_FALSE(panel->isVisible());
+    controller->window()->show();
+    settle();
+    EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->width(), area->width() - 5);
     EXPECT_TRUE(panel->ignoresMouseEvents());
 
@@ -429,10 +443,16 @@ TEST_F(WindowControllerTest, NavigationPanelLiesOverItsToolbarItemAndHidesWithLa
     EXPECT_TRUE(panel->isVisible());
 
     // The panel moves with the window.
-    const QPoint before = panel->pos();
+    const QPoint before = panel->mapToGlobal(QPoint(0, 0));
     controller->window()->move(controller->window()->pos() + QPoint(40, 30));
     settle();
-    EXPECT_EQ(panel->pos(), before + QPoint(40, 30));
+    EXPECT_EQ(panel->mapToGlobal(QPoint(0, 0)), before + QPoint(40, 30));
+
+    // A click on the panel reaches what lies beneath it.
+    const QPoint onPanel = panel->mapTo(controller->window(), panel->rect().center());
+    QWidget* hit = controller->window()->childAt(onPanel);
+    EXPECT_NE(hit, nullptr);
+    EXPECT_TRUE(hit != panel && !panel->isAncestorOf(hit));
 }
 
 TEST_F(WindowControllerTest, EditorHintsShowInTheNavigationPanel) {

@@ -11,6 +11,9 @@
 #include "input/TOVChord1stStepViewController.h"
 #include "input/TOVChord3StepsViewController.h"
 #include "input/TOVChordWindowController.h"
+#include "input/TOVMatrixWindowController.h"
+#include "input/TOVNotesPaletteWindowController.h"
+#include "input/TOVSymbolsPaletteWindowController.h"
 #include "layout/TOVEditorBarView.h"
 #include "layout/TOVEditorView.h"
 #include "model/Bar.h"
@@ -39,9 +42,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -606,6 +611,116 @@ TEST_F(WindowCommandsTest, ClosingTheChordWindowByItsTitleBarEndsTheRunAndKeepsW
     settle();
     EXPECT_TRUE(bar->chordArray().empty());
     EXPECT_FALSE(undo.canUndo());
+}
+
+// Runs a modal input window as runChordWindow does, for any window: `running` tells when its run turns.
+static void runModalWindow(const std::function<void()>& trigger, const std::function<bool()>& running,
+                           const std::function<void()>& inside) {
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!ran && running()) {
+            ran = true;
+            poll.stop();
+            inside();
+        }
+    });
+    poll.start();
+    trigger();
+    settle();
+    EXPECT_TRUE(ran) << "the window did not run";
+}
+
+// The input windows open clear of the selected bar: a small window at half size leaves room for them on
+// the small test screen. The chord window and the matrix hand the keyboard back to the document window
+// when they close, so that its keys (Ctrl+S, the arrows) reach it without a window manager.
+TEST_F(WindowCommandsTest, InputWindowsOpenClearOfTheSelectedBarAndTheKeyboardComesBack) {
+    platform::Window* document = controller->window();
+    document->move(0, 0);
+    document->resize(400, 590);
+    controller->setDisplaySize(50);
+    controller->updateDisplaySize();
+    editor().editorView()->setSelectedBar(barView(0));
+    settle();
+    QWindow* window = document->windowHandle();
+    const QRect bar = editor().selectedBarAreaOnScreen();
+    ASSERT_FALSE(bar.isEmpty());
+
+    QRect chordFrame;
+    runChordWindow([&] { QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier); },
+                   [&] {
+                       chordFrame = chordWindow().window()->frameGeometry();
+                       QTest::keyClick(chordWindow().window()->windowHandle(), Qt::Key_Escape);
+                   });
+    EXPECT_FALSE(chordFrame.intersects(bar))
+        << "bar " << bar.x() << "," << bar.y() << " window " << chordFrame.x() << "," << chordFrame.y();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window; }, 2000));
+
+    TOVMatrixWindowController& matrix = *controller->matrixWindowController();
+    runModalWindow([&] { QTest::keyClick(window, Qt::Key_M, Qt::ControlModifier); },
+                   [&] { return matrix.running(); },
+                   [&] { QTest::keyClick(matrix.window()->windowHandle(), Qt::Key_Escape); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window; }, 2000));
+
+    // The palettes, opened from their keys, clear of the bar too; the keyboard stays with the document.
+    for (TOVPaletteWindowController* palette :
+         std::vector<TOVPaletteWindowController*>{TOVNotesPaletteWindowController::singletonInstance(),
+                                                  TOVSymbolsPaletteWindowController::singletonInstance()}) {
+        palette->window()->hide();
+    }
+    QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
+    settle();
+    for (TOVPaletteWindowController* palette :
+         std::vector<TOVPaletteWindowController*>{TOVNotesPaletteWindowController::singletonInstance(),
+                                                  TOVSymbolsPaletteWindowController::singletonInstance()}) {
+        SCOPED_TRACE(palette->window()->objectName().toStdString());
+        EXPECT_TRUE(palette->window()->isVisible());
+        EXPECT_FALSE(palette->window()->frameGeometry().intersects(bar));
+        palette->window()->hide();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window; }, 2000));
+}
+
+// The user moves the chord window away (the window system reports the move): the next run opens it there,
+// from the user defaults, as a later start of the program does.
+TEST_F(WindowCommandsTest, TheChordWindowOpensWhereTheUserLastPutIt) {
+    controller->window()->move(0, 0);
+    controller->window()->resize(400, 590);
+    controller->setDisplaySize(50);
+    controller->updateDisplaySize();
+    editor().editorView()->setSelectedBar(barView(0));
+    settle();
+    QPoint userPlace;
+    runChordWindow(
+        [&] { controller->showChordWindowWithMode(TOVChordWindowController::OneStepMode); },
+        [&] {
+            platform::Window* panel = chordWindow().window();
+            // A few points away, still on the screen and clear of the bar.
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            const QRect bar = editor().selectedBarAreaOnScreen();
+            for (const QPoint by : {QPoint(-30, -20), QPoint(30, 20), QPoint(-30, 20), QPoint(30, -20)}) {
+                const QRect moved = panel->frameGeometry().translated(by);
+                if (screen.contains(moved) && !moved.intersects(bar)) {
+                    userPlace = panel->pos() + by;
+                    QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+                        panel->windowHandle(), panel->geometry().translated(by));
+                    break;
+                }
+            }
+            ASSERT_EQ(panel->pos(), userPlace);
+            chordWindow().close();
+        });
+    EXPECT_EQ(defaults().stringForKey("chordWindowPosition"),
+              std::to_string(userPlace.x()) + "," + std::to_string(userPlace.y()));
+    QPoint opened;
+    runChordWindow([&] { controller->showChordWindowWithMode(TOVChordWindowController::OneStepMode); },
+                   [&] {
+                       opened = chordWindow().window()->pos();
+                       chordWindow().close();
+                   });
+    EXPECT_EQ(opened, userPlace);
 }
 
 // Rows 3 to 10 ask the editor's note tests: one selected tone with a double sharp enables Accidental Down

@@ -206,6 +206,37 @@ TEST_F(ChordWindowTest, RemembersTheRequestedPageTheStepUnitAndTheRhythmBox) {
     EXPECT_EQ(editor().steps, (std::vector<std::pair<std::uint64_t, bool>>{{240, true}, {240, true}}));
 }
 
+// The window is as large as the page it shows: the one-step page's grids are narrower than the
+// three-step page's, and no empty half stands beside them. A tab chosen by hand resizes the window too.
+TEST_F(ChordWindowTest, TheWindowIsAsLargeAsThePageItShows) {
+    const auto emptyBeside = [&](QWidget* page) {
+        // What the window holds right of the page's own content (its widest child).
+        int contentRight = 0;
+        for (const QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible()) {
+                contentRight =
+                    std::max(contentRight, child->mapTo(controller().window(), child->rect().topRight()).x());
+            }
+        }
+        return controller().window()->width() - contentRight;
+    };
+    QSize oneStep;
+    QSize threeSteps;
+    runWindow(TOVChordWindowController::OneStepMode, [&] {
+        oneStep = controller().window()->size();
+        EXPECT_LT(emptyBeside(controller().viewCtrler1Step()->view()), 60);
+        QTabBar* tabs = controller().tabView()->tabBar();
+        click(tabs, tabs->tabRect(1).center());
+        threeSteps = controller().window()->size();
+        EXPECT_LT(emptyBeside(controller().viewCtrler3Step()->view()), 60);
+        click(tabs, tabs->tabRect(0).center());
+        EXPECT_EQ(controller().window()->size(), oneStep);
+    });
+    EXPECT_LT(oneStep.width(), threeSteps.width() - 200);
+    runWindow(TOVChordWindowController::ThreeStepMode,
+              [&] { EXPECT_EQ(controller().window()->size(), threeSteps); });
+}
+
 TEST_F(ChordWindowTest, StepUnitsFollowTheBarsTime) {
     struct StepCase {
         int time;

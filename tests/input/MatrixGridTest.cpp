@@ -124,14 +124,25 @@ TEST_F(MatrixGridTest, LayoutByMetreNeighboursAndUnit) {
          {20, 48, 76, 104, 132},
          {4, 20},
          "16e"},
-        {"the first bar has no previous range",
+        // The first and the last bar keep the room of the missing neighbour's beat: the bar's cells stand
+        // where those of every other 4/4 bar stand.
+        {"the first bar keeps the room of a previous beat",
          0,
          Grid::Unit16th,
          nullptr,
-         20,
-         599.0,
-         {20, 48, 76},
-         {0, 16},
+         24,
+         711.0,
+         {132, 160, 188},
+         {4, 20},
+         "16e"},
+        {"the last bar keeps the room of a next beat",
+         35,
+         Grid::Unit16th,
+         nullptr,
+         24,
+         711.0,
+         {20, 48, 76, 104, 132},
+         {4, 20},
          "16e"},
         {"triplet columns",
          1,
@@ -397,7 +408,7 @@ TEST_F(MatrixGridTest, CellLooksAndHitTests) {
 }
 
 TEST_F(MatrixGridTest, StaffPreviewFollowsTheGrid) {
-    // The last bar: one barline, at the bar's start.
+    // The last bar: its start and its end, where the grid keeps the room of a next beat empty.
     const auto barlines = [](const TOVMatrixBarView& staff) {
         std::set<long> xs;
         for (const auto& element : staff.linesPath().elements()) {
@@ -408,7 +419,9 @@ TEST_F(MatrixGridTest, StaffPreviewFollowsTheGrid) {
         return xs;
     };
     show(editor().bars.size() - 1, Grid::Unit16th);
-    EXPECT_EQ(barlines(*controller().barView()), std::set<long>{std::lround(grid().areaForThisBar().x())});
+    EXPECT_EQ(barlines(*controller().barView()),
+              (std::set<long>{std::lround(grid().areaForThisBar().x()),
+                              std::lround(grid().areaForThisBar().maxX())}));
     show(1, Grid::Unit16th);
     EXPECT_EQ(barlines(*controller().barView()), (std::set<long>{std::lround(grid().areaForThisBar().x()),
                                                                  std::lround(grid().areaForNextBar().x())}));

@@ -7,7 +7,9 @@
 #include "model/TOVSymbolTypes.h"
 
 #include <QKeyEvent>
+#include <cmath>
 #include <qpa/qwindowsysteminterface.h>
+#include <utility>
 
 namespace inputtest {
 namespace {
@@ -32,9 +34,10 @@ TEST_F(MatrixWindowTest, WidthBarButtonsAndBarNumberFollowTheBar) {
     };
     const std::size_t last = editor().bars.size() - 1;
     const std::vector<Case> cases = {
-        {"the first bar: a narrow grid in the least window", 0, 599.0, 732, false, true, "1"},
+        // The first and the last bar keep the room of the missing neighbour: the grid does not change.
+        {"the first bar", 0, 711.0, 811, false, true, "1"},
         {"a bar between two bars", 1, 711.0, 811, true, true, "2"},
-        {"the last bar", last, 599.0, 732, true, false, "36"},
+        {"the last bar", last, 711.0, 811, true, false, "36"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,7 +59,7 @@ TEST_F(MatrixWindowTest, WidthBarButtonsAndBarNumberFollowTheBar) {
         EXPECT_EQ(editor().closed, 1);
     }
 
-    // The bar buttons step through the song and the window follows.
+    // The bar buttons step through the song; the window and the grid stay as they are.
     renew();
     editor().current = 0;
     runWindow([&] {
@@ -70,6 +73,60 @@ TEST_F(MatrixWindowTest, WidthBarButtonsAndBarNumberFollowTheBar) {
         EXPECT_FALSE(controller().buttonPrevBar()->isEnabled());
         EXPECT_EQ(controller().barNumberLabel()->text(), QStringLiteral("1"));
     });
+}
+
+// Stepping onto the first or the last bar leaves every cell of the bar where the cell of the same tick
+// stood in the bar before, so that the next drag lands where it is aimed; the room of the missing
+// neighbour's beat shows empty columns that take no gesture.
+TEST_F(MatrixWindowTest, TheGridStaysInPlaceAtTheFirstAndTheLastBar) {
+    const std::size_t last = editor().bars.size() - 1;
+    // The left edge of the cell at each tick of the shown bar, and the window's frame.
+    const auto cellsOfBar = [&] {
+        std::vector<std::pair<std::uint64_t, long>> cells;
+        for (const auto& cell : grid().cellsArray()) {
+            if (cell->bar() == grid().bar()) {
+                cells.emplace_back(cell->x(),
+                                   std::lround(grid().convertPointToView(cell->frame().origin, nullptr).x));
+            }
+        }
+        return cells;
+    };
+    struct Case {
+        const char* name;
+        std::size_t from;
+        bool back;
+        std::size_t to;
+    };
+    const std::vector<Case> cases = {
+        {"back to the first bar", 1, true, 0},
+        {"on to the last bar", last - 1, false, last},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renew();
+        editor().current = c.from;
+        runWindow([&] {
+            const auto before = cellsOfBar();
+            const QRect frame = controller().window()->geometry();
+            const platform::Rect gridFrame = grid().frame();
+            clickButton(c.back ? controller().buttonPrevBar() : controller().buttonNextBar());
+            ASSERT_EQ(grid().bar(), bar(c.to));
+            EXPECT_EQ(cellsOfBar(), before);
+            EXPECT_EQ(controller().window()->geometry(), frame);
+            EXPECT_EQ(grid().frame(), gridFrame);
+            // One beat of empty columns, out of use: a press there and a drag from there enter nothing.
+            ASSERT_EQ(grid().placeholderCells().size(), 4u);
+            uitest::WindowEvents events(*controller().matrixHost());
+            for (const platform::Rect& place : grid().placeholderCells()) {
+                const platform::Point centre =
+                    grid().convertPointToView({place.midX(), place.midY()}, nullptr);
+                const QPoint at(static_cast<int>(centre.x), static_cast<int>(centre.y));
+                events.click(at, 60000 + 2000 * static_cast<ulong>(at.x()));
+                events.click(at, 61000 + 2000 * static_cast<ulong>(at.x()), Qt::RightButton);
+            }
+        });
+        EXPECT_EQ(editor().calls, std::vector<std::string>{});
+    }
 }
 
 TEST_F(MatrixWindowTest, SextupletsAreNotOfferedInEighthBeatBars) {

@@ -140,6 +140,8 @@ int Application::runModalForWindow(Window* window) {
     }
     ModalRun run;
     run.window = window;
+    // The window that had the keyboard gets it back when the run is over, as after a sheet.
+    const QPointer<Window> before = keyWindow() != window ? keyWindow() : nullptr;
     if (window->isVisible() && window->windowModality() != Qt::ApplicationModal) {
         window->hide();
     }
@@ -157,6 +159,11 @@ int Application::runModalForWindow(Window* window) {
     modalRuns_.erase(std::remove(modalRuns_.begin(), modalRuns_.end(), &run), modalRuns_.end());
     if (run.window != nullptr && !run.window->isVisible()) {
         run.window->setWindowModality(Qt::NonModal);
+        // Without a window manager to hand the keyboard on it would go nowhere: Ctrl+S and the arrow keys
+        // would reach no window.
+        if (before != nullptr) {
+            Window::giveKeyboardBackIfLost(before);
+        }
     }
     return run.code;
 }

@@ -6,7 +6,7 @@
 namespace platform {
 
 ChildPanel::ChildPanel(QWidget* content)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
@@ -16,8 +16,7 @@ ChildPanel::ChildPanel(QWidget* content)
 }
 
 ChildPanel::~ChildPanel() {
-    watch(anchor_, false);
-    watch(anchorWindow_, false);
+    unwatchAll();
 }
 
 void ChildPanel::setContentView(QWidget* content) {
@@ -38,36 +37,52 @@ bool ChildPanel::ignoresMouseEvents() const {
 
 void ChildPanel::setIgnoresMouseEvents(bool ignores) {
     setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
-    setWindowFlag(Qt::WindowTransparentForInput, ignores);
+    // Only a window of its own tells the window system; a part of a window is passed over by Qt.
+    if (isWindow()) {
+        const bool hidden = isHidden();
+        setWindowFlag(Qt::WindowTransparentForInput, ignores);
+        if (!hidden) {
+            show();
+        }
+    }
 }
 
-void ChildPanel::watch(QWidget* widget, bool on) {
-    if (widget == nullptr) {
-        return;
+void ChildPanel::unwatchAll() {
+    for (const QPointer<QWidget>& widget : watched_) {
+        if (widget != nullptr) {
+            widget->removeEventFilter(this);
+        }
     }
-    if (on) {
-        widget->installEventFilter(this);
-    } else {
-        widget->removeEventFilter(this);
-    }
+    watched_.clear();
 }
 
 void ChildPanel::attachToWidget(QWidget* anchor, QPoint offset) {
-    watch(anchor_, false);
-    watch(anchorWindow_, false);
+    unwatchAll();
     anchor_ = anchor;
-    anchorWindow_ = anchor != nullptr ? anchor->window() : nullptr;
     offset_ = offset;
-    watch(anchor_, true);
-    watch(anchorWindow_, true);
+    if (anchor == nullptr) {
+        return;
+    }
+    QWidget* host = anchor->window();
+    if (parentWidget() != host) {
+        const bool shown = !isHidden();
+        setParent(host, Qt::Widget);
+        setFocusPolicy(Qt::NoFocus);
+        setVisible(shown);
+    }
+    for (QWidget* widget = anchor; widget != nullptr && widget != host; widget = widget->parentWidget()) {
+        widget->installEventFilter(this);
+        watched_.emplace_back(widget);
+    }
     followAnchor();
 }
 
 void ChildPanel::followAnchor() {
-    if (anchor_ == nullptr) {
+    if (anchor_ == nullptr || parentWidget() == nullptr) {
         return;
     }
-    move(anchor_->mapToGlobal(QPoint(0, anchor_->height())) + offset_);
+    move(anchor_->mapTo(parentWidget(), QPoint(0, anchor_->height())) + offset_);
+    raise();
 }
 
 bool ChildPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -75,19 +90,8 @@ bool ChildPanel::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::LayoutRequest:
-        followAnchor();
-        break;
-    case QEvent::Hide:
-        if (watched == anchorWindow_) {
-            wanted_ = isVisible();
-            hide();
-        }
-        break;
     case QEvent::Show:
-        if (watched == anchorWindow_ && wanted_) {
-            followAnchor();
-            show();
-        }
+        followAnchor();
         break;
     default:
         break;

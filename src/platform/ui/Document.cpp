@@ -283,6 +283,12 @@ std::unique_ptr<PrintOperation> Document::printOperation() {
     }
     auto operation = std::make_unique<PrintOperation>(*view);
     operation->setJobTitle(QString::fromStdString(displayName()));
+    // Printed to a file, a saved song goes beside itself under its own name.
+    if (!fileURL_.empty()) {
+        std::filesystem::path pdf = fileURL_;
+        pdf.replace_extension(".pdf");
+        operation->setProposedPdfPath(QString::fromStdString(pdf.string()));
+    }
     return operation;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/PrintRunner.h"
 
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -9,6 +10,18 @@ namespace platform {
 
 namespace {
 PrintOperation::PrintPanelAnswer printPanelAnswer;
+
+// The dialog's file field offers the home folder (or the folder the program was started in): the song's
+// own folder and name are what a user printing a song to a file looks for. The printer itself is left as
+// the dialog chose it, so that a real printer stays the first choice where there is one.
+void proposeOutputFile(QPrintDialog& dialog, const QString& path) {
+    if (path.isEmpty()) {
+        return;
+    }
+    if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) {
+        field->setText(path);
+    }
+}
 } // namespace
 
 void PrintOperation::setPrintPanelAnswer(PrintPanelAnswer answer) {
@@ -32,6 +45,7 @@ bool PrintOperation::runOperation(QWidget* parent) {
             } else {
                 QPrintDialog dialog(&printer, parent);
                 dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+                proposeOutputFile(dialog, proposedPdfPath_);
                 accepted = dialog.exec() == QDialog::Accepted;
             }
             if (!accepted) {

@@ -23,6 +23,9 @@ public:
     void setJobTitle(const QString& title) { jobTitle_ = title; }
     // Prints into this PDF file instead of on a printer (no dialog).
     void setPdfPath(const QString& path) { pdfPath_ = path; }
+    // The file the print dialog offers when the user prints to a file (empty: the dialog's own choice).
+    const QString& proposedPdfPath() const { return proposedPdfPath_; }
+    void setProposedPdfPath(const QString& path) { proposedPdfPath_ = path; }
 
     // Runs the operation; false when it was cancelled or nothing could be printed.
     bool runOperation(QWidget* parent = nullptr);
@@ -38,6 +41,7 @@ private:
     bool showsPrintPanel_ = true;
     QString jobTitle_;
     QString pdfPath_;
+    QString proposedPdfPath_;
     long pagesPrinted_ = 0;
 };
 

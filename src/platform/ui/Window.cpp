@@ -1,14 +1,19 @@
 #include "platform/ui/Window.h"
 
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationMenuBar.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewHost.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 namespace platform {
@@ -43,7 +48,31 @@ void keepActivationOffPalettes() {
     });
 }
 
+// How far the window system may shift a window it shows (to fit its frame) without that counting as a
+// move by the user.
+constexpr int kPlacementSlack = 4;
+
 } // namespace
+
+void Window::giveKeyboardBackIfLost(Window* preferred) {
+    // Asked a moment after the window went away, when a window manager has had its say: one that hands the
+    // keyboard on (and raises what it gives it to) is left to do so; without one the keyboard would go
+    // nowhere, and the window preferred (or else the main window) takes it back.
+    constexpr int kWindowSystemDelayMs = 150;
+    QTimer::singleShot(kWindowSystemDelayMs, qApp, [preferred = QPointer<Window>(preferred)] {
+        const QWindow* focus = QGuiApplication::focusWindow();
+        if (focus != nullptr && focus->isVisible()) {
+            return;
+        }
+        const Application* application = Application::shared();
+        Window* target = preferred != nullptr
+                             ? preferred.data()
+                             : (application != nullptr ? application->mainWindow() : nullptr);
+        if (target != nullptr && target->isVisible() && !target->isMinimized()) {
+            target->activateWindow();
+        }
+    });
+}
 
 Window::Window(Kind kind, QWidget* parent)
     : QMainWindow(parent), kind_(kind), closesOnEscape_(kind == Kind::Panel) {
@@ -102,6 +131,54 @@ bool Window::makeFirstResponder(View* view) {
     return host->makeFirstResponder(view);
 }
 
+bool Window::placeBeside(const QWidget* owner, const QRect& avoid) {
+    const std::vector<QRect> screens = WindowPlacement::screenAreas();
+    QSize size = frameGeometry().size();
+    // Never shown, the window has no frame yet: the window system will give it one like the owner's.
+    if (size == this->size() && owner != nullptr) {
+        size += owner->frameGeometry().size() - owner->size();
+    }
+    std::optional<QPoint> place;
+    if (!positionKey_.empty()) {
+        // What the settings file holds is read as anything from outside: a place that is no place, or one
+        // off every screen (a screen since removed), is not used.
+        if (const std::optional<std::string> text = UserDefaults::standard().stringForKey(positionKey_)) {
+            if (const std::optional<QPoint> saved = WindowPlacement::parsePosition(*text)) {
+                const QRect frame(*saved, size);
+                if (WindowPlacement::isReachable(frame, screens) && !frame.intersects(avoid)) {
+                    place = saved;
+                }
+            }
+        }
+    }
+    if (!place && owner != nullptr && !screens.empty()) {
+        place = WindowPlacement::besideOwner(size, owner->frameGeometry(), avoid, screens);
+    }
+    if (!place) {
+        return false;
+    }
+    move(*place);
+    placedAt_ = *place;
+    return true;
+}
+
+void Window::rememberPosition() {
+    if (positionKey_.empty() || !isVisible()) {
+        return;
+    }
+    const QPoint now = pos();
+    if (placedAt_ && (now - *placedAt_).manhattanLength() <= kPlacementSlack) {
+        return;
+    }
+    if (!placedAt_) {
+        // Shown without being put anywhere: where it first stands is its starting place.
+        placedAt_ = now;
+        return;
+    }
+    placedAt_ = now;
+    UserDefaults::standard().setString(positionKey_, WindowPlacement::positionText(now));
+}
+
 void Window::setMenuModel(std::shared_ptr<Menu> model) {
     delete menuBar_;
     menuBar_ = nullptr;
@@ -150,6 +227,21 @@ void Window::showEvent(QShowEvent* event) {
 }
 
 void Window::keyPressEvent(QKeyEvent* event) {
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (returnKey && defaultButton_ != nullptr &&
+        (event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == Qt::NoModifier) {
+        // The control with the keyboard let the key through: a push button that has it presses itself, as in
+        // a dialog; otherwise the default button is pressed.
+        QPushButton* pressed = qobject_cast<QPushButton*>(focusWidget());
+        if (pressed == nullptr || !pressed->isEnabled() || !pressed->isVisible()) {
+            pressed = defaultButton_;
+        }
+        if (pressed->isEnabled() && pressed->isVisible()) {
+            event->accept();
+            pressed->click();
+            return;
+        }
+    }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
         (closesOnEscape_ ||
          (Application::shared() != nullptr && Application::shared()->modalWindow() == this))) {
@@ -168,6 +260,19 @@ void Window::changeEvent(QEvent* event) {
         }
     }
     QMainWindow::changeEvent(event);
+}
+
+void Window::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    // A window minimised by the user keeps things as the window system leaves them.
+    if (kind_ != Kind::Document && !event->spontaneous()) {
+        giveKeyboardBackIfLost(nullptr);
+    }
+}
+
+void Window::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    rememberPosition();
 }
 
 } // namespace platform

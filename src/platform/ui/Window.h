@@ -3,9 +3,15 @@
 #include "platform/ui/Responder.h"
 
 #include <QMainWindow>
+#include <QPoint>
+#include <QPointer>
+#include <QPushButton>
+#include <QRect>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace platform {
 
@@ -21,6 +27,8 @@ class WindowController;
 // reaching the document after a drag out of the palette. Every way the window closes (its close button,
 // close(), performClose:, Escape where it closes the window, the end of a modal run by closing) goes through
 // the one close event: the should-close handler may refuse, and the will-close handler then runs once.
+// A panel or palette that goes away while no window has the keyboard (no window manager hands it on)
+// gives it to the main window.
 class Window : public QMainWindow, public Responder {
     Q_OBJECT
 public:
@@ -57,6 +65,27 @@ public:
     // view is not in the window or a responder refuses.
     bool makeFirstResponder(View* view);
 
+    // --- Where the window opens ---
+    // The user default that keeps the place the user moved the window to (empty: no place is kept). A
+    // place is stored when the window, shown, stands more than a few points away from where it was put.
+    const std::string& positionDefaultsKey() const { return positionKey_; }
+    void setPositionDefaultsKey(std::string key) { positionKey_ = std::move(key); }
+    // Puts the window, before it shows, where the user last put it when that place can still be reached on
+    // a screen and leaves `avoid` (screen coordinates) uncovered; otherwise beside `owner`, where a screen
+    // has room, and never over `avoid` where that can be helped (WindowPlacement::besideOwner). Without an
+    // owner and a usable place the window stays where it is and the answer is false.
+    bool placeBeside(const QWidget* owner, const QRect& avoid);
+
+    // --- Keys ---
+    // The button that Return and Enter press when the control that has the keyboard does not take them (a
+    // push button that has it presses itself); a disabled or hidden button is not pressed. None by default.
+    QPushButton* defaultButton() const { return defaultButton_; }
+    void setDefaultButton(QPushButton* button) { defaultButton_ = button; }
+
+    // Without a window manager no one hands the keyboard on when the window that had it goes away: a
+    // moment later, when still no shown window has it, the preferred window (else the main window) takes it.
+    static void giveKeyboardBackIfLost(Window* preferred);
+
     // Gives the window a menu bar built from the model.
     void setMenuModel(std::shared_ptr<Menu> model);
     ApplicationMenuBar* applicationMenuBar() const { return menuBar_; }
@@ -70,8 +99,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    // Stores the window's place when the user has moved it away from where it was put.
+    void rememberPosition();
+
     Kind kind_;
     WindowController* windowController_ = nullptr;
     std::function<bool()> shouldClose_;
@@ -79,6 +113,11 @@ private:
     bool closesOnEscape_;
     bool closedSinceShown_ = false;
     ApplicationMenuBar* menuBar_ = nullptr;
+    std::string positionKey_;
+    // Where the window was last put (or last stored); moves within a few points of it are the window
+    // system's own adjustments, not the user's.
+    std::optional<QPoint> placedAt_;
+    QPointer<QPushButton> defaultButton_;
 };
 
 } // namespace platform

@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -25,6 +26,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -714,6 +716,114 @@ TEST_F(ApplicationShellTest, PrintsThreePagesToPdfAndThroughThePrintDialog) {
     accept = true;
     keyClick(document->window(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(tovtest::pdfMediaBoxes(viaDialog).size(), 3u);
+}
+
+// Printing a saved document to a file: the print dialog offers the document's own folder and name, and
+// printing there writes that file.
+TEST_F(ApplicationShellTest, PrintingToAFileProposesTheDocumentsFolderAndName) {
+    TextDocument* document = open(dir.write("My Song.txz", "a"));
+    ASSERT_NE(document, nullptr);
+    const QString expected = QString::fromStdString((dir / "My Song.pdf").string());
+    QString proposed;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->inherits("QPrintDialog")) {
+            return;
+        }
+        poll.stop();
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(field, nullptr);
+        proposed = field->text();
+        // Print to a file, as the user chooses it, and print.
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        ASSERT_NE(printers, nullptr);
+        printers->setCurrentIndex(printers->count() - 1);
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+    });
+    poll.start();
+    QTimer::singleShot(10000, &poll, [] {
+        if (QWidget* open = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "the print dialog was left open";
+            open->close();
+        }
+    });
+    keyClick(document->window(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(proposed, expected);
+    EXPECT_EQ(tovtest::pdfMediaBoxes(expected).size(), 3u);
+}
+
+// Without a window manager no one hands the keyboard on: a modal window that closes gives it back to the
+// window that had it, and a panel the user closes gives it to the main window.
+TEST_F(ApplicationShellTest, TheKeyboardGoesBackToTheDocumentWindowAfterAModalWindowOrAPanel) {
+    TextDocument* document = open(dir.write("a.txz", "a"));
+    ASSERT_NE(document, nullptr);
+    QWindow* documentWindow = document->window()->windowHandle();
+    Window modal(Window::Kind::Panel);
+    modal.setCentralWidget(new QLabel("modal"));
+    Application::performDeferred([&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&modal));
+        QTest::keyClick(modal.windowHandle(), Qt::Key_Escape);
+    });
+    app.runModalForWindow(&modal);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == documentWindow; }, 2000));
+
+    Window panel(Window::Kind::Panel);
+    panel.setCentralWidget(new QLabel("panel"));
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    QTest::keyClick(panel.windowHandle(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == documentWindow; }, 2000));
+}
+
+// Return and Enter press the window's default button wherever the keyboard is, unless the control that has
+// it is a push button (which presses itself) or the default button is off.
+TEST_F(ApplicationShellTest, ReturnPressesTheDefaultButton) {
+    Window sheet(Window::Kind::Panel);
+    auto* content = new QWidget;
+    auto* field = new QLineEdit(content);
+    auto* choice = new QComboBox(content);
+    choice->addItems({"one", "two"});
+    auto* cancel = new QPushButton("Cancel", content);
+    auto* ok = new QPushButton("OK", content);
+    auto* column = new QVBoxLayout(content);
+    for (QWidget* widget : std::vector<QWidget*>{field, choice, cancel, ok}) {
+        column->addWidget(widget);
+    }
+    sheet.setCentralWidget(content);
+    std::vector<std::string> pressed;
+    QObject::connect(ok, &QPushButton::clicked, [&] { pressed.push_back("ok"); });
+    QObject::connect(cancel, &QPushButton::clicked, [&] { pressed.push_back("cancel"); });
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    // Without a default button Return does nothing.
+    field->setFocus();
+    QTest::keyClick(sheet.windowHandle(), Qt::Key_Return);
+    EXPECT_TRUE(pressed.empty());
+    sheet.setDefaultButton(ok);
+    struct Case {
+        QWidget* focus;
+        Qt::Key key;
+        bool okOn;
+        std::vector<std::string> pressed;
+    };
+    const std::vector<Case> cases = {
+        {field, Qt::Key_Return, true, {"ok"}},      {choice, Qt::Key_Enter, true, {"ok"}},
+        {cancel, Qt::Key_Return, true, {"cancel"}}, {field, Qt::Key_Return, false, {}},
+        {choice, Qt::Key_Enter, false, {}},
+    };
+    for (const Case& c : cases) {
+        pressed.clear();
+        ok->setEnabled(c.okOn);
+        c.focus->setFocus();
+        QTest::keyClick(sheet.windowHandle(), c.key);
+        EXPECT_EQ(pressed, c.pressed) << c.focus->metaObject()->className() << " ok " << c.okOn;
+    }
 }
 
 TEST_F(ApplicationShellTest, DeferredBlocksRunAfterTheEventInModalLoopsToo) {

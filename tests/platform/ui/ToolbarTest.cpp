@@ -116,29 +116,33 @@ TEST_F(ToolbarFixture, ViewsOfItemsAddedBeforeOthersStayVisible) {
     }
 }
 
-TEST_F(ToolbarFixture, ChildPanelFollowsItsToolbarItem) {
-    ChildPanel panel(new QLabel("hint"));
+// The panel becomes part of the item's window: it lies over the item, follows it, hides with the window
+// and stays above that window only, not over every window on the screen.
+TEST_F(ToolbarFixture, ChildPanelLiesOverItsToolbarItemAsAPartOfItsWindow) {
+    auto* panel = new ChildPanel(new QLabel("hint"));
     QWidget* anchor = toolbar.widgetForItem(message.get());
     ASSERT_NE(anchor, nullptr);
-    panel.attachToWidget(anchor);
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    panel->attachToWidget(anchor);
+    panel->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel->isWindow());
+    EXPECT_EQ(panel->window(), &window);
+    EXPECT_FALSE(QApplication::topLevelWidgets().contains(panel));
     const auto expected = [&] { return anchor->mapToGlobal(QPoint(0, anchor->height())); };
-    EXPECT_EQ(panel.pos(), expected());
+    EXPECT_EQ(panel->mapToGlobal(QPoint(0, 0)), expected());
+    EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(QApplication::activeWindow(), &window);
-    EXPECT_TRUE(panel.ignoresMouseEvents());
+    EXPECT_TRUE(panel->ignoresMouseEvents());
 
     window.move(250, 180);
-    for (int i = 0; i < 50 && panel.pos() != expected(); ++i) {
-        QTest::qWait(10);
-    }
-    EXPECT_EQ(panel.pos(), expected());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->mapToGlobal(QPoint(0, 0)), expected());
     window.hide();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(panel.isVisible());
+    EXPECT_FALSE(panel->isVisible());
     window.show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(panel->isVisible());
 }
 
 } // namespace

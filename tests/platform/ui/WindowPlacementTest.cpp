@@ -1,0 +1,248 @@
+// Where a window that works for another opens: beside it where a screen has room, clear of the part in
+// use, or where the user last put it when that place is still usable; and how a move by the user is kept.
+
+#include "platform/ui/WindowPlacement.h"
+#include "platform/foundation/MemoryDefaultsStore.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Window.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+TEST(WindowPlacementTest, BesideTheOwnerWhereAScreenHasRoomElseInACornerClearOfThePartInUse) {
+    const std::vector<QRect> oneScreen = {QRect(0, 0, 1600, 1000)};
+    const std::vector<QRect> twoScreens = {QRect(0, 0, 1000, 800), QRect(1000, 0, 1000, 800)};
+    struct Case {
+        const char* name;
+        std::vector<QRect> screens;
+        QSize size;
+        QRect owner;
+        QRect avoid;
+        QPoint expected;
+        bool clear = true;
+    };
+    const std::vector<Case> cases = {
+        {"room on the right: lined up with the owner's top",
+         oneScreen,
+         {400, 300},
+         {100, 100, 800, 700},
+         {200, 200, 100, 80},
+         {908, 100}},
+        {"near the bottom the window slides up into the screen",
+         oneScreen,
+         {400, 300},
+         {100, 800, 800, 190},
+         {200, 850, 100, 80},
+         {908, 700}},
+        {"no room on the right: on the left",
+         oneScreen,
+         {400, 300},
+         {500, 100, 1000, 700},
+         {600, 200, 100, 80},
+         {92, 100}},
+        {"no room on either side: below",
+         oneScreen,
+         {400, 300},
+         {0, 0, 1500, 600},
+         {100, 100, 100, 80},
+         {0, 608}},
+        {"room only above", oneScreen, {400, 300}, {0, 400, 1500, 600}, {100, 500, 100, 80}, {0, 92}},
+        {"on the next screen to the right",
+         twoScreens,
+         {500, 300},
+         {100, 100, 900, 600},
+         {200, 200, 100, 80},
+         {1008, 100}},
+        // The owner fills the screen: the corner farthest from the selected bar.
+        {"a bar at the top left: bottom right",
+         oneScreen,
+         {500, 400},
+         {0, 0, 1600, 1000},
+         {100, 100, 200, 100},
+         {1100, 600}},
+        {"a bar at the bottom right: top left",
+         oneScreen,
+         {500, 400},
+         {0, 0, 1600, 1000},
+         {1200, 800, 200, 100},
+         {0, 0}},
+        {"a bar in the middle of a small screen: it cannot be helped",
+         {QRect(0, 0, 600, 500)},
+         {500, 400},
+         {0, 0, 600, 500},
+         {250, 200, 100, 80},
+         {100, 100},
+         false},
+        {"a bar near the top of a small screen: the lower corner that leaves it free",
+         {QRect(0, 0, 600, 500)},
+         {500, 300},
+         {0, 0, 600, 500},
+         {250, 60, 100, 80},
+         {100, 200}},
+        {"nothing in use: top right", oneScreen, {500, 400}, {0, 0, 1600, 1000}, QRect(), {1100, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = WindowPlacement::besideOwner(c.size, c.owner, c.avoid, c.screens);
+        EXPECT_EQ(at, c.expected);
+        EXPECT_NE(QRect(at, c.size).intersects(c.avoid), c.clear);
+    }
+}
+
+TEST(WindowPlacementTest, ARememberedPlaceIsReadAsUntrustedText) {
+    struct Case {
+        const char* text;
+        std::optional<QPoint> place;
+    };
+    const std::vector<Case> cases = {
+        {"120,80", QPoint(120, 80)},
+        {"-1500,-20", QPoint(-1500, -20)},
+        {"0,0", QPoint(0, 0)},
+        {"", std::nullopt},
+        {"120", std::nullopt},
+        {"120,", std::nullopt},
+        {",80", std::nullopt},
+        {"120,80,4", std::nullopt},
+        {" 120,80", std::nullopt},
+        {"120, 80", std::nullopt},
+        {"1e3,80", std::nullopt},
+        {"12345678,80", std::nullopt},
+        {"99999999999999999999,1", std::nullopt},
+        {"--5,1", std::nullopt},
+        {"x,y", std::nullopt},
+        {"{{120, 80}, {10, 10}}", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WindowPlacement::parsePosition(c.text), c.place) << "'" << c.text << "'";
+    }
+    EXPECT_EQ(WindowPlacement::parsePosition(WindowPlacement::positionText(QPoint(-7, 300))),
+              QPoint(-7, 300));
+}
+
+TEST(WindowPlacementTest, APlaceIsUsableWhileEnoughOfTheTopEdgeLiesOnAScreen) {
+    const std::vector<QRect> screens = {QRect(0, 0, 1600, 1000), QRect(1600, 200, 1200, 800)};
+    struct Case {
+        const char* name;
+        QRect frame;
+        bool reachable;
+    };
+    const std::vector<Case> cases = {
+        {"inside", {100, 100, 400, 300}, true},
+        {"mostly off the right edge, its top left on the screen", {1500, 100, 400, 300}, true},
+        {"only 40 points of its top edge on the screen", {-360, 100, 400, 300}, false},
+        {"the top edge above the screen", {100, -10, 400, 300}, false},
+        {"on the second screen", {1700, 300, 400, 300}, true},
+        {"beside the second screen's top, where no screen is", {1700, 100, 400, 300}, false},
+        {"where a screen once stood", {4000, 100, 400, 300}, false},
+        {"no size", {100, 100, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WindowPlacement::isReachable(c.frame, screens), c.reachable) << c.name;
+    }
+}
+
+// A real window put before it shows, with the user defaults of the test; the offscreen screen is the
+// only screen.
+class WindowPlacedTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = UserDefaults::replaceStandard(
+            std::make_unique<UserDefaults>(std::make_unique<MemoryDefaultsStore>()));
+        owner.resize(300, 300);
+        owner.move(screen().topLeft());
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        panel.resize(200, 150);
+        panel.setPositionDefaultsKey("testPanelPosition");
+    }
+    void TearDown() override { UserDefaults::replaceStandard(std::move(previous_)); }
+    static QRect screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+    static std::optional<std::string> stored() {
+        return UserDefaults::standard().stringForKey("testPanelPosition");
+    }
+
+    Window owner;
+    Window panel{Window::Kind::Panel};
+
+private:
+    std::unique_ptr<UserDefaults> previous_;
+};
+
+TEST_F(WindowPlacedTest, ASavedPlaceIsUsedOnlyWhileItIsOnAScreenAndLeavesThePartInUseFree) {
+    const QRect inUse(owner.frameGeometry().topLeft() + QPoint(20, 20), QSize(60, 40));
+    // Not shown yet, the panel is taken to get a frame like the owner's.
+    const QSize frame = panel.size() + (owner.frameGeometry().size() - owner.size());
+    const QPoint beside =
+        WindowPlacement::besideOwner(frame, owner.frameGeometry(), inUse, WindowPlacement::screenAreas());
+    const QPoint saved = screen().bottomRight() - QPoint(250, 200);
+    struct Case {
+        const char* name;
+        std::optional<std::string> text;
+        QPoint expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing saved", std::nullopt, beside},
+        {"a place on the screen", WindowPlacement::positionText(saved), saved},
+        {"a place off every screen", std::string("5000,5000"), beside},
+        {"a place above the screen", std::string("10,-400"), beside},
+        {"not a place", std::string("right there"), beside},
+        {"a place over the part in use", WindowPlacement::positionText(inUse.topLeft()), beside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.text) {
+            UserDefaults::standard().setString("testPanelPosition", *c.text);
+        } else {
+            UserDefaults::standard().removeObjectForKey("testPanelPosition");
+        }
+        panel.move(1, 1);
+        EXPECT_TRUE(panel.placeBeside(&owner, inUse));
+        EXPECT_EQ(panel.pos(), c.expected);
+    }
+    // Without an owner and without a usable place the window stays where it is.
+    UserDefaults::standard().removeObjectForKey("testPanelPosition");
+    panel.move(3, 4);
+    EXPECT_FALSE(panel.placeBeside(nullptr, inUse));
+    EXPECT_EQ(panel.pos(), QPoint(3, 4));
+}
+
+// The user moves the window (the window system reports the new place): the place is kept for the next
+// run, while the window system's own small adjustment after showing it is not taken for a move.
+TEST_F(WindowPlacedTest, AMoveByTheUserIsKeptAndTheNextPlacingUsesIt) {
+    ASSERT_TRUE(panel.placeBeside(&owner, QRect()));
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const QPoint placed = panel.pos();
+    QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+        panel.windowHandle(), QRect(panel.geometry().topLeft() + QPoint(2, 1), panel.size()));
+    EXPECT_FALSE(stored().has_value()) << *stored();
+
+    const QPoint userPlace = placed + QPoint(-120, 90);
+    QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+        panel.windowHandle(), QRect(panel.geometry().topLeft() + (userPlace - panel.pos()), panel.size()));
+    ASSERT_EQ(panel.pos(), userPlace);
+    EXPECT_EQ(stored(), WindowPlacement::positionText(userPlace));
+    panel.hide();
+
+    // Another window of the same kind, as in a later run: it opens where the user put the first.
+    Window later(Window::Kind::Panel);
+    later.resize(panel.size());
+    later.setPositionDefaultsKey("testPanelPosition");
+    ASSERT_TRUE(later.placeBeside(&owner, QRect()));
+    EXPECT_EQ(later.pos(), userPlace);
+}
+
+} // namespace
