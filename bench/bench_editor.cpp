@@ -33,6 +33,14 @@
 // its metre) and once without (the metre of every bar behind it changes); one empty bar inserted behind the
 // middle bar; the middle bar deleted.
 //
+// What the user waits for is more than the step: the window paints what the step changed, and the lines
+// left waiting are built in the turns of the main loop that follow, before the program is idle again. So
+// the editor's scroll area is on screen (kWindowWidth x kWindowHeight, the editor area of a document
+// window), and edit_idle_ms, undo_idle_ms and redo_idle_ms give each step up to the moment nothing waits
+// any more: the step, a paint of the whole visible area as the window paints it after the step, and every
+// later turn of the main loop until the editor has no work left (thread CPU time, per iteration). The aim
+// is 50 ms for each on 2,000 bars; idle_worst_ms is the largest of the three in any one iteration.
+//
 // BM_TransposeSongAndUndoThroughMenu is the whole song transposed by +2 as the Transpose menu does it: the
 // "+2" item validated and its action sent along the document window's responder chain, the alert
 // answered with its Transpose button, every bar view rebuilt; then the undo and the redo of that step.
@@ -63,9 +71,11 @@
 #include "platform/ui/Window.h"
 
 #include <QCoreApplication>
+#include <QScrollArea>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -92,6 +102,8 @@ private:
 
 constexpr int kBarsPerLine = 4;
 constexpr int kLinesPerPage = 9;
+constexpr int kWindowWidth = 1100;
+constexpr int kWindowHeight = 800;
 
 struct Song {
     std::unique_ptr<platform::ManagedObjectContext> context =
@@ -155,8 +167,22 @@ struct Window {
         undo.enableUndoRegistration();
         undo.removeAllActions();
         controller.registerUndoObservation(&undo);
+        showOnScreen(controller);
     }
     ~Window() { controller.registerUndoObservation(nullptr); }
+
+    // The editor's scroll area shown and painted as in a document window on screen, its first page in
+    // sight; whatever it left for later built.
+    static void showOnScreen(TOVEditorViewController& controller) {
+        QScrollArea* scroll = controller.scrollView();
+        // In a document window the scroll area fills the window's editor area: the window is shown.
+        QWidget* top = scroll->window();
+        top->resize(kWindowWidth, kWindowHeight);
+        top->show();
+        QCoreApplication::processEvents();
+        (void)scroll->viewport()->grab();
+        controller.editorView()->buildWaitingPageViews();
+    }
 
     Song song;
     TOVEditorViewController controller;
@@ -183,6 +209,37 @@ double runLaterTurns(TOVEditorView& view) {
     }
     return timer.nsecsElapsed();
 }
+
+// The paint of the visible area that follows a step in the window; its thread CPU time.
+double paintWindow(TOVEditorViewController& controller) {
+    ThreadTimer timer;
+    timer.start();
+    (void)controller.scrollView()->viewport()->grab();
+    return timer.nsecsElapsed();
+}
+
+// The time of each step up to the moment nothing waits any more (see the top of the file), summed over the
+// iterations, and the largest of any one iteration.
+struct IdleTimes {
+    double edit = 0;
+    double undo = 0;
+    double redo = 0;
+    double worst = 0;
+
+    void add(double e, double u, double r) {
+        edit += e;
+        undo += u;
+        redo += r;
+        worst = std::max({worst, e, u, r});
+    }
+    void report(benchmark::State& state) const {
+        const double iterations = static_cast<double>(state.iterations());
+        state.counters["edit_idle_ms"] = benchmark::Counter(edit / 1e6 / iterations);
+        state.counters["undo_idle_ms"] = benchmark::Counter(undo / 1e6 / iterations);
+        state.counters["redo_idle_ms"] = benchmark::Counter(redo / 1e6 / iterations);
+        state.counters["idle_worst_ms"] = benchmark::Counter(worst / 1e6);
+    }
+};
 
 void reportRebuilds(benchmark::State& state, const TOVEditorViewController& controller) {
     const auto& counts = controller.rebuildCounts();
@@ -248,6 +305,7 @@ void BM_TransposeSongAndUndoThroughMenu(benchmark::State& state) {
     undo.removeAllActions();
     TOVEditorViewController& editor = *window.editorController();
     editor.registerUndoObservation(&undo);
+    Window::showOnScreen(editor);
 
     const std::shared_ptr<platform::Menu> menu = TOVMainMenu::makeMainMenu(nullptr);
     platform::MenuItem* up =
@@ -262,6 +320,7 @@ void BM_TransposeSongAndUndoThroughMenu(benchmark::State& state) {
     double undoNs = 0;
     double redoNs = 0;
     double restNs = 0;
+    IdleTimes idle;
     ThreadTimer timer;
     editor.resetRebuildCounts();
     for (auto _ : state) {
@@ -275,19 +334,31 @@ void BM_TransposeSongAndUndoThroughMenu(benchmark::State& state) {
         // The alert is answered once the action has returned.
         QCoreApplication::processEvents();
         undo.endUndoGrouping();
-        editNs += timer.nsecsElapsed();
-        restNs += runLaterTurns(*editor.editorView());
+        const double edit = timer.nsecsElapsed();
+        editNs += edit;
+        double rest = runLaterTurns(*editor.editorView());
+        const double editIdle = edit + paintWindow(editor) + rest;
+        restNs += rest;
         transposed = transposed && chord->chordElems().elemStep1 != root;
         timer.start();
         undo.undo();
-        undoNs += timer.nsecsElapsed();
+        const double undone = timer.nsecsElapsed();
+        undoNs += undone;
+        timer.start();
         QCoreApplication::processEvents();
-        restNs += runLaterTurns(*editor.editorView());
+        rest = timer.nsecsElapsed() + runLaterTurns(*editor.editorView());
+        const double undoIdle = undone + paintWindow(editor) + rest;
+        restNs += rest;
         timer.start();
         undo.redo();
-        redoNs += timer.nsecsElapsed();
+        const double redoOnly = timer.nsecsElapsed();
+        redoNs += redoOnly;
+        timer.start();
         QCoreApplication::processEvents();
-        restNs += runLaterTurns(*editor.editorView());
+        rest = timer.nsecsElapsed() + runLaterTurns(*editor.editorView());
+        const double redoIdle = redoOnly + paintWindow(editor) + rest;
+        restNs += rest;
+        idle.add(editIdle, undoIdle, redoIdle);
         redone = redone && chord->chordElems().elemStep1 != root;
         // Back to the song as it was, untimed, for the next edit.
         timer.start();
@@ -304,6 +375,7 @@ void BM_TransposeSongAndUndoThroughMenu(benchmark::State& state) {
     state.counters["undo_ms"] = benchmark::Counter(undoNs / 1e6 / iterations);
     state.counters["redo_ms"] = benchmark::Counter(redoNs / 1e6 / iterations);
     state.counters["rest_ms"] = benchmark::Counter(restNs / 1e6 / iterations);
+    idle.report(state);
     reportRebuilds(state, editor);
     editor.registerUndoObservation(nullptr);
 }
@@ -319,29 +391,38 @@ void timeEditUndoRedo(benchmark::State& state, Window& window, const std::functi
     double undoNs = 0;
     double redoNs = 0;
     double restNs = 0;
+    IdleTimes idle;
     ThreadTimer timer;
     TOVEditorView& view = *editor.editorView();
     editor.resetRebuildCounts();
+    // Each step, then the paint and the later turns that follow it; the step's time and the time until
+    // nothing waits.
+    const auto timed = [&](const std::function<void()>& step, double& stepNs) {
+        timer.start();
+        step();
+        const double took = timer.nsecsElapsed();
+        stepNs += took;
+        const double paint = paintWindow(editor);
+        const double rest = runLaterTurns(view);
+        restNs += rest;
+        return took + paint + rest;
+    };
     for (auto _ : state) {
         if (beforeEach) {
             state.PauseTiming();
             beforeEach();
             state.ResumeTiming();
         }
-        timer.start();
-        undo.beginUndoGrouping();
-        edit();
-        undo.endUndoGrouping();
-        editNs += timer.nsecsElapsed();
-        restNs += runLaterTurns(view);
-        timer.start();
-        undo.undo();
-        undoNs += timer.nsecsElapsed();
-        restNs += runLaterTurns(view);
-        timer.start();
-        undo.redo();
-        redoNs += timer.nsecsElapsed();
-        restNs += runLaterTurns(view);
+        const double editIdle = timed(
+            [&] {
+                undo.beginUndoGrouping();
+                edit();
+                undo.endUndoGrouping();
+            },
+            editNs);
+        const double undoIdle = timed([&] { undo.undo(); }, undoNs);
+        const double redoIdle = timed([&] { undo.redo(); }, redoNs);
+        idle.add(editIdle, undoIdle, redoIdle);
         state.PauseTiming();
         undo.undo();
         runLaterTurns(view);
@@ -355,6 +436,7 @@ void timeEditUndoRedo(benchmark::State& state, Window& window, const std::functi
     state.counters["undo_ms"] = benchmark::Counter(undoNs / 1e6 / iterations);
     state.counters["redo_ms"] = benchmark::Counter(redoNs / 1e6 / iterations);
     state.counters["rest_ms"] = benchmark::Counter(restNs / 1e6 / iterations);
+    idle.report(state);
     reportRebuilds(state, editor);
 }
 
@@ -538,8 +620,8 @@ BENCHMARK(BM_EditTimeSignatureOfOneBar)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditTimeSignatureToTheEnd)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditInsertBar)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditDeleteBar)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditInsertBar)->Arg(32)->Arg(512)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditDeleteBar)->Arg(32)->Arg(512)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoChordInOneBar)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoWidthOfOneBar)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoTimeSignature)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);

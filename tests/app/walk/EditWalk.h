@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace editwalk {
+
+// A random walk of edits through the editor view controller, as the document window drives it: chords,
+// notes, rests, slashes and tuplets (values that run on, tied, into the next bars), signs dropped on bars
+// and tones, deletions of notes, units, tones, chords and signs, bars inserted, deleted, cut, copied and
+// pasted (chords, notes or both, transposed, several times over), the whole song transposed, and undo and
+// redo, all at random. Between the steps the main loop runs its deferred work only now and then, and the
+// window paints and scrolls now and then, so that lines are left waiting for their views as the window
+// leaves them.
+//
+// After every step the song's structure is checked, every bar view in the tree against its bar, and the
+// song against the one it was at the same depth of the undo stack (an undo or redo must give back exactly
+// the song before or after the step). At the end every step is undone (the first song must come back
+// exactly) and redone (the last one must). The same seed and options make the same walk.
+struct Options {
+    std::uint32_t seed = 1;
+    std::uint64_t steps = 1000;
+    // Each step printed before it runs.
+    bool trace = false;
+    // At every depth of the undo stack that is a multiple of this, the song is dumped and compared with the
+    // song seen before at that depth (1: at every depth); 0 leaves it to the end, which still undoes and
+    // redoes everything. Each comparison dumps the whole song, the bulk of a walk's time when made often.
+    std::uint64_t undoCheckEvery = 1;
+};
+
+// Runs the walk; the empty string when nothing went wrong, else what did, with the seed, the step and the
+// steps leading to it. A fault the sanitizers catch stops the process: the steps leading to it are
+// printed to stderr first.
+std::string runWalk(const Options& options, std::ostream* progress = nullptr);
+
+} // namespace editwalk
