@@ -8,7 +8,9 @@
 
 #include "document/TOVDocumentParser.h"
 #include "layout/TOVEditorView.h"
+#include "model/Bar.h"
 #include "model/Document.h"
+#include "model/TOVChordElems.h"
 #include "model/TOVManagedObjectModel.h"
 #include "platform/data/ManagedObjectContext.h"
 #include "platform/ui/PrintRunner.h"
@@ -78,7 +80,39 @@ void BM_PrintPdf(benchmark::State& state) {
     perBar(state);
 }
 
+// The page tree of a short song whose first bar holds as many chords as the argument (more than a file may
+// bring a bar: made in the model, as a paste or a legacy store could), built anew: each chord view is looked
+// up by its chord and taken out again, so the cost shows how that grows with the chords of one bar.
+void BM_BuildBarOfManyChords(benchmark::State& state) {
+    Loaded song(16);
+    Bar* bar = song.document->allBarsInWalkOrder().front();
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        bar->createNewChordWithElemsTiming(TOVChordElems::fromCodes(static_cast<int>(i % 12),
+                                                                    TOVChordPlainTriad, TOVChordNoTension,
+                                                                    TOVChordNoStep),
+                                           static_cast<std::uint64_t>(i % 16) * 60);
+    }
+    song.context->processPendingChanges();
+    const auto editor = std::make_shared<TOVEditorView>();
+    editor->setDocData(song.document);
+    for (auto _ : state) {
+        editor->createAllSubviews(TOVBarId{0, false});
+        benchmark::DoNotOptimize(editor->subviews().size());
+    }
+    editor->setDocData(nullptr);
+    state.counters["per_chord"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(BM_BuildViewTree)->Arg(16)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildBarOfManyChords)
+    ->Arg(10'000)
+    ->Arg(20'000)
+    ->Arg(40'000)
+    ->Arg(100'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintPdf)->Arg(16)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -47,6 +47,10 @@ bool TOVPersistentDocument::readFromURL(const std::filesystem::path& url, const 
     return platform::Document::readFromURL(url, typeName, error);
 }
 
+std::size_t TOVPersistentDocument::maximumDocumentBytes() const {
+    return TOVDocumentParser::maxFileBytes;
+}
+
 bool TOVPersistentDocument::mayReadContent(std::string* error) const {
     if (windowController_ != nullptr) {
         if (error != nullptr) {

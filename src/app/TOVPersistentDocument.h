@@ -41,6 +41,8 @@ public:
     // --- platform::Document ---
     bool readFromURL(const std::filesystem::path& url, const std::string& typeName,
                      std::string* error) override;
+    // A song file, packed or a legacy store, is refused past what its reader takes, before it is read.
+    std::size_t maximumDocumentBytes() const override;
     std::optional<std::vector<std::uint8_t>> dataOfType(const std::string& typeName,
                                                         std::string* error) override;
     void makeWindowControllers() override;

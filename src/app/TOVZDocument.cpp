@@ -92,6 +92,11 @@ bool TOVZDocument::readFromData(const std::vector<std::uint8_t>& data, const std
     return loaded;
 }
 
+std::optional<std::string> TOVZDocument::faultOfFileHead(std::span<const std::uint8_t> head,
+                                                         const std::string& /*typeName*/) const {
+    return TOVDocumentParser::faultOfFileHead(head);
+}
+
 std::optional<std::vector<std::uint8_t>> TOVZDocument::dataOfType(const std::string& typeName,
                                                                   std::string* error) {
     // Every save writes the interchange file, whatever type was asked for.

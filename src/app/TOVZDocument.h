@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ public:
                      std::string* error) override;
     bool readFromData(const std::vector<std::uint8_t>& data, const std::string& typeName,
                       std::string* error) override;
+    // A file that does not begin as a packed song is refused before the rest of it is read.
+    std::optional<std::string> faultOfFileHead(std::span<const std::uint8_t> head,
+                                               const std::string& typeName) const override;
     std::optional<std::vector<std::uint8_t>> dataOfType(const std::string& typeName,
                                                         std::string* error) override;
     bool writeToURL(const std::filesystem::path& url, const std::string& typeName,

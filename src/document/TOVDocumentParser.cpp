@@ -436,6 +436,27 @@ platform::Rect TOVDocumentParser::deserializeFrameFromPosSize(const XmlElement& 
     return frame;
 }
 
+namespace {
+
+// The frame of a bar's symbol, or of a note's, from its element: where a page can show it.
+platform::Rect placedFrame(const XmlElement& element, bool size) {
+    return Symbol::drawableFrame(TOVDocumentParser::deserializeFrameFromPosSize(element, true, size));
+}
+
+// A note's stem height from its element, within what a page can show.
+double stemHeight(const XmlElement& element) {
+    return Symbol::drawableValue(
+        TOVDocumentParser::deserializeFloatSting(element.attributeView("stem-height")));
+}
+
+// The frame of a drawing tool from its element, its height kept within heightLimit.
+platform::Rect toolFrame(const XmlElement& element, bool size, double heightLimit) {
+    return Symbol::drawableFrame(TOVDocumentParser::deserializeFrameFromPosSize(element, true, size),
+                                 heightLimit);
+}
+
+} // namespace
+
 // ---- chord values
 
 XmlElement TOVDocumentParser::serializeChordValue(const TOVChordElems& elems) {
@@ -878,6 +899,14 @@ void discardLoaded(Document* document) {
 
 } // namespace
 
+namespace {
+
+const char* const kNotPacked = "not a gzip or zlib stream, or damaged";
+// What faultOfFileHead is shown of a file before the rest is read.
+constexpr std::size_t kFileHeadBytes = 16;
+
+} // namespace
+
 bool TOVDocumentParser::fail(std::string reason) {
     failureReason_ = std::move(reason);
     return false;
@@ -889,12 +918,24 @@ bool TOVDocumentParser::loadTOVZDocumentFromUrlToDocument(const std::filesystem:
         return fail("no file or no document");
     }
     std::string error;
-    const std::optional<std::vector<std::uint8_t>> bytes =
-        platform::readFile(url, platform::XmlDocument::maxInputBytes, &error);
+    std::optional<std::string> headFault;
+    const std::optional<std::vector<std::uint8_t>> bytes = platform::readFile(
+        url, maxFileBytes, kFileHeadBytes,
+        [&](std::span<const std::uint8_t> head) { return headFault = faultOfFileHead(head); }, &error);
+    if (headFault) {
+        return fail(*headFault);
+    }
     if (!bytes) {
         return fail("cannot be read: " + error);
     }
     return loadTOVZDocumentFromDataToDocument(*bytes, document);
+}
+
+std::optional<std::string> TOVDocumentParser::faultOfFileHead(std::span<const std::uint8_t> head) {
+    if (platform::mayBeginGzipOrZlibStream(head)) {
+        return std::nullopt;
+    }
+    return std::string(kNotPacked);
 }
 
 bool TOVDocumentParser::loadTOVZDocumentFromDataToDocument(std::span<const std::uint8_t> data,
@@ -905,6 +946,13 @@ bool TOVDocumentParser::loadTOVZDocumentFromDataToDocument(std::span<const std::
     objectsLeftOut_ = 0;
     if (!document || data.empty()) {
         return fail(document ? "empty file" : "no document");
+    }
+    if (data.size() > maxFileBytes) {
+        return fail("the song is too large: its file is larger than " + std::to_string(maxFileBytes >> 20) +
+                    " MiB");
+    }
+    if (std::optional<std::string> fault = faultOfFileHead(data)) {
+        return fail(*fault);
     }
     // The XML is unpacked and read on a thread of its own while the bars are built here, each measure-set as
     // soon as it has been read; unpacking stops at what the XML layer would accept anyway, and the parse lets
@@ -919,7 +967,7 @@ bool TOVDocumentParser::loadTOVZDocumentFromDataToDocument(std::span<const std::
             return fail("the song is too large: it unpacks to more than 64 MiB");
         }
         if (!unpacking.unpacked) {
-            return fail("not a gzip or zlib stream, or damaged");
+            return fail(kNotPacked);
         }
         // The writer makes one stream of one whole document: more after the stream, or elements the end of
         // the input left open, are a song cut short (or pieced together), which must not pass for the whole.
@@ -1061,6 +1109,9 @@ bool TOVDocumentParser::loadWhileParsing(platform::XmlStreamingParse& parse,
 }
 
 bool TOVDocumentParser::finishLoading(const XmlElement* tools, Document* document) {
+    // Pages left empty behind the song are not kept: they would only show and print blank. The tools are
+    // placed among the pages that stay.
+    const std::size_t emptyPages = document->removeEmptyPagesAtEnd();
     if (tools != nullptr) {
         deserializeToolsSymbolsInDocument(*tools, document);
     }
@@ -1076,6 +1127,11 @@ bool TOVDocumentParser::finishLoading(const XmlElement* tools, Document* documen
     if (objectsLeftOut_ > 0) {
         loadNotices_.push_back(std::to_string(objectsLeftOut_) +
                                " notes, tones, chords or marks that their bars cannot hold were left out.");
+    }
+    if (emptyPages > 0) {
+        loadNotices_.push_back(
+            std::to_string(emptyPages) + (emptyPages == 1 ? " empty page" : " empty pages") +
+            " after the last bar of the song " + (emptyPages == 1 ? "was" : "were") + " left out.");
     }
     return true;
 }
@@ -1254,12 +1310,16 @@ bool TOVDocumentParser::checkAndRepairStructure(Document* document) {
 
 void TOVDocumentParser::deserializeToolsSymbolsInDocument(const XmlElement& symbols,
                                                           Document* document) const {
+    // A tool is placed in the column of the song's pages, one below the other: its height is kept within a
+    // margin of the pages there are.
+    const double heightLimit =
+        (static_cast<double>(document->pageArray().size()) + 1) * Symbol::maxDrawableOffset;
     for (const XmlElement* element : symbols.children("text-symbol")) {
         if (!matches(element->attributeView("type"), "free-text")) {
             continue;
         }
         SymbolText* symbol = document->createNewSymbolTextWithTypeFrame(
-            TOVToolFreeText, deserializeFrameFromPosSize(*element, true, false));
+            TOVToolFreeText, toolFrame(*element, false, heightLimit));
         if (symbol) {
             symbol->setText(deserializeTextOfElement(*element, 20.0));
         }
@@ -1270,14 +1330,14 @@ void TOVDocumentParser::deserializeToolsSymbolsInDocument(const XmlElement& symb
             // A tool of a kind we do not know has nothing to draw.
             continue;
         }
-        if (SymbolTools* symbol = document->createNewSymbolToolsWithTypeFrame(
-                type, deserializeFrameFromPosSize(*element, true, true))) {
+        if (SymbolTools* symbol =
+                document->createNewSymbolToolsWithTypeFrame(type, toolFrame(*element, true, heightLimit))) {
             symbol->setAngle(finiteFloatAttr(*element, "angle"));
         }
     }
     for (const XmlElement* element : symbols.children("wave")) {
         if (SymbolTools* symbol = document->createNewSymbolToolsWithTypeFrame(
-                TOVToolWave, deserializeFrameFromPosSize(*element, true, true))) {
+                TOVToolWave, toolFrame(*element, true, heightLimit))) {
             symbol->setAngle(finiteFloatAttr(*element, "angle"));
             symbol->setFlip(matches(element->attributeView("flip"), "true"));
         }
@@ -1440,8 +1500,8 @@ void TOVDocumentParser::deserializeSymbolsInBar(const XmlElement& symbols, Bar* 
         if (!matches(element->attributeView("type"), "reharsal")) {
             continue;
         }
-        if (SymbolText* symbol = bar->createNewSymbolTextWithTypeFrame(
-                TOVSymbolMarkIntro, deserializeFrameFromPosSize(*element, true, false))) {
+        if (SymbolText* symbol =
+                bar->createNewSymbolTextWithTypeFrame(TOVSymbolMarkIntro, placedFrame(*element, false))) {
             symbol->setText(deserializeTextOfElement(*element, 20.0));
         }
     }
@@ -1458,8 +1518,7 @@ void TOVDocumentParser::deserializeSymbolsInBar(const XmlElement& symbols, Bar* 
             if (type == 0) {
                 continue;
             }
-            SymbolRepeat* symbol = bar->createNewSymbolRepeatWithTypeFrame(
-                type, deserializeFrameFromPosSize(*element, true, true));
+            SymbolRepeat* symbol = bar->createNewSymbolRepeatWithTypeFrame(type, placedFrame(*element, true));
             if (!symbol) {
                 continue;
             }
@@ -1482,8 +1541,7 @@ void TOVDocumentParser::deserializeSymbolsInBar(const XmlElement& symbols, Bar* 
             if (type == 0) {
                 continue;
             }
-            SymbolRepeat* symbol = bar->createNewSymbolRepeatWithTypeFrame(
-                type, deserializeFrameFromPosSize(*element, true, true));
+            SymbolRepeat* symbol = bar->createNewSymbolRepeatWithTypeFrame(type, placedFrame(*element, true));
             if (symbol && type == withText) {
                 if (const XmlElement* text = element->firstChild("arbitrary-text")) {
                     symbol->setRepeatIDString(cappedString(text->stringValue()));
@@ -1499,8 +1557,7 @@ void TOVDocumentParser::deserializeSymbolsInBar(const XmlElement& symbols, Bar* 
         if (type == 0) {
             continue;
         }
-        SymbolTempo* symbol =
-            bar->createNewSymbolTempoWithTypeFrame(type, deserializeFrameFromPosSize(*element, true, true));
+        SymbolTempo* symbol = bar->createNewSymbolTempoWithTypeFrame(type, placedFrame(*element, true));
         if (!symbol) {
             continue;
         }
@@ -1519,7 +1576,7 @@ void TOVDocumentParser::deserializeSymbolsInBar(const XmlElement& symbols, Bar* 
         if (type == 0) {
             continue;
         }
-        const platform::Rect frame = deserializeFrameFromPosSize(*element, true, true);
+        const platform::Rect frame = placedFrame(*element, true);
         const int category = type & ~0xFF;
         Symbol* symbol =
             category == TOVSymbolCategoryTempo    ? bar->createNewSymbolTempoWithTypeFrame(type, frame)
@@ -1536,9 +1593,15 @@ void TOVDocumentParser::deserializeChordsInBar(const XmlElement& chords, Bar* ba
     if (factory && oldFile_) {
         factory->setProfile(TOVUtils::defaultChordNotationProfile());
     }
+    // A bar is read with at most maxChordsInBar chords; the rest are left out.
+    std::size_t room = maxChordsInBar;
     for (const XmlElement* element : chords.children("chord")) {
         const XmlElement* value = element->firstChild("chord-value");
         if (!value) {
+            continue;
+        }
+        if (room == 0) {
+            ++objectsLeftOut_;
             continue;
         }
         const TOVChordElems elems = deserializeChordValueFromXML(*value);
@@ -1552,7 +1615,8 @@ void TOVDocumentParser::deserializeChordsInBar(const XmlElement& chords, Bar* ba
         if (!chord) {
             continue;
         }
-        chord->setFrame(deserializeFrameFromPosSize(*element, true, true));
+        --room;
+        chord->setFrame(placedFrame(*element, true));
         chord->setScale(finiteFloatAttr(*element, "scale"));
         if (chord->scale() == 0 && factory) {
             // A chord stored without a scale is sized to the width its frame was drawn at.
@@ -1774,11 +1838,11 @@ void TOVDocumentParser::deserializeTupletHarmonyElemsArrayInBar(const std::vecto
                     ? bar->createNewTripletFromLengthUnitsLevelKind(from, lengths, 0, NoteUnit::KindRest)
                     : bar->createNewSextupletFromLengthUnitsLevelKind(from, lengths, 0, NoteUnit::KindRest);
             if (note) {
-                note->setHeightLeft(deserializeFloatSting(member->attributeView("stem-height")));
+                note->setHeightLeft(stemHeight(*member));
                 note->setFlip(matches(member->attributeView("stem-direction"), "down"));
             }
         } else if (note && matches(position, "end")) {
-            note->setHeightRight(deserializeFloatSting(member->attributeView("stem-height")));
+            note->setHeightRight(stemHeight(*member));
         }
         if (!note) {
             continue;
@@ -1866,7 +1930,7 @@ void TOVDocumentParser::deserializeHarmonyElemsArrayInBar(const std::vector<cons
         if (NoteUnit* unit = note->firstUnit()) {
             fillUnit(unit, member);
         }
-        note->setHeightLeft(deserializeFloatSting(member.member->attributeView("stem-height")));
+        note->setHeightLeft(stemHeight(*member.member));
         note->setFlip(matches(member.member->attributeView("stem-direction"), "down"));
         return note;
     };
@@ -1893,8 +1957,8 @@ void TOVDocumentParser::deserializeHarmonyElemsArrayInBar(const std::vector<cons
         // After the tones: an articulation takes the direction its note has as it is read, which for a
         // member read as a single note is the direction of a new note.
         note->setFlip(matches(run.front().member->attributeView("stem-direction"), "down"));
-        note->setHeightLeft(deserializeFloatSting(run.front().member->attributeView("stem-height")));
-        note->setHeightRight(deserializeFloatSting(run.back().member->attributeView("stem-height")));
+        note->setHeightLeft(stemHeight(*run.front().member));
+        note->setHeightRight(stemHeight(*run.back().member));
         context->processPendingChanges();
     };
 
@@ -1964,7 +2028,7 @@ void TOVDocumentParser::deserializeHarmonyElemsArrayInBar(const std::vector<cons
         }
         run.push_back(note);
         if (ends) {
-            const double heightRight = deserializeFloatSting(member->attributeView("stem-height"));
+            const double heightRight = stemHeight(*member);
             if (Note* beamed = bar->makeBeamOn(run)) {
                 beamed->setHeightLeft(runHeightLeft);
                 beamed->setFlip(runFlip);
@@ -1997,8 +2061,8 @@ void TOVDocumentParser::deserializeTonesFromXMLInUit(const XmlElement* notes, No
             return;
         }
         if (const XmlElement* slur = list->firstChild("slur")) {
-            if (SymbolInNote* symbol = tone->createNewArticulationWithTypeFrame(
-                    TOVSymbolSlur, deserializeFrameFromPosSize(*slur, true, true))) {
+            if (SymbolInNote* symbol =
+                    tone->createNewArticulationWithTypeFrame(TOVSymbolSlur, placedFrame(*slur, true))) {
                 symbol->setAngle(finiteFloatAttr(*slur, "angle"));
                 symbol->setFlip(matches(slur->attributeView("bow-direction"), "down"));
             }
@@ -2011,8 +2075,7 @@ void TOVDocumentParser::deserializeTonesFromXMLInUit(const XmlElement* notes, No
                 ++objectsLeftOut_;
                 continue;
             }
-            tone->createNewArticulationWithTypeFrame(type,
-                                                     deserializeFrameFromPosSize(*articulation, true, false));
+            tone->createNewArticulationWithTypeFrame(type, placedFrame(*articulation, false));
         }
     };
     const std::vector<const XmlElement*> pitches = notes->children("pitch");
@@ -2039,7 +2102,7 @@ void TOVDocumentParser::deserializeTonesFromXMLInUit(const XmlElement* notes, No
             if (const XmlElement* accidental = pitch->firstChild("accidental")) {
                 tone->createNewAccidentalWithTypeFrame(
                     deserializeAccidentalType(accidental->attributeView("type")),
-                    deserializeFrameFromPosSize(*accidental, true, false));
+                    placedFrame(*accidental, false));
             }
             readArticulations(*pitch, tone);
         }

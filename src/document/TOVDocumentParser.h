@@ -74,10 +74,18 @@ public:
     // than maxTextLength cut, notes, tones, chords and marks a bar cannot hold left out); empty when the
     // song came in whole.
     const std::vector<std::string>& loadNotices() const { return loadNotices_; }
+    // The largest song file read, packed: no more than its XML may unpack to (a song's XML packs to a
+    // small part of that), so that the editor and the tools refuse the same files.
+    static constexpr std::size_t maxFileBytes = platform::XmlDocument::maxInputBytes;
+    // Why a file beginning with these bytes cannot be a song file (a gzip or zlib stream), in the words
+    // of a refused load; none when it may be. Enough to refuse a file before the rest of it is read.
+    static std::optional<std::string> faultOfFileHead(std::span<const std::uint8_t> head);
     // The longest text (in UTF-16 code units) a song property, mark or free text is read with.
     static constexpr qsizetype maxTextLength = 64 * 1024;
     // The most marks (symbols) one bar is read with.
     static constexpr std::size_t maxSymbolsInBar = 256;
+    // The most chords one bar is read with (a bar of the longest time has 56 places a 32nd apart).
+    static constexpr std::size_t maxChordsInBar = 256;
 
     const std::optional<QString>& dataVersion() const { return dataVersion_; }
     const std::optional<QString>& fontID() const { return fontID_; }

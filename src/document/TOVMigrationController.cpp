@@ -7,6 +7,7 @@
 #include "model/Line.h"
 #include "model/NoteTone.h"
 #include "model/Page.h"
+#include "model/Symbol.h"
 #include "model/TOVManagedObjectModel.h"
 #include "model/TOVUnitTypes.h"
 #include "platform/data/ArchivedString.h"
@@ -371,6 +372,48 @@ void clampToneLevels(const std::vector<ManagedObject*>& made) {
     }
 }
 
+// Positions and sizes come in within what a page can show, as a song file's are read: those of a bar's
+// symbol within a margin of its bar, those of a drawing tool (which belongs to the document and is placed in
+// the column of the song's pages) within a margin of the pages there are.
+void clampSymbolGeometry(const std::vector<ManagedObject*>& made) {
+    const auto pages = std::count_if(made.begin(), made.end(), [](const ManagedObject* object) {
+        return object->entity().name() == "Page";
+    });
+    const double columnLimit = (static_cast<double>(pages) + 1) * Symbol::maxDrawableOffset;
+    for (ManagedObject* object : made) {
+        if (dynamic_cast<Symbol*>(object) == nullptr) {
+            continue;
+        }
+        const bool inColumn =
+            object->entity().relationshipIndex("document") >= 0 && object->toOne("document") != nullptr;
+        for (const char* key : {"frame", "frameRelativeToBar"}) {
+            if (object->entity().attributeIndex(key) < 0) {
+                continue;
+            }
+            const Value stored = object->primitiveValue(key);
+            if (!stored.isString()) {
+                continue;
+            }
+            const platform::Rect frame = platform::rectFromString(stored.toString());
+            const platform::Rect drawable = Symbol::drawableFrame(
+                frame,
+                inColumn && std::string_view(key) == "frame" ? columnLimit : Symbol::maxDrawableOffset);
+            if (!(drawable == frame)) {
+                object->setPrimitiveValue(key, Value(platform::stringFromRect(drawable)));
+            }
+        }
+        for (const char* key : {"heightLeft", "heightRight"}) {
+            if (object->entity().attributeIndex(key) < 0) {
+                continue;
+            }
+            const Value stored = object->primitiveValue(key);
+            if (!stored.isNothing() && Symbol::drawableValue(stored.toDouble()) != stored.toDouble()) {
+                object->setPrimitiveValue(key, Value(Symbol::drawableValue(stored.toDouble())));
+            }
+        }
+    }
+}
+
 // The rules a song's pages, lines and bars keep (the same a "tovz" file must meet): the first page begins
 // with the bar-less line; a line holds at most its partition of bars, a page at most its slots of lines; bars
 // are numbered 0, 1, 2 ... in walk order, each lower bar as its upper twin. Missing lower twins are added, as
@@ -572,6 +615,7 @@ TOVMigrationController::importStore(const XmlStore& store) {
         return fail(fault, kUnreadable);
     }
     clampToneLevels(made);
+    clampSymbolGeometry(made);
 
     if (schema->legacyRhythm) {
         // Every new value is computed from the legacy ones before the first is written.
@@ -600,6 +644,8 @@ TOVMigrationController::importStore(const XmlStore& store) {
     if (const std::vector<Page*> pages = imported.document->pageArray(); !pages.empty()) {
         pages.front()->adjustLines();
     }
+    // Pages left empty behind the song would only show and print blank.
+    imported.document->removeEmptyPagesAtEnd();
     context.processPendingChanges();
     context.undoManager().removeAllActions();
     context.undoManager().enableUndoRegistration();

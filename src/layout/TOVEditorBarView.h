@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Bar;
@@ -29,6 +30,7 @@ class TOVNotePreview;
 class TOVNoteUnitCell;
 class TOVNoteView;
 class TOVObjectView;
+class Symbol;
 class SymbolRepeat;
 class SymbolTempo;
 class SymbolText;
@@ -76,7 +78,6 @@ public:
     const ViewPtr& longRestView() const { return longRestView_; }
     void setLongRestView(ViewPtr view) { longRestView_ = std::move(view); }
     const ObjectViewArray& chordViewArray() const { return chordViewArray_; }
-    ObjectViewArray& chordViewArray() { return chordViewArray_; }
     const ObjectViewArray& chords() const { return chordViewArray_; }
 
     // --- Geometry, in the bar view's own coordinates: each question forwards to the bar's geometry ---
@@ -172,6 +173,10 @@ public:
 private:
     std::shared_ptr<TOVChordObjectView> makeChordView(Chord* chord);
     void removeAllChordViews();
+    // chordViewArray's own reference to the chord view, found through its chord; null when not listed.
+    std::shared_ptr<TOVObjectView> listedChordView(const TOVObjectView* view) const;
+    // Takes the chord view out of chordViewArray and its index.
+    void unlistChordView(const TOVObjectView* view);
     // The highest point the bar's heads and accidentals reach, and the lowest point its chords reach at
     // their stored places, in this view's coordinates (none without such views).
     std::optional<double> topOfNoteInk() const;
@@ -493,4 +498,7 @@ private:
     ViewPtr timeView_;
     ViewPtr longRestView_;
     ObjectViewArray chordViewArray_;
+    // The view of each chord in chordViewArray_, kept in step with it: a bar of thousands of chords finds the
+    // view of each at once.
+    std::unordered_map<const Symbol*, std::shared_ptr<TOVChordObjectView>> chordViewOfChord_;
 };

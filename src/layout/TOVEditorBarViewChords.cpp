@@ -115,6 +115,7 @@ std::shared_ptr<TOVChordObjectView> TOVEditorBarView::makeChordView(Chord* chord
         }
     }
     chordViewArray_.push_back(view);
+    chordViewOfChord_.emplace(chord, view);
     // The line's chords may have to stand higher, or lower, now that this one stands in their row.
     updateChordRaiseOfLine();
     return view;
@@ -238,12 +239,20 @@ void TOVEditorBarView::updateChordRaiseOfLine() {
 }
 
 std::shared_ptr<TOVChordObjectView> TOVEditorBarView::chordViewFromData(const Chord* chord) const {
-    for (const auto& view : chordViewArray_) {
-        if (chord != nullptr && view->symbol() == chord) {
-            return asChordView(view);
-        }
+    const auto found = chord != nullptr ? chordViewOfChord_.find(chord) : chordViewOfChord_.end();
+    return found != chordViewOfChord_.end() ? found->second : nullptr;
+}
+
+std::shared_ptr<TOVObjectView> TOVEditorBarView::listedChordView(const TOVObjectView* view) const {
+    const auto found = view != nullptr ? chordViewOfChord_.find(view->symbol()) : chordViewOfChord_.end();
+    return found != chordViewOfChord_.end() && found->second.get() == view ? found->second : nullptr;
+}
+
+void TOVEditorBarView::unlistChordView(const TOVObjectView* view) {
+    if (listedChordView(view) != nullptr) {
+        chordViewOfChord_.erase(view->symbol());
     }
-    return nullptr;
+    std::erase_if(chordViewArray_, [view](const auto& each) { return each.get() == view; });
 }
 
 void TOVEditorBarView::updateChordViewFor(Chord* chord) {
@@ -266,26 +275,27 @@ void TOVEditorBarView::removeChordView(TOVObjectView* view) {
         return;
     }
     // Kept alive until it has left both the tree and the list.
-    std::shared_ptr<TOVObjectView> keep;
-    for (const auto& each : chordViewArray_) {
-        if (each.get() == view) {
-            keep = each;
-        }
-    }
+    const std::shared_ptr<TOVObjectView> keep = listedChordView(view);
     if (TOVEditorView* editor = hostEditor(*this)) {
         editor->removeChordViewBarViewBelongTo(view, this);
     } else {
         view->removeFromSuperview();
     }
-    std::erase_if(chordViewArray_, [view](const auto& each) { return each.get() == view; });
+    unlistChordView(view);
 }
 
 void TOVEditorBarView::removeAllChordViews() {
-    const ObjectViewArray views = chordViewArray_;
+    // The list is let go of whole, not view by view, each of which would search it.
+    const ObjectViewArray views = std::exchange(chordViewArray_, {});
+    chordViewOfChord_.clear();
+    TOVEditorView* editor = hostEditor(*this);
     for (const auto& view : views) {
-        removeChordView(view.get());
+        if (editor != nullptr) {
+            editor->removeChordViewBarViewBelongTo(view.get(), this);
+        } else {
+            view->removeFromSuperview();
+        }
     }
-    chordViewArray_.clear();
 }
 
 // ---- The chord-input cursor -----------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 using platform::DragOperation;
 using platform::Point;
@@ -409,13 +410,13 @@ void TOVEditorBarView::takeOutChordView(TOVObjectView* view) {
     if (view == nullptr) {
         return;
     }
-    const auto keep = heldIn(chordViewArray_, view);
+    const auto keep = listedChordView(view);
     if (TOVEditorView* editor = editorView()) {
         editor->removeChordViewBarViewBelongTo(view, this);
     } else {
         view->removeFromSuperview();
     }
-    removeFrom(chordViewArray_, view);
+    unlistChordView(view);
 }
 
 void TOVEditorBarView::removeAllSymbolViews() {
@@ -432,11 +433,17 @@ void TOVEditorBarView::removeAllSymbolViews() {
     if (longRestView_) {
         removeLongRestView(longRestView_.get());
     }
-    const ObjectViewArray chords = chordViewArray_;
+    // The list is let go of whole, not view by view, each of which would search it.
+    const ObjectViewArray chords = std::exchange(chordViewArray_, {});
+    chordViewOfChord_.clear();
+    TOVEditorView* editor = editorView();
     for (const auto& view : chords) {
-        takeOutChordView(view.get());
+        if (editor != nullptr) {
+            editor->removeChordViewBarViewBelongTo(view.get(), this);
+        } else {
+            view->removeFromSuperview();
+        }
     }
-    chordViewArray_.clear();
 }
 
 // ---- Drops from the symbols palette ---------------------------------------------------------------------

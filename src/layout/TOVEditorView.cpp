@@ -1756,9 +1756,21 @@ namespace {
 constexpr long kMaximumBandsOfAView = 64;
 // Frames are placed with this much to spare, so that rounding in the test drawTree makes never misses one.
 constexpr double kBandMargin = 1.0;
+// The bands kept reach this many pages above the column and below it. A view lying wholly farther out is
+// in no band: no page shows it, and an area that reaches out there is drawn from every subview.
+constexpr double kPagesAroundColumn = 4.0;
+// A column longer than this many bands is not indexed: every subview is looked at for every dirty rectangle.
+constexpr long kMaximumBands = 1L << 20;
+// Heights beyond this many bands from the origin count as this far: no double beyond the range of long is
+// ever converted.
+constexpr double kFarthestBand = static_cast<double>(1L << 40);
 
 long bandOf(double y) {
-    return static_cast<long>(std::floor(y / TOVEditorView::kPagePitch));
+    const double band = std::floor(y / TOVEditorView::kPagePitch);
+    if (!(band > -kFarthestBand)) {
+        return -static_cast<long>(kFarthestBand);
+    }
+    return static_cast<long>(std::min(band, kFarthestBand));
 }
 
 } // namespace
@@ -1768,11 +1780,25 @@ void TOVEditorView::buildDrawIndex() {
     bandMembers_.clear();
     unplacedMembers_.clear();
     const auto& subs = subviews();
+    // Bands are kept from a few pages above the column to a few below it: the index is sized by the pages,
+    // never by how far a view was put.
+    const double reach = kPagesAroundColumn * kPagePitch;
+    const double columnBottom = heightOfPageColumn() + reach;
+    columnFirstBand_ = bandOf(-reach);
+    columnLastBand_ = bandOf(columnBottom);
+    if (!std::isfinite(columnBottom) || columnLastBand_ - columnFirstBand_ + 1 > kMaximumBands) {
+        // Not indexed: every subview is looked at.
+        columnLastBand_ = columnFirstBand_ - 1;
+        return;
+    }
+    // The edges of the bands kept.
+    const double columnTop = static_cast<double>(columnFirstBand_) * kPagePitch;
+    const double columnEnd = static_cast<double>(columnLastBand_ + 1) * kPagePitch;
     struct Placed {
         long first;
         long last;
     };
-    std::vector<Placed> placed(subs.size());
+    std::vector<Placed> placed(subs.size(), Placed{1, 0});
     long lowest = 0;
     long highest = -1;
     for (std::size_t i = 0; i < subs.size(); ++i) {
@@ -1782,11 +1808,13 @@ void TOVEditorView::buildDrawIndex() {
         const double bottom = frame.maxY() + kBandMargin;
         if (sub.frameRotation() != 0 || !std::isfinite(top) || !std::isfinite(bottom) ||
             bottom - top > kPagePitch * kMaximumBandsOfAView) {
-            placed[i] = Placed{1, 0};
             unplacedMembers_.push_back(static_cast<std::uint32_t>(i));
             continue;
         }
-        placed[i] = Placed{bandOf(top), bandOf(bottom)};
+        if (bottom < columnTop || top >= columnEnd) {
+            continue; // far from every page: only an area beyond the bands meets it
+        }
+        placed[i] = Placed{bandOf(std::max(top, columnTop)), bandOf(std::min(bottom, columnEnd))};
         if (highest < lowest) {
             lowest = placed[i].first;
             highest = placed[i].last;
@@ -1824,9 +1852,16 @@ void TOVEditorView::collectSubviewsToDraw(const Rect& dirty,
         TOVLayoutView::collectSubviewsToDraw(dirty, out);
         return;
     }
+    const long areaFirst = bandOf(area.minY());
+    const long areaLast = bandOf(area.maxY());
+    if (areaFirst < columnFirstBand_ || areaLast > columnLastBand_) {
+        // Beyond the bands kept, where the views far from every page lie: every subview.
+        TOVLayoutView::collectSubviewsToDraw(dirty, out);
+        return;
+    }
     const long bandCount = static_cast<long>(bandMembers_.size());
-    const long first = std::max(bandOf(area.minY()) - firstBand_, 0L);
-    const long last = std::min(bandOf(area.maxY()) - firstBand_, bandCount - 1);
+    const long first = std::max(areaFirst - firstBand_, 0L);
+    const long last = std::min(areaLast - firstBand_, bandCount - 1);
     if (2 * (last - first + 1) > bandCount) {
         // Most of the column: every subview is as quick.
         TOVLayoutView::collectSubviewsToDraw(dirty, out);

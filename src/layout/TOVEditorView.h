@@ -313,8 +313,8 @@ protected:
 
 private:
     // The places in the subview list of the subviews whose frame reaches into each band of kPagePitch
-    // (from firstBand_ down), and of those that cannot be placed (turned, or too tall); built when first
-    // asked after the subviews changed or moved.
+    // (from firstBand_ down), and of those that cannot be placed (turned, or too tall); a view far from
+    // every page is in none. Built when first asked after the subviews changed or moved.
     void buildDrawIndex();
 
     // The frame of a page's view: its slot in the column.
@@ -387,6 +387,9 @@ private:
     int nextObserverId_ = 1;
     bool drawIndexValid_ = false;
     long firstBand_ = 0;
+    // The bands an area must lie within to be drawn from the index (a few pages around the column).
+    long columnFirstBand_ = 0;
+    long columnLastBand_ = -1;
     std::vector<std::vector<std::uint32_t>> bandMembers_;
     std::vector<std::uint32_t> unplacedMembers_;
 };

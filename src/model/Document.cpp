@@ -202,6 +202,36 @@ void Document::removePage(Page* page) {
     processPendingChanges();
 }
 
+std::size_t Document::removeEmptyPagesAtEnd() {
+    platform::ManagedObjectContext* context = managedObjectContext();
+    const std::vector<Page*> pages = pageArray();
+    if (!context || pages.empty()) {
+        return 0;
+    }
+    const auto holdsBar = [](const Page* page) {
+        for (const Line* line : page->lines()) {
+            if (line->toManyCount("bars") > 0 || (line->lower() && line->lower()->toManyCount("bars") > 0)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::size_t kept = 1;
+    for (std::size_t i = pages.size(); i > 1; --i) {
+        if (holdsBar(pages[i - 1])) {
+            kept = i;
+            break;
+        }
+    }
+    // From the last page back: each leaves the end of the document's list of pages, where it is found and
+    // taken out at once.
+    for (std::size_t i = pages.size(); i > kept; --i) {
+        context->deleteObject(pages[i - 1]);
+    }
+    processPendingChanges();
+    return pages.size() - kept;
+}
+
 void Document::removeSymbol(Symbol* symbol) {
     platform::ManagedObjectContext* context = managedObjectContext();
     if (!symbol || !context) {

@@ -78,6 +78,10 @@ public:
     // Deletes the page with what it owns and renumbers the pages behind it.
     void removePage(Page* page);
     void removeSymbol(Symbol* symbol);
+    // Deletes the pages after the last one that holds a bar (the first page always stays) and answers how
+    // many went. The editor keeps no such page (a page goes with its last line), so only a damaged or
+    // crafted file brings them: thousands of blank pages behind a song would be shown and printed.
+    std::size_t removeEmptyPagesAtEnd();
 
     Page* nextPageOf(const Page* page) const;
     Page* previousPageOf(const Page* page) const;

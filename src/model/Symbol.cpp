@@ -7,6 +7,9 @@
 #include "model/SymbolSnapShot.h"
 #include "model/TOVCoreDataController.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The keys this file reads and writes by; each finds its place in an entity once.
@@ -52,6 +55,15 @@ void Symbol::setFrame(const platform::Rect& frame) {
         return;
     }
     storeAndCache(keys::frame, frame_, frame, platform::stringFromRect(frame));
+}
+
+double Symbol::drawableValue(double value, double limit) {
+    return std::isfinite(value) ? std::clamp(value, -limit, limit) : 0.0;
+}
+
+platform::Rect Symbol::drawableFrame(const platform::Rect& frame, double heightLimit) {
+    return platform::Rect(drawableValue(frame.x()), drawableValue(frame.y(), heightLimit),
+                          drawableValue(frame.width()), drawableValue(frame.height()));
 }
 
 void Symbol::setFlip(bool flip) {

@@ -26,6 +26,16 @@ public:
     void setType(int type);
     platform::Rect frame() const { return frame_; }
     void setFrame(const platform::Rect& frame);
+
+    // The farthest, in points, that a position or size read from a file may lie from its owner's origin (a
+    // bar's, a note's): several pages' height, far more than a mark set onto the next page needs. Readers
+    // keep what they read within it, so that no file places a symbol where no page shows it.
+    static constexpr double maxDrawableOffset = 4096.0;
+    // The value kept within `limit` of 0; a value that is no number (NaN) or infinite reads as 0.
+    static double drawableValue(double value, double limit = maxDrawableOffset);
+    // The frame with x, width and height kept within maxDrawableOffset of 0, and y within `heightLimit`
+    // (the frame of a document-level tool lies in the column of all pages).
+    static platform::Rect drawableFrame(const platform::Rect& frame, double heightLimit = maxDrawableOffset);
     bool flip() const { return flip_; }
     void setFlip(bool flip);
     double angle() const { return angle_; }

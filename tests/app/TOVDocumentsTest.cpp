@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 
 #include <sys/stat.h>
@@ -418,6 +419,46 @@ TEST_F(SongDocumentTest, AFileThatCannotBeReadOpensNothingAndStaysAsItWas) {
         ASSERT_EQ(alertMessages.size(), 1u) << file.name;
         EXPECT_NE(alertMessages.front().find("could not be opened"), std::string::npos);
         EXPECT_EQ(docapp::readBytes(path), file.content);
+    }
+}
+
+// The bytes this process has read from files so far (read calls counted by the kernel).
+std::uint64_t bytesReadByThisProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+
+TEST_F(SongDocumentTest, AFileTooLargeOrNotPackedIsRefusedBeforeItIsRead) {
+    // Files with holes: their size costs no disk. Each begins as XML, not as a packed song; the legacy
+    // store is refused past the same size.
+    const struct {
+        std::string name;
+        std::uintmax_t size;
+        const char* reason;
+    } files[] = {
+        {"Large.tovz", 200'000'000, "file too large"},
+        {"Plain.tovz", TOVDocumentParser::maxFileBytes - 1, "not a gzip or zlib stream"},
+        {"Large.tovr", TOVDocumentParser::maxFileBytes + 1, "file too large"},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::filesystem::path path = dir / file.name;
+        std::ofstream(path, std::ios::binary) << "<?xml version=\"1.0\"?><tovrin>";
+        std::filesystem::resize_file(path, file.size);
+        std::string error;
+        const std::uint64_t before = bytesReadByThisProcess();
+        EXPECT_EQ(controller->openDocumentWithContentsOfURL(path, false, &error), nullptr);
+        EXPECT_LT(bytesReadByThisProcess() - before, 1u << 20);
+        EXPECT_NE(error.find(file.reason), std::string::npos) << error;
+        EXPECT_TRUE(controller->documents().empty());
     }
 }
 

@@ -1641,6 +1641,20 @@ TEST_F(DocumentParserTest, TovzDumpRefusesDamagedFilesInOneLine) {
 
 // ---- hostile files
 
+// The bytes this process has read from files so far (read calls counted by the kernel).
+std::uint64_t bytesReadByThisProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+
 std::string oneBar(const std::string& content) {
     return file("<pages><page a-page=\"10\"/></pages><lines><line partition=\"4\"/></lines>" +
                 measureSets(1, content));
@@ -1732,6 +1746,11 @@ TEST_F(DocumentParserTest, WhatABarCannotHoldIsLeftOutAtLoad) {
         marks += "<speed type=\"speed\">90</speed>";
     }
     marks += "</symbols>";
+    std::string chords = "<chords>";
+    for (std::size_t i = 0; i < TOVDocumentParser::maxChordsInBar + 44; ++i) {
+        chords += "<chord timing=\"" + std::to_string(i % 4 * 240) + "\"><chord-value step1=\"C\"/></chord>";
+    }
+    chords += "</chords>";
     std::string tones = "<harmonies><harmony timing=\"0\" duration=\"240\"><notes>";
     for (int i = 0; i < 20; ++i) {
         tones += pitch(i % 4);
@@ -1757,10 +1776,12 @@ TEST_F(DocumentParserTest, WhatABarCannotHoldIsLeftOutAtLoad) {
         std::size_t symbols;
         std::size_t tones; // of the first unit
         std::size_t leftOut;
+        std::size_t chords = 0;
     };
     const Case cases[] = {
         {"notes on taken ticks", overlapping, 7, 0, 1, 33},
         {"marks past the bar's room", marks, 0, TOVDocumentParser::maxSymbolsInBar, 0, 44},
+        {"chords past the bar's room", chords, 0, 0, 0, 44, TOVDocumentParser::maxChordsInBar},
         {"tones at one level", tones, 1, 0, 4, 16},
         {"tones past the highest and lowest level", edgeTones, 1, 0, 3, 2},
         {"notes shorter than a 32nd", ticks, 0, 0, 0, 10},
@@ -1773,7 +1794,7 @@ TEST_F(DocumentParserTest, WhatABarCannotHoldIsLeftOutAtLoad) {
         const Bar* bar = onlyBar(*loaded);
         EXPECT_EQ(bar->noteArray().size(), c.notes) << c.what;
         EXPECT_EQ(bar->symbols().size(), c.symbols) << c.what;
-        EXPECT_TRUE(bar->chordArray().empty()) << c.what;
+        EXPECT_EQ(bar->chordArray().size(), c.chords) << c.what;
         if (c.tones > 0) {
             EXPECT_EQ(bar->noteArray()[0]->firstUnit()->toneArray().size(), c.tones) << c.what;
         }
@@ -1781,6 +1802,187 @@ TEST_F(DocumentParserTest, WhatABarCannotHoldIsLeftOutAtLoad) {
         EXPECT_EQ(loaded->parser.loadNotices()[0].rfind(std::to_string(c.leftOut) + " notes", 0), 0u)
             << loaded->parser.loadNotices()[0];
     }
+}
+
+TEST_F(DocumentParserTest, PositionsPastWhatAPageShowsAreReadWithinIt) {
+    // Every element of a bar that carries a position or size, every drawing tool and a stem height, each
+    // number of them written as the row's value; and what each number reads as, in points.
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    constexpr double far = Symbol::maxDrawableOffset;
+    const Case cases[] = {{"1e11", far}, {"-1e23", -far}, {"1e300", 0}, {"NaN", 0}, {"-inf", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string v = c.text;
+        const std::string at = "x=\"" + v + "\" y=\"" + v + "\" width=\"" + v + "\" height=\"" + v + "\"";
+        const std::string content =
+            "<symbols><text-symbol type=\"reharsal\" " + at + "/><repeat-with-id type=\"dacapo\" " + at +
+            "/><repeat-times type=\"repeat-times\" " + at + ">2</repeat-times><volta type=\"volta-begin\" " +
+            at + "/><bis type=\"bis-begin\" " + at + "/><speed type=\"speed\" " + at +
+            ">90</speed><symbol type=\"fine\" " + at + "/><symbol type=\"crescendo\" " + at +
+            "/><symbol type=\"8va\" " + at + "/><symbol type=\"rit\" " + at + "/><symbol type=\"push8\" " +
+            at + "/></symbols><chords><chord timing=\"0\" " + at +
+            "><chord-value step1=\"C\"/></chord></chords><harmonies><harmony timing=\"0\" duration=\"240\" "
+            "stem-height=\"" +
+            v + "\"><notes><pitch level=\"1\"><accidental type=\"sharp\" " + at +
+            "/><articulations><slur type=\"slur\" " + at + "/><articulation type=\"staccato\" " + at +
+            "/></articulations></pitch></notes></harmony></harmonies>";
+        const std::string tools = "<symbols><text-symbol type=\"free-text\" " + at +
+                                  "/><tool type=\"arrow\" " + at + "/><wave " + at + "/></symbols>";
+        auto loaded =
+            loadXml(file("<pages><page a-page=\"10\"/></pages><lines><line partition=\"4\"/></lines>" +
+                         measureSets(1, content) + tools));
+        ASSERT_TRUE(loaded->ok) << loaded->parser.failureReason();
+        const Bar* bar = onlyBar(*loaded);
+        const std::vector<Symbol*> symbols = bar->symbols();
+        std::vector<const Symbol*> placed(symbols.begin(), symbols.end());
+        ASSERT_EQ(placed.size(), 11u);
+        ASSERT_EQ(bar->chordArray().size(), 1u);
+        placed.push_back(bar->chordArray()[0]);
+        ASSERT_EQ(bar->noteArray().size(), 1u);
+        const Note* note = bar->noteArray()[0];
+        const NoteTone* tone = note->firstUnit()->toneArray().at(0);
+        ASSERT_NE(tone->accidental(), nullptr);
+        placed.push_back(tone->accidental());
+        const std::vector<SymbolInNote*> articulations = tone->articulations();
+        ASSERT_EQ(articulations.size(), 2u);
+        placed.insert(placed.end(), articulations.begin(), articulations.end());
+        for (const Symbol* symbol : placed) {
+            const platform::Rect frame = symbol->frame();
+            EXPECT_EQ(frame.y(), c.expected) << symbol->type();
+            for (const double value : {frame.x(), frame.width(), frame.height()}) {
+                EXPECT_TRUE(value == c.expected || value == 0) << symbol->type() << " " << value;
+            }
+        }
+        EXPECT_EQ(note->heightLeft(), c.expected);
+        // A tool is placed in the column of pages: its height may reach a margin below the last page.
+        const std::vector<Symbol*> documentTools = loaded->document->symbols();
+        ASSERT_EQ(documentTools.size(), 3u);
+        for (const Symbol* symbol : documentTools) {
+            EXPECT_EQ(symbol->frame().y(), 2 * c.expected) << symbol->type();
+            EXPECT_EQ(symbol->frame().x(), c.expected) << symbol->type();
+        }
+        EXPECT_TRUE(loaded->parser.loadNotices().empty());
+    }
+}
+
+TEST_F(DocumentParserTest, EmptyPagesBehindTheSongAreLeftOutSayingSo) {
+    const auto pages = [](int count) {
+        std::string out = "<pages>";
+        for (int i = 0; i < count; ++i) {
+            out += "<page a-page=\"10\"/>";
+        }
+        return out + "</pages>";
+    };
+    const auto lines = [](int count) {
+        std::string out = "<lines>";
+        for (int i = 0; i < count; ++i) {
+            out += "<line partition=\"1\"/>";
+        }
+        return out + "</lines>";
+    };
+    struct Case {
+        const char* what;
+        std::string body;
+        std::size_t pages;
+        std::size_t leftOut;
+    };
+    const Case cases[] = {
+        {"a bar and 10,000 empty pages", pages(10'000) + lines(1) + measureSets(1), 1, 9'999},
+        // Lines without bars put nothing on a page either.
+        {"bars on two pages, lines without bars on three more", pages(5) + lines(40) + measureSets(12), 2, 3},
+        {"no bar at all: the first page stays", pages(3) + lines(1), 1, 2},
+        {"every page holds a bar", pages(2) + lines(10) + measureSets(10), 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto loaded = loadXml(file(c.body));
+        ASSERT_TRUE(loaded->ok) << loaded->parser.failureReason();
+        EXPECT_EQ(loaded->document->pageArray().size(), c.pages);
+        if (c.leftOut == 0) {
+            EXPECT_TRUE(loaded->parser.loadNotices().empty());
+            continue;
+        }
+        ASSERT_EQ(loaded->parser.loadNotices().size(), 1u);
+        EXPECT_EQ(loaded->parser.loadNotices()[0].rfind(std::to_string(c.leftOut) + " empty page", 0), 0u)
+            << loaded->parser.loadNotices()[0];
+        // What stays is the song, and saves and reads back as it is.
+        const std::optional<Bytes> saved = TOVDocumentParser().tovzDataFromDocument(loaded->document);
+        ASSERT_TRUE(saved);
+        auto again = load(*saved);
+        ASSERT_TRUE(again->ok);
+        EXPECT_EQ(again->document->pageArray().size(), c.pages);
+        EXPECT_TRUE(again->parser.loadNotices().empty());
+    }
+}
+
+TEST_F(DocumentParserTest, AnElementHoldingAnAttributeTwiceIsRefused) {
+    const std::string twice =
+        oneBar("<chords><chord timing=\"0\" timing=\"480\"><chord-value step1=\"C\"/></chord></chords>");
+    for (const bool whileParsing : {true, false}) {
+        Loaded loaded;
+        loaded.parser.setLoadsWhileParsing(whileParsing);
+        EXPECT_FALSE(loaded.parser.loadTOVZDocumentFromDataToDocument(gzipped(twice), loaded.document));
+        EXPECT_EQ(loaded.parser.failureReason(), "the unpacked data is not XML that can be read");
+        EXPECT_TRUE(loaded.document->pageArray().empty());
+    }
+    EXPECT_TRUE(
+        loadXml(oneBar("<chords><chord timing=\"480\"><chord-value step1=\"C\"/></chord></chords>"))->ok);
+}
+
+TEST_F(DocumentParserTest, AFileThatIsNoPackedSongIsRefusedFromItsHead) {
+    const Bytes song = gzipped(oneBar(""));
+    const auto bytesOf = [](std::initializer_list<int> values) {
+        Bytes out;
+        for (int value : values) {
+            out.push_back(static_cast<std::uint8_t>(value));
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        Bytes head;
+        bool mayBe;
+    };
+    const Case cases[] = {
+        {"a gzip stream", song, true},
+        {"a zlib stream", bytesOf({0x78, 0x9C, 0x03, 0x00}), true},
+        {"XML", Bytes{'<', '?', 'x', 'm', 'l'}, false},
+        {"gzip magic, another method", bytesOf({0x1F, 0x8B, 0x07, 0x00}), false},
+        {"zlib with a preset dictionary", bytesOf({0x78, 0xBB}), false},
+        {"one byte: too little to tell", bytesOf({0x1F}), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(!TOVDocumentParser::faultOfFileHead(c.head), c.mayBe) << c.what;
+    }
+    // A file of 200 MB is refused for its size, and one within the size that begins as no packed song for
+    // its head, before the rest of it is read (holes in the files: no disk is filled).
+    TempDir dir;
+    struct FileCase {
+        const char* name;
+        std::uintmax_t size;
+        const char* reason;
+    };
+    const FileCase files[] = {
+        {"large.tovz", 200'000'000, "cannot be read: file too large"},
+        {"plain.tovz", TOVDocumentParser::maxFileBytes - 1, "not a gzip or zlib stream, or damaged"}};
+    for (const FileCase& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::filesystem::path path = dir.path() / f.name;
+        std::ofstream(path, std::ios::binary) << "<?xml version=\"1.0\"?><tovrin>";
+        std::filesystem::resize_file(path, f.size);
+        Loaded loaded;
+        const std::uint64_t before = bytesReadByThisProcess();
+        EXPECT_FALSE(loaded.parser.loadTOVZDocumentFromUrlToDocument(path, loaded.document));
+        EXPECT_LT(bytesReadByThisProcess() - before, 1u << 20);
+        EXPECT_EQ(loaded.parser.failureReason().rfind(f.reason, 0), 0u) << loaded.parser.failureReason();
+    }
+    // The same limits hold for bytes handed over whole.
+    Loaded plain;
+    EXPECT_FALSE(plain.parser.loadTOVZDocumentFromDataToDocument(Bytes{'<', 'a', '/', '>'}, plain.document));
+    EXPECT_EQ(plain.parser.failureReason(), "not a gzip or zlib stream, or damaged");
 }
 
 TEST_F(DocumentParserTest, ASongCutShortOrTooLargeIsRefusedSayingSo) {

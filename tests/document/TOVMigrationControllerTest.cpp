@@ -12,6 +12,7 @@
 #include "model/Page.h"
 #include "model/Song.h"
 #include "model/SymbolText.h"
+#include "model/SymbolTools.h"
 #include "model/TOVManagedObjectModel.h"
 #include "model/TOVSymbolTypes.h"
 #include "model/TOVUnitTypes.h"
@@ -824,6 +825,58 @@ TEST(TOVMigrationControllerTest, ImportedLevelsAndChordSlotsFollowTheSongFileRul
     const std::vector<Chord*> chords = triplet->document->barFromNumberLower(0, false)->chordArray();
     ASSERT_EQ(chords.size(), 1u);
     EXPECT_EQ(chords[0]->timing(), 8u * 30 + 80);
+}
+
+TEST(TOVMigrationControllerTest, ImportedPositionsStayWhereAPageShowsThem) {
+    constexpr double far = Symbol::maxDrawableOffset;
+    struct Case {
+        const char* frame;
+        platform::Rect expected;
+    };
+    const Case cases[] = {
+        {"{{10, 1e11}, {30, 15}}", platform::Rect(10, far, 30, 15)},
+        {"{{10, -1e23}, {1e300, 15}}", platform::Rect(10, -far, far, 15)},
+        {"{{10, -20}, {30, 15}}", platform::Rect(10, -20, 30, 15)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        // A chord and a mark of the bar, and a note's stem; a drawing tool of the song, in the column of its
+        // one page.
+        const auto imported = importObjects(songWith({
+            chord("c1", 0, 0).attr("frame", "string", c.frame),
+            object("SYMBOLTEMPO", "s1")
+                .attr("type", "int32", std::to_string(TOVSymbolRit))
+                .attr("frame", "string", c.frame)
+                .toOne("bar", "BAR", "b0"),
+            note("n1", 0).attr("frame", "string", c.frame).attr("heightLeft", "float", "-1e30"),
+            unit("u0", "n1", 0x108, 0),
+            object("SYMBOLTOOLS", "t1")
+                .attr("type", "int32", std::to_string(TOVToolArrow))
+                .attr("frame", "string", c.frame)
+                .attr("frameRelativeToBar", "string", c.frame)
+                .toOne("document", "DOCUMENT", "d"),
+        }));
+        ASSERT_TRUE(imported);
+        const Bar* bar = imported->document->barFromNumberLower(0, false);
+        ASSERT_EQ(bar->chordArray().size(), 1u);
+        EXPECT_EQ(bar->chordArray()[0]->frame(), c.expected);
+        ASSERT_EQ(bar->symbols().size(), 1u);
+        EXPECT_EQ(bar->symbols()[0]->frame(), c.expected);
+        ASSERT_EQ(bar->noteArray().size(), 1u);
+        EXPECT_EQ(bar->noteArray()[0]->frame(), c.expected);
+        EXPECT_EQ(bar->noteArray()[0]->heightLeft(), -far);
+        const std::vector<Symbol*> tools = imported->document->symbols();
+        ASSERT_EQ(tools.size(), 1u);
+        const auto* tool = dynamic_cast<const SymbolTools*>(tools[0]);
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tool->frameRelativeToBar(), c.expected);
+        // The tool's height may reach a margin below the song's one page.
+        platform::Rect inColumn = c.expected;
+        inColumn.origin.y = c.expected.y() == far    ? 2 * far
+                            : c.expected.y() == -far ? -2 * far
+                                                     : c.expected.y();
+        EXPECT_EQ(tool->frame(), inColumn);
+    }
 }
 
 } // namespace

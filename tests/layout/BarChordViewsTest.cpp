@@ -173,11 +173,22 @@ TEST_F(BarChordViewsTest, RebuildingShowsEveryChordAndDeletesNone) {
         EXPECT_EQ(view->chordViewArray().size(), 3u);
         EXPECT_EQ(chordViewsInEditor().size(), 3u);
     }
+    // A view taken out is found no more by its chord; made again, it is listed once.
+    view->removeChordView(view->chordViewFromData(b).get());
+    EXPECT_EQ(view->chordViewFromData(b), nullptr);
+    EXPECT_EQ(view->chordViewArray().size(), 2u);
+    const auto again = view->restoreChordViewFor(b);
+    EXPECT_EQ(view->chordViewFromData(b), again);
+    EXPECT_EQ(view->restoreChordViewFor(b), again);
+    EXPECT_EQ(view->chordViewArray().size(), 3u);
     // The bar view leaving takes its chord views with it; the chords stay.
     view->removeAllSubviews();
     EXPECT_TRUE(view->chordViewArray().empty());
     EXPECT_TRUE(chordViewsInEditor().empty());
     EXPECT_EQ(view->bar()->chords().size(), 3u);
+    for (Chord* chord : {a, b, c}) {
+        EXPECT_EQ(view->chordViewFromData(chord), nullptr);
+    }
 }
 
 TEST_F(BarChordViewsTest, AChordViewIsBuiltAsAnUpdateFromItsChordWouldShowIt) {

@@ -1,12 +1,14 @@
 #include "BoundEditorFixture.h"
 
 #include "glyphs/TOVBarLineView.h"
+#include "glyphs/TOVChordObjectView.h"
 #include "glyphs/TOVObjectViewFactory.h"
 #include "layout/TOVEditorBarView.h"
 #include "layout/TOVEditorLineView.h"
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
 #include "model/Bar.h"
+#include "model/Chord.h"
 #include "model/Document.h"
 #include "model/Line.h"
 #include "model/Page.h"
@@ -21,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -507,6 +511,45 @@ TEST_F(EditorDrawingTest, APageDrawsExactlyWhatLookingAtEverySubviewDraws) {
     expectEveryAreaDrawnAlike("a view brought to the top");
     layouttest::writeMelo(*context, document, 24, 480, 480, 2);
     expectEveryAreaDrawnAlike("a bar's note views made again");
+}
+
+TEST_F(EditorDrawingTest, ViewsPutFarFromEveryPageCostNothingAndHideNothing) {
+    bind({pageWith(3, true), pageWith(4), pageWith(4)});
+    editor->setFrame(Rect(0, 0, 595, editor->heightOfPageColumn()));
+    Chord* chord = tovtest::findBar(document, 0)->createNewChordWithElemsTiming({0, 12, 70, 17, false}, 0);
+    layouttest::writeMelo(*context, document, 0, 0, 480, 2);
+    context->processPendingChanges();
+    TOVEditorBarView* barView = editor->barViewFromNumberInLower(0, false);
+    ASSERT_NE(barView, nullptr);
+    const std::shared_ptr<TOVChordObjectView> chordView = barView->chordViewFromData(chord)
+                                                              ? barView->chordViewFromData(chord)
+                                                              : barView->restoreChordViewFor(chord);
+    ASSERT_NE(chordView, nullptr);
+    // The first page as it is with both views below the last page.
+    chord->setFrame(Rect(10, 3000, 30, 15));
+    context->processPendingChanges();
+    chordView->updateView();
+    const auto filled = std::make_shared<FilledView>(Rect(40, 3000, 20, 20));
+    editor->addSubview(filled);
+    const std::vector<std::string> firstPage = drawn(editor->rectForPage(1), true);
+    EXPECT_GT(firstPage.size(), 10u);
+    // The chord's stored place and a view's frame set by hand, as no file can bring them any more.
+    for (const double y : {1e11, -1e23, 1e300, -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN(), 1e18}) {
+        SCOPED_TRACE(::testing::Message() << "y " << y);
+        chord->setFrame(Rect(10, y, 30, 15));
+        context->processPendingChanges();
+        chordView->updateView();
+        filled->setFrame(Rect(40, y, 20, 20));
+        expectEveryAreaDrawnAlike("put far away");
+        if (std::isfinite(y)) {
+            // Far away, they leave the first page as it was; an area out where they are is drawn from every
+            // view.
+            EXPECT_EQ(drawn(editor->rectForPage(1), false), firstPage);
+            const Rect there(0, y, 595, 842);
+            EXPECT_EQ(drawn(there, false), drawn(there, true));
+        }
+    }
 }
 
 } // namespace

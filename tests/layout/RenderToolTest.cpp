@@ -349,6 +349,76 @@ TEST_F(RenderToolTest, SmallHostileSongsLoadAndLayOutTheirFirstPage) {
     }
 }
 
+TEST_F(RenderToolTest, SongsPlacingSymbolsFarAwayOrEndingInEmptyPagesPrintTheirOwnPages) {
+    const auto song = [](const std::string& pages, const std::string& bar, const std::string& tools) {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<tovrin data-struct-version=\"1.5\"><pages>" +
+               pages +
+               "</pages><lines><song rows=\"1\"/><line partition=\"4\" parts=\"1\"/></lines><measure-sets>"
+               "<measure-set><part1 width=\"0.25\">" +
+               bar + "</part1></measure-set></measure-sets>" + tools + "</tovrin>\n";
+    };
+    const std::string onePage = "<page a-page=\"10\"/>";
+    // Every kind of symbol with all its numbers at the row's value: a chord, rehearsal text, repeat signs,
+    // volta, bis, tempo, dynamics, octave line, push, a note's stem, accidental and articulations, the
+    // drawing tools.
+    const auto everyKindAt = [&](const std::string& v) {
+        const std::string at = "x=\"" + v + "\" y=\"" + v + "\" width=\"" + v + "\" height=\"" + v + "\"";
+        return song(
+            onePage,
+            "<symbols><text-symbol type=\"reharsal\" " + at +
+                "><formatted-texts><formatted-text><arbitrary-text>A</arbitrary-text></formatted-text>"
+                "</formatted-texts></text-symbol><repeat-with-id type=\"dacapo\" " +
+                at + "/><repeat-times type=\"repeat-times\" " + at +
+                ">2</repeat-times><volta type=\"volta-begin\" " + at +
+                "><arbitrary-text>1.</arbitrary-text></volta><bis type=\"bis-begin\" " + at +
+                "/><speed type=\"speed\" " + at + ">90</speed><symbol type=\"fine\" " + at +
+                "/><symbol type=\"crescendo\" " + at + "/><symbol type=\"8va\" " + at +
+                "/><symbol type=\"rit\" " + at + "/><symbol type=\"push8\" " + at +
+                "/></symbols><chords><chord timing=\"0\" " + at +
+                "><chord-value step1=\"C\"/></chord></chords><harmonies><harmony timing=\"0\" "
+                "duration=\"240\" stem-height=\"" +
+                v + "\"><notes><pitch level=\"1\"><accidental type=\"sharp\" " + at +
+                "/><articulations><slur type=\"slur\" " + at + "/><articulation type=\"staccato\" " + at +
+                "/></articulations></pitch></notes></harmony></harmonies>",
+            "<symbols><text-symbol type=\"free-text\" " + at +
+                "><formatted-texts><formatted-text><arbitrary-text>T</arbitrary-text></formatted-text>"
+                "</formatted-texts></text-symbol><tool type=\"arrow\" " +
+                at + "/><wave " + at + "/></symbols>");
+    };
+    std::string manyPages;
+    for (int i = 0; i < 2000; ++i) {
+        manyPages += onePage;
+    }
+    struct Case {
+        const char* name;
+        std::string xml;
+    };
+    const Case cases[] = {
+        {"1e11", everyKindAt("1e11")},
+        {"-1e23", everyKindAt("-1e23")},
+        {"1e300", everyKindAt("1e300")},
+        {"NaN", everyKindAt("NaN")},
+        {"chord at 1e11 only", song(onePage,
+                                    "<chords><chord timing=\"0\" x=\"1\" y=\"1e11\" width=\"5\" height=\"3\">"
+                                    "<chord-value step1=\"C\"/></chord></chords>",
+                                    "")},
+        {"a bar and 2,000 empty pages", song(manyPages, "", "")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto packed = platform::gzipDeflate(
+            std::span(reinterpret_cast<const std::uint8_t*>(c.xml.data()), c.xml.size()));
+        ASSERT_TRUE(packed);
+        const std::string file = "row" + std::to_string(&c - cases);
+        dir.write(file + ".tovz", std::string(packed->begin(), packed->end()));
+        const QString pdf = path(file + ".pdf");
+        const ToolRun run = render({path(file + ".tovz"), pdf});
+        EXPECT_FALSE(run.crashed);
+        ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+        EXPECT_EQ(tovtest::pdfMediaBoxes(pdf), std::vector<std::vector<double>>(1, {0, 0, 595, 842}));
+    }
+}
+
 TEST_F(RenderToolTest, ClefsKeysTimesAndBarSymbolsOnSingleAndDoubleLines) {
     // A single line, a double line and a single line of four bars each: clef, key and time at the start
     // of the song, a change of clef, key and time at the start of the third line and one time change

@@ -90,6 +90,13 @@ std::string randomSuffix() {
 
 std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& path, std::size_t maxBytes,
                                                   std::string* errorMessage) {
+    return readFile(path, maxBytes, 0, {}, errorMessage);
+}
+
+std::optional<std::vector<std::uint8_t>>
+readFile(const std::filesystem::path& path, std::size_t maxBytes, std::size_t headBytes,
+         const std::function<std::optional<std::string>(std::span<const std::uint8_t>)>& headFault,
+         std::string* errorMessage) {
     // O_NONBLOCK keeps the open from hanging on a pipe; only regular files are read.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
@@ -110,8 +117,23 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& p
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
     std::uint8_t buffer[65536];
+    bool headShown = !headFault;
+    // The head is looked at before room is made for the rest.
+    const auto showHead = [&] {
+        headShown = true;
+        const std::size_t shown = std::min(headBytes, bytes.size());
+        if (std::optional<std::string> fault =
+                headFault(std::span<const std::uint8_t>(bytes.data(), shown))) {
+            setError(errorMessage, *fault);
+            return false;
+        }
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+        return true;
+    };
+    if (headShown) {
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    }
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof(buffer));
         if (n < 0) {
@@ -130,6 +152,12 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& p
             return std::nullopt;
         }
         bytes.insert(bytes.end(), buffer, buffer + n);
+        if (!headShown && bytes.size() >= headBytes && !showHead()) {
+            return std::nullopt;
+        }
+    }
+    if (!headShown && !showHead()) {
+        return std::nullopt;
     }
     return bytes;
 }

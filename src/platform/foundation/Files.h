@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,13 @@ namespace platform {
 // When errorMessage is given it receives a reason on failure.
 std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& path, std::size_t maxBytes,
                                                   std::string* errorMessage = nullptr);
+// As readFile, except that the first headBytes bytes (the whole of a shorter file) are shown to headFault
+// before the rest is read: when it answers a reason, the file is read no further, no value is given and
+// errorMessage receives the reason.
+std::optional<std::vector<std::uint8_t>>
+readFile(const std::filesystem::path& path, std::size_t maxBytes, std::size_t headBytes,
+         const std::function<std::optional<std::string>(std::span<const std::uint8_t>)>& headFault,
+         std::string* errorMessage = nullptr);
 
 // Whether the file at the path (a symbolic link is followed) exists and its permission bits deny writing
 // to this process's user: the owner's bit for a file of ours, the group's or the others' otherwise. Root

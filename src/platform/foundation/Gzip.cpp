@@ -96,6 +96,19 @@ std::optional<std::vector<std::uint8_t>> gzipDeflate(std::span<const std::uint8_
     return out;
 }
 
+bool mayBeginGzipOrZlibStream(std::span<const std::uint8_t> head) {
+    if (head.size() < 2) {
+        return true;
+    }
+    // gzip: its magic bytes, then the method, deflate (8), the only one zlib reads.
+    if (head[0] == 0x1F && head[1] == 0x8B) {
+        return head.size() < 3 || head[2] == 8;
+    }
+    // zlib: deflate with a window of at most 32 KiB, the two bytes a multiple of 31, no preset dictionary.
+    const unsigned header = unsigned{head[0]} << 8 | head[1];
+    return (head[0] & 0x0F) == 8 && (head[0] >> 4) <= 7 && header % 31 == 0 && (head[1] & 0x20) == 0;
+}
+
 std::optional<std::vector<std::uint8_t>> gzipInflate(std::span<const std::uint8_t> bytes,
                                                      std::size_t maxBytes, InflateReport* report) {
     InflateReport ignored;

@@ -27,4 +27,9 @@ struct InflateReport {
 std::optional<std::vector<std::uint8_t>> gzipInflate(std::span<const std::uint8_t> bytes,
                                                      std::size_t maxBytes, InflateReport* report = nullptr);
 
+// Whether the bytes may begin a stream that gzipInflate unpacks: false only when the first bytes can start
+// neither a gzip stream (of deflated data) nor a zlib one, so that a file can be refused from its head
+// before the rest is read. Too few bytes to tell answer true.
+bool mayBeginGzipOrZlibStream(std::span<const std::uint8_t> head);
+
 } // namespace platform

@@ -428,23 +428,40 @@ void ignoreExternalSubset(void*, const xmlChar*, const xmlChar*, const xmlChar*)
 xmlParserInputPtr refuseResolveEntity(void*, const xmlChar*, const xmlChar*) {
     return nullptr;
 }
-// Errors are swallowed, except that one telling that the input ended inside an element is noted: the
-// parser then closes what is open, and a caller may not want a document cut short taken for the whole.
-// The parse under way on this thread notes it here (the parser may reset its context's own fields).
+// Errors are swallowed, except two that are noted. That the input ended inside an element: the parser then
+// closes what is open, and a caller may not want a document cut short taken for the whole. That an element
+// holds an attribute twice: recover mode keeps the first and drops the other, so a file could mean one
+// value to us and another to a reader that keeps the last; such a document is not well-formed and is
+// refused. The parse under way on this thread notes them here (the parser may reset its context's own
+// fields).
 thread_local bool* closedAtEndOfParse = nullptr;
+thread_local bool* attributeRepeatedInParse = nullptr;
 
 void noteStructuredError(void*, xmlErrorPtr error) {
-    if (error != nullptr && error->code == XML_ERR_TAG_NOT_FINISHED && closedAtEndOfParse != nullptr) {
+    if (error == nullptr) {
+        return;
+    }
+    if (error->code == XML_ERR_TAG_NOT_FINISHED && closedAtEndOfParse != nullptr) {
         *closedAtEndOfParse = true;
+    }
+    if ((error->code == XML_ERR_ATTRIBUTE_REDEFINED || error->code == XML_NS_ERR_ATTRIBUTE_REDEFINED) &&
+        attributeRepeatedInParse != nullptr) {
+        *attributeRepeatedInParse = true;
     }
 }
 
-class ClosedAtEndNote {
+class ParseErrorNotes {
 public:
-    explicit ClosedAtEndNote(bool* flag) { closedAtEndOfParse = flag; }
-    ~ClosedAtEndNote() { closedAtEndOfParse = nullptr; }
-    ClosedAtEndNote(const ClosedAtEndNote&) = delete;
-    ClosedAtEndNote& operator=(const ClosedAtEndNote&) = delete;
+    ParseErrorNotes(bool* closedAtEnd, bool* attributeRepeated) {
+        closedAtEndOfParse = closedAtEnd;
+        attributeRepeatedInParse = attributeRepeated;
+    }
+    ~ParseErrorNotes() {
+        closedAtEndOfParse = nullptr;
+        attributeRepeatedInParse = nullptr;
+    }
+    ParseErrorNotes(const ParseErrorNotes&) = delete;
+    ParseErrorNotes& operator=(const ParseErrorNotes&) = delete;
 };
 
 class ParserContext {
@@ -1396,7 +1413,8 @@ std::optional<XmlDocument> readDocument(std::span<const std::uint8_t> bytes,
     if (ctxt == nullptr || ctxt->sax == nullptr) {
         return std::nullopt;
     }
-    const ClosedAtEndNote note(&outcome.closedAtEnd);
+    bool attributeRepeated = false;
+    const ParseErrorNotes notes(&outcome.closedAtEnd, &attributeRepeated);
     XmlTreeBuilder builder(ctxt, stream);
     // The reader of a stream holds parts of the tree until it is done, also when the parse is refused.
     const KeepRestForStream keep(builder, stream);
@@ -1440,7 +1458,8 @@ std::optional<XmlDocument> readDocument(std::span<const std::uint8_t> bytes,
         outcome.excess = nestedTooDeep();
         return std::nullopt;
     }
-    if (!read || builder.failed() || ctxt->disableSAX != 0 || !consumedWholeInput(ctxt)) {
+    if (!read || builder.failed() || attributeRepeated || ctxt->disableSAX != 0 ||
+        !consumedWholeInput(ctxt)) {
         return std::nullopt;
     }
     std::optional<XmlElement> root = builder.finish();

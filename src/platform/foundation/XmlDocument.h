@@ -20,10 +20,11 @@ namespace platform {
 // can, as a tidying parser does) and strict about what it will not do for untrusted input: it never
 // fetches anything (no network, no external DTD or entity), substitutes no entity declared in the
 // document (only the five predefined ones and character references are read), and refuses a document
-// nested deeper than maxDepth or whose element or attribute names are not valid UTF-8 (a broken
-// encoding). Whitespace-only texts between child elements (the indentation of a pretty-printed file)
-// are dropped; a text of an element without child elements is kept as it stands. The tree is built as
-// the parser reads, so a document is held in memory once, in this form.
+// nested deeper than maxDepth, whose element or attribute names are not valid UTF-8 (a broken
+// encoding) or one of whose elements holds the same attribute twice (not well-formed, and read one way
+// here and another elsewhere). Whitespace-only texts between child elements (the indentation of a
+// pretty-printed file) are dropped; a text of an element without child elements is kept as it stands. The
+// tree is built as the parser reads, so a document is held in memory once, in this form.
 //
 // What a parse may cost is capped before the parser sees the bytes: their size (maxInputBytes), the
 // markup they may make nodes of (maxNodes: every start of a tag, attribute and reference counts) and the

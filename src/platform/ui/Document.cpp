@@ -62,7 +62,9 @@ void Document::updateChangeCountCleared() {
 
 bool Document::readFromURL(const std::filesystem::path& url, const std::string& typeName,
                            std::string* error) {
-    const std::optional<std::vector<std::uint8_t>> data = readFile(url, maximumDocumentBytes(), error);
+    const std::optional<std::vector<std::uint8_t>> data = readFile(
+        url, maximumDocumentBytes(), fileHeadBytes,
+        [&](std::span<const std::uint8_t> head) { return faultOfFileHead(head, typeName); }, error);
     return data && readFromData(*data, typeName, error);
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,13 @@ public:
                                                                 std::string* error) = 0;
     // Files larger than this are refused when read.
     virtual std::size_t maximumDocumentBytes() const { return 256u * 1024u * 1024u; }
+    // Why a file whose first fileHeadBytes bytes (all of a shorter file) are these cannot be of the type;
+    // none when it may be. A file refused from its head is not read further. None by default.
+    static constexpr std::size_t fileHeadBytes = 16;
+    virtual std::optional<std::string> faultOfFileHead(std::span<const std::uint8_t> /*head*/,
+                                                       const std::string& /*typeName*/) const {
+        return std::nullopt;
+    }
     virtual bool readFromURL(const std::filesystem::path& url, const std::string& typeName,
                              std::string* error);
     virtual bool writeToURL(const std::filesystem::path& url, const std::string& typeName,

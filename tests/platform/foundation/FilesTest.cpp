@@ -7,12 +7,16 @@
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
+#include <span>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using platform::readFile;
 using platform::writeFileAtomically;
@@ -65,6 +69,31 @@ TEST(ReadFileTest, ReadsWholeRegularFilesWithinTheCap) {
         EXPECT_FALSE(readFile(c.path, c.cap, &message));
         EXPECT_FALSE(message.empty());
     }
+}
+
+TEST(ReadFileTest, AFileRefusedForItsHeadIsReadNoFurther) {
+    TempDir dir;
+    const std::string large(1 << 20, 'x');
+    const auto file = dir.write("large", "HEAD" + large);
+    const auto shortFile = dir.write("short", "HE");
+    std::vector<std::string> heads;
+    const auto refuseHeads = [&](std::span<const std::uint8_t> head) -> std::optional<std::string> {
+        heads.emplace_back(head.begin(), head.end());
+        return "refused " + heads.back();
+    };
+    std::string message;
+    EXPECT_FALSE(readFile(file, 2 << 20, 4, refuseHeads, &message));
+    EXPECT_EQ(message, "refused HEAD");
+    // A file shorter than the head is shown whole; one past the cap is refused before its head is read.
+    EXPECT_FALSE(readFile(shortFile, 100, 4, refuseHeads, &message));
+    EXPECT_EQ(message, "refused HE");
+    EXPECT_FALSE(readFile(file, 1 << 20, 4, refuseHeads, &message));
+    EXPECT_EQ(heads, (std::vector<std::string>{"HEAD", "HE"}));
+    // A head taken is read on with the rest.
+    const auto takeHeads = [](std::span<const std::uint8_t>) -> std::optional<std::string> { return {}; };
+    const auto whole = readFile(file, 2 << 20, 4, takeHeads, &message);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size(), large.size() + 4);
 }
 
 TEST(WriteFileAtomicallyTest, CreatesAndReplacesFilesLeavingNothingElse) {

@@ -1,12 +1,15 @@
 #include "platform/foundation/Gzip.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 #include <zlib.h>
 
 using platform::gzipInflate;
+using platform::mayBeginGzipOrZlibStream;
 
 namespace {
 
@@ -82,6 +85,22 @@ TEST(GzipInflateTest, ReadsGzipAndZlibStreamsAndRefusesTheRest) {
     for (std::size_t length = 1; length < gzip.size(); ++length) {
         SCOPED_TRACE(length);
         EXPECT_FALSE(gzipInflate(Bytes(gzip.begin(), gzip.begin() + length), 1 << 20));
+    }
+}
+
+TEST(GzipInflateTest, TheHeadOfEveryStreamItReadsMayBeginOne) {
+    const Bytes text = bytesOf("<tovrin><pages/></tovrin>\n");
+    for (const Bytes& stream : {gzipped(text), zlibbed(text), gzipped(Bytes(70000, 'x'))}) {
+        ASSERT_TRUE(gzipInflate(stream, 1 << 20));
+        for (std::size_t length = 0; length <= std::min<std::size_t>(stream.size(), 16); ++length) {
+            EXPECT_TRUE(mayBeginGzipOrZlibStream(std::span(stream).first(length))) << length;
+        }
+    }
+    // What no stream begins with: text, a gzip header of a method other than deflate, a zlib header that
+    // fails its check or asks for a preset dictionary.
+    for (const Bytes& head : {text, Bytes{0x1F, 0x8B, 0x07}, Bytes{0x78, 0x9D}, Bytes{0x78, 0xBB}}) {
+        EXPECT_FALSE(mayBeginGzipOrZlibStream(head));
+        EXPECT_FALSE(gzipInflate(head, 1 << 20));
     }
 }
 

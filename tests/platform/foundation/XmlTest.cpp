@@ -20,6 +20,7 @@
 
 using platform::XmlDocument;
 using platform::XmlElement;
+using platform::XmlStreamingParse;
 
 namespace {
 
@@ -231,7 +232,7 @@ TEST(XmlParseTest, RepairsMalformedMarkupAndRefusesWhatHasNoRoot) {
         {"<a>fish & chips</a>", true},      // bare ampersand
         {"<a x=1><b/></a>", false},         // unquoted attribute: the parser gives up on the rest
         {"<a><b></b>", true},               // unclosed root
-        {"<a x='1' x='2'/>", true},         // repeated attribute
+        {"<a x='1' x='2'/>", false},        // repeated attribute: not well-formed
         {"", false},                        // nothing
         {"just text", false},               // no element at all
         {"<?xml version='1.0'?>", false},   // declaration only
@@ -243,18 +244,26 @@ TEST(XmlParseTest, RepairsMalformedMarkupAndRefusesWhatHasNoRoot) {
         SCOPED_TRACE(c.input);
         EXPECT_EQ(XmlDocument::parse(std::string_view(c.input)).has_value(), c.parses);
     }
-    // A repeated attribute keeps its first value, in a narrow element as in a wide one.
+    // A repeated attribute would be read as its first value here and as its last by other readers: the
+    // document is refused, wherever the element stands and however many attributes lie between, also for
+    // one attribute named twice through two prefixes of one namespace. Alike names that differ are fine.
     std::string wide = "<a x='1'";
     for (int i = 0; i < 20; ++i) {
         wide += " y" + std::to_string(i) + "=''";
     }
     wide += " x='2'/>";
-    for (const std::string& input : {std::string("<a x='1' x='2'/>"), wide}) {
-        const auto repeated = XmlDocument::parse(input);
-        ASSERT_TRUE(repeated);
-        const auto& attributes = repeated->rootElement().attributes();
-        EXPECT_EQ(attributes.size(), input == wide ? 21u : 1u);
-        EXPECT_EQ(repeated->rootElement().attribute("x"), "1");
+    const std::pair<std::string, bool> repeats[] = {
+        {wide, false},
+        {"<song><bars><chord timing='0' timing='480'/></bars></song>", false},
+        {"<a xmlns:p='urn:t' xmlns:q='urn:t' p:x='1' q:x='2'/>", false},
+        {"<a xmlns:p='urn:t' p:x='1' x='2' X='3'/>", true},
+    };
+    for (const auto& [input, parses] : repeats) {
+        SCOPED_TRACE(input);
+        EXPECT_EQ(XmlDocument::parse(input).has_value(), parses);
+        XmlStreamingParse stream(std::vector<std::uint8_t>(input.begin(), input.end()), "bars");
+        XmlDocument::ParseReport report;
+        EXPECT_EQ(stream.finish(&report).has_value(), parses);
     }
 }
 
