@@ -314,6 +314,7 @@ std::uint64_t TOVEditorViewController::currentBarNumber() const {
 void TOVEditorViewController::selectBar(TOVBarId barId) {
     TOVEditorBarView* barView = nullptr;
     if (barId.barNumber >= 0) {
+        editorView_->refresher().buildViewsOfBar(barId);
         barView =
             editorView_->barViewFromNumberInLower(static_cast<std::uint64_t>(barId.barNumber), barId.lower);
     }

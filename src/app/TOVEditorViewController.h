@@ -4,6 +4,7 @@
 #include "input/TOVChordInputEditor.h"
 #include "input/TOVMatrixInputEditor.h"
 #include "layout/TOVBarId.h"
+#include "layout/TOVEditorRefresher.h"
 #include "layout/TOVLayoutController.h"
 #include "model/TOVCoreDataControllerRefresher.h"
 #include "platform/foundation/Geometry.h"
@@ -490,6 +491,9 @@ private:
     // Chord and matrix input
     // The bar view becomes the selected bar and is scrolled into view; nothing for null.
     void selectAndShowBar(TOVEditorBarView* barView);
+    // The bar view after / before the bar view, across lines: a neighbour line that waits is built first.
+    TOVEditorBarView* nextBarViewBuilt(const TOVEditorBarView* barView) const;
+    TOVEditorBarView* previousBarViewBuilt(const TOVEditorBarView* barView) const;
 
     // Note commands
     // The selected object view when it is the only one and a note view; null otherwise.
@@ -499,10 +503,6 @@ private:
     // Every bar view of the editor in reading order: pages, their lines (a lower line after its upper
     // line), their bars.
     void forEachBarView(const std::function<void(TOVEditorBarView&)>& visit) const;
-    // Visits every bar view as forEachBarView does and rebuilds it after the visit; when the song has more
-    // lines than one refresh rebuilds at once, the lines out of sight are visited and then wait for their
-    // rebuild instead (see TOVEditorView).
-    void rebuildEachBarViewAfter(const std::function<void(TOVEditorBarView&)>& visit);
 
     // Note input
     // The run-on input of one unit kind; the single-note maker of that kind is given the bar, position
@@ -564,6 +564,8 @@ private:
     // Has the layout view (the symbol's bar view, or the editor view) update the symbol's view, and counts
     // it.
     void updateViewOfObjectIn(TOVLayoutView& layoutView, Symbol* symbol);
+    // Adds what a refresh of the editor's refresher did to the rebuild counts.
+    void countRebuilt(const std::vector<TOVEditorRefresher::Rebuilt>& rebuilt);
 
     platform::Size scale_{1.0, 1.0};
     bool showGrid_ = false;
@@ -586,9 +588,6 @@ private:
     std::vector<std::pair<int, std::function<void()>>> currentBarNumberObservers_;
     int nextObserverId_ = 1;
     RebuildCounts rebuildCounts_;
-    // While the undo refresh buffer's rebuilds run in one batch, the frame is fitted once after them: each
-    // fitting looks at the editor view's whole list of subviews, which would take the batch apart.
-    bool fitsFrameAfterRebuilds_ = false;
     // What deferred calls hold to find the controller again; it goes with the controller.
     std::shared_ptr<TOVEditorViewController* const> self_ =
         std::make_shared<TOVEditorViewController* const>(this);

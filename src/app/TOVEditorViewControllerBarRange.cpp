@@ -213,7 +213,7 @@ void TOVEditorViewController::copyBarsFromTo(TOVEditorBarView* from, TOVEditorBa
     }
     // The bars go out as the window shows them: lines an edit left for later store what their views work
     // out in the song once they are built.
-    editorView_->buildWaitingLineViews();
+    editorView_->refresher().buildEverything();
     controllerState_ = BarRangeEdit;
     docData_->copyBarsIntoPasteBoardFromTo(from->bar(), to->bar(), generalPasteboard());
     controllerState_ = Idle;

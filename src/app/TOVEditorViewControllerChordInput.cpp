@@ -118,8 +118,8 @@ bool TOVEditorViewController::gobackChordIndex() {
         barView->gobackChordTiming();
         moved = true;
     } else {
-        for (TOVEditorBarView* earlier = barView->previousBarView(); earlier != nullptr;
-             earlier = earlier->previousBarView()) {
+        for (TOVEditorBarView* earlier = previousBarViewBuilt(barView); earlier != nullptr;
+             earlier = previousBarViewBuilt(earlier)) {
             if (earlier->goLastValidChordTiming()) {
                 selectAndShowBar(earlier);
                 moved = true;
@@ -137,22 +137,32 @@ bool TOVEditorViewController::gobackChordIndex() {
 
 bool TOVEditorViewController::canGoNextBar() const {
     TOVEditorBarView* barView = editorView_->selectedBar();
-    return barView != nullptr && barView->nextBarView() != nullptr;
+    return barView != nullptr && nextBarViewBuilt(barView) != nullptr;
 }
 
 void TOVEditorViewController::goNextBar() {
     TOVEditorBarView* barView = editorView_->selectedBar();
-    selectAndShowBar(barView != nullptr ? barView->nextBarView() : nullptr);
+    selectAndShowBar(barView != nullptr ? nextBarViewBuilt(barView) : nullptr);
 }
 
 bool TOVEditorViewController::canGoPrevBar() const {
     TOVEditorBarView* barView = editorView_->selectedBar();
-    return barView != nullptr && barView->previousBarView() != nullptr;
+    return barView != nullptr && previousBarViewBuilt(barView) != nullptr;
 }
 
 void TOVEditorViewController::goPrevBar() {
     TOVEditorBarView* barView = editorView_->selectedBar();
-    selectAndShowBar(barView != nullptr ? barView->previousBarView() : nullptr);
+    selectAndShowBar(barView != nullptr ? previousBarViewBuilt(barView) : nullptr);
+}
+
+TOVEditorBarView* TOVEditorViewController::nextBarViewBuilt(const TOVEditorBarView* barView) const {
+    editorView_->refresher().buildNeighbourLinesOf(barView);
+    return barView->nextBarView();
+}
+
+TOVEditorBarView* TOVEditorViewController::previousBarViewBuilt(const TOVEditorBarView* barView) const {
+    editorView_->refresher().buildNeighbourLinesOf(barView);
+    return barView->previousBarView();
 }
 
 void TOVEditorViewController::selectAndShowBar(TOVEditorBarView* barView) {

@@ -244,7 +244,9 @@ void TOVEditorViewController::layoutViewDidlUpdateSubviews(platform::View* view)
             barView->lineView()->updateAllSubviews();
         }
     }
-    if (!fitsFrameAfterRebuilds_) {
+    // While the refresher rebuilds many views in one batch, the frame is fitted once after them: each
+    // fitting looks at the editor view's whole list of subviews, which would take the batch apart.
+    if (!editorView_->refresher().fitsFrameAfterBatch()) {
         adjustViewFrame();
     }
 }

@@ -355,6 +355,8 @@ void TOVEditorViewController::performNoteHeadNoneOperation() {
 // --- Transposition ---
 
 void TOVEditorViewController::forEachBarView(const std::function<void(TOVEditorBarView&)>& visit) const {
+    // Every bar is visited: what waits is built first.
+    editorView_->refresher().buildEverything();
     // A copy of each level: a rebuilt bar view may rebuild the line's other bar views, never the lists.
     const auto pageViews = editorView_->pageViewArray();
     for (const auto& pageView : pageViews) {
@@ -368,57 +370,16 @@ void TOVEditorViewController::forEachBarView(const std::function<void(TOVEditorB
     }
 }
 
-void TOVEditorViewController::rebuildEachBarViewAfter(const std::function<void(TOVEditorBarView&)>& visit) {
-    // Every bar is visited: the lines still waiting from an earlier edit are built first.
-    const auto pageViews = editorView_->pageViewArray();
-    const TOVEditorView::WaitingLinesHold hold(*editorView_);
-    std::size_t lineCount = 0;
-    for (const auto& pageView : pageViews) {
-        for (const auto& lineView : pageView->lineViewArray()) {
-            if (!lineView->isLowerPart() && !lineView->barViewArray().empty()) {
-                ++lineCount;
-            }
-        }
-    }
-    const bool defers = lineCount > TOVEditorView::kLinesRebuiltAtOnce;
-    const platform::Rect keptCurrent = defers ? editorView_->areaKeptCurrent() : platform::Rect();
-    // The lines out of sight give up their views once every bar is visited: both staves of a double line
-    // are visited before they go together.
-    std::vector<std::shared_ptr<TOVEditorLineView>> toWait;
-    for (const auto& pageView : pageViews) {
-        const auto lineViews = pageView->lineViewArray();
-        for (const auto& lineView : lineViews) {
-            const bool waits = defers && !lineView->barViewArray().empty() &&
-                               !editorView_->rebuildsLineViewAtOnce(*lineView, keptCurrent);
-            if (waits) {
-                toWait.push_back(lineView);
-            }
-            const auto barViews = lineView->barViewArray();
-            for (const auto& barView : barViews) {
-                if (barView->bar() == nullptr) {
-                    continue;
-                }
-                visit(*barView);
-                if (!waits) {
-                    barView->recreateAllSubViews();
-                }
-            }
-        }
-    }
-    for (const auto& lineView : toWait) {
-        editorView_->letLineViewWait(lineView.get());
-    }
-    editorView_->retireLeftViews();
-}
-
 void TOVEditorViewController::performTransposeOctaveUp() {
     const platform::View::BatchedRemoval batch(*editorView_);
-    rebuildEachBarViewAfter([](TOVEditorBarView& barView) { barView.bar()->doTransposeOctaveUp(); });
+    editorView_->refresher().rebuildEveryBarViewAfter(
+        [](TOVEditorBarView& barView) { barView.bar()->doTransposeOctaveUp(); });
 }
 
 void TOVEditorViewController::performTransposeOctaveDown() {
     const platform::View::BatchedRemoval batch(*editorView_);
-    rebuildEachBarViewAfter([](TOVEditorBarView& barView) { barView.bar()->doTransposeOctaveDown(); });
+    editorView_->refresher().rebuildEveryBarViewAfter(
+        [](TOVEditorBarView& barView) { barView.bar()->doTransposeOctaveDown(); });
 }
 
 void TOVEditorViewController::performTransposeOperation(std::int64_t width) {
@@ -445,7 +406,7 @@ void TOVEditorViewController::performTransposeOperation(std::int64_t width) {
     // Every bar view is rebuilt: the object views of the song leave the editor view, which holds them all,
     // in one pass once all are rebuilt, not one search of its list each.
     const platform::View::BatchedRemoval batch(*editorView_);
-    rebuildEachBarViewAfter([](TOVEditorBarView& barView) {
+    editorView_->refresher().rebuildEveryBarViewAfter([](TOVEditorBarView& barView) {
         // Most bars carry no sign: their note views stay untouched.
         if (barView.bar()->didFinishTranspose()) {
             for (const auto& noteView : barView.noteViewArray()) {

@@ -82,6 +82,8 @@ Point TOVEditorViewController::objectViewInquireNearestGridFromPos(TOVObjectView
         }
         return g;
     };
+    // Every page's frame, the pages still waiting built first.
+    editorView_->refresher().buildWaitingPages();
     for (const auto& pageView : editorView_->pageViewArray()) {
         const Rect frame = pageView->frame();
         if (frame.containsPoint(pos)) {
@@ -135,6 +137,9 @@ void TOVEditorViewController::objectViewFrameDidChange(TOVObjectView* view) {
     const Point p = frame.origin;
     TOVEditorBarView* best = nullptr;
     double bestArea = 0.0;
+    // The tool follows the bar beneath it among the bar views of the whole song; while a rebuild runs, among
+    // those standing.
+    editorView_->refresher().buildEverything();
     for (const auto& pageView : editorView_->pageViewArray()) {
         const double y = pageView->convertPointFromView(p, editorView_.get()).y;
         if (!(y > 0.0 && y < pageView->frame().height())) {

@@ -210,6 +210,8 @@ void TOVEditorViewController::insertRepeatSymbol(TOVEditorBarView* barView, int 
         return;
     default:
         if (isRepeatPrevBars(type)) {
+            // The sign of four bars stands on the next bar's edge, which may begin a line that waits.
+            editorView_->refresher().buildNeighbourLinesOf(barView);
             make(type, Rect(barView->positionRepeatPrevBar(type), platform::Size{0, 0}));
         } else {
             make(type, Rect(drop.x, drop.y, 0, 0));

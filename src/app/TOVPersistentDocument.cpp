@@ -63,11 +63,13 @@ bool TOVPersistentDocument::mayReadContent(std::string* error) const {
 
 std::optional<std::vector<std::uint8_t>> TOVPersistentDocument::interchangeData(TOVDocumentParser& parser,
                                                                                 std::string* error) const {
-    // Lines an edit left for later turns of the main loop store what their views work out (sizes, the
-    // places of chords) once they are built: the file holds the song as the window shows it.
+    // Pages and lines left for later turns of the main loop (a song just opened, an edit's lines out of
+    // sight) store what their views work out (measured chord sizes, the places of chords, the sizes of
+    // signs) once they are built: they are built first, so that the file holds the song as the window
+    // shows it whenever it is saved.
     if (windowController_ != nullptr) {
         if (TOVEditorViewController* editor = windowController_->editorController()) {
-            editor->editorView()->buildWaitingLineViews();
+            editor->editorView()->refresher().buildEverything();
         }
     }
     std::optional<std::vector<std::uint8_t>> data = parser.tovzDataFromDocument(documentData());

@@ -575,18 +575,9 @@ TOVEditorLineView* TOVEditorLineView::previousLineView() const {
     return neighbourLineView(false);
 }
 
+// As the lines stand: a neighbour waiting for its rebuild is answered without bar views. Asking never
+// builds it (the asker may hold cells that a build would free); the refresher builds what waits.
 TOVEditorLineView* TOVEditorLineView::neighbourLineView(bool next) const {
-    TOVEditorLineView* neighbour = neighbourLineViewAsItStands(next);
-    // Who steps from line to line outside a refresh meets the neighbour as it now stands.
-    if (neighbour != nullptr && neighbour->waitsForRebuild()) {
-        if (TOVEditorView* editor = hostEditorView(); editor != nullptr && !editor->holdsWaitingLines()) {
-            editor->buildWaitingLineView(neighbour);
-        }
-    }
-    return neighbour;
-}
-
-TOVEditorLineView* TOVEditorLineView::neighbourLineViewAsItStands(bool next) const {
     if (delegate() == nullptr) {
         return nullptr;
     }

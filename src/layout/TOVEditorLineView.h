@@ -112,7 +112,8 @@ public:
     bool isLowerPart() const;
     // The line view of the other staff, found through the enclosing page view.
     TOVEditorLineView* alternativeLineView() const;
-    // The line view of the same staff (upper or lower) after / before this one, across pages.
+    // The line view of the same staff (upper or lower) after / before this one, across pages, as it stands
+    // (a waiting line has no bar views; a page still waiting has no line views).
     TOVEditorLineView* nextLineView() const;
     TOVEditorLineView* previousLineView() const;
     // While the bar views are made one after another, their chord raise waits: it is worked out once for
@@ -132,7 +133,6 @@ public:
 
 private:
     TOVEditorLineView* neighbourLineView(bool next) const;
-    TOVEditorLineView* neighbourLineViewAsItStands(bool next) const;
     bool buildingBarViews_ = false;
     bool waitsForRebuild_ = false;
     // The editor view and page view that hold this line: the controller's answers, or without a controller

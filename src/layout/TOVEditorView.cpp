@@ -60,68 +60,18 @@ bool contains(const TOVEditorView::ObjectViewSet& set, const TOVObjectView* view
     return std::any_of(set.begin(), set.end(), [view](const auto& each) { return each.get() == view; });
 }
 
-// Tells object views from the editor view's other subviews, asking the type system once per class: a long
-// song has thousands of subviews of a few classes, and a dynamic cast for each costs more than the walk.
-class ObjectViewTest {
-public:
-    bool operator()(platform::View& view) {
-        const std::type_info* type = &typeid(view);
-        for (const auto& [known, answer] : classes_) {
-            if (known == type) {
-                return answer;
-            }
-        }
-        const bool answer = dynamic_cast<TOVObjectView*>(&view) != nullptr;
-        classes_.emplace_back(type, answer);
-        return answer;
-    }
-
-private:
-    std::vector<std::pair<const std::type_info*, bool>> classes_;
-};
-
-// Building a bar's views stores in the song what only the views know (the bar's laid-out size, the sizes of
-// accidentals and articulations). Out of an edit, undo or redo (views built in a later turn of the main
-// loop), these writes complete what the build that was left for later would have written then, not an edit
-// of the user's: they stay off the undo stack. Within one, they go with it as any rebuild's do.
-class WritesOfLaterBuilds {
-public:
-    explicit WritesOfLaterBuilds(Document* document) {
-        platform::ManagedObjectContext* context =
-            document != nullptr ? document->managedObjectContext() : nullptr;
-        platform::UndoManager* undo = context != nullptr ? &context->undoManager() : nullptr;
-        if (undo != nullptr && undo->groupingLevel() == 0 && !undo->isUndoing() && !undo->isRedoing()) {
-            undo_ = undo;
-            undo_->disableUndoRegistration();
-        }
-    }
-    ~WritesOfLaterBuilds() {
-        if (undo_ != nullptr) {
-            undo_->enableUndoRegistration();
-        }
-    }
-    WritesOfLaterBuilds(const WritesOfLaterBuilds&) = delete;
-    WritesOfLaterBuilds& operator=(const WritesOfLaterBuilds&) = delete;
-
-private:
-    platform::UndoManager* undo_ = nullptr;
-};
-
-Rect areaOfLine(const TOVEditorView& editor, const TOVEditorLineView* upper, bool doubleLine);
-
 } // namespace
 
 TOVEditorView::TOVEditorView(const Rect& frame, TOVLayoutController* delegate)
-    : TOVLayoutView(frame, delegate) {
+    : TOVLayoutView(frame, delegate), refresher_(std::make_unique<TOVEditorRefresher>(*this)),
+      waitingLines_(refresher_->waitingLines_) {
     registerForDraggedTypes(TOVPaletteTypes::allTypes());
 }
 
 TOVEditorView::~TOVEditorView() {
     stopObservingDocument();
     // Let go while this view still stands.
-    retiringBarViews_.clear();
-    retiringViews_.clear();
-    retiredViews_.clear();
+    refresher_->forgetEverything();
 }
 
 // --- Binding and building ---
@@ -185,7 +135,7 @@ void TOVEditorView::createAllSubviews(TOVBarId barId) {
     // (a tool finds the bar it follows among the bar views). Pages printed as they are built show the tools
     // from the first page on: the bars built later keep the tools that follow them up to date, and the
     // tools are made again once the last page stands, as a whole build makes them.
-    if (waitingPages_.empty()) {
+    if (!refresher_->hasWaitingPages()) {
         createAllSymbolViews();
     } else {
         if (buildsPagesAsPrinted_) {
@@ -193,7 +143,7 @@ void TOVEditorView::createAllSubviews(TOVBarId barId) {
         } else {
             removeAllSymbolViews();
         }
-        toolViewsWaiting_ = true;
+        refresher_->letToolViewsWait();
     }
     if (delegate() != nullptr) {
         delegate()->layoutViewDidlUpdateSubviews(this);
@@ -213,21 +163,8 @@ void TOVEditorView::createAllPageViews() {
             pages.push_back(page);
         }
     }
-    const bool later = buildsLaterPagesLater_ || buildsPagesAsPrinted_;
-    const std::size_t now = later ? std::min(pages.size(), kPagesBuiltFirst) : pages.size();
-    for (std::size_t i = 0; i < now; ++i) {
-        addPageView(pages[i]);
-    }
-    if (now < pages.size()) {
-        waitingPages_.assign(pages.begin() + static_cast<std::ptrdiff_t>(now), pages.end());
-        // Printing builds them as it reaches them.
-        if (!buildsPagesAsPrinted_) {
-            scheduleWaitingPages();
-        }
-    }
-    if (buildsPagesAsPrinted_) {
-        pagesToPrint_ = std::move(pages);
-    }
+    // The first pages now, the others (opening a long song, printing) later.
+    refresher_->buildPages(std::move(pages));
     // Once for all pages: stacking after each would sort the object views of every page made so far
     // again and again. The stable order comes out the same.
     if (!pageViewArray_.empty()) {
@@ -238,246 +175,9 @@ void TOVEditorView::createAllPageViews() {
     }
 }
 
-TOVEditorView::PageViewsUpdate TOVEditorView::updatePageViews() {
-    PageViewsUpdate update;
-    if (docData_ == nullptr) {
-        return update;
-    }
-    // Pages still waiting are built first: from here on every page of the tree has its line views.
-    buildWaitingPageViews();
-    retireLeftViews();
-    if (delegate() != nullptr) {
-        delegate()->layoutViewWillUpdateSubviews(this);
-    }
-    // The whole column is to be drawn again first: each of the thousands of views moved below then asks for
-    // an area already asked for, which the host takes at once, instead of a region growing by every one.
-    setNeedsDisplay();
-
-    // Every line view as it stands, by its line, with its origin in this view.
-    struct Held {
-        std::shared_ptr<TOVEditorLineView> view;
-        Point origin;
-    };
-    std::unordered_map<const Line*, Held> held;
-    std::unordered_map<const Page*, std::shared_ptr<TOVEditorPageView>> oldPageViews;
-    for (const auto& pageView : pageViewArray_) {
-        const Point pageOrigin = pageView->frame().origin;
-        for (auto& lineView : pageView->releaseLineViews()) {
-            const Point at = lineView->frame().origin;
-            const Line* line = lineView->line();
-            held[line] = Held{std::move(lineView), Point{pageOrigin.x + at.x, pageOrigin.y + at.y}};
-        }
-        oldPageViews[pageView->page()] = pageView;
-    }
-
-    // The pages and their line slots as the document has them now, and which line views keep their lines.
-    // Nothing is moved yet: taking down the views that go can have the note views next to them placed
-    // again, which must happen before any view moves.
-    struct Slot {
-        Line* line;
-        double y;
-        std::shared_ptr<TOVEditorLineView> kept;
-        Point was;
-    };
-    struct PagePlan {
-        std::shared_ptr<TOVEditorPageView> view;
-        Rect frame;
-        std::vector<Slot> lineSlots;
-    };
-    std::vector<PagePlan> plans;
-    std::vector<const platform::View*> addedPages;
-    for (Page* page : docData_->pageArray()) {
-        if (page->aPage() == 0) {
-            continue;
-        }
-        PagePlan plan;
-        plan.frame = Rect(0, static_cast<double>(page->num()) * kPagePitch, kPageWidth, kPageHeight);
-        if (const auto found = oldPageViews.find(page); found != oldPageViews.end()) {
-            plan.view = std::move(found->second);
-            oldPageViews.erase(found);
-        } else {
-            plan.view = std::make_shared<TOVEditorPageView>(plan.frame, delegate());
-            addSubview(plan.view);
-            plan.view->setPageWithoutLineViews(page);
-            ++update.pageViewsBuilt;
-            addedPages.push_back(plan.view.get());
-        }
-        // The height of a slot depends only on the page's count of slots.
-        const double height = plan.view->lineHeight();
-        // A line view waiting for its rebuild shows nothing yet: it keeps its line wherever the line went.
-        const auto keeps = [&held, height](const Line* line) {
-            const auto found = held.find(line);
-            return found != held.end() && (found->second.view->waitsForRebuild() ||
-                                           found->second.view->showsItsLineAsItStandsAtHeight(height));
-        };
-        double y = TOVEditorPageView::kMarginY;
-        for (Line* line : page->lineArray()) {
-            Line* lower = line->lower();
-            // Both staves of a double line are kept, or both built anew.
-            const bool keep = keeps(line) && (lower == nullptr || keeps(lower));
-            for (Line* each : {line, lower}) {
-                if (each == nullptr) {
-                    continue;
-                }
-                Slot slot{each, y, nullptr, Point{0, 0}};
-                if (keep) {
-                    const auto found = held.find(each);
-                    slot.kept = std::move(found->second.view);
-                    slot.was = found->second.origin;
-                    held.erase(found);
-                }
-                plan.lineSlots.push_back(std::move(slot));
-                y += height;
-            }
-        }
-        plans.push_back(std::move(plan));
-    }
-
-    // What no longer shows its line goes, with its object views, and so do the pages that went.
-    {
-        const BatchedRemoval batch(*this);
-        for (auto& [line, gone] : held) {
-            gone.view->removeFromSuperview();
-        }
-        for (auto& [page, gone] : oldPageViews) {
-            gone->removeFromSuperview();
-        }
-    }
-
-    // The kept line views go to their slots, new empty ones take the others.
-    PageViewArray pageViews;
-    std::vector<std::pair<std::shared_ptr<TOVEditorLineView>, Line*>> toBuild;
-    std::vector<std::pair<TOVEditorLineView*, Point>> lineMoves;
-    std::unordered_map<const TOVObjectViewOwner*, Point> barMoves;
-    for (PagePlan& plan : plans) {
-        TOVEditorPageView& pageView = *plan.view;
-        if (pageView.frame() != plan.frame) {
-            pageView.setFrame(plan.frame);
-        }
-        const double height = pageView.lineHeight();
-        const double width = pageView.bounds().width();
-        const Point pageOrigin = pageView.frame().origin;
-        TOVEditorPageView::LineViewArray lineViews;
-        for (Slot& slot : plan.lineSlots) {
-            std::shared_ptr<TOVEditorLineView> lineView = std::move(slot.kept);
-            if (lineView && lineView->waitsForRebuild()) {
-                // Nothing of it to move: its bars are laid out when it is built, at the slot's height.
-                pageView.addSubview(lineView);
-                lineView->setFrame(Rect(0, slot.y, width, height));
-            } else if (lineView) {
-                pageView.addSubview(lineView);
-                lineView->setFrameOrigin(Point{0, slot.y});
-                const Point delta{pageOrigin.x - slot.was.x, pageOrigin.y + slot.y - slot.was.y};
-                if (delta.x != 0 || delta.y != 0) {
-                    lineMoves.emplace_back(lineView.get(), delta);
-                    for (const auto& barView : lineView->barViewArray()) {
-                        barMoves[barView.get()] = delta;
-                    }
-                }
-            } else {
-                lineView = std::make_shared<TOVEditorLineView>(Rect(0, slot.y, width, height), delegate());
-                pageView.addSubview(lineView);
-                toBuild.emplace_back(lineView, slot.line);
-            }
-            lineViews.push_back(std::move(lineView));
-        }
-        pageView.adoptLineViews(std::move(lineViews));
-        pageViews.push_back(std::move(plan.view));
-    }
-    pageViewArray_ = std::move(pageViews);
-
-    // The object views of the moved lines live here, in this view's coordinates: they move with their bar
-    // (the barlines, ties, slurs and signs of the notes included), the line's first barline and brace with
-    // the line.
-    if (!lineMoves.empty()) {
-        const auto shift = [](platform::View& view, Point delta) {
-            const Point origin = view.frame().origin;
-            view.setFrameOrigin(Point{origin.x + delta.x, origin.y + delta.y});
-        };
-        ObjectViewTest isObjectView;
-        for (const auto& subview : subviews()) {
-            if (!isObjectView(*subview)) {
-                continue;
-            }
-            auto& objectView = static_cast<TOVObjectView&>(*subview);
-            TOVObjectViewOwner* owner = objectView.barViewBelongTo();
-            if (owner == nullptr) {
-                continue;
-            }
-            if (const auto found = barMoves.find(owner); found != barMoves.end()) {
-                shift(objectView, found->second);
-            }
-        }
-        for (const auto& [lineView, delta] : lineMoves) {
-            for (const auto& barLine : lineView->barLineViewArray()) {
-                if (barLine->barViewBelongTo() == nullptr) {
-                    shift(*barLine, delta);
-                }
-            }
-            if (const auto& brace = lineView->multiLineBraceView()) {
-                shift(*brace, delta);
-            }
-        }
-    }
-
-    // The new line views are built in the song's order, each finding the bars around it in place. Many of
-    // them: those out of sight wait (both staves of a double line alike, as the upper one decides).
-    const bool manyLines = toBuild.size() > kLinesRebuiltAtOnce;
-    const Rect keptCurrent = manyLines ? areaKeptCurrent() : Rect();
-    for (const auto& [lineView, line] : toBuild) {
-        if (manyLines) {
-            Line* upperLine = line->upper() != nullptr ? line->upper() : line;
-            const auto upperView =
-                std::find_if(toBuild.begin(), toBuild.end(),
-                             [upperLine](const auto& each) { return each.second == upperLine; });
-            const bool waits =
-                upperView != toBuild.end() &&
-                (upperView->first == lineView
-                     ? !areaOfLine(*this, lineView.get(), line->lower() != nullptr).intersects(keptCurrent)
-                     : upperView->first->waitsForRebuild());
-            if (waits) {
-                lineView->setLineToBuildLater(line);
-                if (line->upper() == nullptr) {
-                    waitingLines_.push_back(lineView);
-                }
-                continue;
-            }
-        }
-        lineView->setLine(line);
-        if (line->lower() != nullptr) {
-            lineView->createBraceView();
-        } else {
-            lineView->removeBraceView();
-        }
-        update.lineViewsBuilt.push_back(lineView.get());
-    }
-    if (manyLines && !waitingLines_.empty()) {
-        scheduleWaitingLines();
-    }
-    // A new page view was added on top of the object views: it goes below them all, the others keeping their
-    // order (what restackSubviews gives, without the type of each of thousands of views asked again).
-    if (!addedPages.empty()) {
-        const auto isAdded = [&addedPages](const platform::View& view) {
-            return std::find(addedPages.begin(), addedPages.end(), &view) != addedPages.end();
-        };
-        sortSubviews([&isAdded](const platform::View& a, const platform::View& b) {
-            return isAdded(a) && !isAdded(b);
-        });
-    }
-    for (std::size_t i = 0; i < pageViewArray_.size(); ++i) {
-        pageViewArray_[i]->setSong(i == 0 ? docData_->song() : nullptr);
-    }
-    createAllSymbolViews();
-    if (delegate() != nullptr) {
-        delegate()->layoutViewDidlUpdateSubviews(this);
-    }
-    setNeedsDisplay();
-    return update;
-}
-
 void TOVEditorView::createNewPageView(Page* page) {
     // The new page comes after every page of the song.
-    buildWaitingPageViews();
+    refresher_->buildWaitingPages();
     addPageView(page);
     // The page came last; put it below the object views placed before it.
     restackSubviews();
@@ -504,389 +204,6 @@ void TOVEditorView::removePageView(Page* page) {
     std::erase(pageViewArray_, keep);
 }
 
-void TOVEditorView::buildWaitingPageViews() const {
-    if (!waitingPages_.empty() && !buildingWaitingPages_ && !buildsPagesAsPrinted_) {
-        const_cast<TOVEditorView*>(this)->buildSomeWaitingPages(waitingPages_.size());
-    }
-}
-
-void TOVEditorView::buildSomeWaitingPages(std::size_t count) {
-    // For a song just read, the writes of the views complete it as the build of the first pages does while
-    // the song opens, whose writes opening drops from the undo stack.
-    std::optional<WritesOfLaterBuilds> writes(std::in_place, docData_);
-    // While the pages are built, lookups from inside them see the tree as it grows, as in a whole build.
-    buildingWaitingPages_ = true;
-    const std::size_t n = std::min(count, waitingPages_.size());
-    const std::vector<Page*> batch(waitingPages_.begin(),
-                                   waitingPages_.begin() + static_cast<std::ptrdiff_t>(n));
-    waitingPages_.erase(waitingPages_.begin(), waitingPages_.begin() + static_cast<std::ptrdiff_t>(n));
-    if (delegate() != nullptr) {
-        delegate()->layoutViewWillUpdateSubviews(this);
-    }
-    for (Page* page : batch) {
-        // An edit may have taken the page out of the song meanwhile.
-        if (!page->isDeleted() && page->document() == docData_ && page->aPage() != 0) {
-            addPageView(page);
-        }
-    }
-    // Pages printed as they are built have the tools among the subviews already.
-    if (buildsPagesAsPrinted_) {
-        restackSubviewsBelowTools();
-    } else {
-        restackSubviews();
-    }
-    buildingWaitingPages_ = false;
-    if (waitingPages_.empty() && toolViewsWaiting_) {
-        toolViewsWaiting_ = false;
-        createAllSymbolViews();
-    }
-    if (delegate() != nullptr) {
-        delegate()->layoutViewDidlUpdateSubviews(this);
-    }
-    writes.reset();
-    setNeedsDisplay();
-}
-
-void TOVEditorView::scheduleWaitingPages() {
-    const std::uint64_t generation = ++waitingGeneration_;
-    platform::MainLoop::deferAfterPendingEvents(
-        [weak = std::weak_ptr<platform::View>(weak_from_this()), generation] {
-            const auto alive = std::static_pointer_cast<TOVEditorView>(weak.lock());
-            // A newer build of the tree has its own pages waiting, or none.
-            if (!alive || alive->waitingGeneration_ != generation || alive->waitingPages_.empty()) {
-                return;
-            }
-            // A window that is up but not yet on screen shows its first pages before the others are built.
-            if (platform::ViewHost* host = alive->host(); host != nullptr && host->awaitsFirstPaint()) {
-                host->callAfterNextPaint(
-                    [weak, generation] {
-                        const auto view = std::static_pointer_cast<TOVEditorView>(weak.lock());
-                        if (view && view->waitingGeneration_ == generation && !view->waitingPages_.empty()) {
-                            view->scheduleWaitingPages();
-                        }
-                    },
-                    kFirstPaintWaitMs);
-                return;
-            }
-            alive->buildSomeWaitingPages(kPagesBuiltPerTurn);
-            if (!alive->waitingPages_.empty()) {
-                alive->scheduleWaitingPages();
-            }
-        });
-}
-
-// --- Lines waiting for their rebuild ---
-
-namespace {
-
-// How far the marks of a line (chords raised above it, slurs, ties) may reach beyond its frame, in lines.
-constexpr double kMarksReachInLines = 1.0;
-
-} // namespace
-
-std::vector<std::shared_ptr<TOVEditorLineView>> TOVEditorView::liveWaitingLines() const {
-    std::vector<std::shared_ptr<TOVEditorLineView>> live;
-    std::vector<std::weak_ptr<TOVEditorLineView>> still;
-    for (const auto& weak : waitingLines_) {
-        std::shared_ptr<TOVEditorLineView> lineView = weak.lock();
-        if (lineView && lineView->waitsForRebuild() && lineView->isDescendantOf(this)) {
-            live.push_back(std::move(lineView));
-            still.push_back(weak);
-        }
-    }
-    waitingLines_ = std::move(still);
-    return live;
-}
-
-namespace {
-
-// The line view of the upper (or single) staff of the line view's line.
-TOVEditorLineView* upperOf(TOVEditorLineView* lineView) {
-    if (lineView != nullptr && lineView->isLowerPart()) {
-        if (TOVEditorLineView* upper = lineView->alternativeLineView()) {
-            return upper;
-        }
-    }
-    return lineView;
-}
-
-// The lower staff's view of an upper line view, or null.
-TOVEditorLineView* lowerOf(TOVEditorLineView* upper) {
-    if (upper == nullptr || upper->isLowerPart() || upper->line() == nullptr ||
-        upper->line()->lower() == nullptr) {
-        return nullptr;
-    }
-    TOVEditorLineView* lower = upper->alternativeLineView();
-    return lower != upper ? lower : nullptr;
-}
-
-// The area of the upper (or single) line view and, for a double line, of the lower one in the slot below
-// it, with the reach of their marks.
-Rect areaOfLine(const TOVEditorView& editor, const TOVEditorLineView* upper, bool doubleLine) {
-    const Rect area = upper->convertRectToView(upper->bounds(), &editor);
-    const double height = area.height() * (doubleLine ? 2 : 1);
-    const double reach = area.height() * kMarksReachInLines;
-    return Rect(area.x(), area.y() - reach, area.width(), height + 2 * reach);
-}
-
-Rect areaOfLine(const TOVEditorView& editor, TOVEditorLineView* upper) {
-    return areaOfLine(editor, upper, lowerOf(upper) != nullptr);
-}
-
-} // namespace
-
-void TOVEditorView::letLineViewWait(TOVEditorLineView* lineView) {
-    TOVEditorLineView* upper = upperOf(lineView);
-    if (upper == nullptr) {
-        return;
-    }
-    TOVEditorLineView* lower = lowerOf(upper);
-    if (upper->waitsForRebuild() && (lower == nullptr || lower->waitsForRebuild())) {
-        return;
-    }
-    for (TOVEditorLineView* staff : {upper, lower}) {
-        if (staff == nullptr) {
-            continue;
-        }
-        // The note view before the line's first one (in the line before) loses its partner; a line before
-        // that waits too has none (a whole song let wait asks this of every line). Outside a hold, stepping
-        // to that line builds it, as the search for the partner does.
-        const TOVEditorLineView* before = holdsWaitingLines() ? staff->previousLineView() : nullptr;
-        const bool beforeWaits = before != nullptr && before->waitsForRebuild();
-        if (TOVEditorBarView* first = staff->firstBarView();
-            !beforeWaits && first != nullptr && !first->noteViewArray().empty()) {
-            if (TOVNoteView* previous =
-                    first->previousContinuousNoteViewOf(first->noteViewArray().front().get());
-                previous != nullptr && previous->barViewBelongTo() != first) {
-                noteViewsToUpdate_.push_back(previous->weak_from_this());
-            }
-        }
-        // The staff lines go with the bars: the line is drawn again once built.
-        staff->setNeedsDisplay();
-        for (auto& view : staff->releaseSubviewsToWait()) {
-            const auto& subview = *view;
-            if (typeid(subview) == typeid(TOVEditorBarView)) {
-                retiringBarViews_.push_back(std::static_pointer_cast<TOVEditorBarView>(view));
-            }
-            retiringViews_.push_back(std::move(view));
-        }
-    }
-    waitingLines_.push_back(std::static_pointer_cast<TOVEditorLineView>(upper->shared_from_this()));
-    scheduleWaitingLines();
-}
-
-void TOVEditorView::retireLeftViews() {
-    if (retiringBarViews_.empty() && retiringViews_.empty() && noteViewsToUpdate_.empty()) {
-        return;
-    }
-    std::unordered_set<const TOVObjectViewOwner*> owners;
-    for (const auto& barView : retiringBarViews_) {
-        owners.insert(barView.get());
-    }
-    if (!owners.empty()) {
-        // The whole view is drawn again: far cheaper than each of thousands of views asking for its area.
-        setNeedsDisplay();
-        const BatchedRemoval batch(*this);
-        const auto& subs = subviews();
-        ObjectViewTest isObjectView;
-        for (std::size_t i = 0; i < subs.size(); ++i) {
-            if (i + platform::kPrefetchDistance < subs.size()) {
-                subs[i + platform::kPrefetchDistance]->prefetchForRemoval();
-            }
-            const std::shared_ptr<platform::View>& sub = subs[i];
-            if (sub->superview() != this || !isObjectView(*sub)) {
-                continue;
-            }
-            auto& objectView = static_cast<TOVObjectView&>(*sub);
-            if (!owners.contains(objectView.barViewBelongTo())) {
-                continue;
-            }
-            if (!selectedObjectViewSet_.empty()) {
-                unselectAnObjectView(&objectView);
-            }
-            retiringViews_.push_back(sub);
-            // A note view taken down frees its cells, and the views of its signs and ties with them: that
-            // waits for the later turns, with the note view.
-            if (typeid(objectView) == typeid(TOVNoteView)) {
-                objectView.TOVObjectView::removeFromSuperview();
-            } else {
-                objectView.removeFromSuperview();
-            }
-        }
-    }
-    retiringBarViews_.clear();
-    retiredViews_.insert(retiredViews_.end(), std::make_move_iterator(retiringViews_.begin()),
-                         std::make_move_iterator(retiringViews_.end()));
-    retiringViews_.clear();
-    const auto notes = std::move(noteViewsToUpdate_);
-    noteViewsToUpdate_.clear();
-    for (const auto& weak : notes) {
-        const auto view = weak.lock();
-        if (view && view->superview() == this) {
-            static_cast<TOVNoteView&>(*view).updateView();
-        }
-    }
-    if (!retiredViews_.empty()) {
-        scheduleWaitingLines();
-    }
-}
-
-void TOVEditorView::buildWaitingLineView(TOVEditorLineView* lineView) {
-    TOVEditorLineView* upper = upperOf(lineView);
-    if (upper == nullptr) {
-        return;
-    }
-    TOVEditorLineView* lower = lowerOf(upper);
-    // A line the edit took out of the song waits until the refresh takes its view down.
-    if ((!upper->waitsForRebuild() && (lower == nullptr || !lower->waitsForRebuild())) ||
-        upper->line() == nullptr || upper->line()->isDeleted()) {
-        return;
-    }
-    retireLeftViews();
-    const WaitingLinesHold hold(*this);
-    const WritesOfLaterBuilds writes(docData_);
-    upper->recreateAllSubViews();
-    upper->setNeedsDisplay();
-    if (lower != nullptr) {
-        lower->setNeedsDisplay();
-    }
-}
-
-void TOVEditorView::buildWaitingLineHoldingBar(TOVBarId barId) {
-    if (waitingLines_.empty() || barId.barNumber < 0) {
-        return;
-    }
-    const auto number = static_cast<std::uint64_t>(barId.barNumber);
-    for (const auto& lineView : liveWaitingLines()) {
-        const Line* line = lineView->line();
-        if (line != nullptr && barId.lower) {
-            line = line->lower();
-        }
-        if (line == nullptr || line->isDeleted()) {
-            continue;
-        }
-        const std::vector<Bar*> bars = line->barArray();
-        if (std::any_of(bars.begin(), bars.end(),
-                        [number](const Bar* bar) { return bar->num() == number; })) {
-            buildWaitingLineView(lineView.get());
-            break;
-        }
-    }
-    liveWaitingLines();
-}
-
-void TOVEditorView::buildWaitingLineViews() const {
-    if (waitingLines_.empty() || holdsWaitingLines() || buildingWaitingPages_) {
-        return;
-    }
-    const_cast<TOVEditorView*>(this)->buildSomeWaitingLines(std::numeric_limits<std::size_t>::max());
-}
-
-void TOVEditorView::buildWaitingLinesMeeting(const Rect& area) const {
-    if (waitingLines_.empty() || holdsWaitingLines() || buildingWaitingPages_) {
-        return;
-    }
-    auto* self = const_cast<TOVEditorView*>(this);
-    for (const auto& lineView : liveWaitingLines()) {
-        if (areaOfLine(*this, lineView.get()).intersects(area)) {
-            self->buildWaitingLineView(lineView.get());
-        }
-    }
-    liveWaitingLines();
-}
-
-void TOVEditorView::buildSomeWaitingLines(std::size_t count) {
-    std::vector<std::shared_ptr<TOVEditorLineView>> lines = liveWaitingLines();
-    if (lines.empty()) {
-        return;
-    }
-    // The lines nearest what the window shows (or the selected bar) come first; all of them in the song's
-    // order, which is the column's from the top.
-    std::vector<std::pair<double, std::shared_ptr<TOVEditorLineView>>> order;
-    order.reserve(lines.size());
-    double centre = 0;
-    if (count < lines.size()) {
-        if (const Rect shown = areaKeptCurrent(); !shown.isEmpty()) {
-            centre = shown.midY();
-        } else if (selectedBar_ && selectedBar_->superview() != nullptr) {
-            centre = selectedBar_->convertRectToView(selectedBar_->bounds(), this).midY();
-        }
-    }
-    for (auto& lineView : lines) {
-        const double y = lineView->convertRectToView(lineView->bounds(), this).midY();
-        order.emplace_back(count < lines.size() ? std::abs(y - centre) : y, std::move(lineView));
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    const std::size_t n = std::min(count, order.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        buildWaitingLineView(order[i].second.get());
-    }
-    liveWaitingLines();
-}
-
-void TOVEditorView::scheduleWaitingLines() {
-    if (waitingLinesScheduled_) {
-        return;
-    }
-    waitingLinesScheduled_ = true;
-    const std::uint64_t generation = ++waitingLinesGeneration_;
-    platform::MainLoop::deferAfterPendingEvents(
-        [weak = std::weak_ptr<platform::View>(weak_from_this()), generation] {
-            const auto alive = std::static_pointer_cast<TOVEditorView>(weak.lock());
-            if (!alive || alive->waitingLinesGeneration_ != generation) {
-                return;
-            }
-            alive->waitingLinesScheduled_ = false;
-            if (!alive->hasWorkForLaterTurns()) {
-                return;
-            }
-            if (!alive->holdsWaitingLines() && !alive->buildingWaitingPages_) {
-                alive->retireLeftViews();
-                // The views let go first, from the last: those of the lines built meanwhile and then of
-                // the lines let wait.
-                const std::size_t count = std::min(alive->retiredViews_.size(), kRetiredViewsLetGoPerTurn);
-                alive->retiredViews_.erase(alive->retiredViews_.end() - static_cast<std::ptrdiff_t>(count),
-                                           alive->retiredViews_.end());
-                alive->buildSomeWaitingLines(kLinesBuiltPerTurn);
-            }
-            if (alive->hasWorkForLaterTurns()) {
-                alive->scheduleWaitingLines();
-            }
-        });
-}
-
-Rect TOVEditorView::areaKeptCurrent() const {
-    platform::ViewHost* viewHost = host();
-    if (viewHost == nullptr || !viewHost->isVisible()) {
-        return Rect();
-    }
-    QRect shown = viewHost->rect();
-    if (QScrollArea* scroll = viewHost->enclosingScrollArea()) {
-        QWidget* viewport = scroll->viewport();
-        shown = QRect(viewHost->mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(shown);
-    }
-    if (shown.isEmpty()) {
-        return Rect();
-    }
-    const Rect area = convertRectFromView(Rect(shown.x(), shown.y(), shown.width(), shown.height()), nullptr);
-    const double margin = area.height() * 0.5;
-    return Rect(area.x(), area.y() - margin, area.width(), area.height() + 2 * margin);
-}
-
-bool TOVEditorView::rebuildsLineViewAtOnce(const TOVEditorLineView& lineView, const Rect& keptCurrent) const {
-    TOVEditorLineView* upper = upperOf(const_cast<TOVEditorLineView*>(&lineView));
-    if (upper == nullptr) {
-        return true;
-    }
-    TOVEditorLineView* lower = lowerOf(upper);
-    if (selectedBar_ &&
-        (selectedBar_->superview() == upper || (lower != nullptr && selectedBar_->superview() == lower))) {
-        return true;
-    }
-    return !keptCurrent.isEmpty() && areaOfLine(*this, upper).intersects(keptCurrent);
-}
-
 platform::View* TOVEditorView::hitTest(Point pointInSuperview) {
     retireLeftViews();
     if (!waitingLines_.empty()) {
@@ -898,18 +215,7 @@ platform::View* TOVEditorView::hitTest(Point pointInSuperview) {
 }
 
 void TOVEditorView::removeAllPageViws() {
-    waitingPages_.clear();
-    pagesToPrint_.clear();
-    pagesReleased_ = 0;
-    toolViewsWaiting_ = false;
-    ++waitingGeneration_;
-    waitingLines_.clear();
-    ++waitingLinesGeneration_;
-    waitingLinesScheduled_ = false;
-    retiringBarViews_.clear();
-    retiringViews_.clear();
-    noteViewsToUpdate_.clear();
-    retiredViews_.clear();
+    refresher_->forgetEverything();
     // The object views of every bar leave this view with their pages: in one pass at the end.
     const BatchedRemoval batch(*this);
     const PageViewArray views = pageViewArray_;
@@ -935,10 +241,7 @@ double TOVEditorView::heightOfPageColumn() const {
         height = std::max(height, pageView->frame().maxY());
     }
     // Pages still waiting for their views keep their places.
-    for (const Page* page : waitingPages_) {
-        height = std::max(height, static_cast<double>(page->num()) * kPagePitch + kPageHeight);
-    }
-    return height;
+    return std::max(height, refresher_->bottomOfWaitingPages());
 }
 
 // --- Placement of object views ---
@@ -1038,15 +341,10 @@ TOVEditorPageView* TOVEditorView::firstPageView() const {
 }
 
 TOVEditorPageView* TOVEditorView::lastPageView() const {
-    buildWaitingPageViews();
-    buildWaitingLineViews();
     return pageViewArray_.empty() ? nullptr : pageViewArray_.back().get();
 }
 
 TOVEditorPageView* TOVEditorView::nextPageViewOf(const TOVEditorPageView* pageView) const {
-    if (!pageViewArray_.empty() && pageViewArray_.back().get() == pageView) {
-        buildWaitingPageViews();
-    }
     for (std::size_t i = 0; i + 1 < pageViewArray_.size(); ++i) {
         if (pageViewArray_[i].get() == pageView) {
             return pageViewArray_[i + 1].get();
@@ -1065,19 +363,10 @@ TOVEditorPageView* TOVEditorView::previousPageViewOf(const TOVEditorPageView* pa
 }
 
 TOVEditorPageView* TOVEditorView::pageViewFromPage(const Page* page) const {
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const auto& pageView : pageViewArray_) {
-            if (pageView->page() == page) {
-                // Whoever asks for a page walks its lines.
-                buildWaitingLineViews();
-                return pageView.get();
-            }
+    for (const auto& pageView : pageViewArray_) {
+        if (pageView->page() == page) {
+            return pageView.get();
         }
-        // Not among the pages built so far: build the others and look again.
-        if (waitingPages_.empty()) {
-            break;
-        }
-        buildWaitingPageViews();
     }
     return nullptr;
 }
@@ -1091,31 +380,6 @@ TOVEditorLineView* TOVEditorView::songSettingAreaLineView() const {
 }
 
 TOVEditorBarView* TOVEditorView::barViewFromNumberInLower(std::uint64_t number, bool lower) const {
-    if (TOVEditorBarView* found = builtBarViewFromNumberInLower(number, lower)) {
-        return found;
-    }
-    // Not among the pages built so far: build the others and look again.
-    if (!waitingPages_.empty() && !buildingWaitingPages_) {
-        buildWaitingPageViews();
-        if (TOVEditorBarView* found = builtBarViewFromNumberInLower(number, lower)) {
-            return found;
-        }
-    }
-    // Nor among the lines built: the waiting line that holds the bar is built (the others wait on; who
-    // steps to a neighbour builds it then), unless held.
-    if (waitingLines_.empty() || holdsWaitingLines() || buildingWaitingPages_) {
-        return nullptr;
-    }
-    const_cast<TOVEditorView*>(this)->buildWaitingLineHoldingBar(
-        TOVBarId{static_cast<std::int64_t>(number), lower});
-    if (TOVEditorBarView* found = builtBarViewFromNumberInLower(number, lower)) {
-        return found;
-    }
-    buildWaitingLineViews();
-    return builtBarViewFromNumberInLower(number, lower);
-}
-
-TOVEditorBarView* TOVEditorView::builtBarViewFromNumberInLower(std::uint64_t number, bool lower) const {
     if (!waitingLines_.empty()) {
         // The first or last line of a page may wait without bar views: every line built is asked.
         for (const auto& pageView : pageViewArray_) {
@@ -1204,6 +468,8 @@ void TOVEditorView::selectBar(TOVBarId barId) {
     if (barId.barNumber < 0) {
         return;
     }
+    // The bar may stand on a page or line still waiting for its views.
+    refresher_->buildViewsOfBar(barId);
     TOVEditorBarView* barView =
         barViewFromNumberInLower(static_cast<std::uint64_t>(barId.barNumber), barId.lower);
     if (barView == nullptr) {
@@ -1607,23 +873,19 @@ bool TOVEditorView::performDragOperation(const DraggingInfo& info) {
 bool TOVEditorView::knowsPageRange(long& firstPage, long& pageCount) {
     firstPage = 1;
     if (buildsPagesAsPrinted_) {
-        pageCount = static_cast<long>(pagesToPrint_.size());
+        pageCount = refresher_->printedPageCount();
         return true;
     }
-    buildWaitingPageViews();
-    buildWaitingLineViews();
+    refresher_->buildEverything();
     pageCount = static_cast<long>(pageViewArray_.size());
     return true;
 }
 
 Rect TOVEditorView::rectForPage(long page) {
     if (buildsPagesAsPrinted_) {
-        if (page < 1 || static_cast<std::size_t>(page) > pagesToPrint_.size()) {
-            return Rect();
-        }
-        return frameOfPage(pagesToPrint_[static_cast<std::size_t>(page) - 1]);
+        return refresher_->frameOfPrintedPage(page);
     }
-    buildWaitingPageViews();
+    refresher_->buildWaitingPages();
     if (page < 1 || static_cast<std::size_t>(page) > pageViewArray_.size()) {
         return Rect();
     }
@@ -1635,99 +897,15 @@ Point TOVEditorView::locationOfPrintRect(const Rect& rect) {
 }
 
 void TOVEditorView::willPrintPage(long page) {
-    if (!buildsPagesAsPrinted_ || page < 1 || static_cast<std::size_t>(page) > pagesToPrint_.size()) {
-        return;
-    }
-    const auto index = static_cast<std::size_t>(page) - 1;
-    if (index < pagesReleased_) {
-        createAllSubviews(TOVBarId{0, false});
-    }
-    // The page and the one after it: building a page completes the marks that cross the break above it (a
-    // tie from the last note before the break stands once its partner does), and its own marks may reach
-    // up onto the page.
-    const std::size_t wanted = std::min(index + 2, pagesToPrint_.size());
-    const std::size_t built = pagesToPrint_.size() - waitingPages_.size();
-    if (wanted > built) {
-        buildSomeWaitingPages(wanted - built);
+    if (buildsPagesAsPrinted_) {
+        refresher_->willPrintPage(page);
     }
 }
 
 void TOVEditorView::didPrintPage(long page) {
-    if (!buildsPagesAsPrinted_ || page < 1 || static_cast<std::size_t>(page) > pagesToPrint_.size()) {
-        return;
+    if (buildsPagesAsPrinted_) {
+        refresher_->didPrintPage(page);
     }
-    const auto printed = static_cast<std::size_t>(page);
-    // The pages still to print, one area from the top of the next to the bottom of the last (the column's
-    // pages go down in order).
-    Rect ahead;
-    if (printed < pagesToPrint_.size()) {
-        const Rect next = frameOfPage(pagesToPrint_[printed]);
-        const Rect last = frameOfPage(pagesToPrint_.back());
-        ahead = Rect(next.x(), next.y(), next.width(), std::max(last.maxY(), next.maxY()) - next.y());
-    }
-    // From the first page built on: a page stays, and the pages after it with it, while a mark of its
-    // bars reaches a page still to print.
-    while (!pageViewArray_.empty() && pagesReleased_ < printed) {
-        if (!ahead.isEmpty() && pageViewReachesArea(*pageViewArray_.front(), ahead)) {
-            break;
-        }
-        releaseFirstPageView();
-    }
-}
-
-bool TOVEditorView::pageViewReachesArea(const TOVEditorPageView& pageView, const Rect& area) {
-    std::unordered_set<const TOVObjectViewOwner*> bars;
-    for (const auto& lineView : pageView.lineViewArray()) {
-        for (const auto& barView : lineView->barViewArray()) {
-            bars.insert(barView.get());
-        }
-        // The line's own marks: its first barline and the brace of a double line.
-        for (const auto& barLine : lineView->barLineViewArray()) {
-            if (barLine->barViewBelongTo() == nullptr && subviewMeetsDirtyRect(*barLine, area)) {
-                return true;
-            }
-        }
-        if (const auto& brace = lineView->multiLineBraceView();
-            brace && subviewMeetsDirtyRect(*brace, area)) {
-            return true;
-        }
-    }
-    // The page and its lines and bars draw inside the sheet; the marks of the bars are subviews here.
-    ObjectViewTest isObjectView;
-    for (const auto& subview : subviews()) {
-        if (!isObjectView(*subview)) {
-            continue;
-        }
-        const auto& objectView = static_cast<const TOVObjectView&>(*subview);
-        if (bars.contains(objectView.barViewBelongTo()) && subviewMeetsDirtyRect(objectView, area)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void TOVEditorView::releaseFirstPageView() {
-    const std::shared_ptr<TOVEditorPageView> pageView = pageViewArray_.front();
-    // The selected bar and the drop target do not keep a bar of the page.
-    for (const auto& lineView : pageView->lineViewArray()) {
-        for (const auto& barView : lineView->barViewArray()) {
-            if (barView == selectedBar_) {
-                setSelectedBar(nullptr);
-            }
-            if (barView == dropTargetBar_) {
-                setDropTargetBar(nullptr);
-            }
-        }
-    }
-    {
-        // Still the first page view while its bars go, so that none looks for a neighbour before it.
-        const BatchedRemoval batch(*this);
-        releasingPrintedPage_ = true;
-        pageView->removeFromSuperview();
-        releasingPrintedPage_ = false;
-    }
-    pageViewArray_.erase(pageViewArray_.begin());
-    ++pagesReleased_;
 }
 
 void TOVEditorView::drawRect(const Rect& dirty, platform::GraphicsContext& ctx) {

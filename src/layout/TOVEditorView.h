@@ -2,6 +2,7 @@
 
 #include "glyphs/TOVObjectViewOwner.h"
 #include "layout/TOVBarId.h"
+#include "layout/TOVEditorRefresher.h"
 #include "layout/TOVLayoutController.h"
 #include "layout/TOVLayoutView.h"
 #include "platform/data/Observation.h"
@@ -64,116 +65,75 @@ public:
     // then selects the bar.
     void createAllSubviews(TOVBarId barId);
     void createAllPageViews();
-    // What updatePageViews did.
-    struct PageViewsUpdate {
-        std::size_t pageViewsBuilt = 0;
-        // The line views built anew, lower lines included, in the song's order.
-        std::vector<TOVEditorLineView*> lineViewsBuilt;
-    };
+    using PageViewsUpdate = TOVEditorRefresher::PageViewsUpdate;
     // Brings the page tree in line with the document's pages and lines after an edit that added, removed or
     // moved lines (bars inserted or deleted, lines pushed on to the next pages or pulled back): a line view
     // that still shows its line as the line stands now is kept and moved, with the object views of its bars,
     // to the line's slot; every other line gets a new view; page views follow their pages' numbers. The
     // drawing tools are then rebuilt as a whole build does. Far cheaper than createAllSubviews on a long
     // song, where one inserted bar moves every later line but changes only one or two.
-    PageViewsUpdate updatePageViews();
+    PageViewsUpdate updatePageViews() { return refresher_->updatePageViews(); }
     void createNewPageView(Page* page);
     void removePageView(Page* page);
     void removeAllPageViws();
     void removeAllSubviews();
     void removeFromSuperview() override;
-    // Every page view of the song: the pages still waiting to be built (see buildsLaterPagesLater) are built
-    // first, so that whoever walks the page tree sees the whole song (with buildsPagesAsPrinted: the page
-    // views built and not yet let go).
-    const PageViewArray& pageViewArray() const {
-        buildWaitingPageViews();
-        buildWaitingLineViews();
-        return pageViewArray_;
-    }
+    // The page views as they stand: pages still waiting to be built (see buildsLaterPagesLater) are not among
+    // them, and lines waiting for their rebuild have no bar views. Whoever needs the whole song asks the
+    // refresher to build it first (refresher().buildEverything()).
+    const PageViewArray& pageViewArray() const { return pageViewArray_; }
+
+    // The one owner of the building and rebuilding of the views: what is rebuilt now and what waits.
+    TOVEditorRefresher& refresher() const { return *refresher_; }
 
     // Opening a long song: when on, createAllSubviews builds the views of the first pages at once and the
     // others a few pages at a time in later turns of the main loop, once what is pending there (the first
-    // paint) is done. Any lookup that needs a page not yet built builds all the waiting pages first.
-    // Off by default.
+    // paint) is done. Off by default.
     bool buildsLaterPagesLater() const { return buildsLaterPagesLater_; }
     void setBuildsLaterPagesLater(bool on) { buildsLaterPagesLater_ = on; }
     // Whether pages of the song wait for their views.
-    bool hasWaitingPages() const { return !waitingPages_.empty(); }
-    // Builds the views of every waiting page now (logically const: the tree then shows the whole song).
-    void buildWaitingPageViews() const;
-    // How many pages are built at once when a song opens, and in each later turn.
-    static constexpr std::size_t kPagesBuiltFirst = 2;
-    static constexpr std::size_t kPagesBuiltPerTurn = 3;
-    // How long the pages wait for the window's first paint at most.
-    static constexpr int kFirstPaintWaitMs = 500;
+    bool hasWaitingPages() const { return refresher_->hasWaitingPages(); }
+    // Builds the views of every waiting page now.
+    void buildWaitingPageViews() const { refresher_->buildWaitingPages(); }
+    static constexpr std::size_t kPagesBuiltFirst = TOVEditorRefresher::kPagesBuiltFirst;
 
     // Edits that change many lines at once (a metre in force to the end of the song, a transposition, many
     // bars pasted) rebuild at once only the lines the window shows and the line of the selected bar; the
-    // other line views give up their bar views, barlines and brace at once (they show a song that is no
-    // more: their views may point at notes the edit took out) and wait. A waiting line is built a few at a
-    // time in later turns of the main loop (those nearest the shown area first), before anything draws an
-    // area or takes a click that meets it, and before any lookup or walk of the whole tree (pageViewArray,
-    // the bar view of a number that no built line holds, the page views' neighbours). While a hold is
-    // alive (the refresh after an edit, the building itself), nothing builds them: the tree is then walked
-    // as it stands, waiting lines without bar views.
-    bool hasWaitingLines() const { return !waitingLines_.empty(); }
-    // Waiting lines, or views of lines let wait still to be let go: the later turns have work left.
-    bool hasWorkForLaterTurns() const {
-        return !waitingLines_.empty() || !retiringBarViews_.empty() || !retiredViews_.empty();
-    }
-    std::size_t waitingLineCount() const { return waitingLines_.size(); }
-    // More line views than this rebuilt by one refresh: the lines out of sight wait.
-    static constexpr std::size_t kLinesRebuiltAtOnce = 8;
-    // How many waiting lines each later turn of the main loop builds.
-    static constexpr std::size_t kLinesBuiltPerTurn = 8;
-    // Builds every waiting line now, unless a hold is alive.
-    void buildWaitingLineViews() const;
+    // others wait and are built in later turns of the main loop, before anything draws an area or takes a
+    // click that meets them: see TOVEditorRefresher.
+    bool hasWaitingLines() const { return refresher_->hasWaitingLines(); }
+    bool hasWorkForLaterTurns() const { return refresher_->hasWorkForLaterTurns(); }
+    std::size_t waitingLineCount() const { return refresher_->waitingLineCount(); }
+    static constexpr std::size_t kLinesRebuiltAtOnce = TOVEditorRefresher::kLinesRebuiltAtOnce;
+    // Builds every waiting line now, unless a rebuild runs.
+    void buildWaitingLineViews() const { refresher_->buildWaitingLines(); }
     // Builds the waiting lines whose views or marks may meet the area (in this view's coordinates), unless a
-    // hold is alive.
-    void buildWaitingLinesMeeting(const platform::Rect& area) const;
-    // Builds the waiting line that holds the bar, hold or not.
-    void buildWaitingLineHoldingBar(TOVBarId barId);
-    // Builds the line view (its upper staff for a lower one) if it waits, hold or not.
-    void buildWaitingLineView(TOVEditorLineView* lineView);
-    // The line view (either staff) gives up its subviews and waits, with its other staff. The object views
-    // of its bars leave this view at the next retireLeftViews, which whoever lets lines wait calls once
-    // done (drawing, hit tests, building and the later turns call it too).
-    void letLineViewWait(TOVEditorLineView* lineView);
-    // The object views of the bars of the lines let wait leave this view in one pass, unselected, without
-    // being taken down: they and their bar views are let go a few at a time in later turns of the main
-    // loop. The note views before those lines are brought up to date for their going.
-    void retireLeftViews();
-    // The part of this view the window shows, with a margin of half its height above and below; empty
-    // without a window on screen.
-    platform::Rect areaKeptCurrent() const;
-    // Whether a refresh rebuilds the line view (either staff) at once rather than letting it wait: it meets
-    // the area kept current, or holds the selected bar.
-    bool rebuildsLineViewAtOnce(const TOVEditorLineView& lineView, const platform::Rect& keptCurrent) const;
+    // rebuild runs.
+    void buildWaitingLinesMeeting(const platform::Rect& area) const { refresher_->buildLinesMeeting(area); }
+    // The object views of the bars of the lines let wait leave this view: see TOVEditorRefresher.
+    void retireLeftViews() { refresher_->retireLeftViews(); }
+    // While a hold lives nothing is built: the tree is walked as it stands.
     class WaitingLinesHold {
     public:
-        explicit WaitingLinesHold(const TOVEditorView& view) : view_(view) { ++view_.waitingLinesHolds_; }
-        ~WaitingLinesHold() { --view_.waitingLinesHolds_; }
-        WaitingLinesHold(const WaitingLinesHold&) = delete;
-        WaitingLinesHold& operator=(const WaitingLinesHold&) = delete;
+        explicit WaitingLinesHold(const TOVEditorView& view) : hold_(view.refresher()) {}
 
     private:
-        const TOVEditorView& view_;
+        TOVEditorRefresher::Hold hold_;
     };
-    bool holdsWaitingLines() const { return waitingLinesHolds_ > 0; }
+    bool holdsWaitingLines() const { return refresher_->isRebuilding(); }
 
     // Printing a song without a window (tovz-render): when on, binding a document builds the views of its
     // first pages only, and printing builds each later page just before it is drawn, together with the page
     // after it (building a page completes the marks that cross the break into it: the tie from the last
     // note before the break stands once its partner does); once a page is printed its views go, as soon as
     // none of them reaches a page still to print. Memory then holds the views of a few pages rather than
-    // of the song. Lookups never build the waiting pages in this mode (they answer among the pages built),
-    // so the tree never shows the whole song: a view in this mode prints, from its first page on, and is
-    // not edited. Off by default; set before the document is bound.
+    // of the song. The tree never shows the whole song in this mode: a view in this mode prints, from its
+    // first page on, and is not edited. Off by default; set before the document is bound.
     bool buildsPagesAsPrinted() const { return buildsPagesAsPrinted_; }
     void setBuildsPagesAsPrinted(bool on) { buildsPagesAsPrinted_ = on; }
     // True while a printed page lets go of its views: the pages go from the first, so no view of a note
     // before one of the page's stays to be updated for the note's going.
-    bool isReleasingPrintedPage() const { return releasingPrintedPage_; }
+    bool isReleasingPrintedPage() const { return refresher_->isReleasingPrintedPage(); }
 
     // The height of the column of pages: down to the bottom of the page view with the largest page number
     // (pages without a view keep their slot), 0 without page views. Unzoomed; the controller sizes the
@@ -206,8 +166,8 @@ public:
     TOVEditorPageView* pageViewFromPage(const Page* page) const;
     // The slot of the song header: the first line view of the first page view.
     TOVEditorLineView* songSettingAreaLineView() const;
-    // The bar view of the bar numbered n, in the lower staff when asked; pages without bar views are
-    // passed over.
+    // The bar view of the bar numbered n, in the lower staff when asked, among the views as they stand (a bar
+    // on a waiting page or line has none); pages without bar views are passed over.
     TOVEditorBarView* barViewFromNumberInLower(std::uint64_t number, bool lower) const;
 
     TOVBarId selectedBarId() const;
@@ -317,6 +277,7 @@ private:
     // every page is in none. Built when first asked after the subviews changed or moved.
     void buildDrawIndex();
 
+    friend class TOVEditorRefresher;
     // The frame of a page's view: its slot in the column.
     static platform::Rect frameOfPage(const Page* page);
     // A page view for the page, added on top of the subviews and filled; not yet re-stacked.
@@ -324,21 +285,6 @@ private:
     // As restackSubviews, with the drawing tools above every other object view, as a whole build leaves
     // them: for pages built after the tools.
     void restackSubviewsBelowTools();
-    // Whether any object view of the page view, or of its lines, meets the area.
-    bool pageViewReachesArea(const TOVEditorPageView& pageView, const platform::Rect& area);
-    // Takes the first page view built out of the tree, with the object views of its bars.
-    void releaseFirstPageView();
-    // Builds the views of up to `count` waiting pages and stacks them; the drawing tools follow once the
-    // last page is built.
-    void buildSomeWaitingPages(std::size_t count);
-    void scheduleWaitingPages();
-    // Builds up to `count` waiting lines, nearest the area kept current first (all of them in the song's
-    // order when count covers them).
-    void buildSomeWaitingLines(std::size_t count);
-    void scheduleWaitingLines();
-    // The waiting line views still in the tree, dropping those that left it.
-    std::vector<std::shared_ptr<TOVEditorLineView>> liveWaitingLines() const;
-    TOVEditorBarView* builtBarViewFromNumberInLower(std::uint64_t number, bool lower) const;
     void createToolView(Symbol* data, bool select);
     void observeDocument(Document* document);
     void stopObservingDocument();
@@ -353,29 +299,9 @@ private:
     PageViewArray pageViewArray_;
     bool buildsLaterPagesLater_ = false;
     bool buildsPagesAsPrinted_ = false;
-    // With buildsPagesAsPrinted: every page to print, in order (those with a view), and how many of them
-    // (from the first) have let go of their views.
-    std::vector<Page*> pagesToPrint_;
-    std::size_t pagesReleased_ = 0;
-    bool releasingPrintedPage_ = false;
-    // The pages whose views are still to be built, in order; the drawing tools wait with them.
-    std::vector<Page*> waitingPages_;
-    bool toolViewsWaiting_ = false;
-    bool buildingWaitingPages_ = false;
-    // Tells a scheduled turn of building whether its pages are still the ones waiting.
-    std::uint64_t waitingGeneration_ = 0;
-    // The upper (or single) line views waiting for their rebuild, in the order they began to wait.
-    mutable std::vector<std::weak_ptr<TOVEditorLineView>> waitingLines_;
-    mutable int waitingLinesHolds_ = 0;
-    // The bar views of lines let wait whose object views are still to leave this view, the note views to
-    // bring up to date once they have, and the views that left, to let go in later turns.
-    std::vector<std::shared_ptr<TOVEditorBarView>> retiringBarViews_;
-    std::vector<std::shared_ptr<platform::View>> retiringViews_;
-    std::vector<std::weak_ptr<platform::View>> noteViewsToUpdate_;
-    std::vector<std::shared_ptr<platform::View>> retiredViews_;
-    static constexpr std::size_t kRetiredViewsLetGoPerTurn = 2048;
-    bool waitingLinesScheduled_ = false;
-    std::uint64_t waitingLinesGeneration_ = 0;
+    std::unique_ptr<TOVEditorRefresher> refresher_;
+    // The refresher's waiting lines, as the drawing lookup asks whether any wait.
+    const std::vector<std::weak_ptr<TOVEditorLineView>>& waitingLines_;
     std::shared_ptr<TOVEditorBarView> selectedBar_;
     std::shared_ptr<TOVEditorBarView> dropTargetBar_;
     ObjectViewSet selectedObjectViewSet_;

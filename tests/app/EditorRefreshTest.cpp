@@ -7,13 +7,18 @@
 #include "glyphs/TOVObjectView.h"
 #include "layout/TOVEditorLineView.h"
 #include "layout/TOVEditorPageView.h"
+#include "layout/TOVEditorRefresher.h"
 #include "layout/TOVEditorView.h"
 #include "model/Bar.h"
+#include "model/Chord.h"
 #include "model/Line.h"
+#include "model/Note.h"
+#include "model/NoteUnit.h"
 #include "model/Page.h"
 #include "model/TOVCoreDataController.h"
 #include "model/TOVSymbolTypes.h"
 #include "model/TOVUnitTypes.h"
+#include "notation/TOVNoteView.h"
 #include "platform/graphics/RecordingGraphicsContext.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ViewHost.h"
@@ -49,6 +54,8 @@ std::vector<std::string> callsOf(const platform::RecordingGraphicsContext& ctx);
 
 std::vector<std::string> drawingOf(TOVEditorViewController& controller) {
     TOVEditorView& editor = *controller.editorView();
+    // The whole song, as printing draws it: what waits is built first.
+    editor.refresher().buildEverything();
     editor.clearSelection();
     platform::RecordingGraphicsContext ctx;
     for (const auto& pageView : editor.pageViewArray()) {
@@ -451,8 +458,8 @@ TEST_F(EditorRefreshFullPagesTest, EachEditItsUndoAndRedoDrawTheSongAsAFreshEdit
     runEditCases();
 }
 
-// A window opening a long song builds its first pages at once and the others later; every lookup and the
-// drawing still meet the whole song, whether a lookup or the main loop built the rest.
+// A window opening a long song builds its first pages at once and the others later; the controller's lookup
+// of a bar and the drawing still meet the whole song, whether the lookup or the main loop built the rest.
 TEST_F(EditorRefreshTest, ASongOpenedWithItsLaterPagesLeftForLaterIsWholeOnceAskedAndOnceTheLoopRan) {
     const std::vector<std::string> whole = drawingOf(*controller);
     const double height = editor().heightOfPageColumn();
@@ -474,7 +481,7 @@ TEST_F(EditorRefreshTest, ASongOpenedWithItsLaterPagesLeftForLaterIsWholeOnceAsk
         // The scroll area reaches down to the last page from the start.
         EXPECT_DOUBLE_EQ(view.heightOfPageColumn(), height);
         if (byLookup) {
-            EXPECT_NE(view.barViewFromNumberInLower(79, false), nullptr);
+            EXPECT_NE(opened.barViewFromBar(findBar(document, 79)), nullptr);
         } else {
             for (int turn = 0; turn < 100 && view.hasWaitingPages(); ++turn) {
                 QCoreApplication::processEvents();
@@ -499,6 +506,9 @@ protected:
         EditorRefreshTest::SetUp();
         showWithViewport(700, 300);
     }
+
+    // Note input next to lines left waiting: see the tests below.
+    void inputNextToWaitingLines();
 
     // The turns of the main loop that follow, until they have nothing left to do.
     void runLaterTurns() {
@@ -677,6 +687,326 @@ TEST_F(EditorWaitingLinesTest, PrintingAndClosingWhileLinesWait) {
     // The turns scheduled for the closed window find nothing to do.
     for (int turn = 0; turn < 10; ++turn) {
         QCoreApplication::processEvents();
+    }
+}
+
+// The line views with a neighbour line that waits, as the tree stands: each with whether the line before
+// and the line after it wait.
+struct BuiltLineNextToWaiting {
+    TOVEditorLineView* line;
+    bool beforeWaits;
+    bool afterWaits;
+};
+
+// Note input in a bar whose line stands next to a line left waiting, with ties across the line break into
+// the waiting line and out of it: laying out the bar's note views asks for the tie partners across the
+// break, and asking must not build the waiting line under the views that ask (a build there freed the cells
+// of the very views being laid out). Every entry kind, and a rest run on into the waiting line.
+void EditorWaitingLinesTest::inputNextToWaitingLines() {
+    constexpr std::uint64_t kQuarter = TOVLengthQuarter;
+    // Every line's last note tied into the next line's first.
+    for (std::uint64_t n = 3; n + 1 < shape().bars; n += 4) {
+        if (n == 19 || n == 20) {
+            continue;
+        }
+        controller->inputMeloOnBarFromLengthLevelSelect(findBar(document, n), 3 * kQuarter, 2 * kQuarter, 2,
+                                                        false);
+    }
+    context->processPendingChanges();
+    struct Input {
+        std::string name;
+        std::function<void(TOVEditorViewController&, Bar*)> run;
+    };
+    const std::vector<Input> inputs = {
+        {"a melody note", [](TOVEditorViewController& c,
+                             Bar* bar) { c.inputMeloOnBarFromLengthLevelSelect(bar, 0, kQuarter, 4, true); }},
+        {"a rest", [](TOVEditorViewController& c,
+                      Bar* bar) { c.inputRestOnBarFromLengthSelect(bar, kQuarter, kQuarter, true); }},
+        {"a slash", [](TOVEditorViewController& c,
+                       Bar* bar) { c.inputSlashOnBarFromLengthSelect(bar, 2 * kQuarter, kQuarter, true); }},
+        {"a triplet",
+         [](TOVEditorViewController& c, Bar* bar) {
+             c.inputTripletOnBarFromLengthLevelKindSelect(bar, 0, 2 * kQuarter, 1, NoteUnit::KindMelody,
+                                                          true);
+         }},
+        {"a rest run on into the next line",
+         [](TOVEditorViewController& c, Bar* bar) {
+             c.inputRestOnBarFromLengthSelect(bar, 3 * kQuarter, 2 * kQuarter, true);
+         }},
+    };
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.name);
+        // A line far down is selected, so that it is rebuilt at once while the lines around it wait.
+        controller->selectBar(TOVBarId{static_cast<std::int64_t>(shape().bars * 3 / 4), false});
+        step([&] { controller->performTransposeOperation(2); });
+        ASSERT_TRUE(editor().hasWaitingLines());
+        std::vector<BuiltLineNextToWaiting> targets;
+        const std::vector<TOVEditorLineView*> lines = lineViewsAsTheyStand();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const bool before = i > 0 && lines[i - 1]->waitsForRebuild();
+            const bool after = i + 1 < lines.size() && lines[i + 1]->waitsForRebuild();
+            if (!lines[i]->waitsForRebuild() && (before || after)) {
+                targets.push_back(BuiltLineNextToWaiting{lines[i], before, after});
+            }
+        }
+        ASSERT_GE(targets.size(), 2u);
+        std::vector<Bar*> bars;
+        std::vector<TOVEditorLineView*> waitingNeighbours;
+        for (const BuiltLineNextToWaiting& target : targets) {
+            if (target.beforeWaits) {
+                bars.push_back(target.line->line()->barArray().front());
+                waitingNeighbours.push_back(target.line->previousLineView());
+            }
+            if (target.afterWaits) {
+                bars.push_back(target.line->line()->barArray().back());
+                waitingNeighbours.push_back(target.line->nextLineView());
+            }
+        }
+        for (Bar* bar : bars) {
+            step([&] { input.run(*controller, bar); });
+        }
+        // Only a run on into a waiting line builds it, as an operation of its own once the notes are made
+        // (its bars' views are brought up to date); the views laid out never do.
+        if (input.name.find("run on") == std::string::npos) {
+            for (TOVEditorLineView* neighbour : waitingNeighbours) {
+                EXPECT_TRUE(neighbour->waitsForRebuild()) << "the note views laid out built a waiting line";
+            }
+        }
+        runLaterTurns();
+        expectAsFresh("after the inputs");
+        for (std::size_t i = 0; i <= bars.size(); ++i) {
+            undoStep();
+        }
+        runLaterTurns();
+        expectAsFresh("after undoing the inputs and the transposition");
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+TEST_F(EditorWaitingLinesTest, InputNextToAWaitingLineTiedIntoItFreesNoViewUnderItsCaller) {
+    inputNextToWaitingLines();
+}
+
+class EditorWaitingLinesDoubleRowTest : public EditorWaitingLinesTest {
+protected:
+    SongShape shape() const override { return doubleRowSong(); }
+};
+
+TEST_F(EditorWaitingLinesDoubleRowTest, InputNextToAWaitingLineTiedIntoItFreesNoViewUnderItsCaller) {
+    inputNextToWaitingLines();
+}
+
+// Asking for neighbours never builds: from every bar view of the tree as it stands, the next and previous
+// bar views, line views and continuous note views answer the bars and notes a fresh editor answers, or none
+// where the neighbour waits; the tree is the same after the questions.
+TEST_F(EditorWaitingLinesTest, NeighbourQueriesAnswerAsTheTreeStandsAndBuildNothing) {
+    step([&] { controller->performTransposeOperation(2); });
+    ASSERT_TRUE(editor().hasWaitingLines());
+    TOVEditorViewController fresh;
+    fresh.setDocData(document);
+    const std::size_t waiting = editor().waitingLineCount();
+    const auto barOf = [](const TOVEditorBarView* view) { return view != nullptr ? view->bar() : nullptr; };
+    const auto noteOf = [](const TOVNoteView* view) { return view != nullptr ? view->note() : nullptr; };
+    std::size_t asked = 0;
+    std::size_t unanswered = 0;
+    for (const auto& pageView : editor().pageViewArray()) {
+        for (const auto& lineView : pageView->lineViewArray()) {
+            for (const auto& barView : lineView->barViewArray()) {
+                Bar* bar = barView->bar();
+                TOVEditorBarView* other = fresh.editorView()->barViewFromNumberInLower(bar->num(), false);
+                ASSERT_NE(other, nullptr);
+                for (const bool next : {true, false}) {
+                    TOVEditorBarView* mine = next ? barView->nextBarView() : barView->previousBarView();
+                    TOVEditorBarView* theirs = next ? other->nextBarView() : other->previousBarView();
+                    ++asked;
+                    if (mine == nullptr && theirs != nullptr) {
+                        // Only a waiting neighbour line leaves the question unanswered.
+                        TOVEditorLineView* neighbour =
+                            next ? lineView->nextLineView() : lineView->previousLineView();
+                        ASSERT_NE(neighbour, nullptr);
+                        EXPECT_TRUE(neighbour->waitsForRebuild());
+                        ++unanswered;
+                        continue;
+                    }
+                    EXPECT_EQ(barOf(mine), barOf(theirs)) << "bar " << bar->num();
+                }
+                for (std::size_t i = 0; i < barView->noteViewArray().size(); ++i) {
+                    TOVNoteView* note = barView->noteViewArray()[i].get();
+                    TOVNoteView* same = other->noteViewArray()[i].get();
+                    for (TOVNoteView* mine : {barView->nextContinuousNoteViewOf(note),
+                                              barView->previousContinuousNoteViewOf(note)}) {
+                        if (mine != nullptr) {
+                            EXPECT_TRUE(noteOf(mine) == noteOf(other->nextContinuousNoteViewOf(same)) ||
+                                        noteOf(mine) == noteOf(other->previousContinuousNoteViewOf(same)));
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(asked, 0u);
+    EXPECT_GT(unanswered, 0u) << "no question met a waiting line";
+    EXPECT_EQ(editor().waitingLineCount(), waiting) << "a question built a waiting line";
+    fresh.setDocData(nullptr);
+    document->setCoreDataController(std::shared_ptr<TOVCoreDataController>(controller->coreDataController(),
+                                                                           [](TOVCoreDataController*) {}));
+}
+
+// What the refresher decides for each kind of change, in a window that shows the first six lines of the
+// song (bars 0-23) with bar 0 selected: what is rebuilt now, and which lines are let wait. Few lines: all
+// now. More lines than one refresh rebuilds at once: those in sight now, the others wait. A view that
+// waits is not rebuilt, nor is what the change took out of the song.
+TEST_F(EditorWaitingLinesTest, EachKindOfChangeIsRebuiltNowOrLetWaitAsDecided) {
+    controller->selectBar(TOVBarId{0, false});
+    // Describes the bar's line by its first bar.
+    const auto lineOf = [](const Line* line) {
+        return "line " + std::to_string(line->barArray().front()->num());
+    };
+    const auto describe = [&](const TOVManagedObject* object) -> std::string {
+        if (const auto* line = dynamic_cast<const Line*>(object)) {
+            return lineOf(line);
+        }
+        if (const auto* bar = dynamic_cast<const Bar*>(object)) {
+            return "bar " + std::to_string(bar->num());
+        }
+        if (const auto* symbol = dynamic_cast<const Symbol*>(object)) {
+            return "object in bar " + std::to_string(symbol->bar()->num());
+        }
+        return "?";
+    };
+    // The lines of bars from..to (first bars, four bars a line), as described.
+    const auto lines = [](std::uint64_t from, std::uint64_t to) {
+        std::vector<std::string> out;
+        for (std::uint64_t n = from; n <= to; n += 4) {
+            out.push_back("line " + std::to_string(n));
+        }
+        return out;
+    };
+    struct Reported {
+        bool timeStates = false;
+        std::vector<Line*> lines;
+        std::vector<Bar*> bars;
+        std::vector<Chord*> chords;
+    };
+    struct Case {
+        std::string name;
+        std::function<Reported()> change;
+        std::vector<std::string> now;
+        std::vector<std::string> wait;
+    };
+    Document* d = document;
+    const auto bar = [d](std::uint64_t n) { return findBar(d, n); };
+    const auto firstBarsOfLines = [bar](std::uint64_t count) {
+        std::vector<Bar*> out;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            out.push_back(bar(4 * i));
+        }
+        return out;
+    };
+    Chord* gone = nullptr;
+    std::vector<Case> cases = {
+        {"a chord",
+         [&] {
+             return Reported{false, {}, {}, {bar(9)->chordArray().front()}};
+         },
+         {"object in bar 9"},
+         {}},
+        {"one bar",
+         [&] {
+             return Reported{false, {}, {bar(9)}, {}};
+         },
+         {"bar 9"},
+         {}},
+        {"two bars of one line: the line",
+         [&] {
+             return Reported{false, {}, {bar(9), bar(10)}, {}};
+         },
+         {"line 8"},
+         {}},
+        {"a line and a bar of it: the line once",
+         [&] {
+             return Reported{false, {bar(9)->line()}, {bar(9)}, {}};
+         },
+         {"line 8"},
+         {}},
+        {"a bar in each of twelve lines",
+         [&] {
+             return Reported{false, {}, firstBarsOfLines(12), {}};
+         },
+         {"bar 0", "bar 4", "bar 8", "bar 12", "bar 16", "bar 20"},
+         lines(24, 44)},
+        {"a chord in each of twelve lines",
+         [&] {
+             Reported r;
+             for (Bar* each : firstBarsOfLines(12)) {
+                 r.chords.push_back(each->chordArray().front());
+             }
+             return r;
+         },
+         {"object in bar 0", "object in bar 4", "object in bar 8", "object in bar 12", "object in bar 16",
+          "object in bar 20"},
+         lines(24, 44)},
+        {"twelve lines",
+         [&] {
+             Reported r;
+             for (Bar* each : firstBarsOfLines(12)) {
+                 r.lines.push_back(each->line());
+             }
+             return r;
+         },
+         lines(0, 20), lines(24, 44)},
+        {"a metre in force from a bar out of sight to the end of the song",
+         [&] {
+             bar(30)->setTimeType(TOVSymbolTime6_8);
+             context->processPendingChanges();
+             controller->updateBarsInheritedStates();
+             return Reported{true, {}, {bar(30)}, {}};
+         },
+         {},
+         lines(28, 76)},
+        {"a chord taken out of the song",
+         [&] {
+             gone = bar(9)->chordArray().front();
+             context->deleteObject(gone);
+             context->processPendingChanges();
+             // As an undo reports it: the bar's chords changed, and the chord.
+             return Reported{false, {}, {bar(9)}, {gone}};
+         },
+         {"bar 9"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runLaterTurns();
+        const Reported reported = c.change();
+        TOVEditorRefresher::Changes changes;
+        changes.timeStates = reported.timeStates;
+        changes.lines = &reported.lines;
+        changes.bars = &reported.bars;
+        changes.chords = &reported.chords;
+        std::vector<std::string> now;
+        std::vector<std::string> wait;
+        for (const TOVEditorRefresher::Rebuilt& each : editor().refresher().refresh(changes)) {
+            (each.kind == TOVEditorRefresher::Rebuilt::LetWait ? wait : now).push_back(describe(each.object));
+        }
+        std::sort(now.begin(), now.end());
+        std::sort(wait.begin(), wait.end());
+        std::vector<std::string> expectedNow = c.now;
+        std::vector<std::string> expectedWait = c.wait;
+        std::sort(expectedNow.begin(), expectedNow.end());
+        std::sort(expectedWait.begin(), expectedWait.end());
+        EXPECT_EQ(now, expectedNow);
+        EXPECT_EQ(wait, expectedWait);
+        // The lines let wait are the ones waiting, and the selected bar's line is built.
+        EXPECT_EQ(editor().waitingLineCount(), expectedWait.size());
+        EXPECT_FALSE(editor().selectedBar()->lineView()->waitsForRebuild());
+        runLaterTurns();
+        expectAsFresh("once the later turns built what waited");
+        if (HasFailure()) {
+            return;
+        }
     }
 }
 

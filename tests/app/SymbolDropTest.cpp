@@ -469,7 +469,8 @@ TEST_F(SymbolDropTest, FineInADoubleLineEndsTheSongWithOneFine) {
             EXPECT_NE(findBar(document, num, true), nullptr) << num;
             EXPECT_NE(barView(num, true), nullptr) << num;
         }
-        EXPECT_NE(barView(35), nullptr);
+        // The last bar stands on a line the undo let wait: the controller's lookup builds it.
+        EXPECT_NE(controller->barViewFromBar(findBar(document, 35)), nullptr);
     }
 }
 

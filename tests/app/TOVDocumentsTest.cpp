@@ -238,6 +238,37 @@ TEST_F(SongDocumentTest, ASaveWhileLinesWaitForTheirViewsWritesTheSongAsBuilt) {
     EXPECT_EQ(dumpOfFile(path), dumpAsSaved(song->documentData()));
 }
 
+// A save made the moment a long song's window is up, before the later pages are built, writes the song as
+// it is once they are: what their views measure (the sizes of the chords on the later pages) is not left
+// unmeasured in the file.
+TEST_F(SongDocumentTest, ASaveBeforeTheLaterPagesAreBuiltWritesTheSongAsBuilt) {
+    tovtest::TestSong long_;
+    // Chords written straight into the song, as a reader gives them: without their measured sizes.
+    const std::vector<Bar*> bars = long_.document->allBarsInWalkOrder();
+    (void)writeLongSong(long_);
+    const std::vector<Bar*> all = long_.document->allBarsInWalkOrder();
+    for (std::size_t i = bars.size(); i < all.size(); i += 7) {
+        all[i]->createNewChordWithElemsTiming(TOVChordElems::fromCodes(static_cast<int>(i % 12), 12, 70, 17),
+                                              0);
+    }
+    long_.context->processPendingChanges();
+    const std::filesystem::path path = dir / "Chords.tovz";
+    ASSERT_TRUE(TOVDocumentParser().saveTOVZDocumentToUrlFromDocument(path, long_.document));
+
+    auto* song = dynamic_cast<TOVZDocument*>(controller->openDocumentWithContentsOfURL(path, true));
+    ASSERT_NE(song, nullptr);
+    TOVEditorView* editor = song->windowController()->editorController()->editorView();
+    ASSERT_TRUE(editor->hasWaitingPages());
+    ASSERT_TRUE(song->saveDocument());
+    const std::string saved = dumpOfFile(path);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(song->windowController()->window()));
+    for (int turn = 0; turn < 500 && (editor->hasWaitingPages() || editor->hasWorkForLaterTurns()); ++turn) {
+        QTest::qWait(5);
+    }
+    ASSERT_FALSE(editor->hasWaitingPages());
+    EXPECT_EQ(saved, dumpAsSaved(song->documentData()));
+}
+
 TEST_F(SongDocumentTest, LaterVersionsAndMissingFontsAreToldAfterTheSongOpens) {
     const std::string later = TOVZDocument::laterVersionMessage;
     const auto missing = [](const std::string& name) {
