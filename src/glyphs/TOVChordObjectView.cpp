@@ -5,6 +5,8 @@
 #include "glyphs/TOVObjectViewOwner.h"
 #include "model/Chord.h"
 #include "model/TOVUtils.h"
+#include "platform/graphics/AffineTransform.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/Event.h"
 
 namespace {
@@ -97,6 +99,31 @@ platform::Point TOVChordObjectView::convertPointFromViewOriginToDataOrigin(platf
 
 platform::Point TOVChordObjectView::convertPointFromDataOriginToViewOrigin(platform::Point point) const {
     return TOVResizableFixedView::convertPointFromDataOriginToViewOrigin({point.x, point.y - raiseOf(*this)});
+}
+
+void TOVChordObjectView::setCondense(double condense) {
+    if (condense == condense_) {
+        return;
+    }
+    condense_ = condense;
+    setNeedsDisplay();
+}
+
+platform::Rect TOVChordObjectView::drawnFrame() const {
+    const platform::Rect f = frame();
+    return platform::Rect(f.origin, platform::Size{f.width() * condense_, f.height()});
+}
+
+void TOVChordObjectView::drawBezierPath(platform::GraphicsContext& ctx) {
+    if (condense_ == 1.0) {
+        TOVResizableFixedView::drawBezierPath(ctx);
+        return;
+    }
+    // The outline fills the bounds from x 0: scaled about that edge it keeps its place and its height.
+    ctx.saveGraphicsState();
+    ctx.concatTransform(platform::AffineTransform::scaling(condense_, 1.0));
+    TOVResizableFixedView::drawBezierPath(ctx);
+    ctx.restoreGraphicsState();
 }
 
 double TOVChordObjectView::offsetY() const {

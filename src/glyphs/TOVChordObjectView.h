@@ -33,6 +33,14 @@ public:
     // Places the view again for a changed chord raise of its owner. Typeset as it is, the outline is kept
     // when the chord and the view's size stay as they were; anything else goes through updateView.
     void followChordRaise();
+    // The share of its width the chord is drawn at, from its left edge: below 1 where the layout condenses
+    // it so that it does not run into the chord after it. The frame, the stored size and the selection
+    // keep the full width.
+    double condense() const { return condense_; }
+    void setCondense(double condense);
+    // The frame as far as the drawn outline reaches: its full height, its width condensed.
+    platform::Rect drawnFrame() const;
+    void drawBezierPath(platform::GraphicsContext& ctx) override;
     // How much lower than the chord base line the view stands, so that the root stands on that line.
     double offsetY() const;
     const TOVChordElems& elems() const { return chordElems_; }
@@ -55,4 +63,5 @@ protected:
 private:
     Chord* chordData_ = nullptr;
     TOVChordElems chordElems_;
+    double condense_ = 1.0;
 };

@@ -118,12 +118,24 @@ void TOVMovableView::mouseUp(const platform::Event&) {
 
 Point TOVMovableView::convertPointFromViewOriginToDataOrigin(Point point) const {
     TOVObjectViewOwner* bar = barViewBelongTo();
-    return bar ? bar->ownerView()->convertPointFromView(point, superview()) : point;
+    const Point data = bar ? bar->ownerView()->convertPointFromView(point, superview()) : point;
+    return {data.x - drawingOffset_.x, data.y - drawingOffset_.y};
 }
 
 Point TOVMovableView::convertPointFromDataOriginToViewOrigin(Point point) const {
     TOVObjectViewOwner* bar = barViewBelongTo();
-    return bar ? bar->ownerView()->convertPointToView(point, superview()) : point;
+    const Point drawn{point.x + drawingOffset_.x, point.y + drawingOffset_.y};
+    return bar ? bar->ownerView()->convertPointToView(drawn, superview()) : drawn;
+}
+
+void TOVMovableView::setDrawingOffset(Point offset) {
+    if (offset == drawingOffset_) {
+        return;
+    }
+    drawingOffset_ = offset;
+    if (symbol() != nullptr) {
+        updateView();
+    }
 }
 
 bool TOVMovableView::placeAtDataFrame(const Rect& rect) {

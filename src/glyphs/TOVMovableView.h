@@ -16,6 +16,11 @@ public:
     // Between the superview's coordinates and those of the bar view, when the view has one.
     virtual platform::Point convertPointFromViewOriginToDataOrigin(platform::Point point) const;
     virtual platform::Point convertPointFromDataOriginToViewOrigin(platform::Point point) const;
+    // Where the layout draws the view, relative to the place its symbol stores: moved clear of what it
+    // would print over. Drawing only: a move or resize stores its place as if the offset were not there.
+    platform::Point drawingOffset() const { return drawingOffset_; }
+    // A different offset places the view again.
+    void setDrawingOffset(platform::Point offset);
 
     // Places the view at the symbol's frame (the zero rect without a symbol), at the natural size while
     // the symbol has none.
@@ -55,4 +60,5 @@ private:
     bool isMoving_ = false;
     platform::Point lastMovedLocation_;
     platform::Point mouseDownLocation_;
+    platform::Point drawingOffset_;
 };

@@ -486,6 +486,8 @@ void TOVEditorBarView::objectShouldUpdateView(Symbol* object) {
     }
     const auto& objectView = *view;
     if (typeid(objectView) != typeid(TOVNoteView)) {
+        // A sign or chord moved or changed: the band above the staff is laid out again around it.
+        updateChordRaiseOfLine();
         return;
     }
     auto* noteView = static_cast<TOVNoteView*>(view.get());

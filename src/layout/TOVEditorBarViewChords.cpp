@@ -4,6 +4,7 @@
 #include "glyphs/TOVChordObjectView.h"
 #include "layout/TOVEditorLineView.h"
 #include "layout/TOVEditorView.h"
+#include "layout/TOVLineBandLayout.h"
 #include "model/Bar.h"
 #include "model/Chord.h"
 #include "model/Note.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr double kCursorBoxWidth = 6.0;
 constexpr double kCursorBoxHeight = 10.0;
 // The least gap between the notes that reach into the chord row and the chords raised above them.
-constexpr double kChordClearOfNotes = 1.5;
+constexpr double kChordClearOfNotes = TOVLineBandLayout::kChordClearOfNotes;
 // A rhythm slash, the unit kind the cursor stops at when it follows the rhythm.
 constexpr int kUnitKindSlash = 2;
 
@@ -222,7 +223,14 @@ void TOVEditorBarView::updateChordRaiseOfLine() {
             bottom = bottom ? std::max(*bottom, y + *b) : y + *b;
         }
     }
-    const double raise = top && bottom ? std::max(0.0, *bottom + kChordClearOfNotes - *top) : 0.0;
+    const double headRaise = top && bottom ? std::max(0.0, *bottom + kChordClearOfNotes - *top) : 0.0;
+    // The rest of the band above the staff is laid out with the row: what else the chords meet, and the
+    // signs clear of them.
+    TOVEditorLineView* line = lineView();
+    if (line == nullptr) {
+        line = dynamic_cast<TOVEditorLineView*>(superview());
+    }
+    const double raise = TOVLineBandLayout::layOut(row, line, headRaise);
     for (TOVEditorBarView* barView : row) {
         if (barView->chordRaise_ == raise) {
             continue;

@@ -215,6 +215,8 @@ std::shared_ptr<TOVObjectView> TOVEditorBarView::createSymbolView(int type, Symb
     }
     if (select) {
         view->makeSelfSelectedAndClearOthers(true);
+        // A sign put into the bar takes its place in the band above the staff, clear of what is there.
+        updateChordRaiseOfLine();
     }
     return view;
 }

@@ -133,6 +133,13 @@ void TOVEditorPageView::setSong(Song* song) {
         delegate());
     songView_->setSong(song_);
     addSubview(songView_);
+    // The band above the first staff keeps clear of the header's texts.
+    for (const auto& lineView : lineViewArray_) {
+        if (!lineView->barViewArray().empty()) {
+            lineView->barViewArray().front()->updateChordRaiseOfLine();
+            break;
+        }
+    }
 }
 
 void TOVEditorPageView::removeFromSuperview() {

@@ -113,9 +113,9 @@ TEST_F(BarChordViewsTest, ChordsStandOnTheTimeGridAboveTheStaff) {
     Chord* first = addChord(1, 0, chordOf(0));
     Chord* second = addChord(1, 240, chordOf(3, 2, 70, 7)); // with a quality and a bass
     Chord* last = addChord(1, 720, chordOf(10));
-    // One the user moved away from the grid keeps its place.
+    // One the user moved away from the grid keeps its place (above the row, where it meets no other chord).
     Chord* moved = addChord(1, 480, chordOf(5));
-    moved->setFrame(Rect(50, 3, 20, 10));
+    moved->setFrame(Rect(50, -14, 20, 10));
     view->recreateAllSubViews();
 
     const Rect notes = view->rectangleNotesArea();
@@ -145,8 +145,8 @@ TEST_F(BarChordViewsTest, ChordsStandOnTheTimeGridAboveTheStaff) {
     }
     const auto movedView = view->chordViewFromData(moved);
     ASSERT_NE(movedView, nullptr);
-    EXPECT_EQ(inBar(view, *movedView).origin, (Point{50, 3}));
-    EXPECT_EQ(moved->frame().origin, (Point{50, 3}));
+    EXPECT_EQ(inBar(view, *movedView).origin, (Point{50, -14}));
+    EXPECT_EQ(moved->frame().origin, (Point{50, -14}));
     EXPECT_EQ(view->chordViewFromTiming(480), movedView);
     EXPECT_EQ(view->chordViewFromTiming(100), nullptr);
     // The views follow the chords' timing order, and chords answers them.

@@ -275,6 +275,153 @@ void writeBarlinesAndDoubleRows(SongWriter& s) {
     s.context().processPendingChanges();
 }
 
+// The band above the staff where room runs short: a high first line under four credit lines, a high line
+// under one whose notes go down to F3, stems, beams and a tie reaching into the chord row, a line of road
+// signs dropped where the palette puts them over a high melody, chords with long tensions two and four to
+// a bar, and rehearsal marks (one with a segno) at the start of lines.
+TOVChordElems chord(int root, int quality, int tension = TOVChordNoTension, int bass = TOVChordNoStep) {
+    return TOVChordElems::fromCodes(root, quality, tension, bass);
+}
+
+void writeBandAboveTheStaff(SongWriter& s) {
+    Song* song = s.document()->song();
+    song->setProducer(platform::AttributedString("Producer Name"));
+    song->setArranger(platform::AttributedString("Arranger Name"));
+    song->setComposer(platform::AttributedString("Composer Name"));
+    song->setWriter(platform::AttributedString("Writer Name"));
+    auto chords = [&](std::uint64_t num, std::vector<TOVChordElems> elems) {
+        const std::uint64_t step = TOVLengthWhole / elems.size();
+        for (std::size_t i = 0; i < elems.size(); ++i) {
+            ASSERT_NE(s.bar(num)->createNewChordWithElemsTiming(elems[i], i * step), nullptr)
+                << num << " " << i;
+        }
+    };
+    // Stems as an engraver sets them: down from the middle line up.
+    auto quarters = [&](std::uint64_t num, std::vector<std::int64_t> levels) {
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            s.note(num, i * TOVLengthQuarter, TOVLengthQuarter, {levels[i]}, levels[i] >= 0);
+        }
+    };
+    auto mark = [&](std::uint64_t num, int type, const char* text) {
+        const platform::Size size = naturalSize(TOVSymbolMarkIntro);
+        SymbolText* made = s.bar(num)->createNewSymbolTextWithTypeFrame(type, Rect({0, -15.0}, size));
+        ASSERT_NE(made, nullptr);
+        made->setText(platform::AttributedString(text));
+        s.context().processPendingChanges();
+    };
+    auto tempo = [&](std::uint64_t num, std::int64_t speed) {
+        auto* made = dynamic_cast<SymbolTempo*>(putSymbol(s, num, TOVSymbolTempoSpeed, {0, -20.0}));
+        ASSERT_NE(made, nullptr);
+        made->setSpeed(speed);
+    };
+    auto highUp = [&](std::uint64_t num) { quarters(num, {7, 9, 11, 9}); };
+    auto downToF3 = [&](std::uint64_t num) {
+        quarters(num, {-4, -7, -10, -8});
+        chords(num, {chord(3, 7), chord(10, 3)});
+    };
+    // Page 1, line 1 (bars 0-3): high under the header's four credits; a rehearsal mark and the tempo
+    // where the palette drops both, at the first bar's x 0.
+    for (std::uint64_t num = 0; num < 4; ++num) {
+        quarters(num, {6, 8, 9, 7});
+        chords(num, {chord(13, 6), chord(6, 3)});
+    }
+    mark(0, TOVSymbolMarkA, "A");
+    tempo(0, 160);
+    // Lines 2 and 3 (bars 4-11): down to F3, then up to C6.
+    for (std::uint64_t num = 4; num < 8; ++num) {
+        downToF3(num);
+    }
+    for (std::uint64_t num = 8; num < 12; ++num) {
+        quarters(num, {5, 6, 8, 6});
+        chords(num, {chord(13, 6), chord(3, 6, TOVChordNoTension, 1), chord(6, 3)});
+    }
+    // Line 4 (bars 12-15): a rising beam B5 to D6 under a ninth, a quarter on C6 with its stem up under
+    // E flat seven, and a half note tied into the first note of the next line.
+    s.beam(12, 0, {TOVLength8th, TOVLength8th}, {7, 9});
+    s.note(12, TOVLengthQuarter, TOVLengthQuarter + TOVLengthHalf, {2});
+    chords(12, {chord(10, 3, 3)});
+    s.note(13, 0, TOVLengthQuarter, {2});
+    s.note(13, TOVLengthQuarter, TOVLengthQuarter, {1});
+    s.note(13, TOVLengthHalf, TOVLengthQuarter, {8});
+    s.note(13, TOVLengthHalf + TOVLengthQuarter, TOVLengthQuarter, {3});
+    s.bar(13)->createNewChordWithElemsTiming(chord(5, 3), TOVLengthHalf);
+    quarters(14, {0, 1, 2, 3});
+    chords(14, {chord(0, 12)});
+    s.note(15, 0, TOVLengthHalf, {2});
+    Note* tied = s.note(15, TOVLengthHalf, TOVLengthHalf, {9});
+    chords(15, {chord(7, 12)});
+    s.tie(tied);
+    // Line 5 (bars 16-19): the tie ends on its first note, under E minor seven.
+    s.note(16, 0, TOVLengthHalf, {9});
+    s.note(16, TOVLengthHalf, TOVLengthHalf, {4});
+    chords(16, {chord(6, 7)});
+    for (std::uint64_t num = 17; num < 20; ++num) {
+        quarters(num, {0, 2, 4, 2});
+        chords(num, {chord(0, 6)});
+    }
+    // Line 6 (bars 20-23): two chords a bar with the longest tensions, then four to a bar.
+    chords(20, {chord(0, 3, 52, 6), chord(15, 2)});
+    chords(21, {chord(10, 3, 35), chord(0, 6, 16)});
+    chords(22, {chord(10, 3, 52), chord(0, 3, 66), chord(7, 3, 31), chord(15, 3, 59)});
+    chords(23, {chord(3, 2, 36), chord(10, 3, 29), chord(0, 7, 24), chord(13, 3, 45)});
+    // Line 7 (bars 24-27): a rehearsal box against the first chord at the line's start.
+    mark(24, TOVSymbolMarkIntro, "Intro");
+    chords(24, {chord(3, 12), chord(12, 12)});
+    chords(25, {chord(12, 12)});
+    for (std::uint64_t num = 24; num < 28; ++num) {
+        quarters(num, {-2, 0, 2, 0});
+    }
+    // Lines 8 and 9 (bars 28-35): down to F3, then up to F6, where the slots leave no room for the chords
+    // between them.
+    for (std::uint64_t num = 28; num < 32; ++num) {
+        downToF3(num);
+    }
+    for (std::uint64_t num = 32; num < 36; ++num) {
+        highUp(num);
+        chords(num, {chord(13, 6), chord(3, 6, TOVChordNoTension, 1), chord(6, 3)});
+    }
+    // Page 2, eight lines a page. Line 1 (bars 36-39) in the staff.
+    for (std::uint64_t num = 36; num < 40; ++num) {
+        quarters(num, {-2, 0, 2, -1});
+        chords(num, {chord(0, 6)});
+    }
+    // Line 2 (bars 40-43): high, with a rehearsal mark and a segno at its start, "To Coda" over
+    // D7(#9,b13), a first ending with "rit." and the coda over F minor seven, each where the palette drops
+    // it.
+    for (std::uint64_t num = 40; num < 44; ++num) {
+        quarters(num, {6, 8, 9, 7});
+    }
+    chords(40, {chord(6, 7), chord(13, 3)});
+    chords(41, {chord(3, 3, 66), chord(10, 3)});
+    chords(42, {chord(0, 6), chord(13, 7)});
+    chords(43, {chord(7, 7), chord(15, 3)});
+    mark(40, TOVSymbolMarkA, "A");
+    putSymbol(s, 40, TOVSymbolSegno, {-5.0, 0});
+    putSymbol(s, 41, TOVSymbolToCoda, {-20.0, 0});
+    const double half = (130.0 + 4.0 - 20.0) * 0.5;
+    Symbol* volta = putSymbol(s, 42, TOVSymbolVoltaBegin, {-2.0, 0});
+    volta->setFrame(Rect(-2.0, 0, half, 22.0));
+    dynamic_cast<SymbolRepeat*>(volta)->setRepeatIDString(QStringLiteral("1."));
+    putSymbol(s, 42, TOVSymbolVoltaEnd, {0, 0})->setFrame(Rect(half + 20.0 - 2.0, 0, half, 22.0));
+    putSymbol(s, 42, TOVSymbolRit, {70.0, 2.0});
+    // Line 3 (bars 44-47): a rehearsal mark with a segno at the line's start; the coda over F minor seven.
+    mark(44, TOVSymbolMarkB, "B");
+    putSymbol(s, 44, TOVSymbolSegno, {-5.0, 0});
+    chords(44, {chord(3, 12), chord(10, 7)});
+    chords(46, {chord(7, 7), chord(15, 3)});
+    putSymbol(s, 46, TOVSymbolCoda, {-5.0, 0});
+    for (std::uint64_t num = 44; num < 48; ++num) {
+        quarters(num, {-1, 1, 3, 1});
+    }
+    s.context().processPendingChanges();
+}
+
+std::vector<PageSpec> bandPages() {
+    std::vector<PageSpec> pages = singlePages(1);
+    pages.push_back(PageSpec{8, {LineSpec{4, 4, false}, LineSpec{4, 4, false}, LineSpec{4, 4, false}}});
+    return pages;
+}
+
 struct SongRecipe {
     const char* file;
     const char* name;
@@ -295,6 +442,8 @@ const std::vector<SongRecipe>& songs() {
                     LineSpec{4, 4, true}}}},
          true,
          writeBarlinesAndDoubleRows},
+        {"band-above-the-staff.tovz", "Render: the band above the staff", bandPages(), false,
+         writeBandAboveTheStaff},
     };
     return recipes;
 }

@@ -1,0 +1,456 @@
+#include "layout/TOVLineBandLayout.h"
+
+#include "glyphs/TOVChordObjectView.h"
+#include "glyphs/TOVMovableView.h"
+#include "glyphs/TOVTextView.h"
+#include "layout/TOVEditorBarView.h"
+#include "layout/TOVEditorLineView.h"
+#include "layout/TOVEditorPageView.h"
+#include "layout/TOVEditorSongView.h"
+#include "model/Symbol.h"
+#include "model/TOVSymbolTypes.h"
+#include "notation/TOVNoteTieView.h"
+#include "notation/TOVNoteToneCell.h"
+#include "notation/TOVNoteUnitCell.h"
+#include "notation/TOVNoteView.h"
+#include "platform/graphics/BezierPath.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <numeric>
+
+using platform::Point;
+using platform::Rect;
+
+namespace {
+
+using Input = TOVLineBandLayout::Input;
+
+bool overlapsAcross(const Rect& a, const Rect& b) {
+    return a.minX() < b.maxX() && b.minX() < a.maxX();
+}
+
+// A view that draws nothing (a chord or head without an outline, an empty text) is placed with a frame of
+// no size at its stored point. It prints over nothing, so it is no ink: otherwise where such a point
+// happens to be stored (which a save and reopen can change) would move what is drawn around it.
+bool isInk(const Rect& rect) {
+    return rect.width() > 0 && rect.height() > 0;
+}
+
+// Ink over ink: both ranges overlap, edges that only touch do not meet.
+bool meets(const Rect& a, const Rect& b) {
+    return isInk(a) && isInk(b) && overlapsAcross(a, b) && a.minY() < b.maxY() && b.minY() < a.maxY();
+}
+
+Rect offsetBy(const Rect& rect, double dx, double dy) {
+    return Rect(rect.x() + dx, rect.y() + dy, rect.width(), rect.height());
+}
+
+// The lowest that what stands above the line reaches over the rectangle's width, or the roof.
+double floorOfAbove(const Input& input, const Rect& rect) {
+    double floor = input.roof;
+    for (const Rect& above : input.above) {
+        if (isInk(above) && overlapsAcross(above, rect)) {
+            floor = std::max(floor, above.maxY());
+        }
+    }
+    return floor;
+}
+
+bool meetsAbove(const Input& input, const Rect& rect) {
+    return rect.minY() < floorOfAbove(input, rect);
+}
+
+// ---- Gathering from the views ---------------------------------------------------------------------------
+
+// The band's signs: rehearsal marks, navigation signs (not the repeat-previous-bars signs nor the long
+// rest, which stand on the staff), dynamics and tempo marks.
+bool isBandType(int type) {
+    const int family = type & 0xFF00;
+    if (family == 0x600) {
+        return type < TOVSymbolLongRest;
+    }
+    return family == 0x400 || family == 0x700 || family == 0x900;
+}
+
+// A rehearsal mark, and a segno, coda or "To Coda" sign dropped at the bar's start: they read at the bar's
+// start, so they give way to its first chord on the left before they move up.
+bool leftFirst(int type) {
+    return (type & 0xFF00) == 0x400 || type == TOVSymbolToCoda || type == TOVSymbolCoda ||
+           type == TOVSymbolSegno;
+}
+
+// The end piece a start piece carries along.
+int endPieceOf(int type) {
+    if (type == TOVSymbolVoltaBegin) {
+        return TOVSymbolVoltaEnd;
+    }
+    if (type == TOVSymbolBisBegin) {
+        return TOVSymbolBisEnd;
+    }
+    return 0;
+}
+
+Rect rectIn(const platform::View& space, const Rect& rect, const platform::View* from) {
+    return from != nullptr ? space.convertRectFromView(rect, from) : rect;
+}
+
+void addViewFrame(std::vector<Rect>& into, const platform::View& space, const platform::View* view) {
+    if (view != nullptr && view->superview() != nullptr) {
+        into.push_back(rectIn(space, view->frame(), view->superview()));
+    }
+}
+
+void addBounds(std::vector<Rect>& into, const platform::View& space, const platform::View& from,
+               const std::optional<platform::BezierPath>& path) {
+    if (path && !path->isEmpty()) {
+        into.push_back(rectIn(space, path->bounds(), &from));
+    }
+}
+
+// The ink of a note view: heads (with their dots and ledger lines) and accidentals into `heads`; stems,
+// flags, beams and ties into `reaching`.
+void addNoteInk(const platform::View& space, const TOVNoteView& noteView, std::vector<Rect>& heads,
+                std::vector<Rect>& reaching) {
+    for (const auto& unit : noteView.unitCellArray()) {
+        for (const auto& tone : unit->toneCellArray()) {
+            heads.push_back(rectIn(space, tone->frame(), &noteView));
+            addViewFrame(heads, space, tone->accidentalView().get());
+            addViewFrame(reaching, space, tone->tieView().get());
+            addViewFrame(reaching, space, tone->tieViewExtra().get());
+        }
+        if (unit->needToDrawPolePath()) {
+            addBounds(reaching, space, noteView, unit->polePath());
+        }
+    }
+    addBounds(reaching, space, noteView, noteView.flagPath());
+    addBounds(reaching, space, noteView, noteView.beamPath());
+}
+
+void addClefKeyTime(const platform::View& space, const TOVEditorBarView& barView, std::vector<Rect>& into) {
+    for (const auto* view : {barView.clefView().get(), barView.keySignatureView().get(),
+                             barView.timeView().get(), barView.longRestView().get()}) {
+        addViewFrame(into, space, view);
+    }
+}
+
+// What the line above shows that reaches down towards this line: its staff, its notes, ties and signs.
+void addLineAbove(const TOVEditorLineView& line, const TOVEditorLineView& above, std::vector<Rect>& result) {
+    std::vector<Rect> into;
+    for (const auto& barView : above.barViewArray()) {
+        const Rect f = barView->frame();
+        into.push_back(line.convertRectFromView(
+            Rect(f.x(), f.y() + barView->posY5LinesTop(), f.width(), TOVEditorLineView::kStaffOuterHeight),
+            &above));
+        for (const auto& noteView : barView->noteViewArray()) {
+            addNoteInk(line, *noteView, into, into);
+        }
+        for (const auto& view : barView->symbolViewArray()) {
+            addViewFrame(into, line, view.get());
+        }
+        addClefKeyTime(line, *barView, into);
+    }
+    // Only what stands above this line's top: the second half of a tie over the line break, drawn here, is
+    // this line's own.
+    std::copy_if(into.begin(), into.end(), std::back_inserter(result),
+                 [](const Rect& rect) { return rect.midY() < 0; });
+}
+
+void addHeader(const TOVEditorLineView& line, const TOVEditorSongView& header, std::vector<Rect>& into) {
+    if (const TOVTextView* name = header.songNameTextView()) {
+        into.push_back(line.convertRectFromView(name->frame(), &header));
+    }
+    // A credit reads from its role label on the left to its name on the right.
+    const double labels =
+        header.bounds().width() - header.maxWidthOfPersonName() - header.maxWidthOfRoleName() - 10.0;
+    for (const TOVTextView* credit : {header.producerTextView(), header.arrangerTextView(),
+                                      header.composerTextView(), header.writerTextView()}) {
+        if (credit == nullptr || !(credit->frame().width() > 0)) {
+            continue;
+        }
+        const Rect f = credit->frame();
+        const double left = std::min(labels, f.minX());
+        into.push_back(line.convertRectFromView(Rect(left, f.y(), f.maxX() - left, f.height()), &header));
+    }
+}
+
+// The line view standing directly above in the same page view, or null.
+const TOVEditorLineView* lineViewAbove(const TOVEditorLineView& line, const TOVEditorPageView& page) {
+    const TOVEditorLineView* above = nullptr;
+    for (const auto& each : page.lineViewArray()) {
+        if (each.get() == &line || each->frame().y() >= line.frame().y()) {
+            continue;
+        }
+        if (above == nullptr || each->frame().y() > above->frame().y()) {
+            above = each.get();
+        }
+    }
+    return above;
+}
+
+TOVEditorPageView* pageViewOf(const TOVEditorLineView& line) {
+    for (platform::View* view = line.superview(); view != nullptr; view = view->superview()) {
+        if (auto* page = dynamic_cast<TOVEditorPageView*>(view)) {
+            return page;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// ---- The placing ----------------------------------------------------------------------------------------
+
+TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
+    Result result;
+    const std::size_t count = input.chords.size();
+    result.condense.assign(count, 1.0);
+
+    // 1. Chords that run into the next one of their row are condensed.
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return input.chords[a].minX() < input.chords[b].minX(); });
+    for (std::size_t k = 0; k + 1 < count; ++k) {
+        const Rect& chord = input.chords[order[k]];
+        // The next chord of the same row: one put above or below the row is not its neighbour.
+        for (std::size_t n = k + 1; n < count; ++n) {
+            const Rect& next = input.chords[order[n]];
+            if (isInk(next) && chord.minY() < next.maxY() && next.minY() < chord.maxY()) {
+                const double room = next.minX() - kLeastChordGap - chord.minX();
+                if (chord.width() > 0 && room < chord.width()) {
+                    result.condense[order[k]] = std::clamp(room / chord.width(), kLeastCondense, 1.0);
+                }
+                break;
+            }
+        }
+    }
+    std::vector<Rect> drawn;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Rect& chord = input.chords[i];
+        drawn.emplace_back(chord.origin, platform::Size{chord.width() * result.condense[i], chord.height()});
+    }
+    // A chord that still meets one before it, condensed as far as it goes, moves up just clear of it.
+    result.lift.assign(count, 0.0);
+    for (std::size_t k = 1; k < count; ++k) {
+        Rect& chord = drawn[order[k]];
+        while (true) {
+            double top = std::numeric_limits<double>::infinity();
+            for (std::size_t j = 0; j < k; ++j) {
+                if (meets(chord, drawn[order[j]])) {
+                    top = std::min(top, drawn[order[j]].minY());
+                }
+            }
+            if (top == std::numeric_limits<double>::infinity()) {
+                break;
+            }
+            chord = offsetBy(chord, 0, top - kLeastChordGap - chord.maxY());
+        }
+        result.lift[order[k]] = input.chords[order[k]].minY() - chord.minY();
+    }
+
+    // 2. The row rises clear of the heads, and of the stems, beams, flags and ties that reach into a chord.
+    double raise = std::max(0.0, input.headRaise);
+    for (bool raised = true; raised;) {
+        raised = false;
+        for (const Rect& chord : drawn) {
+            for (const Rect& ink : input.reachingInk) {
+                if (meets(offsetBy(chord, 0, -raise), ink)) {
+                    raise = chord.maxY() + kChordClearOfNotes - ink.minY();
+                    raised = true;
+                }
+            }
+        }
+    }
+
+    // 3. ... but no chord into what stands above: a chord that would meet it stands just under it (never
+    // lower than stored), the others keep the row's height.
+    for (std::size_t i = 0; i < count; ++i) {
+        const double floor = floorOfAbove(input, drawn[i]);
+        const double top = drawn[i].minY() - raise;
+        if (top < floor) {
+            const double lower = std::min(floor + kClearOfAbove - top, raise + result.lift[i]);
+            if (lower > 0) {
+                result.lift[i] -= lower;
+                drawn[i] = offsetBy(drawn[i], 0, lower);
+            }
+        }
+    }
+    result.raise = raise;
+
+    // 4. The signs, nearest the staff first.
+    std::vector<Rect> obstacles = input.lineInk;
+    obstacles.insert(obstacles.end(), input.reachingInk.begin(), input.reachingInk.end());
+    const std::size_t firstChord = obstacles.size();
+    for (const Rect& chord : drawn) {
+        obstacles.push_back(offsetBy(chord, 0, -raise));
+    }
+    const std::size_t endOfChords = obstacles.size();
+    auto firstMet = [&](const Rect& rect) -> const Rect* {
+        for (const Rect& each : obstacles) {
+            if (meets(rect, each)) {
+                return &each;
+            }
+        }
+        return nullptr;
+    };
+    result.offsets.assign(input.signs.size(), Point{});
+    std::vector<std::size_t> signOrder(input.signs.size());
+    std::iota(signOrder.begin(), signOrder.end(), 0);
+    std::stable_sort(signOrder.begin(), signOrder.end(), [&](std::size_t a, std::size_t b) {
+        const Rect& ra = input.signs[a].stored;
+        const Rect& rb = input.signs[b].stored;
+        return ra.maxY() != rb.maxY() ? ra.maxY() > rb.maxY() : ra.minX() < rb.minX();
+    });
+    for (const std::size_t i : signOrder) {
+        const Sign& sign = input.signs[i];
+        const Rect stored = sign.stored;
+        Rect placed = stored;
+        if (firstMet(stored) != nullptr) {
+            bool done = false;
+            if (sign.leftFirst) {
+                // Beside the chords it meets, on their left, when it meets nothing else there and goes no
+                // further than its own width.
+                bool chordsOnly = true;
+                double left = std::numeric_limits<double>::infinity();
+                for (std::size_t k = 0; k < obstacles.size(); ++k) {
+                    if (meets(stored, obstacles[k])) {
+                        chordsOnly = chordsOnly && k >= firstChord && k < endOfChords;
+                        left = std::min(left, obstacles[k].minX());
+                    }
+                }
+                const double shift = left - kBandGap - stored.maxX();
+                const Rect beside = offsetBy(stored, shift, 0);
+                if (chordsOnly && -shift <= stored.width() && beside.minX() >= input.leftLimit &&
+                    firstMet(beside) == nullptr && !meetsAbove(input, beside)) {
+                    placed = beside;
+                    done = true;
+                }
+            }
+            if (!done) {
+                // Up over the highest of what it meets, until it meets nothing.
+                while (true) {
+                    double top = std::numeric_limits<double>::infinity();
+                    for (const Rect& each : obstacles) {
+                        if (meets(placed, each)) {
+                            top = std::min(top, each.minY());
+                        }
+                    }
+                    if (top == std::numeric_limits<double>::infinity()) {
+                        break;
+                    }
+                    placed = offsetBy(placed, 0, top - kBandGap - placed.maxY());
+                }
+                // No higher than the room goes.
+                const double highest = floorOfAbove(input, placed) + kClearOfAbove;
+                if (placed.minY() < highest) {
+                    placed = offsetBy(placed, 0, std::min(stored.minY(), highest) - placed.minY());
+                }
+            }
+        }
+        result.offsets[i] = Point{placed.minX() - stored.minX(), placed.minY() - stored.minY()};
+        obstacles.push_back(placed);
+    }
+    return result;
+}
+
+double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVEditorLineView* line,
+                                 double headRaise) {
+    if (row.empty()) {
+        return headRaise;
+    }
+    // The line's coordinates; a bar view on its own uses its own.
+    const platform::View& space = line != nullptr ? static_cast<const platform::View&>(*line) : *row.front();
+    Input input;
+    input.headRaise = headRaise;
+    std::vector<TOVChordObjectView*> chordViews;
+    std::vector<std::vector<TOVMovableView*>> signViews;
+    std::vector<TOVMovableView*> elsewhere;
+    for (TOVEditorBarView* barView : row) {
+        const Point at = line != nullptr ? barView->frame().origin : Point{};
+        for (const auto& view : barView->chordViewArray()) {
+            auto* chordView = dynamic_cast<TOVChordObjectView*>(view.get());
+            if (chordView == nullptr || view->symbol() == nullptr) {
+                continue;
+            }
+            const Point origin = view->symbol()->frame().origin;
+            input.chords.emplace_back(Point{at.x + origin.x, at.y + origin.y}, view->frame().size);
+            chordViews.push_back(chordView);
+        }
+        for (const auto& noteView : barView->noteViewArray()) {
+            // Heads reach the row through the bar views' own rule; here they stand in the signs' way.
+            addNoteInk(space, *noteView, input.lineInk, input.reachingInk);
+        }
+        addClefKeyTime(space, *barView, input.lineInk);
+        // The signs of the bar that stand above its staff, a start piece with its end piece.
+        std::vector<TOVMovableView*> taken;
+        for (const auto& view : barView->symbolViewArray()) {
+            auto* movable = dynamic_cast<TOVMovableView*>(view.get());
+            const Symbol* symbol = view->symbol();
+            if (movable == nullptr || symbol == nullptr) {
+                continue;
+            }
+            const int type = symbol->type();
+            const Rect stored(Point{at.x + symbol->frame().x(), at.y + symbol->frame().y()},
+                              view->frame().size);
+            const bool aboveStaff =
+                symbol->frame().y() + view->frame().height() * 0.5 < barView->posY5LinesTop();
+            if (!isBandType(type) || !aboveStaff ||
+                std::find(taken.begin(), taken.end(), movable) != taken.end()) {
+                if (std::find(taken.begin(), taken.end(), movable) == taken.end()) {
+                    elsewhere.push_back(movable);
+                }
+                continue;
+            }
+            TOVLineBandLayout::Sign sign{stored, leftFirst(type)};
+            std::vector<TOVMovableView*> members{movable};
+            taken.push_back(movable);
+            if (const int end = endPieceOf(type)) {
+                for (const auto& other : barView->symbolViewArray()) {
+                    auto* piece = dynamic_cast<TOVMovableView*>(other.get());
+                    if (piece != nullptr && other->symbol() != nullptr && other->symbol()->type() == end &&
+                        std::find(taken.begin(), taken.end(), piece) == taken.end()) {
+                        const Rect f = other->symbol()->frame();
+                        sign.stored = sign.stored.unionWith(
+                            Rect(Point{at.x + f.x(), at.y + f.y()}, other->frame().size));
+                        members.push_back(piece);
+                        taken.push_back(piece);
+                        break;
+                    }
+                }
+            }
+            input.signs.push_back(sign);
+            signViews.push_back(std::move(members));
+        }
+    }
+    if (line != nullptr) {
+        if (const TOVEditorPageView* page = pageViewOf(*line)) {
+            const TOVEditorLineView* above = lineViewAbove(*line, *page);
+            if (above != nullptr) {
+                addLineAbove(*line, *above, input.above);
+            }
+            if ((above == nullptr || above->barViewArray().empty()) && page->songView() != nullptr) {
+                addHeader(*line, *page->songView(), input.above);
+            }
+            const Point corner = line->convertPointFromView(Point{kLeftLimit, kPageTopMargin}, page);
+            input.roof = corner.y;
+            input.leftLimit = corner.x;
+        }
+    }
+
+    const Result result = solve(input);
+    for (std::size_t i = 0; i < chordViews.size(); ++i) {
+        chordViews[i]->setCondense(result.condense[i]);
+        chordViews[i]->setDrawingOffset(Point{0, -result.lift[i]});
+    }
+    for (std::size_t i = 0; i < signViews.size(); ++i) {
+        for (TOVMovableView* view : signViews[i]) {
+            view->setDrawingOffset(result.offsets[i]);
+        }
+    }
+    for (TOVMovableView* view : elsewhere) {
+        view->setDrawingOffset(Point{});
+    }
+    return result.raise;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/foundation/Geometry.h"
+
+#include <cstddef>
+#include <vector>
+
+class TOVEditorBarView;
+class TOVEditorLineView;
+
+// The band above a line's staff laid out as one: the chord row and the signs that stand above the staff
+// (rehearsal marks, tempo marks, navigation signs, voltas and bis, dynamics). Only where their views are
+// drawn changes; what the chords and symbols store stays as it is, so a song opens and saves as before,
+// and a line on which nothing meets anything is drawn exactly where everything is stored.
+//
+// The rules, in the order they are applied (all places in the line view's coordinates). A frame of no size
+// (a view that draws nothing) meets nothing and is in nothing's way.
+// 1. A chord that runs into the next chord of its row (less than kLeastChordGap between them) is drawn
+//    condensed from its left edge, just enough to keep that gap, but never below kLeastCondense of its
+//    width. A chord that still meets the one before it moves up just clear of it (kLeastChordGap); chords
+//    never move sideways.
+// 2. The chord row is raised as one, as far as the highest head or accidental of the line demands
+//    (kChordClearOfNotes above it), and further where a stem, beam, flag or tie reaches into a chord:
+//    just clear of it.
+// 3. The raise never carries a chord into what stands above the line: the ink of the line above (its
+//    staff, notes, ties and signs), the song header's texts, or the page's top margin. A chord that would
+//    meet it stands kClearOfAbove under it instead (never lower than stored), the rest of the row keeps its
+//    height: where the fixed slots leave no room, that chord stays on its own line's notes.
+// 4. The signs above the staff are placed nearest the staff first, then from left to right; a volta or
+//    bis moves with its end piece. A sign that meets a chord, a note, a clef, key or time, or a sign placed
+//    before it moves up just clear of all of them (kBandGap); a rehearsal mark, segno, coda or "To Coda"
+//    that meets chords only moves left of them instead where that place is clear, no further than its own
+//    width and not past kLeftLimit on the page. A
+//    sign moves no higher than the room under what stands above the line; where that is not enough it
+//    stands at the top of the room (never lower than stored).
+class TOVLineBandLayout {
+public:
+    static constexpr double kChordClearOfNotes = 1.5;
+    static constexpr double kLeastChordGap = 1.0;
+    static constexpr double kLeastCondense = 0.75;
+    static constexpr double kBandGap = 1.5;
+    static constexpr double kClearOfAbove = 1.5;
+    // The highest a band item may reach on the page, and the furthest left, in page points.
+    static constexpr double kPageTopMargin = 10.0;
+    static constexpr double kLeftLimit = 12.0;
+
+    // One sign, or a volta or bis with its end piece, at its stored place.
+    struct Sign {
+        platform::Rect stored;
+        // A rehearsal mark, segno, coda or "To Coda": tries left of what it meets before it moves up.
+        bool leftFirst = false;
+    };
+    struct Input {
+        // The chords at their stored places.
+        std::vector<platform::Rect> chords;
+        // The raise the heads and accidentals of the line ask for.
+        double headRaise = 0;
+        // Stems, beams, flags and ties: they raise the row only where they reach into a chord.
+        std::vector<platform::Rect> reachingInk;
+        // The heads (with dots and ledger lines) and accidentals, clefs, keys and times: a sign clears them,
+        // the chords, and the reaching ink.
+        std::vector<platform::Rect> lineInk;
+        // What stands above the line.
+        std::vector<platform::Rect> above;
+        // Nothing of the band reaches above this y.
+        double roof = -1e9;
+        double leftLimit = -1e9;
+        std::vector<Sign> signs;
+    };
+    struct Result {
+        double raise = 0;
+        // Of each chord, in the order of the input: the share of its width it is drawn at, and how far it
+        // stands above the raised row (clear of the chord before it) or, negative, below it (under what
+        // stands above).
+        std::vector<double> condense;
+        std::vector<double> lift;
+        // Of each sign, in the order of the input.
+        std::vector<platform::Point> offsets;
+    };
+
+    static Result solve(const Input& input);
+
+    // Lays the band of the line out: the row's bar views, the line view that holds them (null for a bar
+    // view on its own). The raise of the heads and accidentals is the bar views' own rule; the result's
+    // raise is what the row's chords are to be drawn at. Condensing and the signs' offsets are applied.
+    static double layOut(const std::vector<TOVEditorBarView*>& row, TOVEditorLineView* line,
+                         double headRaise);
+};

@@ -1,0 +1,414 @@
+// The band above the staff, laid out as one on songs laid out as a document window lays them out: no chord
+// outline meets a head, stem, beam, flag, tie or accidental, a sign, a clef, the staff of the line above or
+// the song header's texts, and no sign of the band meets another sign, a chord or a note. Measured on the
+// views' rectangles as the layout draws them; what the song stores does not change.
+#include "SongWriter.h"
+
+#include "glyphs/TOVChordObjectView.h"
+#include "glyphs/TOVClefView.h"
+#include "glyphs/TOVMovableView.h"
+#include "glyphs/TOVTextView.h"
+#include "layout/TOVEditorBarView.h"
+#include "layout/TOVEditorLineView.h"
+#include "layout/TOVEditorPageView.h"
+#include "layout/TOVEditorSongView.h"
+#include "layout/TOVLineBandLayout.h"
+#include "model/Bar.h"
+#include "model/Chord.h"
+#include "model/Symbol.h"
+#include "model/TOVSymbolTypes.h"
+#include "notation/TOVNoteTieView.h"
+#include "notation/TOVNoteToneCell.h"
+#include "notation/TOVNoteUnitCell.h"
+#include "notation/TOVNoteView.h"
+#include "platform/graphics/BezierPath.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using layouttest::LaidOut;
+using layouttest::Loaded;
+using platform::Point;
+using platform::Rect;
+
+namespace {
+
+const std::filesystem::path kRender = std::filesystem::path(TOVRIN_TEST_FIXTURES) / "render";
+
+// Ink that touches at an edge, or comes within a hair of it (rounding), does not meet.
+constexpr double kTolerance = 0.01;
+
+bool meets(const Rect& a, const Rect& b) {
+    return a.minX() + kTolerance < b.maxX() && b.minX() + kTolerance < a.maxX() &&
+           a.minY() + kTolerance < b.maxY() && b.minY() + kTolerance < a.maxY();
+}
+
+std::string describe(const Rect& r) {
+    std::ostringstream out;
+    out << "(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
+    return out.str();
+}
+
+struct Item {
+    std::string what;
+    Rect rect;
+    std::uint64_t bar = 0;
+    const void* group = nullptr;
+};
+
+// Everything drawn on the page that the band must keep clear of, in the editor view, and the band itself.
+struct Page {
+    std::vector<Item> chords;
+    std::vector<Item> signs;
+    std::vector<Item> ink;
+
+    explicit Page(const TOVEditorView& editor) {
+        auto inEditor = [&](const Rect& rect, const platform::View* from) {
+            return from != nullptr ? editor.convertRectFromView(rect, from) : rect;
+        };
+        auto numberOf = [](const TOVObjectView& view) -> std::uint64_t {
+            const auto* bar = dynamic_cast<const TOVEditorBarView*>(view.barViewBelongTo());
+            return bar != nullptr && bar->bar() != nullptr ? bar->bar()->num() : 0;
+        };
+        for (TOVChordObjectView* view : layouttest::viewsInEditor<TOVChordObjectView>(editor)) {
+            chords.push_back({"chord", inEditor(view->drawnFrame(), view->superview()), numberOf(*view)});
+        }
+        for (TOVNoteView* view : layouttest::viewsInEditor<TOVNoteView>(editor)) {
+            const std::uint64_t num = numberOf(*view);
+            for (const auto& unit : view->unitCellArray()) {
+                for (const auto& tone : unit->toneCellArray()) {
+                    ink.push_back({"head", inEditor(tone->frame(), view), num});
+                    if (const auto& sign = tone->accidentalView(); sign && sign->superview()) {
+                        ink.push_back({"accidental", inEditor(sign->frame(), sign->superview()), num});
+                    }
+                }
+                if (unit->needToDrawPolePath()) {
+                    ink.push_back({"stem", inEditor(unit->polePath()->bounds(), view), num});
+                }
+            }
+            if (view->flagPath() && !view->flagPath()->isEmpty()) {
+                ink.push_back({"flag", inEditor(view->flagPath()->bounds(), view), num});
+            }
+            if (view->beamPath() && !view->beamPath()->isEmpty()) {
+                ink.push_back({"beam", inEditor(view->beamPath()->bounds(), view), num});
+            }
+        }
+        for (TOVNoteTieView* view : layouttest::viewsInEditor<TOVNoteTieView>(editor)) {
+            ink.push_back({"tie", inEditor(view->frame(), view->superview())});
+        }
+        for (TOVClefView* view : layouttest::viewsInEditor<TOVClefView>(editor)) {
+            ink.push_back({"clef", inEditor(view->frame(), view->superview())});
+        }
+        for (TOVMovableView* view : layouttest::viewsInEditor<TOVMovableView>(editor)) {
+            if (view->symbol() == nullptr || dynamic_cast<TOVChordObjectView*>(view) != nullptr ||
+                view->barViewBelongTo() == nullptr) {
+                continue;
+            }
+            const int type = view->symbol()->type();
+            std::ostringstream what;
+            what << "sign 0x" << std::hex << type;
+            // A volta or bis and its end piece are one bracket.
+            const void* group = type >= TOVSymbolVoltaBegin && type <= TOVSymbolBisEnd
+                                    ? static_cast<const void*>(view->barViewBelongTo())
+                                    : static_cast<const void*>(view);
+            signs.push_back({what.str(), inEditor(view->frame(), view->superview()), numberOf(*view), group});
+        }
+        for (const auto& pageView : editor.pageViewArray()) {
+            const TOVEditorSongView* header = pageView->songView();
+            if (header == nullptr) {
+                continue;
+            }
+            for (const TOVTextView* text :
+                 {header->songNameTextView(), header->producerTextView(), header->arrangerTextView(),
+                  header->composerTextView(), header->writerTextView()}) {
+                if (text != nullptr && text->frame().width() > 0) {
+                    ink.push_back({"header text", inEditor(text->frame(), header)});
+                }
+            }
+            // The staves: five lines from the top one to the bottom one.
+            for (const auto& lineView : pageView->lineViewArray()) {
+                for (const auto& barView : lineView->barViewArray()) {
+                    const Rect staff(0, barView->posY5LinesTop(), barView->frame().width(),
+                                     TOVEditorLineView::kStaffOuterHeight);
+                    ink.push_back({"staff", inEditor(staff, barView.get()), barView->bar()->num()});
+                }
+            }
+        }
+    }
+};
+
+bool within(std::uint64_t num, std::uint64_t first, std::uint64_t last) {
+    return first <= num && num <= last;
+}
+
+// The rows of the band song, each the bars of one line.
+struct Row {
+    const char* name;
+    std::uint64_t first;
+    std::uint64_t last;
+    // The fixed slots leave the row's chords no room clear of both what stands above and their own notes:
+    // they keep clear of what stands above, and only that is asserted of their own line's notes.
+    bool roomy = true;
+};
+
+const Row kRows[] = {
+    {"a high first line under four credit lines, a rehearsal mark and the tempo at the first bar", 0, 3,
+     false},
+    {"a line after one with notes down to F3", 8, 11},
+    {"a rising beam to D6, a quarter on C6 stem up", 12, 15},
+    {"a tie into a high note at a line start", 16, 19},
+    {"two and four chords a bar with the longest tension words", 20, 23},
+    {"a rehearsal box against the first chord", 24, 27},
+    {"a high line with a rehearsal mark and segno, To Coda, a first ending with rit.", 40, 43},
+    {"a segno with a box at a line start, a coda on its bar's first chord", 44, 47},
+};
+
+class BandLayoutTest : public ::testing::Test {
+protected:
+    layouttest::AllGlyphs glyphs;
+};
+
+TEST_F(BandLayoutTest, NoChordOrSignOfTheBandMeetsWhatItWouldPrintOver) {
+    const Loaded song(kRender / "band-above-the-staff.tovz");
+    ASSERT_TRUE(song.ok);
+    const LaidOut view(song.document);
+    const Page page(*view.editor);
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        int chords = 0;
+        for (const Item& chord : page.chords) {
+            if (!within(chord.bar, row.first, row.last)) {
+                continue;
+            }
+            ++chords;
+            for (const auto* list : {&page.ink, &page.signs}) {
+                for (const Item& other : *list) {
+                    if (other.what == "staff" && other.bar == chord.bar) {
+                        continue;
+                    }
+                    if (!row.roomy && list == &page.ink && within(other.bar, row.first, row.last) &&
+                        other.what != "header text") {
+                        continue;
+                    }
+                    EXPECT_FALSE(meets(chord.rect, other.rect))
+                        << "the chord of bar " << chord.bar << " at " << describe(chord.rect) << " meets a "
+                        << other.what << " (bar " << other.bar << ") at " << describe(other.rect);
+                }
+            }
+            for (const Item& other : page.chords) {
+                if (&other != &chord) {
+                    EXPECT_FALSE(meets(chord.rect, other.rect)) << "the chords at " << describe(chord.rect)
+                                                                << " and " << describe(other.rect) << " meet";
+                }
+            }
+        }
+        EXPECT_GT(chords, 0);
+        for (const Item& sign : page.signs) {
+            if (!within(sign.bar, row.first, row.last)) {
+                continue;
+            }
+            for (const Item& other : page.ink) {
+                if (other.what == "staff") {
+                    continue;
+                }
+                EXPECT_FALSE(meets(sign.rect, other.rect))
+                    << sign.what << " of bar " << sign.bar << " at " << describe(sign.rect) << " meets a "
+                    << other.what << " (bar " << other.bar << ") at " << describe(other.rect);
+            }
+            for (const Item& other : page.signs) {
+                if (&other != &sign && other.group != sign.group) {
+                    EXPECT_FALSE(meets(sign.rect, other.rect))
+                        << sign.what << " at " << describe(sign.rect) << " meets " << other.what << " at "
+                        << describe(other.rect);
+                }
+            }
+        }
+    }
+}
+
+// Where the fixed slots leave no room between a line whose notes go down to F3 and a line up to F6, the
+// chords of the lower line stop under the line above, never into it, and stay on their own notes.
+TEST_F(BandLayoutTest, WithoutRoomTheChordsStopUnderTheLineAbove) {
+    const Loaded song(kRender / "band-above-the-staff.tovz");
+    ASSERT_TRUE(song.ok);
+    const LaidOut view(song.document);
+    const Page page(*view.editor);
+    int onOwnNotes = 0;
+    int chords = 0;
+    for (const Item& chord : page.chords) {
+        if (!within(chord.bar, 32, 35)) {
+            continue;
+        }
+        ++chords;
+        for (const Item& other : page.ink) {
+            if (within(other.bar, 28, 31) && other.what != "staff") {
+                EXPECT_FALSE(meets(chord.rect, other.rect))
+                    << "the chord of bar " << chord.bar << " at " << describe(chord.rect) << " meets a "
+                    << other.what << " of the line above at " << describe(other.rect);
+            }
+            if (within(other.bar, 32, 35) && other.what == "head" && meets(chord.rect, other.rect)) {
+                ++onOwnNotes;
+            }
+        }
+    }
+    EXPECT_EQ(chords, 12);
+    EXPECT_GT(onOwnNotes, 0) << "the row has room after all: it no longer shows what happens without";
+}
+
+// The band moves drawings only: laying a song out leaves every chord and sign where it is stored, so the song
+// saves as it was read.
+TEST_F(BandLayoutTest, LayingTheBandOutStoresNothing) {
+    const Loaded song(kRender / "band-above-the-staff.tovz");
+    ASSERT_TRUE(song.ok);
+    std::vector<std::pair<const Symbol*, Rect>> before;
+    for (std::uint64_t num = 0; num < 48; ++num) {
+        const Bar* bar = tovtest::findBar(song.document, num);
+        ASSERT_NE(bar, nullptr);
+        for (const Chord* chord : bar->chordArray()) {
+            before.emplace_back(chord, chord->frame());
+        }
+        for (const Symbol* symbol : bar->symbols()) {
+            before.emplace_back(symbol, symbol->frame());
+        }
+    }
+    int moved = 0;
+    {
+        const LaidOut view(song.document);
+        for (TOVMovableView* each : layouttest::viewsInEditor<TOVMovableView>(*view.editor)) {
+            if (each->drawingOffset() != Point{}) {
+                ++moved;
+            }
+        }
+    }
+    EXPECT_GT(moved, 0) << "nothing was moved clear: the song no longer shows what it is made for";
+    for (const auto& [symbol, frame] : before) {
+        EXPECT_EQ(symbol->frame(), frame) << symbol->type();
+    }
+}
+
+// The rules on rectangles alone: where nothing meets, nothing moves; where something does, it moves just
+// clear, the way each rule says.
+TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
+    using Input = TOVLineBandLayout::Input;
+    constexpr double gap = TOVLineBandLayout::kBandGap;
+    struct Case {
+        const char* name;
+        Input input;
+        double raise;
+        std::vector<double> condense;
+        std::vector<Point> offsets;
+        std::vector<double> lift = {};
+    };
+    const Case cases[] = {
+        {"nothing meets: nothing moves",
+         {{Rect(10, 20, 30, 10), Rect(50, 20, 30, 10)},
+          0,
+          {Rect(45, 32, 1, 10)},
+          {},
+          {},
+          -1e9,
+          -1e9,
+          {{Rect(0, 0, 20, 10), true}}},
+         0,
+         {1, 1},
+         {{0, 0}}},
+        {"a chord running into the next is condensed, no further than the limit",
+         {{Rect(10, 20, 40, 10), Rect(45, 20, 30, 10), Rect(50, 20, 10, 10)}, 0, {}, {}, {}, -1e9, -1e9, {}},
+         0,
+         {(45 - TOVLineBandLayout::kLeastChordGap - 10) / 40, TOVLineBandLayout::kLeastCondense, 1},
+         {}},
+        {"a stem into a chord raises the row just clear of it",
+         {{Rect(10, 20, 30, 10), Rect(50, 20, 30, 10)},
+          2,
+          {Rect(20, 25, 1, 20), Rect(45, 0, 1, 40)},
+          {},
+          {},
+          -1e9,
+          -1e9,
+          {}},
+         30 + TOVLineBandLayout::kChordClearOfNotes - 25,
+         {1, 1},
+         {}},
+        {"a chord under what stands above stops under it, the others keep the row's raise",
+         {{Rect(10, 20, 30, 10), Rect(150, 20, 30, 10)}, 12, {}, {}, {Rect(0, -10, 100, 20)}, -1e9, -1e9, {}},
+         12,
+         {1, 1},
+         {},
+         {(20 - 12) - (10 + TOVLineBandLayout::kClearOfAbove), 0}},
+        {"a sign on a chord moves up clear of it; one on that sign moves over both",
+         {{Rect(10, 20, 30, 10)},
+          0,
+          {},
+          {},
+          {},
+          -1e9,
+          -1e9,
+          {{Rect(15, 22, 10, 10), false}, {Rect(15, 12, 10, 6), false}}},
+         0,
+         {1},
+         {{0, 20 - gap - 32}, {0, (20 - gap - 10) - gap - 18}}},
+        {"a rehearsal mark meeting a chord moves left of it where there is room, else up",
+         {{Rect(30, 20, 30, 10), Rect(130, 20, 30, 10)},
+          0,
+          {},
+          {},
+          {},
+          -1e9,
+          20,
+          {{Rect(25, 18, 10, 6), true}, {Rect(125, 18, 10, 6), true}}},
+         0,
+         {1, 1},
+         {{0, 20 - gap - 24}, {130 - gap - 135, 0}}},
+        {"a chord that draws nothing condenses, lifts and moves nothing",
+         {{Rect(10, 20, 30, 10), Rect(20, 25, 0, 0), Rect(60, 20, 0, 0)},
+          0,
+          {},
+          {},
+          {},
+          -1e9,
+          -1e9,
+          {{Rect(55, 15, 20, 10), false}}},
+         0,
+         {1, 1, 1},
+         {{0, 0}},
+         {0, 0, 0}},
+        {"a sign moves no higher than the room goes",
+         {{Rect(10, 20, 30, 10)},
+          0,
+          {},
+          {},
+          {Rect(0, -100, 100, 105)},
+          -1e9,
+          -1e9,
+          {{Rect(15, 10, 10, 14), false}}},
+         0,
+         {1},
+         {{0, 5 + TOVLineBandLayout::kClearOfAbove - 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = TOVLineBandLayout::solve(c.input);
+        EXPECT_NEAR(result.raise, c.raise, 1e-9);
+        ASSERT_EQ(result.condense.size(), c.condense.size());
+        for (std::size_t i = 0; i < c.condense.size(); ++i) {
+            EXPECT_NEAR(result.condense[i], c.condense[i], 1e-9) << i;
+        }
+        if (!c.lift.empty()) {
+            ASSERT_EQ(result.lift.size(), c.lift.size());
+            for (std::size_t i = 0; i < c.lift.size(); ++i) {
+                EXPECT_NEAR(result.lift[i], c.lift[i], 1e-9) << i;
+            }
+        }
+        ASSERT_EQ(result.offsets.size(), c.offsets.size());
+        for (std::size_t i = 0; i < c.offsets.size(); ++i) {
+            EXPECT_NEAR(result.offsets[i].x, c.offsets[i].x, 1e-9) << i;
+            EXPECT_NEAR(result.offsets[i].y, c.offsets[i].y, 1e-9) << i;
+        }
+    }
+}
+
+} // namespace
