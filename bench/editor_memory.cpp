@@ -9,15 +9,12 @@
 // Build it in a Release tree (cmake -DCMAKE_BUILD_TYPE=Release); heaptrack or valgrind --tool=massif over
 // it show where the memory goes.
 #include "BenchSong.h"
+#include "GuiServices.h"
 
 #include "app/TOVEditorViewController.h"
-#include "glyphs/TOVChordViewFactory.h"
-#include "glyphs/TOVObjectViewFactory.h"
 #include "layout/TOVEditorView.h"
 #include "model/Document.h"
 #include "model/TOVManagedObjectModel.h"
-#include "model/TOVUtils.h"
-#include "notation/TOVNoteViewFactory.h"
 #include "platform/data/ManagedObjectContext.h"
 
 #include <QApplication>
@@ -62,15 +59,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tovrin_editor_memory BARS [--window]\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    preferOffscreenPlatform();
     QApplication application(argc, argv);
-    TOVUtils::Services services;
-    services.objectViewFactory = [] { return TOVObjectViewFactory::singletonInstance(); };
-    services.chordViewFactory = [] { return TOVChordViewFactory::singletonInstance(); };
-    services.noteViewFactory = [] { return TOVNoteViewFactory::singletonInstance(); };
-    TOVUtils::registerServices(services);
+    registerBuiltInGlyphServices();
     report("start");
 
     auto* context = new platform::ManagedObjectContext(TOVManagedObjectModel::sharedModel());

@@ -36,6 +36,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/ChildPanel.h"
 #include "platform/ui/PrintOperation.h"
+#include "support/BytesRead.h"
 #include "support/FileSizeLimit.h"
 #include "support/PdfPages.h"
 #include "support/SongBuilder.h"
@@ -453,20 +454,6 @@ TEST_F(SongDocumentTest, AFileThatCannotBeReadOpensNothingAndStaysAsItWas) {
     }
 }
 
-// The bytes this process has read from files so far (read calls counted by the kernel).
-std::uint64_t bytesReadByThisProcess() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value) {
-        if (key == "rchar:") {
-            return value;
-        }
-    }
-    ADD_FAILURE() << "no rchar in /proc/self/io";
-    return 0;
-}
-
 TEST_F(SongDocumentTest, AFileTooLargeOrNotPackedIsRefusedBeforeItIsRead) {
     // Files with holes: their size costs no disk. Each begins as XML, not as a packed song; the legacy
     // store is refused past the same size.
@@ -485,9 +472,9 @@ TEST_F(SongDocumentTest, AFileTooLargeOrNotPackedIsRefusedBeforeItIsRead) {
         std::ofstream(path, std::ios::binary) << "<?xml version=\"1.0\"?><tovrin>";
         std::filesystem::resize_file(path, file.size);
         std::string error;
-        const std::uint64_t before = bytesReadByThisProcess();
+        const std::uint64_t before = tovtest::bytesReadByThisProcess();
         EXPECT_EQ(controller->openDocumentWithContentsOfURL(path, false, &error), nullptr);
-        EXPECT_LT(bytesReadByThisProcess() - before, 1u << 20);
+        EXPECT_LT(tovtest::bytesReadByThisProcess() - before, 1u << 20);
         EXPECT_NE(error.find(file.reason), std::string::npos) << error;
         EXPECT_TRUE(controller->documents().empty());
     }

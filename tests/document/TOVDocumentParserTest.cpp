@@ -30,6 +30,7 @@
 #include "platform/foundation/Numbers.h"
 #include "platform/foundation/XmlDocument.h"
 #include "platform/graphics/Font.h"
+#include "support/BytesRead.h"
 #include "support/FileSizeLimit.h"
 #include "support/SongBuilder.h"
 #include "support/TempDir.h"
@@ -1641,20 +1642,6 @@ TEST_F(DocumentParserTest, TovzDumpRefusesDamagedFilesInOneLine) {
 
 // ---- hostile files
 
-// The bytes this process has read from files so far (read calls counted by the kernel).
-std::uint64_t bytesReadByThisProcess() {
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value) {
-        if (key == "rchar:") {
-            return value;
-        }
-    }
-    ADD_FAILURE() << "no rchar in /proc/self/io";
-    return 0;
-}
-
 std::string oneBar(const std::string& content) {
     return file("<pages><page a-page=\"10\"/></pages><lines><line partition=\"4\"/></lines>" +
                 measureSets(1, content));
@@ -1974,9 +1961,9 @@ TEST_F(DocumentParserTest, AFileThatIsNoPackedSongIsRefusedFromItsHead) {
         std::ofstream(path, std::ios::binary) << "<?xml version=\"1.0\"?><tovrin>";
         std::filesystem::resize_file(path, f.size);
         Loaded loaded;
-        const std::uint64_t before = bytesReadByThisProcess();
+        const std::uint64_t before = tovtest::bytesReadByThisProcess();
         EXPECT_FALSE(loaded.parser.loadTOVZDocumentFromUrlToDocument(path, loaded.document));
-        EXPECT_LT(bytesReadByThisProcess() - before, 1u << 20);
+        EXPECT_LT(tovtest::bytesReadByThisProcess() - before, 1u << 20);
         EXPECT_EQ(loaded.parser.failureReason().rfind(f.reason, 0), 0u) << loaded.parser.failureReason();
     }
     // The same limits hold for bytes handed over whole.

@@ -184,6 +184,8 @@ private:
     // A bar of the song (a lower one now and then in a double-row song), or null.
     Bar* randomBar();
     Bar* randomBarWithNotes();
+    // A unit of a note of the bar, picked at random; null when the note picked has none.
+    NoteUnit* randomUnitOf(const Bar* bar);
     TOVBarId idOf(const Bar* bar) const {
         return TOVBarId{static_cast<std::int64_t>(bar->num()), isLower(bar)};
     }
@@ -290,6 +292,12 @@ Bar* Walk::randomBarWithNotes() {
         }
     }
     return nullptr;
+}
+
+NoteUnit* Walk::randomUnitOf(const Bar* bar) {
+    const std::vector<Note*> notes = bar->noteArray();
+    const std::vector<NoteUnit*> units = pick(notes)->unitArray();
+    return units.empty() ? nullptr : pick(units);
 }
 
 std::uint64_t Walk::randomPosition(const Bar* bar) {
@@ -628,13 +636,8 @@ void Walk::toneSignStep() {
     if (bar == nullptr) {
         return;
     }
-    const std::vector<Note*> notes = bar->noteArray();
-    Note* chosen = pick(notes);
-    const std::vector<NoteUnit*> units = chosen->unitArray();
-    if (units.empty()) {
-        return;
-    }
-    const std::vector<NoteTone*> tones = pick(units)->toneArray();
+    NoteUnit* unit = randomUnitOf(bar);
+    const std::vector<NoteTone*> tones = unit != nullptr ? unit->toneArray() : std::vector<NoteTone*>{};
     if (tones.empty()) {
         return;
     }
@@ -846,13 +849,10 @@ void Walk::convertStep() {
     if (bar == nullptr) {
         return;
     }
-    const std::vector<Note*> notes = bar->noteArray();
-    Note* chosen = pick(notes);
-    const std::vector<NoteUnit*> units = chosen->unitArray();
-    if (units.empty()) {
+    NoteUnit* unit = randomUnitOf(bar);
+    if (unit == nullptr) {
         return;
     }
-    NoteUnit* unit = pick(units);
     const int to = static_cast<int>(below(3));
     static const char* const names[] = {"melody", "rest", "slash"};
     edit(std::string("a unit in bar ") + std::to_string(bar->num()) + " made a " + names[to], [&] {
