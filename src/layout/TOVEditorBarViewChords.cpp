@@ -203,6 +203,11 @@ void TOVEditorBarView::updateChordRaiseOfLine() {
         if (line->isBuildingBarViews()) {
             return;
         }
+        // Or once the refresh that reached it ends.
+        if (TOVEditorView* editor = editorView();
+            editor != nullptr && editor->refresher().defersBandLayoutOf(*this)) {
+            return;
+        }
         for (const auto& each : line->barViewArray()) {
             row.push_back(each.get());
         }

@@ -374,6 +374,48 @@ TOVEditorRefresher::refreshLinesAndBars(const Changes& changes, std::vector<Line
     return out;
 }
 
+bool TOVEditorRefresher::defersBandLayoutOf(TOVEditorBarView& barView) {
+    if (!deferringBands_) {
+        return false;
+    }
+    bandsToLayOut_.push_back(barView.weak_from_this());
+    return true;
+}
+
+void TOVEditorRefresher::layOutDeferredBands() {
+    std::vector<std::weak_ptr<platform::View>> noted;
+    noted.swap(bandsToLayOut_);
+    // A line's band keeps clear of what the line above shows, signs moved by that line's band included: the
+    // lines are laid out in the song's order, as when they are built.
+    std::unordered_set<const platform::View*> lines;
+    std::vector<std::shared_ptr<platform::View>> alone;
+    for (const auto& weak : noted) {
+        auto view = weak.lock();
+        auto* barView = static_cast<TOVEditorBarView*>(view.get());
+        // A bar view that left the tree since has nothing to lay out.
+        if (barView == nullptr || barView->editorView() != &editor_) {
+            continue;
+        }
+        if (const platform::View* line = barView->lineView()) {
+            lines.insert(line);
+        } else {
+            alone.push_back(std::move(view));
+        }
+    }
+    if (!lines.empty()) {
+        for (const auto& pageView : editor_.pageViewArray()) {
+            for (const auto& lineView : pageView->lineViewArray()) {
+                if (lines.count(lineView.get()) != 0 && !lineView->barViewArray().empty()) {
+                    lineView->barViewArray().front()->updateChordRaiseOfLine();
+                }
+            }
+        }
+    }
+    for (const auto& view : alone) {
+        static_cast<TOVEditorBarView&>(*view).updateChordRaiseOfLine();
+    }
+}
+
 void TOVEditorRefresher::refreshObjects(const Changes& changes, std::vector<Rebuilt>& out) {
     static const std::vector<Symbol*> noSymbols;
     static const std::vector<Chord*> noChords;
@@ -509,9 +551,13 @@ void TOVEditorRefresher::refreshObjects(const Changes& changes, std::vector<Rebu
             objectBatch.emplace(editor_);
             fitsFrameAfterBatch_ = true;
         }
+        // Each line whose objects were refreshed lays out its band once, when all of them stand.
+        deferringBands_ = true;
         refreshEach(symbols);
         refreshEach(chords);
         refreshEach(notes);
+        deferringBands_ = false;
+        layOutDeferredBands();
         std::sort(linesToWait.begin(), linesToWait.end());
         for (const auto& [place, lineView] : linesToWait) {
             out.push_back(Rebuilt{Rebuilt::LetWait, lineView->line(), 0});

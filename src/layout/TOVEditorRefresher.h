@@ -132,6 +132,11 @@ public:
     bool fitsFrameAfterBatch() const { return fitsFrameAfterBatch_; }
     // True while a printed page lets go of its views (pages printed as they are built).
     bool isReleasingPrintedPage() const { return releasingPrintedPage_; }
+    // While a refresh brings the views of single objects up to date, a bar view asking for its line's band
+    // above the staff to be laid out again is noted, and each line noted is laid out once after them: a song
+    // transposed would otherwise lay out every line once for each of its chords. Answers whether the bar
+    // view's request was noted.
+    bool defersBandLayoutOf(TOVEditorBarView& barView);
 
     // Nothing builds while a hold lives (a walk of the tree as it stands).
     class Hold {
@@ -203,6 +208,10 @@ private:
     mutable int holds_ = 0;
     bool rebuilding_ = false;
     bool fitsFrameAfterBatch_ = false;
+    // The bar views whose lines lay out their bands once the refresh that noted them ends.
+    std::vector<std::weak_ptr<platform::View>> bandsToLayOut_;
+    bool deferringBands_ = false;
+    void layOutDeferredBands();
     // The bar views of lines let wait whose object views are still to leave the editor view, the note views
     // to bring up to date once they have, and the views that left, to let go in later turns.
     std::vector<std::shared_ptr<TOVEditorBarView>> retiringBarViews_;

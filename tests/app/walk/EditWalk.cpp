@@ -90,6 +90,29 @@ std::size_t hashOf(const std::string& text) {
     return std::hash<std::string>{}(text);
 }
 
+// The lines in which two dumps differ, with their numbers, the first few of them.
+std::string differingLines(const std::string& before, const std::string& now) {
+    std::istringstream a(before);
+    std::istringstream b(now);
+    std::string shown;
+    std::string lineA;
+    std::string lineB;
+    int shownCount = 0;
+    for (std::size_t number = 1; shownCount < 40; ++number) {
+        const bool moreA = static_cast<bool>(std::getline(a, lineA));
+        const bool moreB = static_cast<bool>(std::getline(b, lineB));
+        if (!moreA && !moreB) {
+            break;
+        }
+        if (!moreA || !moreB || lineA != lineB) {
+            shown += "  line " + std::to_string(number) + ":\n    was " + (moreA ? lineA : "(end)") +
+                     "\n    now " + (moreB ? lineB : "(end)") + "\n";
+            ++shownCount;
+        }
+    }
+    return shown;
+}
+
 platform::DraggingInfo symbolDrag(const std::string& type, int item, platform::Point inWindow) {
     platform::DraggingInfo info = TOVPaletteTypes::dragOfItem(type, item);
     info.setDraggingLocation(inWindow);
@@ -226,6 +249,8 @@ private:
     std::string dump() const { return TOVDocumentDump::dumpDocument(document_); }
     void fail(const std::string& what);
     void note(const std::string& line);
+    // A new undo step on top of the current depth.
+    void stepOnTop();
 
     Options options_;
     std::ostream* progress_;
@@ -242,6 +267,7 @@ private:
     // no line waiting (0 where none was taken: a waiting line's views still have something to write).
     std::vector<std::size_t> songAtDepth_;
     std::size_t depth_ = 0;
+    std::string songExplained_;
     std::uint64_t undoSteps_ = 0;
     std::uint64_t comparisons_ = 0;
 };
@@ -438,9 +464,7 @@ void Walk::mainLoopTurn() {
     }
     for (int i = 0; i < steps; ++i) {
         note("an undo step made in a turn of the main loop (a question after a drop answered)");
-        songAtDepth_.resize(depth_ + 1);
-        ++depth_;
-        songAtDepth_.push_back(0);
+        stepOnTop();
     }
 }
 
@@ -458,10 +482,18 @@ void Walk::edit(const std::string& what, const std::function<void()>& change) {
     }
     undo.endUndoGrouping();
     if (undo.changeCount() != before) {
-        songAtDepth_.resize(depth_ + 1);
-        ++depth_;
-        songAtDepth_.push_back(0);
+        stepOnTop();
     }
+}
+
+void Walk::stepOnTop() {
+    // The steps that could be redone are gone with the songs they made.
+    songAtDepth_.resize(depth_ + 1);
+    if (options_.explainDepth > depth_) {
+        songExplained_.clear();
+    }
+    ++depth_;
+    songAtDepth_.push_back(0);
 }
 
 void Walk::undoStep() {
@@ -1041,7 +1073,17 @@ void Walk::checkAfterStep() {
         return;
     }
     // The song at this depth of the undo stack was seen before: it must be the same, byte for byte.
-    const std::size_t now = hashOf(dump());
+    const std::string song = dump();
+    if (options_.explainDepth != 0 && depth_ == options_.explainDepth) {
+        if (songExplained_.empty()) {
+            songExplained_ = song;
+        } else if (song != songExplained_) {
+            fail("the song at undo depth " + std::to_string(depth_) +
+                 " is not the song it was at that depth before:\n" + differingLines(songExplained_, song));
+            return;
+        }
+    }
+    const std::size_t now = hashOf(song);
     if (songAtDepth_.size() <= depth_) {
         songAtDepth_.resize(depth_ + 1, 0);
     }
@@ -1049,7 +1091,8 @@ void Walk::checkAfterStep() {
         songAtDepth_[depth_] = now;
     } else if (songAtDepth_[depth_] != now) {
         fail("the song at undo depth " + std::to_string(depth_) +
-             " is not the song it was at that depth before");
+             " is not the song it was at that depth before (--explain-depth " + std::to_string(depth_) +
+             " shows how)");
     } else {
         ++comparisons_;
     }

@@ -27,6 +27,9 @@ struct Options {
     // song seen before at that depth (1: at every depth); 0 leaves it to the end, which still undoes and
     // redoes everything. Each comparison dumps the whole song, the bulk of a walk's time when made often.
     std::uint64_t undoCheckEvery = 1;
+    // The song at this depth of the undo stack is kept whole, not as a hash, so that a difference found
+    // there is shown line by line (a failure names the depth to replay with); 0 keeps none.
+    std::uint64_t explainDepth = 0;
 };
 
 // Runs the walk; the empty string when nothing went wrong, else what did, with the seed, the step and the

@@ -1,5 +1,5 @@
 // The random edit walk as a program of its own, for long walks and replaying a failure:
-//   tovrin_edit_walk [--seed N] [--steps N] [--trace] [--undo-check-every N]
+//   tovrin_edit_walk [--seed N] [--steps N] [--trace] [--undo-check-every N] [--explain-depth N]
 // Several seeds: --seed 1,2,3. Exits with 1 after printing the first fault of a walk.
 #include "walk/EditWalk.h"
 
@@ -38,8 +38,12 @@ int main(int argc, char** argv) {
             options.trace = true;
         } else if (arg == "--undo-check-every" && hasValue) {
             options.undoCheckEvery = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--explain-depth" && hasValue) {
+            options.explainDepth = std::strtoull(argv[++i], nullptr, 10);
         } else {
-            std::fprintf(stderr, "usage: %s [--seed N[,N...]] [--steps N] [--trace] [--undo-check-every N]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--seed N[,N...]] [--steps N] [--trace] [--undo-check-every N] "
+                         "[--explain-depth N]\n",
                          argv[0]);
             return 2;
         }
