@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QRawFont>
 #include <QStringList>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -15,7 +17,7 @@ namespace platform {
 namespace {
 
 constexpr double kDefaultSize = 12.0;
-const char* const kSubstituteFamily = "DejaVu Sans";
+const char* const kUserFamily = "DejaVu Sans";
 
 struct Face {
     QString family;
@@ -180,10 +182,78 @@ bool mayNameFaceOfFamily(const QString& name, const QString& family) {
     return !compact.isEmpty() && name.startsWith(compact, Qt::CaseInsensitive);
 }
 
+// What the words after a family's name ask for: "Bold Italic" of a full name, "-BoldItalicMT" of a
+// PostScript name, "Oblique Bold" of a family, style and weight read together. A word that is not one of
+// a plain, bold or slanted face ("Condensed", "Neue") makes the name one of another face or family.
+struct StyleWords {
+    int weight = 400;
+    bool italic = false;
+};
+
+std::optional<StyleWords> styleWords(QStringView rest) {
+    struct Word {
+        const char* text;
+        bool bold;
+        bool italic;
+    };
+    // Longer words before the words they begin with; "PS" and "MT" are parts of PostScript names.
+    static const Word kWords[] = {
+        {"bold", true, false},     {"italic", false, true}, {"oblique", false, true},
+        {"regular", false, false}, {"roman", false, false}, {"normal", false, false},
+        {"plain", false, false},   {"book", false, false},  {"psmt", false, false},
+        {"ps", false, false},      {"mt", false, false},
+    };
+    StyleWords words;
+    qsizetype at = 0;
+    while (at < rest.size()) {
+        if (rest[at] == QLatin1Char(' ') || rest[at] == QLatin1Char('-')) {
+            ++at;
+            continue;
+        }
+        const Word* found = nullptr;
+        for (const Word& word : kWords) {
+            if (rest.mid(at).startsWith(QLatin1String(word.text), Qt::CaseInsensitive)) {
+                found = &word;
+                break;
+            }
+        }
+        if (found == nullptr) {
+            return std::nullopt;
+        }
+        if (found->bold) {
+            words.weight = 700;
+        }
+        words.italic = words.italic || found->italic;
+        at += qsizetype(std::strlen(found->text));
+    }
+    return words;
+}
+
+// The slanted face of a family of the weight, when it has one.
+const Face* slantedFaceOfFamily(const QString& family, int weight) {
+    for (const Face* f : facesOfFamily(family)) {
+        const bool slanted = f->italic || f->style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive) ||
+                             f->style.contains(QLatin1String("Italic"), Qt::CaseInsensitive);
+        if (slanted && f->weight == weight &&
+            !f->style.contains(QLatin1String("Condensed"), Qt::CaseInsensitive)) {
+            return f;
+        }
+    }
+    return nullptr;
+}
+
+// The face of a family that is bold, slanted or both as asked, when it has one.
+const Face* faceOfFamilyInStyle(const QString& family, StyleWords words) {
+    return words.italic ? slantedFaceOfFamily(family, words.weight)
+                        : regularFaceOfFamily(family, words.weight);
+}
+
 const Face* findFace(const QString& name) {
     std::vector<const Face*> candidates;
+    std::vector<QString> families;
     for (const QString& family : installedFamilies()) {
         if (mayNameFaceOfFamily(name, family)) {
+            families.push_back(family);
             for (const Face& f : facesOfInstalledFamily(family)) {
                 candidates.push_back(&f);
             }
@@ -199,45 +269,134 @@ const Face* findFace(const QString& name) {
             return f;
         }
     }
+    // A family with style words that are not in its faces' names: "DejaVu Serif Italic Bold" as a
+    // family, style and weight read together name the face "DejaVu Serif Bold Italic".
+    for (const QString& family : families) {
+        const QString compact = QString(family).remove(QLatin1Char(' '));
+        const qsizetype familyLength =
+            name.startsWith(family, Qt::CaseInsensitive) ? family.size() : compact.size();
+        if (familyLength == name.size()) {
+            continue;
+        }
+        if (const std::optional<StyleWords> words = styleWords(QStringView(name).mid(familyLength))) {
+            if (const Face* f = faceOfFamilyInStyle(family, *words)) {
+                return f;
+            }
+        }
+    }
     return regularFaceOfFamily(name);
 }
 
-struct Substitution {
-    const char* name;
-    const char* postScriptName;
-    int weight;
-    bool italic;
+enum class Generic { Serif, Sans, Mono };
+
+// Families that the documents name and Linux does not have, each with the PostScript names of its
+// regular, bold, italic (or oblique) and bold italic faces, none where the family has no such face. A name
+// of one of them (family, full or PostScript name, or a family with style and weight words) is drawn in
+// the substitute's face of its kind, weight and slant, and keeps the face's own PostScript name, so that
+// the text is written back naming the font it came with.
+struct MissingFamily {
+    const char* family;
+    Generic generic;
+    std::array<const char*, 4> faces;
 };
 
-// Names of fonts the documents use that Linux does not have: the PostScript names and the full names
-// ("Helvetica Oblique Bold" is how a stored family, style and weight read together). The substitute
-// keeps the asked name, so the text is written back as it came, and keeps its weight and slant.
-const Substitution kSubstitutions[] = {
-    {"Lucida Grande", "LucidaGrande", 400, false},
-    {"LucidaGrande", "LucidaGrande", 400, false},
-    {"Lucida Grande Bold", "LucidaGrande-Bold", 700, false},
-    {"LucidaGrande-Bold", "LucidaGrande-Bold", 700, false},
-    {"Helvetica", "Helvetica", 400, false},
-    {"Helvetica-Bold", "Helvetica-Bold", 700, false},
-    {"Helvetica Bold", "Helvetica-Bold", 700, false},
-    {"Helvetica-Oblique", "Helvetica-Oblique", 400, true},
-    {"Helvetica Oblique", "Helvetica-Oblique", 400, true},
-    {"Helvetica-BoldOblique", "Helvetica-BoldOblique", 700, true},
-    {"Helvetica Bold Oblique", "Helvetica-BoldOblique", 700, true},
-    {"Helvetica Oblique Bold", "Helvetica-BoldOblique", 700, true},
+const MissingFamily kMissingFamilies[] = {
+    {"Lucida Grande", Generic::Sans, {"LucidaGrande", "LucidaGrande-Bold", nullptr, nullptr}},
+    {"Helvetica",
+     Generic::Sans,
+     {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"}},
+    {"Helvetica Neue",
+     Generic::Sans,
+     {"HelveticaNeue", "HelveticaNeue-Bold", "HelveticaNeue-Italic", "HelveticaNeue-BoldItalic"}},
+    {"Arial", Generic::Sans, {"ArialMT", "Arial-BoldMT", "Arial-ItalicMT", "Arial-BoldItalicMT"}},
+    {"Verdana", Generic::Sans, {"Verdana", "Verdana-Bold", "Verdana-Italic", "Verdana-BoldItalic"}},
+    {"Times", Generic::Serif, {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"}},
+    {"Times New Roman",
+     Generic::Serif,
+     {"TimesNewRomanPSMT", "TimesNewRomanPS-BoldMT", "TimesNewRomanPS-ItalicMT",
+      "TimesNewRomanPS-BoldItalicMT"}},
+    {"Georgia", Generic::Serif, {"Georgia", "Georgia-Bold", "Georgia-Italic", "Georgia-BoldItalic"}},
+    {"Palatino",
+     Generic::Serif,
+     {"Palatino-Roman", "Palatino-Bold", "Palatino-Italic", "Palatino-BoldItalic"}},
+    {"Courier", Generic::Mono, {"Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique"}},
+    {"Courier New",
+     Generic::Mono,
+     {"CourierNewPSMT", "CourierNewPS-BoldMT", "CourierNewPS-ItalicMT", "CourierNewPS-BoldItalicMT"}},
+    {"Menlo", Generic::Mono, {"Menlo-Regular", "Menlo-Bold", "Menlo-Italic", "Menlo-BoldItalic"}},
+    {"Monaco", Generic::Mono, {"Monaco", nullptr, nullptr, nullptr}},
 };
 
-// The slanted face of a family of the weight, when it has one.
-const Face* slantedFaceOfFamily(const QString& family, int weight) {
-    for (const Face* f : facesOfFamily(family)) {
-        const bool slanted = f->italic || f->style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive) ||
-                             f->style.contains(QLatin1String("Italic"), Qt::CaseInsensitive);
-        if (slanted && f->weight == weight &&
-            !f->style.contains(QLatin1String("Condensed"), Qt::CaseInsensitive)) {
-            return f;
+// The families that stand in for each kind, the first installed one with the face asked for drawing:
+// the DejaVu families, which have all four faces and are installed with the program, then others that
+// are commonly installed, so that a machine without them still draws serif as serif and italic as italic.
+const std::vector<const char*>& substituteFamilies(Generic generic) {
+    static const std::vector<const char*> serif = {"DejaVu Serif", "Liberation Serif", "Noto Serif",
+                                                   "FreeSerif"};
+    static const std::vector<const char*> sans = {"DejaVu Sans", "Liberation Sans", "Noto Sans", "FreeSans"};
+    static const std::vector<const char*> mono = {"DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono",
+                                                  "FreeMono"};
+    switch (generic) {
+    case Generic::Serif:
+        return serif;
+    case Generic::Mono:
+        return mono;
+    case Generic::Sans:
+        break;
+    }
+    return sans;
+}
+
+// The installed face that stands in for a face of the kind, weight and slant: the first substitute family
+// with that face; failing all, the upright face of the weight, then the regular face, of the first family
+// of the kind that is installed, then of a sans-serif one.
+const Face* substituteFace(Generic generic, StyleWords words) {
+    for (const char* family : substituteFamilies(generic)) {
+        if (const Face* face = faceOfFamilyInStyle(QLatin1String(family), words)) {
+            return face;
+        }
+    }
+    for (Generic kind : {generic, Generic::Sans}) {
+        for (const char* family : substituteFamilies(kind)) {
+            if (const Face* face = regularFaceOfFamily(QLatin1String(family), words.weight)) {
+                return face;
+            }
+            if (const Face* face = regularFaceOfFamily(QLatin1String(family))) {
+                return face;
+            }
         }
     }
     return nullptr;
+}
+
+struct Substitution {
+    QString postScriptName;
+    Generic generic;
+    StyleWords words;
+};
+
+// The face of a missing family that a name asks for; nothing when the name is of no such family, or of a
+// face the family does not have ("Lucida Grande Italic").
+std::optional<Substitution> substitutionFor(const QString& name) {
+    for (const MissingFamily& family : kMissingFamilies) {
+        const QString spaced = QLatin1String(family.family);
+        const QString compact = QString(spaced).remove(QLatin1Char(' '));
+        for (const QString& prefix : {spaced, compact}) {
+            if (!name.startsWith(prefix, Qt::CaseInsensitive)) {
+                continue;
+            }
+            const std::optional<StyleWords> words = styleWords(QStringView(name).mid(prefix.size()));
+            if (!words) {
+                continue;
+            }
+            const std::size_t index = (words->weight == 700 ? 1 : 0) + (words->italic ? 2 : 0);
+            if (family.faces[index] == nullptr) {
+                return std::nullopt;
+            }
+            return Substitution{QLatin1String(family.faces[index]), family.generic, *words};
+        }
+    }
+    return std::nullopt;
 }
 
 double usableSize(double size) {
@@ -288,22 +447,12 @@ std::optional<Resolution> resolve(const QString& trimmed) {
     if (const Face* face = findFace(trimmed)) {
         return Resolution{face->postScriptName, face->family, face->style, false};
     }
-    for (const Substitution& sub : kSubstitutions) {
-        if (sameName(trimmed, QLatin1String(sub.name))) {
-            const Face* face =
-                sub.italic ? slantedFaceOfFamily(QLatin1String(kSubstituteFamily), sub.weight) : nullptr;
-            if (face == nullptr) {
-                face = regularFaceOfFamily(QLatin1String(kSubstituteFamily), sub.weight);
-            }
-            if (face == nullptr) {
-                face = regularFaceOfFamily(QLatin1String(kSubstituteFamily));
-            }
-            if (face != nullptr) {
-                return Resolution{QLatin1String(sub.postScriptName), face->family, face->style, true};
-            }
-            const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-            return Resolution{QLatin1String(sub.postScriptName), general.family(), QString(), true};
+    if (const std::optional<Substitution> sub = substitutionFor(trimmed)) {
+        if (const Face* face = substituteFace(sub->generic, sub->words)) {
+            return Resolution{sub->postScriptName, face->family, face->style, true};
         }
+        const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        return Resolution{sub->postScriptName, general.family(), QString(), true};
     }
     return std::nullopt;
 }
@@ -332,7 +481,7 @@ std::optional<Font> Font::named(const QString& name, double size) {
 Font Font::userFont(double size) {
     // The face is found once: every text without a font of its own, and every default-made font, asks.
     static const Resolution user = [] {
-        if (const Face* face = regularFaceOfFamily(QLatin1String(kSubstituteFamily))) {
+        if (const Face* face = regularFaceOfFamily(QLatin1String(kUserFamily))) {
             return Resolution{face->postScriptName, face->family, face->style, false};
         }
         const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);

@@ -12,10 +12,12 @@ namespace platform {
 // A font face at a size in points, where one point is one unit of the drawing space.
 //
 // Fonts are found by their PostScript name ("DejaVuSans-Bold"), their full name ("DejaVu Sans Bold")
-// or their family name ("DejaVu Sans", giving the family's regular face), compared without regard to
-// case; a name that matches no installed face gives no font (never a nearest match). Families that the
-// documents name but Linux lacks ("Lucida Grande") are drawn with a fixed substitute (DejaVu Sans),
-// while the font keeps the name it was asked by, so that what is written back names the same font.
+// or their family name ("DejaVu Sans", giving the family's regular face), or a family followed by style
+// words ("DejaVu Serif Italic Bold"), compared without regard to case; a name that matches no installed
+// face gives no font (never a nearest match). Families that the documents name but Linux lacks
+// ("Times-Italic", "Georgia Bold", "Courier-Oblique", "Lucida Grande") are drawn with a fixed substitute
+// of their kind, weight and slant (DejaVu Serif, DejaVu Sans or DejaVu Sans Mono), while the font keeps
+// the PostScript name of the face it stands for, so that what is written back names the same font.
 class Font {
 public:
     // The user font at 12 points.
@@ -29,7 +31,7 @@ public:
     // A 72 dpi paint device, so that text laid out or measured on it takes n units per em at n points.
     static const QImage& measuringDevice();
 
-    // The PostScript name (for a substitute, the PostScript name of the font that was asked for).
+    // The PostScript name (for a substitute, the PostScript name of the face that was asked for).
     const QString& fontName() const { return fontName_; }
     // The family and style of the face that is drawn.
     const QString& familyName() const { return family_; }

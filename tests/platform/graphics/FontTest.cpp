@@ -3,8 +3,8 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextRun.h"
 
-#include <QFontInfo>
 #include <QFontMetricsF>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -30,10 +30,14 @@ TEST(Font, NamedFindsExactlyOrNothing) {
         {"DejaVu Sans Bold", true, "DejaVu Sans", "DejaVuSans-Bold"}, // full name
         {"dejavu serif italic", true, "DejaVu Serif", "DejaVuSerif-Italic"},
         {"DejaVu Sans Mono", true, "DejaVu Sans Mono", "DejaVuSansMono"},
-        {"DejaVu", false, "", ""},                // a prefix is not a name
-        {"DejaVu Sans Ultra", false, "", ""},     // no such style
-        {"Frutiger Oblique Bold", false, "", ""}, // a font neither installed nor substituted
-        {"Sans Serif", false, "", ""},            // an alias of the font configuration, not a font
+        {"DejaVu", false, "", ""},                    // a prefix is not a name
+        {"DejaVu Sans Ultra", false, "", ""},         // no such style
+        {"Frutiger Oblique Bold", false, "", ""},     // a font neither installed nor substituted
+        {"Lucida Grande Italic", false, "", ""},      // a face the substituted family does not have
+        {"Times Condensed", false, "", ""},           // nor this one
+        {"Timesless", false, "", ""},                 // a name that only begins as a substituted family's
+        {"DejaVu Serif Italic Light", false, "", ""}, // a word of no face of the family
+        {"Sans Serif", false, "", ""},                // an alias of the font configuration, not a font
         {"", false, "", ""},
     };
     for (const Case& c : cases) {
@@ -48,35 +52,142 @@ TEST(Font, NamedFindsExactlyOrNothing) {
     }
 }
 
-TEST(Font, MissingFamiliesTheDocumentsUseGetASubstituteOfTheirWeightAndSlant) {
+// What a font draws, measured on the pixels of a capital T drawn large through the painter: the stem's
+// width, its lean and whether it stands on a serif; and whether the face gives narrow and wide letters one
+// width.
+struct DrawnFace {
+    bool serif = false;
+    bool monospaced = false;
+    double stem = 0;  // the stem's width below the bar, in ems
+    double slant = 0; // how far the stem leans right per unit of height
+};
+
+DrawnFace measureDrawnFace(const Font& font) {
+    constexpr double kEm = 120; // pixels
+    const double zoom = kEm / font.pointSize();
+    const QImage image = rendertest::render(240, 240, [&](platform::GraphicsContext& gc) {
+        gc.concatTransform(platform::AffineTransform::scaling(zoom, zoom));
+        gc.drawText("T", font, Point{60 / zoom, 40 / zoom});
+    });
+    const QRect ink = rendertest::inkBounds(image);
+    DrawnFace drawn;
+    if (ink.isNull()) {
+        return drawn;
+    }
+    struct Row {
+        int left = -1;
+        int right = -1;
+        double middle() const { return (left + right) / 2.0; }
+        int width() const { return left < 0 ? 0 : right - left + 1; }
+    };
+    const auto row = [&](double atHeight) {
+        Row r;
+        const int y = ink.top() + static_cast<int>(atHeight * (ink.height() - 1));
+        for (int x = 0; x < image.width(); ++x) {
+            if (rendertest::inked(image, x, y)) {
+                r.left = r.left < 0 ? x : r.left;
+                r.right = x;
+            }
+        }
+        return r;
+    };
+    const Row high = row(0.35);
+    const Row low = row(0.85);
+    const double rise = 0.5 * (ink.height() - 1);
+    drawn.stem = (high.width() + low.width()) / 2.0 / kEm;
+    drawn.slant = (high.middle() - low.middle()) / rise;
+    drawn.serif = row(0.97).width() > 1.5 * low.width();
+    drawn.monospaced = font.widthOfString("iiii") == font.widthOfString("MMMM");
+    return drawn;
+}
+
+enum class Kind { Serif, Sans, Mono };
+
+// Families that songs name and Linux lacks, asked for as the documents ask (PostScript name, full name, a
+// family with style and weight words), are drawn in a face of their kind, weight and slant; a family
+// that is installed is drawn in its face of the style words after it.
+TEST(Font, FamiliesAreDrawnInAFaceOfTheirKindWeightAndSlant) {
     struct Case {
         const char* name;
-        const char* writtenAs; // the name the substitute gives back, so files keep their fonts
-        int weight;
-        bool italic;
+        const char* writtenAs; // the name the font gives back, so that files keep their fonts
+        bool substitute;
+        Kind kind;
+        bool bold;
+        bool slanted;
     };
     const Case cases[] = {
-        {"Lucida Grande", "LucidaGrande", 400, false},
-        {"LucidaGrande-Bold", "LucidaGrande-Bold", 700, false},
-        {"Helvetica", "Helvetica", 400, false},
-        {"Helvetica-Bold", "Helvetica-Bold", 700, false},
-        {"Helvetica Oblique", "Helvetica-Oblique", 400, true},
-        {"Helvetica-BoldOblique", "Helvetica-BoldOblique", 700, true},
-        {"Helvetica Oblique Bold", "Helvetica-BoldOblique", 700, true}, // family, style and weight of a file
+        {"Times", "Times-Roman", true, Kind::Serif, false, false},
+        {"Times Italic", "Times-Italic", true, Kind::Serif, false, true}, // family and style of a file
+        {"Times Bold", "Times-Bold", true, Kind::Serif, true, false},
+        {"Times Italic Bold", "Times-BoldItalic", true, Kind::Serif, true, true},
+        {"Times-Roman", "Times-Roman", true, Kind::Serif, false, false},
+        {"Times-Italic", "Times-Italic", true, Kind::Serif, false, true},
+        {"Times-Bold", "Times-Bold", true, Kind::Serif, true, false},
+        {"times-bolditalic", "Times-BoldItalic", true, Kind::Serif, true, true},
+        {"Times-BoldItalic Italic Bold", "Times-BoldItalic", true, Kind::Serif, true,
+         true}, // as written here
+        {"Times New Roman Italic", "TimesNewRomanPS-ItalicMT", true, Kind::Serif, false, true},
+        {"TimesNewRomanPS-BoldMT", "TimesNewRomanPS-BoldMT", true, Kind::Serif, true, false},
+        {"Georgia", "Georgia", true, Kind::Serif, false, false},
+        {"Georgia Bold", "Georgia-Bold", true, Kind::Serif, true, false},
+        {"Georgia-Italic", "Georgia-Italic", true, Kind::Serif, false, true},
+        {"Georgia-BoldItalic", "Georgia-BoldItalic", true, Kind::Serif, true, true},
+        {"Palatino", "Palatino-Roman", true, Kind::Serif, false, false},
+        {"Palatino-Italic", "Palatino-Italic", true, Kind::Serif, false, true},
+        {"Palatino Bold Italic", "Palatino-BoldItalic", true, Kind::Serif, true, true},
+        {"Courier", "Courier", true, Kind::Mono, false, false},
+        {"Courier-Bold", "Courier-Bold", true, Kind::Mono, true, false},
+        {"Courier Oblique", "Courier-Oblique", true, Kind::Mono, false, true},
+        {"Courier-BoldOblique", "Courier-BoldOblique", true, Kind::Mono, true, true},
+        {"Courier New Bold", "CourierNewPS-BoldMT", true, Kind::Mono, true, false},
+        {"Menlo", "Menlo-Regular", true, Kind::Mono, false, false},
+        {"Menlo-Bold", "Menlo-Bold", true, Kind::Mono, true, false},
+        {"Menlo-Italic", "Menlo-Italic", true, Kind::Mono, false, true},
+        {"Menlo-BoldItalic", "Menlo-BoldItalic", true, Kind::Mono, true, true},
+        {"Monaco", "Monaco", true, Kind::Mono, false, false},
+        {"Lucida Grande", "LucidaGrande", true, Kind::Sans, false, false},
+        {"LucidaGrande-Bold", "LucidaGrande-Bold", true, Kind::Sans, true, false},
+        {"Helvetica", "Helvetica", true, Kind::Sans, false, false},
+        {"Helvetica-Bold", "Helvetica-Bold", true, Kind::Sans, true, false},
+        {"Helvetica Oblique", "Helvetica-Oblique", true, Kind::Sans, false, true},
+        {"Helvetica-BoldOblique", "Helvetica-BoldOblique", true, Kind::Sans, true, true},
+        {"Helvetica Oblique Bold", "Helvetica-BoldOblique", true, Kind::Sans, true, true},
+        {"Helvetica Neue Italic", "HelveticaNeue-Italic", true, Kind::Sans, false, true},
+        {"ArialMT", "ArialMT", true, Kind::Sans, false, false},
+        {"Arial-BoldItalicMT", "Arial-BoldItalicMT", true, Kind::Sans, true, true},
+        {"Verdana Bold", "Verdana-Bold", true, Kind::Sans, true, false},
+        {"DejaVu Serif Italic Bold", "DejaVuSerif-BoldItalic", false, Kind::Serif, true, true},
+        {"DejaVu Sans Mono Oblique", "DejaVuSansMono-Oblique", false, Kind::Mono, false, true},
+        {"DejaVu Sans Book", "DejaVuSans", false, Kind::Sans, false, false},
     };
     for (const Case& c : cases) {
-        const std::optional<Font> font = Font::named(QString::fromUtf8(c.name), 13);
-        ASSERT_TRUE(font.has_value()) << c.name;
-        EXPECT_TRUE(font->isSubstitute()) << c.name;
-        EXPECT_EQ(font->familyName(), "DejaVu Sans") << c.name;
-        EXPECT_EQ(font->fontName(), QString::fromUtf8(c.writtenAs)) << c.name;
-        EXPECT_EQ(font->pointSize(), 13) << c.name;
-        // The face the text is drawn in.
-        const QString face = QFontInfo(font->qFont()).styleName();
-        EXPECT_EQ(face.contains("Bold"), c.weight == 700) << c.name << ": " << face.toStdString();
-        EXPECT_EQ(face.contains("Oblique"), c.italic) << c.name << ": " << face.toStdString();
-        // A name written back by a substitute finds the same font again.
-        EXPECT_EQ(*Font::named(font->fontName(), 13), *font) << c.name;
+        SCOPED_TRACE(c.name);
+        // The way a text's run finds its font.
+        const Font font = Font::namedOrUserFont(QString::fromUtf8(c.name), 13);
+        EXPECT_EQ(font.fontName().toStdString(), c.writtenAs);
+        EXPECT_EQ(font.isSubstitute(), c.substitute);
+        EXPECT_EQ(font.pointSize(), 13);
+        // The substitutes are the faces scripts/setup installs, the same on every machine it set up.
+        const char* const family = c.kind == Kind::Serif  ? "DejaVu Serif"
+                                   : c.kind == Kind::Mono ? "DejaVu Sans Mono"
+                                                          : "DejaVu Sans";
+        EXPECT_EQ(font.familyName().toStdString(), family);
+        // What is drawn.
+        const DrawnFace drawn = measureDrawnFace(font);
+        EXPECT_EQ(drawn.serif, c.kind == Kind::Serif) << "stem on a serif";
+        EXPECT_EQ(drawn.monospaced, c.kind == Kind::Mono);
+        if (c.bold) {
+            EXPECT_GT(drawn.stem, 0.13) << "a bold stem";
+        } else {
+            EXPECT_LT(drawn.stem, 0.12) << "a regular stem";
+        }
+        if (c.slanted) {
+            EXPECT_GT(drawn.slant, 0.12) << "a slanted stem";
+        } else {
+            EXPECT_LT(std::abs(drawn.slant), 0.03) << "an upright stem";
+        }
+        // A name written back finds the same font again.
+        EXPECT_EQ(Font::namedOrUserFont(font.fontName(), 13), font);
     }
     EXPECT_GT(Font::named("Helvetica-Bold", 10)->widthOfString("Intro"),
               Font::named("Helvetica", 10)->widthOfString("Intro"));
