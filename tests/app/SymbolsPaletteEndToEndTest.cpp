@@ -14,6 +14,7 @@
 #include "layout/TOVEditorLineView.h"
 #include "layout/TOVEditorView.h"
 #include "model/Bar.h"
+#include "model/Document.h"
 #include "model/Symbol.h"
 #include "model/SymbolTempo.h"
 #include "model/TOVSymbolTypes.h"
@@ -39,6 +40,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -285,6 +288,126 @@ TEST_F(SymbolsPaletteEndToEndTest, ADroppedSpeedSignIsAnsweredNudgedDeletedAndUn
         }
     }
     EXPECT_EQ(TOVDocumentDump::dumpDocument(song->documentData()), before);
+}
+
+// Every dynamic of the palette, dragged onto a bar above its staff, lands at its glyph's natural size, with
+// the scale 1 each of them shares, and keeps both through a save (Ctrl+S) and the reopened song's views.
+TEST_F(SymbolsPaletteEndToEndTest, EveryDynamicDraggedFromThePaletteLandsAtFullSizeThroughSaveAndReopen) {
+    TOVPersistentDocument* song = openNewSongWindow();
+    ASSERT_NE(song, nullptr);
+    TOVWindowController* windowController = song->windowController();
+    platform::Window* window = windowController->window();
+    TOVEditorViewController* editor = windowController->editorController();
+    platform::ViewHost* host = editor->host();
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_2, Qt::ControlModifier);
+    docapp::settle();
+    Palette* palette = Palette::singletonInstance();
+    platform::Window* paletteWindow = palette->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(paletteWindow));
+    paletteWindow->move(window->frameGeometry().right() + 20, 20);
+    docapp::settle();
+    platform::Toolbar* bar = palette->toolbar();
+    auto* button = qobject_cast<QToolButton*>(bar->widgetForItem(bar->itemWithIdentifier("Dynamics")));
+    ASSERT_NE(button, nullptr);
+    uitest::WindowEvents(*button).click(button->rect().center(), 1000);
+    ASSERT_EQ(palette->category(), Palette::Dynamics);
+    const TOVPaletteItems items = palette->paletteItems();
+    ASSERT_EQ(items.size(), 14u);
+    const std::string font = song->documentData()->plugInFontID().toStdString();
+    const auto naturalSize = [&](int code) {
+        const auto view = TOVUtils::objectViewFactory()->symbolObjectViewWithSymbolTypeFontID(code, font);
+        return view ? view->defaultViewSize() : platform::Size{};
+    };
+
+    // Each cell onto a bar of the first line, a few to a bar, where a musician writes them: above the staff.
+    constexpr std::size_t kBars = 4;
+    struct Dropped {
+        std::string label;
+        int code = 0;
+        Symbol* symbol = nullptr;
+    };
+    std::vector<Dropped> dropped;
+    TOVPaletteCollectionView* grid = palette->collectionView();
+    for (std::size_t cell = 0; cell < items.size(); ++cell) {
+        const int code = items[cell].itemType.value_or(0);
+        SCOPED_TRACE(items[cell].label + " (cell " + std::to_string(cell) + ")");
+        TOVEditorBarView* target = editor->editorView()->barViewFromNumberInLower(cell % kBars, false);
+        ASSERT_NE(target, nullptr);
+        const double across = 0.2 + 0.2 * static_cast<double>(cell / kBars);
+        const Point inHost = target->convertPointToView(
+            Point{target->bounds().width() * across, target->posY5LinesTop() - 8.0}, nullptr);
+        const QPointF to(inHost.x, inHost.y);
+        ASSERT_TRUE(QRectF(host->rect()).contains(to)) << "the bar is not in sight";
+        const std::vector<Symbol*> before = target->bar()->symbols();
+        uitest::RealDrag drag;
+        const QPoint from = grid->viewportCenterOfItem(cell);
+        drag.dragAlong({grid->viewport(), from},
+                       {grid->viewport(), from + QPoint(QApplication::startDragDistance() + 2, 0)},
+                       {{host, to + QPointF(-3, 0)}, {host, to}});
+        docapp::settle();
+        std::vector<Symbol*> added;
+        for (Symbol* symbol :
+             editor->editorView()->barViewFromNumberInLower(cell % kBars, false)->bar()->symbols()) {
+            if (std::find(before.begin(), before.end(), symbol) == before.end()) {
+                added.push_back(symbol);
+            }
+        }
+        ASSERT_EQ(added.size(), 1u) << "the drop made no sign, or more than one";
+        ASSERT_EQ(added.front()->type(), code);
+        dropped.push_back({items[cell].label, code, added.front()});
+    }
+
+    const auto expectFullSize = [&](const Dropped& sign, Symbol* symbol, TOVObjectView* view) {
+        const platform::Size natural = naturalSize(sign.code);
+        ASSERT_GT(natural.width, 0.0);
+        EXPECT_EQ(symbol->scale(), 1.0);
+        EXPECT_NEAR(symbol->frame().width(), natural.width, 1e-3);
+        EXPECT_NEAR(symbol->frame().height(), natural.height, 1e-3);
+        ASSERT_NE(view, nullptr) << "no view shows the sign";
+        EXPECT_NEAR(view->frame().width(), natural.width, 1e-3);
+        EXPECT_NEAR(view->frame().height(), natural.height, 1e-3);
+    };
+    const auto viewOf = [](TOVEditorViewController& controller, const Symbol* symbol) -> TOVObjectView* {
+        for (std::size_t b = 0; b < kBars; ++b) {
+            for (const auto& view :
+                 controller.editorView()->barViewFromNumberInLower(b, false)->symbolViewArray()) {
+                if (view->symbol() == symbol) {
+                    return view.get();
+                }
+            }
+        }
+        return nullptr;
+    };
+    for (const Dropped& sign : dropped) {
+        SCOPED_TRACE(sign.label + " as dropped");
+        expectFullSize(sign, sign.symbol, viewOf(*editor, sign.symbol));
+    }
+
+    // Saved with the window's key, and the file opened again in a window of its own.
+    QTest::keyClick(window->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    docapp::settle();
+    ASSERT_FALSE(song->isDocumentEdited());
+    const std::filesystem::path copy = dir / "Reopened.tovz";
+    docapp::writeBytes(copy, docapp::readBytes(dir / "Song.tovz"));
+    auto* reopened =
+        dynamic_cast<TOVPersistentDocument*>(controller->openDocumentWithContentsOfURL(copy, true));
+    ASSERT_NE(reopened, nullptr);
+    docapp::settle();
+    TOVEditorViewController* reopenedEditor = reopened->windowController()->editorController();
+    for (const Dropped& sign : dropped) {
+        SCOPED_TRACE(sign.label + " reopened");
+        Symbol* found = nullptr;
+        for (std::size_t b = 0; b < kBars && found == nullptr; ++b) {
+            for (Symbol* symbol :
+                 reopenedEditor->editorView()->barViewFromNumberInLower(b, false)->bar()->symbols()) {
+                if (symbol->type() == sign.code) {
+                    found = symbol;
+                }
+            }
+        }
+        ASSERT_NE(found, nullptr);
+        expectFullSize(sign, found, viewOf(*reopenedEditor, found));
+    }
 }
 
 } // namespace
