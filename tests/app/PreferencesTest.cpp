@@ -31,18 +31,21 @@
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowEvents.h"
+#include "platform/ui/WindowPlacement.h"
 #include "support/LayoutBuilder.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolBar>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +198,57 @@ TEST_F(PreferencesTest, OpensOnGeneralAndEachPaneSizesTheWindowBelowAFixedTopEdg
     preferences.toolbarItemSelected(nullptr);
     EXPECT_EQ(preferences.currentView(), preferences.generalViewController()->view());
     EXPECT_EQ(preferences.title().toStdString(), "Notation");
+}
+
+// The window opens beside the song, clear of its selected bar, so that a change shows on the page at once;
+// where the user moves it (the window system reports the move) it opens the next time, read back from the
+// user defaults as a later start of the program does.
+TEST_F(PreferencesTest, OpensClearOfTheSelectedBarAndWhereTheUserLastPutIt) {
+    openSongWithAMinorChord();
+    TOVWindowController* controller = song->windowController();
+    platform::Window* songWindow = controller->window();
+    // In the middle of the screen, where the window once opened over the song's first bars.
+    songWindow->move(200, 0);
+    songWindow->resize(400, 590);
+    controller->setDisplaySize(50);
+    controller->updateDisplaySize();
+    editor->editorView()->setSelectedBar(editor->editorView()->barViewFromNumberInLower(0, false));
+    docapp::settle();
+    const QRect bar = editor->selectedBarAreaOnScreen();
+    ASSERT_FALSE(bar.isEmpty());
+    platform::Window* window = TOVPreferencesWindowController::singletonInstance()->window();
+    const auto open = [&] {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return QGuiApplication::focusWindow() == songWindow->windowHandle(); }, 2000));
+        QTest::keyClick(songWindow->windowHandle(), Qt::Key_Comma, Qt::ControlModifier);
+        docapp::settle();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    };
+    open();
+    const QRect frame = window->frameGeometry();
+    EXPECT_FALSE(frame.intersects(bar))
+        << "bar " << bar.x() << "," << bar.y() << " window " << frame.x() << "," << frame.y();
+    QPoint userPlace;
+    for (const QPoint by : {QPoint(-30, -20), QPoint(30, 20), QPoint(-30, 20), QPoint(30, -20),
+                            QPoint(0, -40), QPoint(40, 0), QPoint(0, 40), QPoint(-40, 0)}) {
+        const QRect moved = frame.translated(by);
+        if (platform::WindowPlacement::isReachable(moved, platform::WindowPlacement::screenAreas()) &&
+            !moved.intersects(bar)) {
+            userPlace = window->pos() + by;
+            QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+                window->windowHandle(), window->geometry().translated(by));
+            break;
+        }
+    }
+    ASSERT_FALSE(userPlace.isNull()) << "no room to move the window";
+    ASSERT_EQ(window->pos(), userPlace);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    docapp::settle();
+    ASSERT_FALSE(window->isVisible());
+    EXPECT_EQ(UserDefaults::standard().stringForKey("preferencesWindowPosition"),
+              std::to_string(userPlace.x()) + "," + std::to_string(userPlace.y()));
+    open();
+    EXPECT_EQ(window->pos(), userPlace);
 }
 
 // Each control as the user works it, the default it writes, and what every open song shows afterwards.

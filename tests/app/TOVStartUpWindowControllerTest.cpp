@@ -3,6 +3,7 @@
 #include "app/TOVWindowController.h"
 #include "app/TOVZDocument.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowEvents.h"
 #include "support/ImageInk.h"
 #include "support/TempDir.h"
 
@@ -169,8 +170,13 @@ TEST_F(StartUpPanelTest, ADoubleClickOnARecentSongOpensIt) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel().window()));
     QTableWidget* table = panel().tableView();
     const QPoint row = table->visualRect(table->model()->index(1, 0)).center();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row);
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, row);
+    // A single click only selects it; the second click soon after the first is the double click.
+    uitest::WindowEvents input(*table->viewport());
+    input.click(row, 1000);
+    docapp::settle();
+    ASSERT_TRUE(controller->documents().empty());
+    input.click(row, 5000);
+    input.click(row, 5100);
     docapp::settle();
     ASSERT_EQ(controller->documents().size(), 1u);
     EXPECT_EQ(controller->documents().front()->fileURL(), file);

@@ -422,7 +422,8 @@ TEST_F(WindowControllerTest, NavigationPanelLiesOverItsToolbarItemAndHidesWithLa
     // A part of the document window, not a window floating over every other: it lies above its own
     // window only and goes with it.
     EXPECT_FALSE(panel->isWindow());
-    EXPECT_EQ(panel->window(), controller->window());
+    // What follows maps points through the document window: a panel outside it ends the test here.
+    ASSERT_EQ(panel->window(), controller->window());
     EXPECT_FALSE(QApplication::topLevelWidgets().contains(panel));
     EXPECT_FALSE(panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(panel->focusPolicy(), Qt::NoFocus);

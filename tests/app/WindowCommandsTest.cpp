@@ -38,6 +38,7 @@
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowEvents.h"
+#include "platform/ui/WindowPlacement.h"
 #include "support/LayoutBuilder.h"
 
 #include <QAbstractButton>
@@ -658,9 +659,16 @@ TEST_F(WindowCommandsTest, InputWindowsOpenClearOfTheSelectedBarAndTheKeyboardCo
     EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window; }, 2000));
 
     TOVMatrixWindowController& matrix = *controller->matrixWindowController();
+    QRect matrixFrame;
     runModalWindow([&] { QTest::keyClick(window, Qt::Key_M, Qt::ControlModifier); },
                    [&] { return matrix.running(); },
-                   [&] { QTest::keyClick(matrix.window()->windowHandle(), Qt::Key_Escape); });
+                   [&] {
+                       matrixFrame = matrix.window()->frameGeometry();
+                       QTest::keyClick(matrix.window()->windowHandle(), Qt::Key_Escape);
+                   });
+    EXPECT_FALSE(matrixFrame.isEmpty());
+    EXPECT_FALSE(matrixFrame.intersects(bar))
+        << "bar " << bar.x() << "," << bar.y() << " window " << matrixFrame.x() << "," << matrixFrame.y();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window; }, 2000));
 
     // The palettes, opened from their keys, clear of the bar too; the keyboard stays with the document.
@@ -683,44 +691,93 @@ TEST_F(WindowCommandsTest, InputWindowsOpenClearOfTheSelectedBarAndTheKeyboardCo
     EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window; }, 2000));
 }
 
-// The user moves the chord window away (the window system reports the move): the next run opens it there,
-// from the user defaults, as a later start of the program does.
-TEST_F(WindowCommandsTest, TheChordWindowOpensWhereTheUserLastPutIt) {
+// The user moves an input window away (the window system reports the move): the next opening puts it
+// there, read back from the user defaults as a later start of the program does. Each window keeps its own
+// place.
+TEST_F(WindowCommandsTest, EachInputWindowOpensWhereTheUserLastPutIt) {
     controller->window()->move(0, 0);
     controller->window()->resize(400, 590);
     controller->setDisplaySize(50);
     controller->updateDisplaySize();
     editor().editorView()->setSelectedBar(barView(0));
     settle();
-    QPoint userPlace;
-    runChordWindow(
-        [&] { controller->showChordWindowWithMode(TOVChordWindowController::OneStepMode); },
-        [&] {
-            platform::Window* panel = chordWindow().window();
-            // A few points away, still on the screen and clear of the bar.
-            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWindow* document = controller->window()->windowHandle();
+    TOVMatrixWindowController& matrix = *controller->matrixWindowController();
+    TOVPaletteWindowController* notes = TOVNotesPaletteWindowController::singletonInstance();
+    TOVPaletteWindowController* symbols = TOVSymbolsPaletteWindowController::singletonInstance();
+    notes->window()->hide();
+    symbols->window()->hide();
+    settle();
+    // Opens the window as the user does, runs `act` on it while it shows, and closes it.
+    using Act = std::function<void(platform::Window*)>;
+    const auto palette = [&](TOVPaletteWindowController* of, Qt::Key key) {
+        return [&, of, key](const Act& act) {
+            QTest::keyClick(document, key, Qt::ControlModifier);
+            settle();
+            ASSERT_TRUE(of->window()->isVisible());
+            act(of->window());
+            of->window()->close();
+            settle();
+        };
+    };
+    struct Case {
+        const char* name;
+        const char* key;
+        std::function<void(const Act&)> open;
+    };
+    const std::vector<Case> cases = {
+        {"chord window", "chordWindowPosition",
+         [&](const Act& act) {
+             runChordWindow([&] { QTest::keyClick(document, Qt::Key_K, Qt::ControlModifier); },
+                            [&] {
+                                act(chordWindow().window());
+                                chordWindow().close();
+                            });
+         }},
+        {"matrix", "matrixWindowPosition",
+         [&](const Act& act) {
+             runModalWindow([&] { QTest::keyClick(document, Qt::Key_M, Qt::ControlModifier); },
+                            [&] { return matrix.running(); },
+                            [&] {
+                                act(matrix.window());
+                                QTest::keyClick(matrix.window()->windowHandle(), Qt::Key_Escape);
+                            });
+         }},
+        {"notes palette", "notesPalettePosition", palette(notes, Qt::Key_1)},
+        {"symbols palette", "symbolsPalettePosition", palette(symbols, Qt::Key_2)},
+    };
+    // The keys open each window once the document window has the keyboard back.
+    const auto keyboardBack = [&] {
+        return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == document; }, 2000);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(keyboardBack());
+        QPoint userPlace;
+        c.open([&](platform::Window* panel) {
+            // A few points away, where the window can still be grabbed, and clear of the bar.
             const QRect bar = editor().selectedBarAreaOnScreen();
-            for (const QPoint by : {QPoint(-30, -20), QPoint(30, 20), QPoint(-30, 20), QPoint(30, -20)}) {
+            for (const QPoint by : {QPoint(-30, -20), QPoint(30, 20), QPoint(-30, 20), QPoint(30, -20),
+                                    QPoint(0, -40), QPoint(40, 0), QPoint(0, 40), QPoint(-40, 0)}) {
                 const QRect moved = panel->frameGeometry().translated(by);
-                if (screen.contains(moved) && !moved.intersects(bar)) {
+                if (platform::WindowPlacement::isReachable(moved, platform::WindowPlacement::screenAreas()) &&
+                    !moved.intersects(bar)) {
                     userPlace = panel->pos() + by;
                     QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
                         panel->windowHandle(), panel->geometry().translated(by));
                     break;
                 }
             }
+            ASSERT_FALSE(userPlace.isNull()) << "no room to move the window";
             ASSERT_EQ(panel->pos(), userPlace);
-            chordWindow().close();
         });
-    EXPECT_EQ(defaults().stringForKey("chordWindowPosition"),
-              std::to_string(userPlace.x()) + "," + std::to_string(userPlace.y()));
-    QPoint opened;
-    runChordWindow([&] { controller->showChordWindowWithMode(TOVChordWindowController::OneStepMode); },
-                   [&] {
-                       opened = chordWindow().window()->pos();
-                       chordWindow().close();
-                   });
-    EXPECT_EQ(opened, userPlace);
+        EXPECT_EQ(defaults().stringForKey(c.key),
+                  std::to_string(userPlace.x()) + "," + std::to_string(userPlace.y()));
+        ASSERT_TRUE(keyboardBack());
+        QPoint opened;
+        c.open([&](platform::Window* panel) { opened = panel->pos(); });
+        EXPECT_EQ(opened, userPlace);
+    }
 }
 
 // Rows 3 to 10 ask the editor's note tests: one selected tone with a double sharp enables Accidental Down

@@ -6,7 +6,9 @@
 #include "input/TOVMatrixBarView.h"
 #include "model/TOVSymbolTypes.h"
 
+#include <QImage>
 #include <QKeyEvent>
+#include <algorithm>
 #include <cmath>
 #include <qpa/qwindowsysteminterface.h>
 #include <utility>
@@ -116,6 +118,26 @@ TEST_F(MatrixWindowTest, TheGridStaysInPlaceAtTheFirstAndTheLastBar) {
             EXPECT_EQ(grid().frame(), gridFrame);
             // One beat of empty columns, out of use: a press there and a drag from there enter nothing.
             ASSERT_EQ(grid().placeholderCells().size(), 4u);
+            // They are drawn, outlined in grey (a cell's outline is black): the darkest pixel about the left
+            // and the top edge of each, as the window paints it.
+            const QImage drawn = controller().matrixHost()->grab().toImage();
+            const auto darkest = [&](platform::Point from, int dx, int dy) {
+                const platform::Point at = grid().convertPointToView(from, nullptr);
+                int least = 255;
+                for (int i = -1; i <= 1; ++i) {
+                    const QPoint pixel(static_cast<int>(std::floor(at.x)) + i * dx,
+                                       static_cast<int>(std::floor(at.y)) + i * dy);
+                    least = std::min(least, qGray(drawn.pixel(pixel)));
+                }
+                return least;
+            };
+            for (const platform::Rect& place : grid().placeholderCells()) {
+                for (const int shade : {darkest({place.minX(), place.midY()}, 1, 0),
+                                        darkest({place.midX(), place.minY()}, 0, 1)}) {
+                    EXPECT_GE(shade, 140) << "at " << place.minX();
+                    EXPECT_LE(shade, 230) << "at " << place.minX();
+                }
+            }
             uitest::WindowEvents events(*controller().matrixHost());
             for (const platform::Rect& place : grid().placeholderCells()) {
                 const platform::Point centre =

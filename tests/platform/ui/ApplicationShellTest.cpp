@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -743,13 +744,25 @@ TEST_F(ApplicationShellTest, PrintingToAFileProposesTheDocumentsFolderAndName) {
         QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
     });
     poll.start();
-    QTimer::singleShot(10000, &poll, [] {
+    // Whatever is left open after a while (the dialog, or a message it put over itself about the file) is
+    // cancelled, one window after the other, so that a fault fails the test instead of hanging it.
+    bool leftOpen = false;
+    QTimer cancelLeftOpen;
+    cancelLeftOpen.setInterval(200);
+    QObject::connect(&cancelLeftOpen, &QTimer::timeout, [&] {
         if (QWidget* open = QApplication::activeModalWidget()) {
-            ADD_FAILURE() << "the print dialog was left open";
-            open->close();
+            leftOpen = true;
+            if (auto* dialog = qobject_cast<QDialog*>(open)) {
+                dialog->reject();
+            } else {
+                open->close();
+            }
         }
     });
+    QTimer::singleShot(10000, &cancelLeftOpen, [&] { cancelLeftOpen.start(); });
     keyClick(document->window(), Qt::Key_P, Qt::ControlModifier);
+    cancelLeftOpen.stop();
+    EXPECT_FALSE(leftOpen) << "the print dialog was left open";
     EXPECT_EQ(proposed, expected);
     EXPECT_EQ(tovtest::pdfMediaBoxes(expected).size(), 3u);
 }
