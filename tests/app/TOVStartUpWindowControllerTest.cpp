@@ -7,8 +7,11 @@
 #include "support/ImageInk.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -191,6 +194,51 @@ TEST_F(StartUpPanelTest, NewHidesThePanelBeforeTheNewSongIsAskedFor) {
     docapp::settle();
     ASSERT_FALSE(savePanelRuns.empty());
     EXPECT_FALSE(savePanelRuns.front().startUpPanelVisible);
+}
+
+// New, a name typed in the platform's own save panel, Return: once the panel has gone the new song's window
+// has the keyboard, also where no window manager hands it on, so that its keys work without a click.
+TEST_F(StartUpPanelTest, TheNewSongsWindowHasTheKeyboardOnceItsPanelHasGone) {
+    platform::SavePanel::setTestAnswer({});
+    TempDir dir;
+    controller->runStartupPanel();
+    QWidget* startUp = panel().window();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(startUp));
+    // The panel comes after the click's own handling and runs its own loop: it is answered from that loop.
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isActiveWindow()) {
+            return;
+        }
+        poll.stop();
+        answered = true;
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->selectAll();
+        QTest::keyClicks(name, QString::fromStdString((dir / "Tune").string()));
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+    });
+    poll.start();
+    QTimer::singleShot(10000, &poll, [] {
+        if (QWidget* open = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "the save panel was left open";
+            open->close();
+        }
+    });
+    QPushButton* button = panel().buttonNewFile();
+    QTest::mouseClick(startUp->windowHandle(), Qt::LeftButton, {},
+                      button->mapTo(startUp, button->rect().center()));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return answered && QApplication::activeModalWidget() == nullptr; }, 10000));
+    ASSERT_EQ(controller->documents().size(), 1u);
+    auto* song = dynamic_cast<TOVZDocument*>(controller->documents().front().get());
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song->fileURL(), dir / "Tune.tovz");
+    QWindow* songWindow = song->windowController()->window()->windowHandle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == songWindow; }, 2000));
 }
 
 TEST_F(StartUpPanelTest, ThePanelReturnsWhenTheLastDocumentCloses) {

@@ -205,7 +205,7 @@ bool Document::saveDocumentAs() {
         panel.directory = fileURL_.parent_path();
     }
     prepareSavePanel(panel);
-    const std::optional<std::filesystem::path> url = panel.runModal();
+    const std::optional<std::filesystem::path> url = panel.runModal(windowForSheet());
     if (!url) {
         return false;
     }

@@ -1,6 +1,7 @@
 #include "platform/ui/OpenPanel.h"
 
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ModalDialog.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -72,7 +73,7 @@ std::vector<std::filesystem::path> OpenPanel::runModal() {
         dialog.setNameFilter(patterns.join(u' '));
     }
     std::vector<std::filesystem::path> chosen;
-    if (dialog.exec() == QDialog::Accepted) {
+    if (runModalDialog(dialog, nullptr) == QDialog::Accepted) {
         for (const QString& file : dialog.selectedFiles()) {
             chosen.emplace_back(file.toStdString());
         }

@@ -1,6 +1,8 @@
 #include "platform/ui/PrintOperation.h"
 
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/PrintRunner.h"
+#include "platform/ui/Window.h"
 
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -46,7 +48,8 @@ bool PrintOperation::runOperation(QWidget* parent) {
                 QPrintDialog dialog(&printer, parent);
                 dialog.setOption(QAbstractPrintDialog::PrintPageRange);
                 proposeOutputFile(dialog, proposedPdfPath_);
-                accepted = dialog.exec() == QDialog::Accepted;
+                Window* owner = parent != nullptr ? qobject_cast<Window*>(parent->window()) : nullptr;
+                accepted = runModalDialog(dialog, owner) == QDialog::Accepted;
             }
             if (!accepted) {
                 return false;

@@ -1,5 +1,6 @@
 #include "platform/ui/SavePanel.h"
 
+#include "platform/ui/ModalDialog.h"
 #include "platform/ui/OpenPanel.h"
 
 #include <QFileDialog>
@@ -49,7 +50,7 @@ std::filesystem::path SavePanel::withAllowedExtension(std::filesystem::path path
     return path;
 }
 
-std::optional<std::filesystem::path> SavePanel::runModal() {
+std::optional<std::filesystem::path> SavePanel::runModal(Window* owner) {
     // Never the program's working folder, which means nothing to the user.
     if (directory.empty()) {
         directory = panelStartFolder();
@@ -85,7 +86,7 @@ std::optional<std::filesystem::path> SavePanel::runModal() {
         }
     }
     std::optional<std::filesystem::path> chosen;
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    if (runModalDialog(dialog, owner) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         chosen = withAllowedExtension(std::filesystem::path(dialog.selectedFiles().front().toStdString()));
         notePanelChoice(*chosen);
     }

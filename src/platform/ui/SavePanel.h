@@ -11,6 +11,8 @@
 
 namespace platform {
 
+class Window;
+
 // The panel that chooses where a document is saved, run application-modally. A chosen name without one
 // of the allowed extensions gets the first of them.
 class SavePanel {
@@ -32,8 +34,9 @@ public:
     QWidget* accessoryView() const { return accessory_; }
     void setAccessoryView(QWidget* view);
 
-    // The chosen file; no value when the user cancelled.
-    std::optional<std::filesystem::path> runModal();
+    // The chosen file; no value when the user cancelled. When no window has the keyboard once the panel has
+    // gone, `owner` (the window the panel saves for) takes it; without one, the window that had it before.
+    std::optional<std::filesystem::path> runModal(Window* owner = nullptr);
     // The name with an allowed extension.
     std::filesystem::path withAllowedExtension(std::filesystem::path path) const;
 

@@ -793,6 +793,95 @@ TEST_F(ApplicationShellTest, TheKeyboardGoesBackToTheDocumentWindowAfterAModalWi
     EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == documentWindow; }, 2000));
 }
 
+// The toolkit's own file and print dialogs hand the keyboard on to no one either: once one has gone,
+// answered or cancelled, the document window has the keyboard again, and its shortcuts work without a click.
+TEST_F(ApplicationShellTest, TheKeyboardGoesBackToTheDocumentWindowAfterAFileOrPrintDialog) {
+    TextDocument* document = open(dir.write("a.txz", "a"));
+    ASSERT_NE(document, nullptr);
+    QWindow* documentWindow = document->window()->windowHandle();
+    const auto escape = [](QDialog* dialog) { QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape); };
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* dialogClass;
+        std::function<void(QDialog*)> answer;
+    };
+    const std::vector<Case> cases = {
+        {"Save As, answered", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "QFileDialog",
+         [](QDialog* dialog) {
+             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+             ASSERT_NE(name, nullptr);
+             name->selectAll();
+             QTest::keyClicks(name, "b");
+             QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+         }},
+        {"Save As, cancelled", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "QFileDialog", escape},
+        {"Open, cancelled", Qt::Key_O, Qt::ControlModifier, "QFileDialog", escape},
+        {"Print, cancelled", Qt::Key_P, Qt::ControlModifier, "QPrintDialog", escape},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        document->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(document->window()));
+        // The dialog runs its own loop inside the key's handling: it is answered from that loop.
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->inherits(each.dialogClass) || !dialog->isActiveWindow()) {
+                return;
+            }
+            poll.stop();
+            answered = true;
+            each.answer(dialog);
+        });
+        poll.start();
+        QTimer::singleShot(10000, &poll, [] {
+            if (QWidget* open = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "the dialog was left open";
+                open->close();
+            }
+        });
+        keyClick(document->window(), each.key, each.modifiers);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == documentWindow; }, 2000))
+            << "the keyboard is with "
+            << (QGuiApplication::focusWindow() != nullptr
+                    ? QGuiApplication::focusWindow()->title().toStdString()
+                    : "no window");
+    }
+    EXPECT_EQ(document->fileURL(), dir / "b.txz");
+}
+
+// A save panel asked for by a document whose window did not have the keyboard (a new document's, before the
+// window system has activated it) hands the keyboard to that document's window, not to the one that had it.
+TEST_F(ApplicationShellTest, ASavePanelGivesTheKeyboardToTheWindowOfTheDocumentItSaves) {
+    TextDocument* saved = open(dir.write("saved.txz", "a"));
+    TextDocument* other = open(dir.write("other.txz", "b"));
+    ASSERT_TRUE(saved != nullptr && other != nullptr);
+    other->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other->window()));
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog != nullptr && dialog->isActiveWindow()) {
+            poll.stop();
+            answered = true;
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+        }
+    });
+    poll.start();
+    inOneEvent([&] { EXPECT_FALSE(saved->saveDocumentAs()); });
+    EXPECT_TRUE(answered);
+    QWindow* savedWindow = saved->window()->windowHandle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == savedWindow; }, 2000));
+}
+
 // Return and Enter press the window's default button wherever the keyboard is, unless the control that has
 // it is a push button (which presses itself) or the default button is off.
 TEST_F(ApplicationShellTest, ReturnPressesTheDefaultButton) {
