@@ -11,6 +11,7 @@
 #include "layout/TOVEditorView.h"
 #include "layout/TOVLayoutController.h"
 #include "model/Document.h"
+#include "model/Song.h"
 #include "model/TOVManagedObjectModel.h"
 #include "model/TOVUtils.h"
 #include "platform/data/ManagedObjectContext.h"
@@ -169,6 +170,14 @@ int main(int argc, char** argv) {
     editor->setFrame(platform::Rect(0, 0, TOVEditorView::kPageWidth, editor->heightOfPageColumn()));
 
     platform::PrintRunner runner(*editor);
+    // The PDF is titled as the program titles a printed song: by its name, else by its file's.
+    QString title;
+    if (const Song* song = document->song()) {
+        if (const auto name = song->name()) {
+            title = name->string().simplified();
+        }
+    }
+    runner.setDocumentTitle(title.isEmpty() ? QString::fromStdString(path.stem().string()) : title);
     int status = 0;
     if (arguments->pngDirectory.empty()) {
         if (!runner.printToPdfFile(QString::fromStdString(arguments->pdf))) {

@@ -9,6 +9,7 @@
 #include "platform/foundation/Resources.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/MenuItem.h"
+#include "platform/ui/PrintOperation.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/Window.h"
 
@@ -147,6 +148,17 @@ void TOVPersistentDocument::prepareSavePanel(platform::SavePanel& panel) {
 
 platform::View* TOVPersistentDocument::viewForPrinting() {
     return windowController_ != nullptr ? windowController_->printableView() : nullptr;
+}
+
+std::unique_ptr<platform::PrintOperation> TOVPersistentDocument::printOperation() {
+    std::unique_ptr<platform::PrintOperation> operation = platform::Document::printOperation();
+    if (operation && windowController_ != nullptr) {
+        const QString name = windowController_->songName().simplified();
+        if (!name.isEmpty()) {
+            operation->setDocumentTitle(name);
+        }
+    }
+    return operation;
 }
 
 void TOVPersistentDocument::windowControllerDidLoadDocument(TOVWindowController* controller,

@@ -48,6 +48,8 @@ public:
     void makeWindowControllers() override;
     void prepareSavePanel(platform::SavePanel& panel) override;
     platform::View* viewForPrinting() override;
+    // Prints with the song's name as the title of a PDF file, or the document's name when it has none.
+    std::unique_ptr<platform::PrintOperation> printOperation() override;
     bool validateMenuItem(platform::MenuItem& item) override;
     static bool autosavesInPlace() { return false; }
 

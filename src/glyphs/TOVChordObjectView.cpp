@@ -66,6 +66,11 @@ void TOVChordObjectView::updateView() {
     TOVResizableFixedView::updateView();
 }
 
+QString TOVChordObjectView::readingText() const {
+    const TOVChordViewFactory* factory = chordFactory();
+    return factory != nullptr && bezierPath() ? factory->textOfChord(chordElems_) : QString();
+}
+
 void TOVChordObjectView::followChordRaise() {
     Symbol* model = symbol();
     if (chordData_ == nullptr || model != chordData_ || model->scale() == 0 ||

@@ -30,6 +30,8 @@ public:
     // Re-reads the chord value and typesets it again, then places the view from the chord's frame and
     // scale.
     void updateView() override;
+    // The chord's name as its glyphs spell it.
+    QString readingText() const override;
     // Places the view again for a changed chord raise of its owner. Typeset as it is, the outline is kept
     // when the chord and the view's size stay as they were; anything else goes through updateView.
     void followChordRaise();

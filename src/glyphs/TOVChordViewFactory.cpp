@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <set>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -636,6 +640,126 @@ std::optional<platform::BezierPath> TOVChordViewFactory::typesetChordFontID(cons
     }
     SVGUtils::defaultScaleBezierPathForChord(&result);
     return result;
+}
+
+// MARK: text
+
+namespace {
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+// The qualities, spelled as their glyphs show them: "-" the minus sign, "Delta" the triangle.
+const std::map<std::string, std::string, std::less<>> kQualityTexts = {
+    {"chord6", "6"},
+    {"chord7", "7"},
+    {"chordDelta7", "\u03947"},
+    {"chordM6", "m6"},
+    {"chordM7", "m7"},
+    {"chordMDelta7", "m\u03947"},
+    {"chordM7-5", "m7(\u22125)"},
+    {"chordDim", "dim"},
+    {"chordDim7", "dim7"},
+    {"chordM", "m"},
+    {"chord-7-5", "\u22127(\u22125)"},
+    {"chordM7Flat5", "m7(\u266D5)"},
+    {"chord-7Flat5", "\u22127(\u266D5)"},
+    {"chord-6", "\u22126"},
+    {"chordMMaj7", "m(maj7)"},
+    {"chord-Delta7", "\u2212\u03947"},
+    {"chord-maj7", "\u2212maj7"},
+    {"chordMaj7", "maj7"},
+    {"chord-7", "\u22127"},
+    {"chord-", "\u2212"},
+    {"chordCircle", "\u00B0"},
+    {"chordCircle7", "\u00B07"},
+    {"chordPhy", "\u00F87"},
+};
+
+// A tension as its glyph reads: added notes in parentheses ("(♭9,13)"), the words, the fifth, the sixth,
+// the second and the fourth plain ("sus4(9)", "+5", "6/9").
+std::string tensionText(std::string name) {
+    if (name == "+") {
+        return "+";
+    }
+    for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"Sharp", "\u266F"},
+                                   {"Flat", "\u266D"},
+                                   {"Aug", "aug"},
+                                   {"Sus4", "sus4"},
+                                   {"Add9", "add9"},
+                                   {"Omit", "omit"},
+                                   {"6_9", "6/9"},
+                                   {"-", "\u2212"}}) {
+        replaceAll(name, from, to);
+    }
+    const std::size_t open = name.find('(');
+    const std::string head = name.substr(0, open);
+    std::string tail = open == std::string::npos ? std::string() : name.substr(open + 1);
+    if (!tail.empty() && tail.back() == ')') {
+        tail.pop_back();
+    }
+    if (head.starts_with("omit")) {
+        return "(" + head + ")";
+    }
+    static const std::set<std::string, std::less<>> plain = {"sus4", "add9", "aug", "+5", "\u266F5",
+                                                             "6",    "6/9",  "2",   "4"};
+    if (plain.count(head) != 0) {
+        return tail.empty() ? head : head + "(" + tail + ")";
+    }
+    return "(" + head + (tail.empty() ? std::string() : "," + tail) + ")";
+}
+
+} // namespace
+
+QString TOVChordViewFactory::textOfGlyphKey(const std::string& key) {
+    if (!key.starts_with("chord")) {
+        return QString();
+    }
+    std::string name = key.substr(5);
+    if (const auto quality = kQualityTexts.find(key); quality != kQualityTexts.end()) {
+        return QString::fromStdString(quality->second);
+    }
+    // A root or bass: its letter and accidental; the variant set under a bar reads the same.
+    if (name.ends_with("-") && name.size() > 1 && name[0] >= 'A' && name[0] <= 'G') {
+        name.pop_back();
+    }
+    if (std::find(kRootKeys.begin(), kRootKeys.end(), "chord" + name) != kRootKeys.end()) {
+        replaceAll(name, "Sharp", "\u266F");
+        replaceAll(name, "Flat", "\u266D");
+        return QString::fromStdString(name);
+    }
+    if (name == "Slash" || name == "Hyphen" || name.empty()) {
+        return QString();
+    }
+    return QString::fromStdString(tensionText(name));
+}
+
+QString TOVChordViewFactory::textOfChord(const TOVChordElems& chord) const {
+    const auto textOf = [](const std::optional<std::string>& key) {
+        return key ? textOfGlyphKey(*key) : QString();
+    };
+    QString text;
+    // As the outline is set: quality and tension only with a root, the bass after a slash (or under a
+    // bar, which reads as one) where the profile sets one.
+    if (chord.elemStep1 != kNoRoot) {
+        text = textOf(resourceKeyForStep1Elem(chord.elemStep1));
+        if (chord.elemStep2 != kNoQuality) {
+            text += textOf(resourceKeyForStep2Elem(chord.elemStep2));
+        }
+        if (chord.elemStep3 != kNoTension) {
+            text += textOf(resourceKeyForStep3Elem(chord.elemStep3));
+        }
+    }
+    if ((chord.elemStepBase != kNoRoot || chord.slash) && (profile_.on == 0 || profile_.on == 1)) {
+        text += QLatin1Char('/');
+        if (chord.elemStepBase != kNoRoot) {
+            text += textOf(resourceKeyForBaseElem(chord.elemStepBase));
+        }
+    }
+    return text;
 }
 
 std::optional<platform::Size> TOVChordViewFactory::boundsSizeOfChordFontID(const TOVChordElems& chord,

@@ -6,6 +6,8 @@
 #include "model/TOVChordNotationProfile.h"
 #include "platform/graphics/BezierPath.h"
 
+#include <QString>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -89,6 +91,13 @@ public:
     std::optional<platform::BezierPath> bezierPathFromChordFontIDSize(const TOVChordElems& chord,
                                                                       const std::string& fontID,
                                                                       platform::Size& size) const;
+
+    // What the chord reads as under the current profile, spelled as its glyphs are ("B♭7(−9)", "C−7/G",
+    // "Fø7"): the text a printed page keeps over its outline. Empty when nothing would be set.
+    QString textOfChord(const TOVChordElems& chord) const;
+    // What a chord glyph reads as, by its key ("chordSharp11(13)" reads "(♯11,13)"); empty for a key
+    // that is no chord glyph.
+    static QString textOfGlyphKey(const std::string& key);
 
     std::optional<platform::Size> boundsSizeOfChordFontID(const TOVChordElems& chord,
                                                           const std::string& fontID) override;

@@ -2,6 +2,7 @@
 
 #include "glyphs/SVGUtils.h"
 #include "glyphs/TOVObjectController.h"
+#include "glyphs/TOVObjectViewLibrary.h"
 #include "glyphs/TOVObjectViewOwner.h"
 #include "model/Symbol.h"
 #include "model/TOVUtils.h"
@@ -191,8 +192,14 @@ void TOVObjectView::drawRect(const Rect&, platform::GraphicsContext& ctx) {
 
 void TOVObjectView::drawBezierPath(platform::GraphicsContext& ctx) {
     if (bezierPath_) {
-        ctx.fillPath(*bezierPath_);
+        // Only a page keeps the text: the screen is spared working it out.
+        ctx.fillPath(*bezierPath_, ctx.isDrawingToScreen() ? QString() : readingText());
     }
+}
+
+QString TOVObjectView::readingText() const {
+    const auto key = symbol_ ? TOVObjectViewLibrary::resourceKeyOfSymbolType(symbol_->type()) : std::nullopt;
+    return key ? TOVObjectViewLibrary::textOfResourceKey(*key) : QString();
 }
 
 void TOVObjectView::drawNormal(platform::GraphicsContext& ctx) {

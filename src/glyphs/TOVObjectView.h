@@ -87,6 +87,10 @@ public:
 
     void drawRect(const platform::Rect& dirty, platform::GraphicsContext& ctx) override;
     virtual void drawBezierPath(platform::GraphicsContext& ctx);
+    // What the outline reads as (a chord's name, a tempo mark, a word such as "Fine" or "rit."), laid
+    // unseen over it on a printed page so that it can be searched and copied; empty for a sign that is
+    // no text. By default the text of the symbol's glyph.
+    virtual QString readingText() const;
     virtual void drawNormal(platform::GraphicsContext& ctx);
     virtual void drawSelected(platform::GraphicsContext& ctx);
     virtual void drawTarget(platform::GraphicsContext& ctx);

@@ -290,6 +290,42 @@ const std::vector<std::string>& TOVObjectViewLibrary::resourceKeysOfCategory(int
     }
 }
 
+QString TOVObjectViewLibrary::textOfResourceKey(const std::string& key) {
+    static const std::map<std::string, const char*, std::less<>> texts = {
+        {"repeatDaCapo", "D.C."},
+        {"repeatDalSegno", "D.S."},
+        {"repeatToCoda", "To Coda"},
+        {"repeatFine", "Fine"},
+        {"repeatStraight", "straight"},
+        {"repeatSimile", "simile"},
+        {"repeatTacet", "tacet"},
+        {"dynamicsFFF", "fff"},
+        {"dynamicsFF", "ff"},
+        {"dynamicsF", "f"},
+        {"dynamicsMF", "mf"},
+        {"dynamicsPPP", "ppp"},
+        {"dynamicsPP", "pp"},
+        {"dynamicsP", "p"},
+        {"dynamicsMP", "mp"},
+        {"dynamicsFP", "fp"},
+        {"dynamicsSF", "sf"},
+        {"dynamicsSFZ", "sfz"},
+        {"dynamicsFZ", "fz"},
+        {"octave8va", "8va"},
+        {"octave8vaBassa", "8vb"},
+        {"octave15ma", "15ma"},
+        {"octave15maBassa", "15mb"},
+        {"tempoRit", "rit."},
+        {"tempoPocoRit", "poco rit."},
+        {"tempoAccel", "accel."},
+        {"tempoPocoAccel", "poco accel."},
+        {"tempoATempo", "a tempo"},
+        {"tempoRubato", "rubato"},
+    };
+    const auto found = texts.find(key);
+    return found == texts.end() ? QString() : QString::fromUtf8(found->second);
+}
+
 std::optional<std::string> TOVObjectViewLibrary::resourceKeyOfSymbolType(int type) {
     const auto& keys = resourceKeysOfCategory(type & TOVSymbolCategoryMask);
     const auto index = static_cast<std::size_t>(type & TOVSymbolIndexMask);

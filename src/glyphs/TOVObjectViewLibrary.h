@@ -2,6 +2,8 @@
 
 #include "platform/graphics/BezierPath.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -90,6 +92,9 @@ public:
     static const std::vector<std::string>& resourceKeysOfCategory(int category);
     // The glyph key of a symbol type; none outside its category's list.
     static std::optional<std::string> resourceKeyOfSymbolType(int type);
+    // What the glyph of the key reads as where it is words or letters ("D.C.", "rit.", "mf", "8va");
+    // empty for a sign that is no text (a clef, a coda sign, a hairpin).
+    static QString textOfResourceKey(const std::string& key);
 
 private:
     // Makes a prototype of class T from the key's file, with the frame's origin (and the frame for views

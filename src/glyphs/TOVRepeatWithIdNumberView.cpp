@@ -35,6 +35,22 @@ void TOVRepeatWithIdNumberView::createPathDynamically() {
     model->setInitialSize(size);
 }
 
+QString TOVRepeatWithIdNumberView::readingText() const {
+    QString text = TOVResizableFixedView::readingText();
+    const auto* repeat = dynamic_cast<const SymbolRepeat*>(symbol());
+    if (text.isEmpty() || repeat == nullptr) {
+        return text; // a sign (coda, segno) reads as no text, with its numbers or without
+    }
+    const TOVRepeatNumberStates states = repeat->repeatNumberStates();
+    QString numbers;
+    for (int pass = 1; pass <= 8; ++pass) {
+        if (states[pass - 1] == 1) {
+            numbers += QChar(0x2460 + pass - 1); // the circled figure
+        }
+    }
+    return numbers.isEmpty() ? text : text + QLatin1Char(' ') + numbers;
+}
+
 void TOVRepeatWithIdNumberView::updateView() {
     createPathDynamically();
     TOVResizableFixedView::updateView();

@@ -17,6 +17,8 @@ public:
     // that outline's size, so that a scale stays relative to the glyph with its numbers.
     void createPathDynamically() override;
     void updateView() override;
+    // The sign's words and the circled numbers of its passes: "D.S. ①②".
+    QString readingText() const override;
 
 protected:
     std::shared_ptr<TOVObjectView> newInstanceWithFrame(const platform::Rect& frame) const override;

@@ -36,6 +36,13 @@ void TOVRepeatWithTimesView::createPathDynamically() {
     model->setInitialSize(size);
 }
 
+QString TOVRepeatWithTimesView::readingText() const {
+    const auto* repeat = dynamic_cast<const SymbolRepeat*>(symbol());
+    const std::int64_t count = repeat ? repeat->repeatIDNumber() : 0;
+    // Every count without a glyph of its own shows the glyph of 2.
+    return QStringLiteral("%1\u00D7").arg(count >= 3 && count <= 12 ? count : 2);
+}
+
 void TOVRepeatWithTimesView::updateView() {
     createPathDynamically();
     TOVResizableFixedView::updateView();

@@ -15,6 +15,8 @@ public:
     // The glyph of the symbol's count; the natural size (and the symbol's) becomes its size.
     void createPathDynamically() override;
     void updateView() override;
+    // The count as its glyph shows it: "3×".
+    QString readingText() const override;
 
 protected:
     std::shared_ptr<TOVObjectView> newInstanceWithFrame(const platform::Rect& frame) const override;

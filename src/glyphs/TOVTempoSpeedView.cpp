@@ -33,6 +33,13 @@ void TOVTempoSpeedView::createPathDynamically() {
     model->setInitialSize(size);
 }
 
+QString TOVTempoSpeedView::readingText() const {
+    const auto* tempo = dynamic_cast<const SymbolTempo*>(symbol());
+    const std::uint64_t speed = std::min(tempo ? tempo->speed() : 0, kMaximumSpeed);
+    // A speed of 0 sets no digits.
+    return speed > 0 ? QStringLiteral("\u2669 = %1").arg(speed) : QStringLiteral("\u2669 =");
+}
+
 void TOVTempoSpeedView::updateView() {
     createPathDynamically();
     TOVResizableFixedView::updateView();

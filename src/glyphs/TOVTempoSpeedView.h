@@ -18,6 +18,8 @@ public:
     // natural size of the view and of the symbol. Nothing without a symbol.
     void createPathDynamically() override;
     void updateView() override;
+    // The metronome mark: "♩ = 120".
+    QString readingText() const override;
     // Two clicks go to the delegate as a request for the tempo sheet; other clicks select and move.
     void mouseDown(const platform::Event& event) override;
     int editPropertiyType() const override { return 5; }

@@ -432,6 +432,41 @@ TEST_F(SongDocumentTest, PrintingPrintsTheSongsPagesFromTheWindow) {
     }
 }
 
+// A song printed into a PDF file is titled by its name, or by the document's when the song has none.
+TEST_F(SongDocumentTest, APrintedSongIsTitledByItsNameOrElseByTheDocuments) {
+    const struct {
+        const char* file;
+        std::optional<platform::AttributedString> name;
+        QByteArray title;
+    } cases[] = {
+        {"Named.tovz", platform::AttributedString("Autumn (Leaves)\nin G"),
+         R"(/Title (Autumn \(Leaves\) in G))"},
+        {"Nameless.tovz", std::nullopt, "/Title (Nameless)"},
+        {"Blank.tovz", platform::AttributedString(" "), "/Title (Blank)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        tovtest::TestSong song(false);
+        song.document->song()->setName(c.name);
+        const std::filesystem::path path = dir / c.file;
+        docapp::writeBytes(path, TOVDocumentParser().tovzDataFromDocument(song.document).value_or(Bytes{}));
+        platform::Document* document = open<TOVZDocument>(path);
+        ASSERT_NE(document, nullptr);
+        const std::filesystem::path pdf = dir / (std::string(c.file) + ".pdf");
+        platform::PrintOperation::setPrintPanelAnswer([&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf.string()));
+            return true;
+        });
+        EXPECT_TRUE(document->printDocument());
+        platform::PrintOperation::setPrintPanelAnswer({});
+        const Bytes bytes = docapp::readBytes(pdf);
+        const QByteArray written(reinterpret_cast<const char*>(bytes.data()),
+                                 static_cast<qsizetype>(bytes.size()));
+        EXPECT_TRUE(written.contains(c.title + " /Creator (Tovrin)")) << c.title.toStdString();
+    }
+}
+
 TEST_F(SongDocumentTest, AFileThatCannotBeReadOpensNothingAndStaysAsItWas) {
     const Bytes legacy = docapp::readBytes(docapp::legacySongFixture());
     const struct {

@@ -79,6 +79,14 @@ void expectRectNear(const Rect& actual, const Rect& expected) {
     EXPECT_NEAR(actual.height(), expected.height(), 1e-9);
 }
 
+// The text the view's outline carries when it is printed.
+QString printedText(TOVObjectView& view) {
+    platform::RecordingGraphicsContext page(/*drawingToScreen=*/false);
+    draw(view, page);
+    const auto fills = page.callsOfKind(DrawingCall::Kind::FillPath);
+    return fills.size() == 1 ? fills[0].text : QStringLiteral("(%1 fills)").arg(fills.size());
+}
+
 double halfTextHeight(const QString& text) {
     return TOVRepeatVoltaView::bracketFont().sizeOfString(text).height / 2;
 }
@@ -187,6 +195,8 @@ TEST(RepeatSignViews, TheRepeatTimesGlyphIsChosenByTheCount) {
         EXPECT_EQ(*view->bezierPath(), *expected);
         EXPECT_EQ(view->symbol()->initialSize(), expected->bounds().size);
         EXPECT_EQ(view->defaultViewSize(), expected->bounds().size);
+        // Printed, the glyph carries the count it shows.
+        EXPECT_EQ(printedText(*view), QString::number(c.glyph) + QChar(0x00D7));
     }
     // The glyphs differ, so the choice shows.
     EXPECT_NE(*library.repeatTimesPathWithTimes(5), *library.repeatTimesPathWithTimes(2));
@@ -208,6 +218,12 @@ TEST(RepeatSignViews, PassNumbersFollowTheSignAndGrowItsNaturalSize) {
         glyphs.objects->repeatIdNumberViewPathWithTypeStatesFontID(TOVSymbolDaCapo, onesAndThrees, "");
     ASSERT_TRUE(view->bezierPath());
     EXPECT_EQ(*view->bezierPath(), *expected);
+    // Printed, the sign reads as its words and the circled numbers of its passes; on screen as nothing.
+    EXPECT_EQ(printedText(*view), QString::fromUtf8("D.C. \u2460\u2462"));
+    platform::RecordingGraphicsContext screen(/*drawingToScreen=*/true);
+    draw(*view, screen);
+    ASSERT_EQ(screen.callsOfKind(DrawingCall::Kind::FillPath).size(), 1u);
+    EXPECT_TRUE(screen.callsOfKind(DrawingCall::Kind::FillPath)[0].text.isEmpty());
     const platform::Size before = view->symbol()->initialSize();
     EXPECT_EQ(before, expected->bounds().size);
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -370,6 +371,83 @@ TEST(ChordFactoryKeys, EveryChosenKeyIsOneTheLibraryReads) {
     EXPECT_EQ(tensionsWithGlyph,
               (std::set<int>{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
                              20, 21, 22, 24, 25, 28, 29, 31, 32, 35, 36, 38, 39, 43, 45, 50, 52, 59, 66}));
+}
+
+// A chord reads as its glyphs spell it under the profile: the text a printed page keeps over it.
+TEST(ChordFactoryText, AChordReadsAsItsGlyphsSpellIt) {
+    struct Case {
+        const char* name;
+        TOVChordNotationProfile profile;
+        TOVChordElems chord;
+        const char* text;
+    };
+    const TOVChordNotationProfile standard = profileWith(1, 0, 0, 0, 0, 0);
+    const std::vector<Case> cases = {
+        {"a flat ninth as a minus", standard, TOVChordElems::fromCodes(15, 3, 10, 17), "B\u266D7(\u22129)"},
+        {"a flat ninth as a flat", profileWith(1, 0, 0, 0, 0, 1), TOVChordElems::fromCodes(15, 3, 10, 17),
+         "B\u266D7(\u266D9)"},
+        {"minor as a minus, over a bass", profileWith(1, 1, 0, 0, 0, 0),
+         TOVChordElems::fromCodes(0, 7, 70, 10), "C\u22127/G"},
+        {"the major seventh as a triangle", standard, TOVChordElems::fromCodes(0, 6, 70, 17), "C\u03947"},
+        {"the major seventh spelled", profileWith(0, 0, 0, 0, 0, 0), TOVChordElems::fromCodes(0, 6, 70, 17),
+         "Cmaj7"},
+        {"half-diminished", profileWith(1, 0, 1, 0, 0, 0), TOVChordElems::fromCodes(7, 2, 70, 17),
+         "F\u00F87"},
+        {"half-diminished spelled", standard, TOVChordElems::fromCodes(7, 2, 70, 17), "Fm7(\u22125)"},
+        {"diminished as a circle", profileWith(1, 0, 1, 0, 0, 0), TOVChordElems::fromCodes(16, 8, 70, 17),
+         "B\u00B07"},
+        {"tensions added to a sharp root", standard, TOVChordElems::fromCodes(1, 3, 18, 17),
+         "C\u266F7(11,13)"},
+        {"suspended with a ninth", standard, TOVChordElems::fromCodes(3, 12, 21, 17), "Dsus4(9)"},
+        {"augmented as a word", standard, TOVChordElems::fromCodes(10, 12, 1, 17), "Gaug"},
+        {"augmented as a raised fifth", profileWith(1, 0, 0, 1, 0, 1),
+         TOVChordElems::fromCodes(10, 12, 15, 17), "G\u266F5(9)"},
+        {"six nine with a sharp eleventh", standard, TOVChordElems::fromCodes(13, 12, 16, 17), "A6/9(+11)"},
+        {"an omitted third", standard, TOVChordElems::fromCodes(0, 12, 6, 17), "C(omit3)"},
+        {"a bass stacked under a bar", profileWith(1, 0, 0, 0, 1, 0), TOVChordElems::fromCodes(0, 12, 70, 11),
+         "C/G\u266F"},
+        {"a bass alone", standard, TOVChordElems::fromCodes(17, 12, 70, 6), "/E"},
+        {"an `on` switch without a form sets no bass", profileWith(1, 0, 0, 0, 2, 0),
+         TOVChordElems::fromCodes(0, 12, 70, 6), "C"},
+        {"nothing", standard, TOVChordElems{}, ""},
+    };
+    TOVChordViewFactory factory;
+    for (const Case& c : cases) {
+        factory.setProfile(c.profile);
+        EXPECT_EQ(factory.textOfChord(c.chord), QString::fromUtf8(c.text)) << c.name;
+    }
+}
+
+// Every glyph a profile can choose reads as something, and glyphs that look alike only where their keys
+// do read alike.
+TEST(ChordFactoryText, EveryChordGlyphReadsAsText) {
+    std::map<QString, std::string> keyOfText;
+    const auto check = [&](const std::optional<std::string>& key) {
+        if (!key) {
+            return;
+        }
+        const QString text = TOVChordViewFactory::textOfGlyphKey(*key);
+        EXPECT_FALSE(text.isEmpty()) << *key;
+        // A bass set under a bar and a root are the same letter; a sixth is one glyph for both steps.
+        const std::string plain = key->ends_with("-") && key->size() > 6 && std::isupper((*key)[5]) != 0
+                                      ? key->substr(0, key->size() - 1)
+                                      : *key;
+        const auto [found, added] = keyOfText.emplace(text, plain);
+        EXPECT_TRUE(added || found->second == plain) << *key << " reads as " << found->second;
+    };
+    TOVChordViewFactory factory;
+    for (int switches = 0; switches < 64; ++switches) {
+        factory.setProfile(profileWith(switches & 1, (switches >> 1) & 1, (switches >> 2) & 1,
+                                       (switches >> 3) & 1, (switches >> 4) & 1, (switches >> 5) & 1));
+        for (int code = -2; code < 80; ++code) {
+            check(factory.resourceKeyForStep1Elem(code));
+            check(factory.resourceKeyForBaseElem(code));
+            check(factory.resourceKeyForStep2Elem(code));
+            check(factory.resourceKeyForStep3Elem(code));
+        }
+    }
+    EXPECT_TRUE(TOVChordViewFactory::textOfGlyphKey("chordSlash").isEmpty());
+    EXPECT_TRUE(TOVChordViewFactory::textOfGlyphKey("clefToon").isEmpty());
 }
 
 TEST(ChordFactoryMetrics, MarginsFollowRootAndTension) {

@@ -849,6 +849,72 @@ TEST_F(RenderToolTest, ChordsAreSetInTheProgramsNotation) {
     EXPECT_NEAR(inkWidth, triangleWidth, 1.5);
 }
 
+// What a poppler tool (installed by scripts/setup) prints about the file; empty, and the test failed, when
+// it cannot run.
+QString popplerOutput(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        ADD_FAILURE() << tool.toStdString() << " failed (poppler-utils; see scripts/setup)";
+        return QString();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A printed song can be searched and copied by its words: its chords, metronome and tempo marks and the
+// signs written in words give their text where they are drawn as glyphs, and the file is titled by the
+// song's name, or by its file's name when the song has none.
+TEST_F(RenderToolTest, APrintedSongCarriesItsTitleAndTheWordsOfItsChordsAndSigns) {
+    glyphtest::GlyphServices glyphs;
+    glyphs.chords->setProfile(TOVUtils::defaultChordNotationProfile());
+    struct Case {
+        const char* file;
+        QString name; // the song's; none when empty
+        QString title;
+    };
+    const std::vector<Case> cases{
+        {"named", QString::fromUtf8("Blues in B\u266D (take 2) \\ live"),
+         QString::fromUtf8("Blues in B\u266D (take 2) \\ live")},
+        {"nameless", QString(), "nameless"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto context = tovtest::makeSongContext();
+        Document* document =
+            tovtest::makeLayout(*context, {tovtest::PageSpec{10, {{0, 0, false}, {4, 4, false}}}});
+        Song* song = document->createNewSong();
+        if (!c.name.isEmpty()) {
+            song->setName(platform::AttributedString(c.name));
+        }
+        auto bar = [&](std::uint64_t num) { return tovtest::findBar(document, num); };
+        bar(0)->createNewChordWithElemsTiming(TOVChordElems::fromCodes(15, 3, 10, 17), 0); // B♭7(−9)
+        bar(1)->createNewChordWithElemsTiming(TOVChordElems::fromCodes(4, 7, 70, 11), 0);  // D♯m7/G♯
+        bar(2)->createNewChordWithElemsTiming(TOVChordElems::fromCodes(16, 2, 70, 17), 0); // Bm7(−5)
+        bar(0)
+            ->createNewSymbolTempoWithTypeFrame(TOVSymbolTempoSpeed, platform::Rect(40, 0, 0, 0))
+            ->setSpeed(132);
+        bar(1)->createNewSymbolTempoWithTypeFrame(TOVSymbolPocoRit, platform::Rect(40, 0, 0, 0));
+        bar(2)->createNewSymbolRepeatWithTypeFrame(TOVSymbolFine, platform::Rect(60, 2, 0, 0));
+        bar(3)->createNewSymbolWithTypeFrame(TOVSymbolDynamicsMF, platform::Rect(20, 52, 0, 0));
+        context->processPendingChanges();
+        const std::string name = c.file;
+        TOVDocumentParser parser;
+        ASSERT_TRUE(parser.saveTOVZDocumentToUrlFromDocument(dir / (name + ".tovz"), document));
+        const QString pdf = path(name + ".pdf");
+        const ToolRun run = render({path(name + ".tovz"), pdf});
+        ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+
+        const QString text = popplerOutput("pdftotext", {pdf, "-"});
+        for (const char* word : {"B\u266D7(\u22129)", "D\u266Fm7/G\u266F", "Bm7(\u22125)", "\u2669 = 132",
+                                 "poco rit.", "Fine", "mf"}) {
+            EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << " in " << text.toStdString();
+        }
+        static const QRegularExpression title(R"(^Title:\s+(.*)$)", QRegularExpression::MultilineOption);
+        EXPECT_EQ(title.match(popplerOutput("pdfinfo", {"-enc", "UTF-8", pdf})).captured(1), c.title);
+    }
+}
+
 // An old file's chords stored without a scale are measured as they are read, by the tool as by the program:
 // tovz-dump shows the scale the editor's own reading gives them.
 TEST_F(RenderToolTest, TovzDumpMeasuresTheUnscaledChordsOfAnOldFileAsTheProgramDoes) {

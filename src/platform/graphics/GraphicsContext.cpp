@@ -46,6 +46,16 @@ void GraphicsContext::fillPath(const BezierPath& path) {
     }
 }
 
+void GraphicsContext::fillPath(const BezierPath& path, const QString& text) {
+    if (path.isEmpty()) {
+        return;
+    }
+    renderFillPath(path);
+    if (!text.isEmpty()) {
+        renderTextOfOutline(text, path.bounds());
+    }
+}
+
 void GraphicsContext::strokePath(const BezierPath& path) {
     if (!path.isEmpty()) {
         renderStrokePath(path);

@@ -54,6 +54,10 @@ public:
 
     // Fills with the fill colour under the path's winding rule.
     void fillPath(const BezierPath& path);
+    // Fills an outline that reads as the text (a chord symbol, a word set from glyphs). A context that
+    // keeps a page's text (a PDF) lays the text unseen over the outline's bounds, so that it can be
+    // searched and copied; elsewhere this is fillPath.
+    void fillPath(const BezierPath& path, const QString& text);
     // Strokes with the stroke colour and the path's line attributes.
     void strokePath(const BezierPath& path);
     void fillRect(const Rect& rect);
@@ -86,6 +90,8 @@ protected:
     virtual void renderStrokeRect(const Rect& rect);
     virtual void renderFrameRect(const Rect& rect, double width);
     virtual void renderTextRun(const PlacedTextRun& run) {}
+    // Follows the fill of an outline that reads as the text (not empty), whose bounds are given.
+    virtual void renderTextOfOutline(const QString& text, const Rect& bounds) {}
     virtual void renderImage(const Image& image, const Rect& destination, double opacity) {}
 
 private:

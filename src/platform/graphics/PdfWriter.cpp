@@ -53,6 +53,10 @@ constexpr double kFontUnits = 1000;
 // the page's coordinates): shown at this size, an em of 1,000 units is 10 points.
 constexpr double kShapeUnits = 100;
 constexpr double kShapeFontSize = 10;
+// The text laid unseen over outlines that read as text is shown in fonts of this name, every code this
+// many thousandths of an em wide.
+constexpr const char* kLayerFontName = "TovrinTextLayer";
+constexpr int kLayerAdvance = 500;
 
 // The nearest whole number, halves away from zero, as std::llround gives it, without a call to the
 // library for each of the many coordinates a page writes.
@@ -763,6 +767,39 @@ public:
     std::map<QString, Face> faces_;
     int fontNames_ = 0;
 
+    // The unseen text laid over outlines that read as text (a chord symbol, a tempo mark): characters
+    // shown by codes of fonts of their own, 256 to a font, that are never drawn and so need no glyphs,
+    // only the map back to the characters and one advance for every code.
+    struct LayerFont {
+        int object = 0;
+        int name = 0;
+        std::vector<QString> text; // the character of each code
+    };
+    std::vector<LayerFont> layerFonts_;
+    // A character to its font's name and its code.
+    std::unordered_map<char32_t, std::pair<int, int>> layerCodeOf_;
+
+    // The document's title, as the file's information gives it (empty: none).
+    QString title_;
+
+    std::pair<int, int> layerCodeFor(char32_t character) {
+        const auto found = layerCodeOf_.find(character);
+        if (found != layerCodeOf_.end()) {
+            return found->second;
+        }
+        if (layerFonts_.empty() || layerFonts_.back().text.size() >= 256) {
+            LayerFont font;
+            font.object = allocate();
+            font.name = fontNames_++;
+            layerFonts_.push_back(std::move(font));
+        }
+        LayerFont& font = layerFonts_.back();
+        const std::pair<int, int> code{font.name, static_cast<int>(font.text.size())};
+        font.text.push_back(QString::fromUcs4(&character, 1));
+        layerCodeOf_.emplace(character, code);
+        return code;
+    }
+
     // Outlines filled under the nonzero rule, as the glyphs of fonts of shapes, 256 to a font: one
     // compact program holds them all, and a use shows a glyph where a form would need a placing of its own.
     struct ShapeFont {
@@ -1253,14 +1290,18 @@ public:
     }
 
     static QByteArray unicodeMap(const Face::Embedded& embedded) {
+        return unicodeMap(embedded.text);
+    }
+
+    static QByteArray unicodeMap(const std::vector<QString>& textOfCode) {
         QByteArray map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                          "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
                          "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                          "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
         std::vector<std::pair<int, QString>> entries;
-        for (std::size_t code = 0; code < embedded.text.size(); ++code) {
-            if (!embedded.text[code].isEmpty()) {
-                entries.emplace_back(static_cast<int>(code), embedded.text[code]);
+        for (std::size_t code = 0; code < textOfCode.size(); ++code) {
+            if (!textOfCode[code].isEmpty()) {
+                entries.emplace_back(static_cast<int>(code), textOfCode[code]);
             }
         }
         for (std::size_t start = 0; start < entries.size(); start += 100) {
@@ -1281,6 +1322,69 @@ public:
         return map;
     }
 
+    // The fonts of the text laid over outlines: simple fonts without a program, as what they show is
+    // never drawn (render mode 3), each code as wide as the others, a line from the baseline to one em
+    // above, so that a run set to its outline's width and height covers it.
+    void writeLayerFonts() {
+        if (layerFonts_.empty()) {
+            return;
+        }
+        const int descriptor = allocate();
+        writeObject(descriptor, "<</Type /FontDescriptor /FontName /" + QByteArray(kLayerFontName) +
+                                    " /Flags 4 /FontBBox [0 0 " + QByteArray::number(kLayerAdvance) +
+                                    " 1000] /ItalicAngle 0 /Ascent 1000 /Descent 0 /CapHeight 1000"
+                                    " /StemV 80>>");
+        for (const LayerFont& font : layerFonts_) {
+            QByteArray widths;
+            for (std::size_t i = 0; i < font.text.size(); ++i) {
+                widths += QByteArray::number(kLayerAdvance) + ' ';
+            }
+            const int toUnicode = allocate();
+            writeStream(toUnicode, QByteArray(), unicodeMap(font.text));
+            writeObject(font.object, "<</Type /Font /Subtype /Type1 /BaseFont /" +
+                                         QByteArray(kLayerFontName) + " /FirstChar 0 /LastChar " +
+                                         QByteArray::number(static_cast<qulonglong>(font.text.size() - 1)) +
+                                         " /Widths [" + widths + "] /FontDescriptor " +
+                                         QByteArray::number(descriptor) + " 0 R /ToUnicode " +
+                                         QByteArray::number(toUnicode) + " 0 R>>");
+        }
+    }
+
+    // The document information: the title, and the program that made the file. Its object's number.
+    int writeInformation() {
+        const int number = allocate();
+        QByteArray info = "<<";
+        if (!title_.isEmpty()) {
+            info += " /Title " + textString(title_);
+        }
+        info += " /Creator (Tovrin) /Producer (Tovrin) >>";
+        writeObject(number, info);
+        return number;
+    }
+
+    // The text as a PDF text string: printable ASCII as a literal string, its parentheses and backslashes
+    // escaped; anything else as UTF-16BE behind its byte order mark, in hex.
+    static QByteArray textString(const QString& text) {
+        const bool plain = std::all_of(text.begin(), text.end(),
+                                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+        if (plain) {
+            QByteArray literal = "(";
+            for (const QChar c : text) {
+                const char byte = static_cast<char>(c.unicode());
+                if (byte == '(' || byte == ')' || byte == '\\') {
+                    literal += '\\';
+                }
+                literal += byte;
+            }
+            return literal + ')';
+        }
+        QByteArray hex = "<FEFF";
+        for (const QChar c : text) {
+            hex += hex4(c.unicode());
+        }
+        return hex + '>';
+    }
+
     void writeResources() {
         QByteArray resources = "<<";
         if (!formObjects_.empty() || !imageObjects_.empty()) {
@@ -1295,7 +1399,7 @@ public:
             }
             resources += ">>";
         }
-        if (!faces_.empty() || !shapeFonts_.empty()) {
+        if (!faces_.empty() || !shapeFonts_.empty() || !layerFonts_.empty()) {
             resources += " /Font <<";
             for (const auto& [key, face] : faces_) {
                 for (const Face::Embedded& embedded : face.fonts) {
@@ -1304,6 +1408,10 @@ public:
                 }
             }
             for (const ShapeFont& font : shapeFonts_) {
+                resources +=
+                    " /T" + QByteArray::number(font.name) + ' ' + QByteArray::number(font.object) + " 0 R";
+            }
+            for (const LayerFont& font : layerFonts_) {
                 resources +=
                     " /T" + QByteArray::number(font.name) + ' ' + QByteArray::number(font.object) + " 0 R";
             }
@@ -1451,16 +1559,23 @@ namespace {
 class PdfPageContext final : public GraphicsContext {
 public:
     PdfPageContext(PdfWriter::Impl& document, ContentBuffer& out, Size size)
-        : GraphicsContext(/*drawingToScreen=*/false), document_(document), out_(out) {
+        : GraphicsContext(/*drawingToScreen=*/false), document_(document), out_(out), pageSize_(size) {
         out_.append("1 0 0 -1 0 ");
         appendNumber(out_, size.height);
         out_.append(" cm\n");
     }
 
-    // Closes what is open, so that the stream is complete.
+    // Closes what is open and lays the text of the page's outlines over them, so that the stream is
+    // complete.
     void finishPage() {
         endShapes();
         closeClipGroup();
+        if (!layer_.isEmpty()) {
+            // Outside every clip, after all that is drawn: unseen text neither needs a clip nor covers ink.
+            out_.append("BT 3 Tr\n");
+            out_.append(layer_);
+            out_.append("ET\n");
+        }
     }
 
 protected:
@@ -1619,6 +1734,52 @@ protected:
 
     void renderTextRun(const PlacedTextRun& placed) override;
     void renderImage(const Image& image, const Rect& destination, double opacity) override;
+
+    // The text is shown unseen, its codes spread evenly over the outline's width and each as high as the
+    // outline, so that a viewer selects the outline with it. Kept until the page ends, to be written
+    // there in one text object.
+    void renderTextOfOutline(const QString& text, const Rect& bounds) override {
+        const AffineTransform& t = currentTransform();
+        const Rect onPage = transformedRect(t, bounds);
+        if (!(bounds.width() > 0) || !(bounds.height() > 0) || !(onPage.maxX() > 0) || !(onPage.maxY() > 0) ||
+            !(onPage.minX() < pageSize_.width) || !(onPage.minY() < pageSize_.height)) {
+            return; // nothing to cover, or off the page
+        }
+        const QList<uint> characters = text.toUcs4();
+        // The text's x axis along the outline's bottom edge, its y axis (up) to its top.
+        const double advance = kLayerAdvance / 1000.0;
+        AffineTransform matrix(bounds.width() / (advance * static_cast<double>(characters.size())), 0, 0,
+                               -bounds.height(), bounds.minX(), bounds.maxY());
+        matrix.appendTransform(t);
+        // The scale to a thousandth, so that a long run stays as wide as its outline.
+        appendNumbers(layer_, {matrix.m11, matrix.m12, matrix.m21, matrix.m22}, 3);
+        layer_.append(' ');
+        appendNumbers(layer_, {matrix.tX, matrix.tY});
+        layer_.append(" Tm");
+        bool inString = false;
+        for (const uint character : characters) {
+            const auto [font, code] = document_.layerCodeFor(static_cast<char32_t>(character));
+            if (font != layerFont_) {
+                if (inString) {
+                    layer_.append("> Tj");
+                    inString = false;
+                }
+                layer_.append(" /T");
+                appendInteger(layer_, font);
+                layer_.append(" 1 Tf");
+                layerFont_ = font;
+            }
+            if (!inString) {
+                layer_.append(" <");
+                inString = true;
+            }
+            appendHex2(layer_, static_cast<unsigned>(code));
+        }
+        if (inString) {
+            layer_.append("> Tj");
+        }
+        layer_.append('\n');
+    }
 
 private:
     struct Clip {
@@ -1852,6 +2013,10 @@ private:
     // The key of the outline being filled, its memory kept from one to the next.
     std::string key_;
     AffineTransform line_;
+    Size pageSize_;
+    // The text laid over the page's outlines, and the font it last shows.
+    QByteArray layer_;
+    int layerFont_ = -1;
 };
 
 void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {
@@ -2013,6 +2178,10 @@ void PdfWriter::endPage() {
     impl_->endPage();
 }
 
+void PdfWriter::setTitle(const QString& title) {
+    impl_->title_ = title.simplified();
+}
+
 long PdfWriter::pageCount() const {
     return static_cast<long>(impl_->pages_.size());
 }
@@ -2025,6 +2194,7 @@ bool PdfWriter::finish() {
     d.endPage();
     d.writeFonts();
     d.writeShapeFonts();
+    d.writeLayerFonts();
     d.writeResources();
     QByteArray kids;
     for (const int page : d.pages_) {
@@ -2033,6 +2203,7 @@ bool PdfWriter::finish() {
     d.writeObject(2, "<</Type /Pages /Kids [" + kids + "] /Count " +
                          QByteArray::number(static_cast<qulonglong>(d.pages_.size())) + ">>");
     d.writeObject(1, "<</Type /Catalog /Pages 2 0 R>>");
+    const int information = d.writeInformation();
     // The cross-reference table is made from where the objects went: all written first.
     FileSink& sink = *d.sink_;
     sink.stop();
@@ -2043,8 +2214,8 @@ bool PdfWriter::finish() {
         std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(sink.offset(i)));
         table += entry;
     }
-    table += "trailer\n<</Size " + QByteArray::number(d.objects_) + " /Root 1 0 R>>\nstartxref\n" +
-             QByteArray::number(xref) + "\n%%EOF\n";
+    table += "trailer\n<</Size " + QByteArray::number(d.objects_) + " /Root 1 0 R /Info " +
+             QByteArray::number(information) + " 0 R>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     sink.write(table);
     d.open_ = false;
     const bool written = !sink.failed() && d.file_.flush() && !d.pages_.empty();

@@ -24,6 +24,9 @@ namespace platform {
 //   under writes nothing: a page carries the clip of a view only where that view draws over its edge.
 // - Coordinates are written in points to a hundredth (a quarter of a dot at 1200 dpi); page streams are
 //   compressed at a fast level.
+// - An outline that reads as text (a chord symbol drawn from glyphs) carries that text unseen over it, so
+//   that it can be searched and copied as well.
+// - The document's information holds its title and the program that made it.
 //
 // Pages are written as they end, forms and images at their first use, fonts at finish(): memory holds
 // the content of the page being drawn and of the (at most two) ended pages still being compressed, and
@@ -53,6 +56,10 @@ public:
     bool finish();
 
     long pageCount() const;
+
+    // The title the file's information gives, so that a viewer shows it rather than the file's name; its
+    // white space runs together. None when empty; set before finish().
+    void setTitle(const QString& title);
 
     // The document's state, shared with the page contexts.
     class Impl;

@@ -76,6 +76,13 @@ void RecordingGraphicsContext::renderTextRun(const PlacedTextRun& placed) {
     call.strikethrough = placed.run.strikethrough;
 }
 
+void RecordingGraphicsContext::renderTextOfOutline(const QString& text, const Rect&) {
+    // Kept with the fill it follows (a rectangle's fill is recorded as one).
+    if (!calls_.empty()) {
+        calls_.back().text = text;
+    }
+}
+
 void RecordingGraphicsContext::renderImage(const Image& image, const Rect& destination, double opacity) {
     DrawingCall& call = record(DrawingCall::Kind::Image, BezierPath::withRect(destination));
     call.rect = destination;

@@ -36,7 +36,7 @@ struct DrawingCall {
     Color color;
     // The path's width for path strokes, the context's width for rectangle strokes, the frame's width.
     double lineWidth = 0;
-    // Text runs.
+    // Text runs; for a path filled as an outline that reads as a text, that text.
     QString text;
     std::optional<Font> font;
     Point point;       // top-left as given
@@ -67,6 +67,7 @@ protected:
     void renderStrokeRect(const Rect& rect) override;
     void renderFrameRect(const Rect& rect, double width) override;
     void renderTextRun(const PlacedTextRun& run) override;
+    void renderTextOfOutline(const QString& text, const Rect& bounds) override;
     void renderImage(const Image& image, const Rect& destination, double opacity) override;
 
 private:

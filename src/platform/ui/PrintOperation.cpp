@@ -33,6 +33,7 @@ void PrintOperation::setPrintPanelAnswer(PrintPanelAnswer answer) {
 bool PrintOperation::runOperation(QWidget* parent) {
     pagesPrinted_ = 0;
     PrintRunner runner(view_);
+    runner.setDocumentTitle(documentTitle_.isEmpty() ? jobTitle_ : documentTitle_);
     bool printed = false;
     if (!pdfPath_.isEmpty()) {
         printed = runner.printToPdfFile(pdfPath_);

@@ -21,6 +21,9 @@ public:
     void setShowsPrintPanel(bool shows) { showsPrintPanel_ = shows; }
     const QString& jobTitle() const { return jobTitle_; }
     void setJobTitle(const QString& title) { jobTitle_ = title; }
+    // The title written into a PDF file's information; the job title when empty.
+    const QString& documentTitle() const { return documentTitle_; }
+    void setDocumentTitle(const QString& title) { documentTitle_ = title; }
     // Prints into this PDF file instead of on a printer (no dialog).
     void setPdfPath(const QString& path) { pdfPath_ = path; }
     // The file the print dialog offers when the user prints to a file (empty: the dialog's own choice).
@@ -40,6 +43,7 @@ private:
     View& view_;
     bool showsPrintPanel_ = true;
     QString jobTitle_;
+    QString documentTitle_;
     QString pdfPath_;
     QString proposedPdfPath_;
     long pagesPrinted_ = 0;

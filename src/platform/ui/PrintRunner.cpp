@@ -56,6 +56,7 @@ bool PrintRunner::printToPdfFile(const QString& path, long fromPage, long toPage
     if (!writer.isOpen()) {
         return false;
     }
+    writer.setTitle(documentTitle_);
     for (long page = first; page <= last; ++page) {
         GraphicsContext* ctx =
             writer.beginPage(Size{static_cast<double>(a4.width()), static_cast<double>(a4.height())});

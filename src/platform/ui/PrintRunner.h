@@ -44,6 +44,9 @@ public:
     using ImageSink = std::function<bool(long page, const QImage& image)>;
     bool printToImages(double scale, const ImageSink& sink);
 
+    // The title a PDF file's information gives (empty: none).
+    void setDocumentTitle(const QString& title) { documentTitle_ = title; }
+
     // The pages printed by the last run.
     long pagesPrinted() const { return pagesPrinted_; }
 
@@ -55,6 +58,7 @@ private:
     void drawPage(GraphicsContext& ctx, const Rect& rect);
 
     View& view_;
+    QString documentTitle_;
     long pagesPrinted_ = 0;
 };
 

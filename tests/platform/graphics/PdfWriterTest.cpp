@@ -259,7 +259,8 @@ void drawScene(GraphicsContext& ctx) {
     ctx.setFillColor(Color{0, 0, 0, 1});
     for (int i = 0; i < 4; ++i) {
         ctx.fillPath(headAt(110 + 12.25 * i, 120 + 1.5 * i));
-        ctx.fillPath(symbolAt(10 + 45.5 * i, 140 + 0.25 * i));
+        // Read as a chord: its text is laid over it unseen.
+        ctx.fillPath(symbolAt(10 + 45.5 * i, 140 + 0.25 * i), QString::fromUtf8("B\u266D7"));
     }
     ctx.saveGraphicsState();
     ctx.concatTransform(AffineTransform::translation(180, 125));
@@ -778,6 +779,243 @@ TEST(PdfWriter, AWriterDestroyedWithoutFinishWritesTheWholeFile) {
     EXPECT_TRUE(destroyed.crossReferenceHolds);
     EXPECT_EQ(destroyed.pageContents().size(), pages.size());
     EXPECT_TRUE(destroyed.bytes == readPdf(finishedPath).bytes);
+}
+
+// A PDF string as its bytes stand in the file, literal "(...)" with its escapes or hex "<...>", read as text:
+// UTF-16BE behind its byte order mark, else each byte a character.
+QString decodedString(const QByteArray& token) {
+    QByteArray bytes;
+    if (token.startsWith('(') && token.endsWith(')')) {
+        for (qsizetype i = 1; i + 1 < token.size(); ++i) {
+            if (token[i] == '\\' && i + 2 < token.size()) {
+                ++i;
+            }
+            bytes += token[i];
+        }
+    } else if (token.startsWith('<') && token.endsWith('>')) {
+        bytes = QByteArray::fromHex(token.mid(1, token.size() - 2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QString text;
+        for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
+            text += QChar(static_cast<char16_t>((static_cast<unsigned char>(bytes[i]) << 8) |
+                                                static_cast<unsigned char>(bytes[i + 1])));
+        }
+        return text;
+    }
+    return QString::fromLatin1(bytes);
+}
+
+// The document information the trailer names: each entry's value as written.
+std::map<QByteArray, QByteArray> documentInformation(const PdfFile& pdf) {
+    static const QRegularExpression info(R"(trailer\n<<.*/Info (\d+) 0 R)");
+    const auto match = info.match(QString::fromLatin1(pdf.bytes));
+    if (!match.hasMatch() || pdf.objects.count(match.captured(1).toInt()) == 0) {
+        return {};
+    }
+    static const QRegularExpression entry(R"(/(\w+) (\((?:\\.|[^\\)])*\)|<[0-9A-F]*>))");
+    std::map<QByteArray, QByteArray> entries;
+    for (auto it = entry.globalMatch(QString::fromLatin1(pdf.objects.at(match.captured(1).toInt())));
+         it.hasNext();) {
+        const auto found = it.next();
+        entries[found.captured(1).toLatin1()] = found.captured(2).toLatin1();
+    }
+    return entries;
+}
+
+// The title in the file's information, escaped as a PDF string must be, and the program that wrote it; a
+// viewer (pdfinfo) reads the same title back.
+TEST(PdfWriter, GivesTheTitleAndTheProgramInTheDocumentInformation) {
+    struct Case {
+        const char* name;
+        QString title;
+        QByteArray written; // empty: no title
+        QString read;
+    };
+    const std::vector<Case> cases{
+        {"plain", "Autumn Leaves", "(Autumn Leaves)", "Autumn Leaves"},
+        {"not ASCII", QString::fromUtf8("Caf\u00e9 \u266D"), "<FEFF00430061006600E90020266D>",
+         QString::fromUtf8("Caf\u00e9 \u266D")},
+        {"parentheses and backslashes", R"(Blues (take 2) \ live \()", R"((Blues \(take 2\) \\ live \\\())",
+         R"(Blues (take 2) \ live \()"},
+        {"line breaks and runs of spaces", "  Two\nlines\t and   more ", "(Two lines and more)",
+         "Two lines and more"},
+        {"none", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath("titled.pdf");
+        {
+            platform::PdfWriter writer(path);
+            writer.setTitle(c.title);
+            ASSERT_NE(writer.beginPage(Size{100, 100}), nullptr);
+            ASSERT_TRUE(writer.finish());
+        }
+        const PdfFile pdf = readPdf(path);
+        ASSERT_TRUE(pdf.crossReferenceHolds);
+        const std::map<QByteArray, QByteArray> info = documentInformation(pdf);
+        EXPECT_EQ(info.count("Creator") ? info.at("Creator") : QByteArray(), "(Tovrin)");
+        EXPECT_EQ(info.count("Producer") ? info.at("Producer") : QByteArray(), "(Tovrin)");
+        if (c.written.isEmpty()) {
+            EXPECT_EQ(info.count("Title"), 0u);
+            continue;
+        }
+        ASSERT_EQ(info.count("Title"), 1u);
+        EXPECT_EQ(info.at("Title"), c.written);
+        EXPECT_EQ(decodedString(info.at("Title")), c.read);
+        QByteArray shown;
+        ASSERT_TRUE(runPoppler("pdfinfo", {"-enc", "UTF-8", path}, &shown));
+        static const QRegularExpression title(R"(^Title:\s+(.*)$)", QRegularExpression::MultilineOption);
+        EXPECT_EQ(title.match(QString::fromUtf8(shown)).captured(1), c.read);
+    }
+}
+
+// The text a page lays over its outlines: each run shown in the unseen text object at the page's end,
+// read through the map back to the characters of the font it is shown in, with the place it covers.
+struct LaidText {
+    QString text;
+    Rect covered; // in the page's y-down space
+};
+
+std::vector<LaidText> textLayer(const PdfFile& pdf, const QByteArray& content) {
+    // The fonts' names to the characters of their codes.
+    std::map<QByteArray, std::map<int, QString>> fonts;
+    static const QRegularExpression named(R"(/(T\d+) (\d+) 0 R)");
+    static const QRegularExpression toUnicode(R"(/ToUnicode (\d+) 0 R)");
+    static const QRegularExpression mapped(R"(<([0-9A-F]{2})> <([0-9A-F]+)>)");
+    for (const auto& [number, body] : pdf.objects) {
+        if (!body.contains("/Font <<")) {
+            continue;
+        }
+        for (auto it = named.globalMatch(QString::fromLatin1(body)); it.hasNext();) {
+            const auto font = it.next();
+            const QByteArray& fontBody = pdf.objects.at(font.captured(2).toInt());
+            const auto map = toUnicode.match(QString::fromLatin1(fontBody));
+            if (!map.hasMatch()) {
+                continue;
+            }
+            for (auto code = mapped.globalMatch(QString::fromLatin1(pdf.streams.at(map.captured(1).toInt())));
+                 code.hasNext();) {
+                const auto entry = code.next();
+                fonts[font.captured(1).toLatin1()][entry.captured(1).toInt(nullptr, 16)] =
+                    decodedString("<FEFF" + entry.captured(2).toLatin1() + ">");
+            }
+        }
+    }
+    std::vector<LaidText> runs;
+    const qsizetype start = content.indexOf("BT 3 Tr\n");
+    if (start < 0) {
+        return runs;
+    }
+    const qsizetype end = content.indexOf("ET\n", start);
+    static const QRegularExpression matrix(R"(^(\S+) (\S+) (\S+) (\S+) (\S+) (\S+) Tm(.*)$)");
+    static const QRegularExpression shown(R"(/(T\d+) 1 Tf|<([0-9A-F]*)> Tj)");
+    QByteArray font;
+    for (const QByteArray& line : content.mid(start + 8, end - start - 8).split('\n')) {
+        const auto m = matrix.match(QString::fromLatin1(line));
+        if (!m.hasMatch()) {
+            continue;
+        }
+        LaidText run;
+        int codes = 0;
+        for (auto it = shown.globalMatch(m.captured(7)); it.hasNext();) {
+            const auto piece = it.next();
+            if (!piece.captured(1).isEmpty()) {
+                font = piece.captured(1).toLatin1();
+                continue;
+            }
+            const QByteArray bytes = QByteArray::fromHex(piece.captured(2).toLatin1());
+            for (const char code : bytes) {
+                run.text += fonts[font][static_cast<unsigned char>(code)];
+                ++codes;
+            }
+        }
+        // Codes half an em wide, an em from the baseline up, placed by the text matrix.
+        const AffineTransform placed(m.captured(1).toDouble(), m.captured(2).toDouble(),
+                                     m.captured(3).toDouble(), m.captured(4).toDouble(),
+                                     m.captured(5).toDouble(), m.captured(6).toDouble());
+        run.covered = placed.transformRect(Rect(0, 0, 0.5 * codes, 1));
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+// Outlines that read as text (a chord, a tempo mark, a word) carry it over them, unseen: the page's text
+// layer gives each text over its outline's bounds wherever it is drawn, in a font whose map back to the
+// characters holds the signs of a chord; the outlines are drawn as they are without text, and an outline
+// off the page or without text adds nothing.
+TEST(PdfWriter, LaysTheTextOfOutlinesUnseenOverThem) {
+    const QString chord = QString::fromUtf8("B\u266D7(\u22129)");
+    const QString tempo = QString::fromUtf8("\u2669 = 120");
+    QString manyCharacters; // more than a font's 256 codes
+    for (char16_t c = 0x4E00; c < 0x4E00 + 300; ++c) {
+        manyCharacters += QChar(c);
+    }
+    const AffineTransform turn = [] {
+        AffineTransform t = AffineTransform::rotation(90);
+        t.appendTransform(AffineTransform::translation(150, 20));
+        return t;
+    }();
+    const auto page = [&](bool withText) {
+        return [=](GraphicsContext& ctx) {
+            const auto fill = [&](const BezierPath& path, const QString& text) {
+                if (withText) {
+                    ctx.fillPath(path, text);
+                } else {
+                    ctx.fillPath(path);
+                }
+            };
+            fill(symbolAt(20, 30), chord);
+            fill(headAt(80, 30), tempo);
+            fill(blobAt(10, 60), "Fine"); // even-odd: a form
+            ctx.saveGraphicsState();
+            ctx.concatTransform(AffineTransform::translation(150, 20));
+            ctx.concatTransform(AffineTransform::rotation(90));
+            fill(headAt(0, 0), "rit.");
+            ctx.restoreGraphicsState();
+            fill(headAt(10, 80), manyCharacters);
+            fill(headAt(-50, -50), "off the page");
+            fill(headAt(40, 80), QString());
+        };
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = writePdf(dir, "layer.pdf", Size{200, 100}, {page(true)});
+    const PdfFile pdf = readPdf(path);
+    ASSERT_TRUE(pdf.crossReferenceHolds);
+    const PdfFile plain = readPdf(writePdf(dir, "plain.pdf", Size{200, 100}, {page(false)}));
+    ASSERT_EQ(pdf.pageContents().size(), 1u);
+    ASSERT_EQ(plain.pageContents().size(), 1u);
+    const QByteArray content = pdf.pageContents()[0];
+    EXPECT_EQ(content.left(content.indexOf("BT 3 Tr\n")), plain.pageContents()[0]);
+
+    const std::vector<LaidText> runs = textLayer(pdf, content);
+    const std::vector<LaidText> expected{
+        {chord, symbolAt(20, 30).bounds()},        {tempo, headAt(80, 30).bounds()},
+        {"Fine", blobAt(10, 60).bounds()},         {"rit.", turn.transformRect(headAt(0, 0).bounds())},
+        {manyCharacters, headAt(10, 80).bounds()},
+    };
+    ASSERT_EQ(runs.size(), expected.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].text, expected[i].text) << i;
+        EXPECT_NEAR(runs[i].covered.x(), expected[i].covered.x(), 0.02) << i;
+        EXPECT_NEAR(runs[i].covered.y(), expected[i].covered.y(), 0.02) << i;
+        // The scale to a thousandth: the width the codes add up to may be a little more off.
+        EXPECT_NEAR(runs[i].covered.width(), expected[i].covered.width(),
+                    0.02 + 0.001 * expected[i].text.size())
+            << i;
+        EXPECT_NEAR(runs[i].covered.height(), expected[i].covered.height(), 0.02) << i;
+    }
+
+    QByteArray text;
+    ASSERT_TRUE(runPoppler("pdftotext", {path, "-"}, &text));
+    const QString extracted = QString::fromUtf8(text);
+    for (const QString& word : {chord, tempo, QString("Fine"), QString("rit."), manyCharacters}) {
+        EXPECT_TRUE(extracted.contains(word)) << word.toStdString() << " in " << extracted.toStdString();
+    }
+    EXPECT_FALSE(extracted.contains("off the page"));
 }
 
 TEST(PdfWriter, AFileThatCannotBeMadeWritesNoPage) {
