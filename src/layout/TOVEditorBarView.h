@@ -167,8 +167,9 @@ public:
     // raise of this bar view's line, in points (0 when nothing reaches the row).
     double chordRaise() const override { return chordRaise_; }
     // Works the raise out again from the note and chord views of the line (one row of a double line) and
-    // re-places the chord views of every bar view whose raise changes.
-    void updateChordRaiseOfLine();
+    // re-places the chord views of every bar view whose raise changes. The line below follows (its band
+    // keeps clear of this line), and the lines further down while one is drawn differently.
+    void updateChordRaiseOfLine(bool lineBelowAlways = true);
 
 private:
     std::shared_ptr<TOVChordObjectView> makeChordView(Chord* chord);

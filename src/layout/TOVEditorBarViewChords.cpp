@@ -196,7 +196,7 @@ std::optional<double> TOVEditorBarView::bottomOfStoredChords() const {
     return bottom;
 }
 
-void TOVEditorBarView::updateChordRaiseOfLine() {
+void TOVEditorBarView::updateChordRaiseOfLine(bool lineBelowAlways) {
     std::vector<TOVEditorBarView*> row;
     if (TOVEditorLineView* line = lineView()) {
         // The line works it out once all its bar views stand.
@@ -235,7 +235,8 @@ void TOVEditorBarView::updateChordRaiseOfLine() {
     if (line == nullptr) {
         line = dynamic_cast<TOVEditorLineView*>(superview());
     }
-    const double raise = TOVLineBandLayout::layOut(row, line, headRaise);
+    bool changed = false;
+    const double raise = TOVLineBandLayout::layOut(row, line, headRaise, &changed);
     for (TOVEditorBarView* barView : row) {
         if (barView->chordRaise_ == raise) {
             continue;
@@ -247,6 +248,15 @@ void TOVEditorBarView::updateChordRaiseOfLine() {
             } else {
                 view->updateView();
             }
+        }
+    }
+    // The band of the line below keeps clear of what this line draws: laid out again after it, as when the
+    // page is built from the top, so that a song opened and the same song edited draw alike. It goes on
+    // down the page only while a line is drawn differently.
+    if (lineBelowAlways || changed) {
+        if (TOVEditorLineView* below = line != nullptr ? TOVLineBandLayout::lineViewBelow(*line) : nullptr;
+            below != nullptr && !below->barViewArray().empty()) {
+            below->barViewArray().front()->updateChordRaiseOfLine(false);
         }
     }
 }

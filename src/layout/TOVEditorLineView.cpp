@@ -304,10 +304,9 @@ void TOVEditorLineView::createBezierPath5Lines() {
 void TOVEditorLineView::drawRect(const Rect&, platform::GraphicsContext& ctx) {
     ctx.setFillColor(platform::Color::black());
     ctx.fillPath(bezierPath5Lines_);
-    drawVoltaJoins(ctx);
 }
 
-void TOVEditorLineView::drawVoltaJoins(platform::GraphicsContext& ctx) const {
+void TOVEditorLineView::drawVoltaJoins(platform::GraphicsContext& ctx, const platform::View& space) const {
     for (const auto& barView : barViewArray_) {
         const ObjectViewArray& symbols = barView->symbolViewArray();
         for (const auto& start : symbols) {
@@ -328,12 +327,12 @@ void TOVEditorLineView::drawVoltaJoins(platform::GraphicsContext& ctx) const {
             if (!join) {
                 continue;
             }
-            // Drawn in the plain colour whatever the pieces' state: the line view is not redrawn when a
+            // Drawn in the plain colour whatever the pieces' state: the page view is not redrawn when a
             // piece is selected.
             ctx.setStrokeColor(TOVRepeatVoltaView::bracketColor(0));
-            TOVRepeatVoltaView::strokeBracketLine(ctx,
-                                                  {convertPointFromView(join->first, start->superview()),
-                                                   convertPointFromView(join->second, start->superview())});
+            TOVRepeatVoltaView::strokeBracketLine(
+                ctx, {space.convertPointFromView(join->first, start->superview()),
+                      space.convertPointFromView(join->second, start->superview())});
         }
     }
 }

@@ -86,8 +86,9 @@ public:
 
     void drawRect(const platform::Rect& dirty, platform::GraphicsContext& ctx) override;
     // The line between the two pieces of each volta of the line's bars, over the bars between them
-    // (TOVRepeatVoltaView::joinOf).
-    void drawVoltaJoins(platform::GraphicsContext& ctx) const;
+    // (TOVRepeatVoltaView::joinOf), in the coordinates of `space`. The page view draws them: a volta the
+    // band above the staff moves up stands above the line view's top, where the line view draws nothing.
+    void drawVoltaJoins(platform::GraphicsContext& ctx, const platform::View& space) const;
 
     // --- Geometry ---
     double offsetTo5Lines() const;

@@ -359,6 +359,9 @@ void TOVEditorPageView::drawRect(const Rect& dirty, platform::GraphicsContext& c
         ctx.fillRect(sheet);
     }
     drawFooter(ctx);
+    for (const auto& lineView : lineViewArray_) {
+        lineView->drawVoltaJoins(ctx, *this);
+    }
     if (drawnOnScreenHook != nullptr && ctx.isDrawingToScreen()) {
         drawnOnScreenHook();
     }

@@ -16,9 +16,11 @@
 #include "platform/graphics/BezierPath.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 using platform::Point;
 using platform::Rect;
@@ -286,11 +288,19 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
     for (const Rect& chord : drawn) {
         obstacles.push_back(offsetBy(chord, 0, -raise));
     }
-    const std::size_t endOfChords = obstacles.size();
+    // Which of the obstacles are brackets: the endings of neighbouring bars join at their shared barline,
+    // so a bracket never meets another.
+    std::vector<bool> isBracket(obstacles.size(), false);
+    // Of each obstacle that is a sign placed, which.
+    std::vector<std::size_t> signOf(obstacles.size(), 0);
+    bool placingBracket = false;
+    auto clashes = [&](const Rect& rect, std::size_t k) {
+        return !(placingBracket && isBracket[k]) && meets(rect, obstacles[k]);
+    };
     auto firstMet = [&](const Rect& rect) -> const Rect* {
-        for (const Rect& each : obstacles) {
-            if (meets(rect, each)) {
-                return &each;
+        for (std::size_t k = 0; k < obstacles.size(); ++k) {
+            if (clashes(rect, k)) {
+                return &obstacles[k];
             }
         }
         return nullptr;
@@ -303,38 +313,44 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
         const Rect& rb = input.signs[b].stored;
         return ra.maxY() != rb.maxY() ? ra.maxY() > rb.maxY() : ra.minX() < rb.minX();
     });
+    // Beside what the rectangle meets at its height, on the right (+1) or on the left (-1): stepped past each
+    // thing it meets until it meets nothing (with kBesideGap), no further than its own width, never past the
+    // left limit nor into what stands above. Only where it meets no note, clef, key or time (when asked).
+    auto beside = [&](const Rect& rect, int direction, bool bandOnly) -> std::optional<Rect> {
+        Rect moved = rect;
+        for (const Rect* met = firstMet(moved); met != nullptr; met = firstMet(moved)) {
+            if (bandOnly && met < obstacles.data() + firstChord) {
+                return std::nullopt;
+            }
+            moved = direction > 0 ? offsetBy(moved, met->maxX() + kBesideGap - moved.minX(), 0)
+                                  : offsetBy(moved, met->minX() - kBesideGap - moved.maxX(), 0);
+            if (std::abs(moved.minX() - rect.minX()) > rect.width() || moved.minX() < input.leftLimit) {
+                return std::nullopt;
+            }
+        }
+        if (meetsAbove(input, moved)) {
+            return std::nullopt;
+        }
+        return moved;
+    };
     for (const std::size_t i : signOrder) {
         const Sign& sign = input.signs[i];
         const Rect stored = sign.stored;
         Rect placed = stored;
+        placingBracket = sign.bracket;
         if (firstMet(stored) != nullptr) {
-            bool done = false;
-            if (sign.leftFirst) {
-                // Beside the chords it meets, on their left, when it meets nothing else there and goes no
-                // further than its own width.
-                bool chordsOnly = true;
-                double left = std::numeric_limits<double>::infinity();
-                for (std::size_t k = 0; k < obstacles.size(); ++k) {
-                    if (meets(stored, obstacles[k])) {
-                        chordsOnly = chordsOnly && k >= firstChord && k < endOfChords;
-                        left = std::min(left, obstacles[k].minX());
-                    }
-                }
-                const double shift = left - kBandGap - stored.maxX();
-                const Rect beside = offsetBy(stored, shift, 0);
-                if (chordsOnly && -shift <= stored.width() && beside.minX() >= input.leftLimit &&
-                    firstMet(beside) == nullptr && !meetsAbove(input, beside)) {
-                    placed = beside;
-                    done = true;
-                }
-            }
-            if (!done) {
+            // A mark read at the bar's start stands left of the chords and signs it meets where that is
+            // clear.
+            std::optional<Rect> left = sign.leftFirst ? beside(stored, -1, true) : std::nullopt;
+            if (left) {
+                placed = *left;
+            } else {
                 // Up over the highest of what it meets, until it meets nothing.
                 while (true) {
                     double top = std::numeric_limits<double>::infinity();
-                    for (const Rect& each : obstacles) {
-                        if (meets(placed, each)) {
-                            top = std::min(top, each.minY());
+                    for (std::size_t k = 0; k < obstacles.size(); ++k) {
+                        if (clashes(placed, k)) {
+                            top = std::min(top, obstacles[k].minY());
                         }
                     }
                     if (top == std::numeric_limits<double>::infinity()) {
@@ -347,16 +363,73 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
                 if (placed.minY() < highest) {
                     placed = offsetBy(placed, 0, std::min(stored.minY(), highest) - placed.minY());
                 }
+                // Where the room ends before the sign is clear, it stands beside what it meets at that
+                // height if that is near: right, else left. Otherwise it stays at the top of the room.
+                // Endings side by side read as one row: a bracket next to one placed higher stands at its
+                // height where that is clear; one placed lower is lifted to this one's where that is clear.
+                if (sign.bracket) {
+                    for (std::size_t k = firstChord; k < obstacles.size(); ++k) {
+                        if (!isBracket[k] || !overlapsAcross(obstacles[k], placed)) {
+                            continue;
+                        }
+                        const Rect aligned = offsetBy(placed, 0, obstacles[k].minY() - placed.minY());
+                        if (obstacles[k].minY() < placed.minY() && firstMet(aligned) == nullptr &&
+                            !meetsAbove(input, aligned)) {
+                            placed = aligned;
+                            continue;
+                        }
+                        const Rect before = obstacles[k];
+                        const Rect lifted = offsetBy(before, 0, placed.minY() - before.minY());
+                        obstacles[k] = Rect();
+                        if (placed.minY() < before.minY() && firstMet(lifted) == nullptr &&
+                            !meetsAbove(input, lifted)) {
+                            obstacles[k] = lifted;
+                            result.offsets[signOf[k]].y += lifted.minY() - before.minY();
+                        } else {
+                            obstacles[k] = before;
+                        }
+                    }
+                }
+                // A bracket keeps to its barlines.
+                if (!sign.bracket && firstMet(placed) != nullptr) {
+                    if (auto right = beside(placed, 1, false)) {
+                        placed = *right;
+                    } else if (auto further = beside(placed, -1, false)) {
+                        placed = *further;
+                    }
+                }
             }
         }
         result.offsets[i] = Point{placed.minX() - stored.minX(), placed.minY() - stored.minY()};
         obstacles.push_back(placed);
+        isBracket.push_back(sign.bracket);
+        signOf.push_back(i);
     }
     return result;
 }
 
+TOVEditorLineView* TOVLineBandLayout::lineViewBelow(const TOVEditorLineView& line) {
+    const TOVEditorPageView* page = pageViewOf(line);
+    if (page == nullptr) {
+        return nullptr;
+    }
+    TOVEditorLineView* below = nullptr;
+    for (const auto& each : page->lineViewArray()) {
+        if (each.get() == &line || each->frame().y() <= line.frame().y()) {
+            continue;
+        }
+        if (below == nullptr || each->frame().y() < below->frame().y()) {
+            below = each.get();
+        }
+    }
+    return below;
+}
+
 double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVEditorLineView* line,
-                                 double headRaise) {
+                                 double headRaise, bool* changed) {
+    if (changed != nullptr) {
+        *changed = false;
+    }
     if (row.empty()) {
         return headRaise;
     }
@@ -383,45 +456,51 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
             addNoteInk(space, *noteView, input.lineInk, input.reachingInk);
         }
         addClefKeyTime(space, *barView, input.lineInk);
-        // The signs of the bar that stand above its staff, a start piece with its end piece.
+        // The signs of the bar that stand above its staff, a start piece with its end piece. The start pieces
+        // take their end pieces first: a bracket just dropped has its end piece's view made before its start
+        // piece's, and laid out apart the two would be drawn at different heights.
         std::vector<TOVMovableView*> taken;
-        for (const auto& view : barView->symbolViewArray()) {
-            auto* movable = dynamic_cast<TOVMovableView*>(view.get());
-            const Symbol* symbol = view->symbol();
-            if (movable == nullptr || symbol == nullptr) {
-                continue;
-            }
-            const int type = symbol->type();
-            const Rect stored(Point{at.x + symbol->frame().x(), at.y + symbol->frame().y()},
-                              view->frame().size);
-            const bool aboveStaff =
-                symbol->frame().y() + view->frame().height() * 0.5 < barView->posY5LinesTop();
-            if (!isBandType(type) || !aboveStaff ||
-                std::find(taken.begin(), taken.end(), movable) != taken.end()) {
-                if (std::find(taken.begin(), taken.end(), movable) == taken.end()) {
-                    elsewhere.push_back(movable);
+        for (const bool startPieces : {true, false}) {
+            for (const auto& view : barView->symbolViewArray()) {
+                auto* movable = dynamic_cast<TOVMovableView*>(view.get());
+                const Symbol* symbol = view->symbol();
+                if (movable == nullptr || symbol == nullptr ||
+                    std::find(taken.begin(), taken.end(), movable) != taken.end()) {
+                    continue;
                 }
-                continue;
-            }
-            TOVLineBandLayout::Sign sign{stored, leftFirst(type)};
-            std::vector<TOVMovableView*> members{movable};
-            taken.push_back(movable);
-            if (const int end = endPieceOf(type)) {
-                for (const auto& other : barView->symbolViewArray()) {
-                    auto* piece = dynamic_cast<TOVMovableView*>(other.get());
-                    if (piece != nullptr && other->symbol() != nullptr && other->symbol()->type() == end &&
-                        std::find(taken.begin(), taken.end(), piece) == taken.end()) {
-                        const Rect f = other->symbol()->frame();
-                        sign.stored = sign.stored.unionWith(
-                            Rect(Point{at.x + f.x(), at.y + f.y()}, other->frame().size));
-                        members.push_back(piece);
-                        taken.push_back(piece);
-                        break;
+                const int type = symbol->type();
+                if (startPieces != (endPieceOf(type) != 0)) {
+                    continue;
+                }
+                const Rect stored(Point{at.x + symbol->frame().x(), at.y + symbol->frame().y()},
+                                  view->frame().size);
+                const bool aboveStaff =
+                    symbol->frame().y() + view->frame().height() * 0.5 < barView->posY5LinesTop();
+                taken.push_back(movable);
+                if (!isBandType(type) || !aboveStaff) {
+                    elsewhere.push_back(movable);
+                    continue;
+                }
+                TOVLineBandLayout::Sign sign{stored, leftFirst(type), endPieceOf(type) != 0};
+                std::vector<TOVMovableView*> members{movable};
+                if (const int end = endPieceOf(type)) {
+                    for (const auto& other : barView->symbolViewArray()) {
+                        auto* piece = dynamic_cast<TOVMovableView*>(other.get());
+                        if (piece != nullptr && other->symbol() != nullptr &&
+                            other->symbol()->type() == end &&
+                            std::find(taken.begin(), taken.end(), piece) == taken.end()) {
+                            const Rect f = other->symbol()->frame();
+                            sign.stored = sign.stored.unionWith(
+                                Rect(Point{at.x + f.x(), at.y + f.y()}, other->frame().size));
+                            members.push_back(piece);
+                            taken.push_back(piece);
+                            break;
+                        }
                     }
                 }
+                input.signs.push_back(sign);
+                signViews.push_back(std::move(members));
             }
-            input.signs.push_back(sign);
-            signViews.push_back(std::move(members));
         }
     }
     if (line != nullptr) {
@@ -435,22 +514,37 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
             }
             const Point corner = line->convertPointFromView(Point{kLeftLimit, kPageTopMargin}, page);
             input.roof = corner.y;
-            input.leftLimit = corner.x;
+            // Nor left of where the staff begins: in the margin a mark belongs to no bar.
+            double staffLeft = corner.x;
+            for (const auto& barView : line->barViewArray()) {
+                staffLeft = std::max(staffLeft, barView->frame().minX());
+                break;
+            }
+            input.leftLimit = staffLeft;
         }
     }
 
     const Result result = solve(input);
+    bool moved = false;
+    auto place = [&moved](TOVMovableView* view, Point offset) {
+        moved = moved || view->drawingOffset() != offset;
+        view->setDrawingOffset(offset);
+    };
     for (std::size_t i = 0; i < chordViews.size(); ++i) {
+        moved = moved || chordViews[i]->condense() != result.condense[i];
         chordViews[i]->setCondense(result.condense[i]);
-        chordViews[i]->setDrawingOffset(Point{0, -result.lift[i]});
+        place(chordViews[i], Point{0, -result.lift[i]});
     }
     for (std::size_t i = 0; i < signViews.size(); ++i) {
         for (TOVMovableView* view : signViews[i]) {
-            view->setDrawingOffset(result.offsets[i]);
+            place(view, result.offsets[i]);
         }
     }
     for (TOVMovableView* view : elsewhere) {
-        view->setDrawingOffset(Point{});
+        place(view, Point{});
+    }
+    if (changed != nullptr) {
+        *changed = moved;
     }
     return result.raise;
 }

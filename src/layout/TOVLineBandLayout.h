@@ -27,18 +27,25 @@ class TOVEditorLineView;
 //    meet it stands kClearOfAbove under it instead (never lower than stored), the rest of the row keeps its
 //    height: where the fixed slots leave no room, that chord stays on its own line's notes.
 // 4. The signs above the staff are placed nearest the staff first, then from left to right; a volta or
-//    bis moves with its end piece. A sign that meets a chord, a note, a clef, key or time, or a sign placed
-//    before it moves up just clear of all of them (kBandGap); a rehearsal mark, segno, coda or "To Coda"
-//    that meets chords only moves left of them instead where that place is clear, no further than its own
-//    width and not past kLeftLimit on the page. A
-//    sign moves no higher than the room under what stands above the line; where that is not enough it
-//    stands at the top of the room (never lower than stored).
+//    bis moves with its end piece, never sideways, and meets no other volta or bis (the endings of
+//    neighbouring bars join at their shared barline). A sign that meets a chord, a note, a clef, key or time,
+//    or a sign placed before it moves up just clear of all of them (kBandGap); a rehearsal mark, segno, coda
+//    or "To Coda" that meets chords or signs only (no note, clef, key or time) moves left of them instead
+//    (kBesideGap) where that place is clear, no further than its own width, not past kLeftLimit on the page
+//    nor left of where the staff begins. A sign moves no higher than the room under what stands above the
+//    line; where that is not enough it stands at the top of the room (never lower than stored), and if it
+//    still meets something there, beside it on the right, else on the left, where that is clear and no
+//    further than its own width. Where neither is clear (the fixed slots leave no room) it stays at the top
+//    of the room, over what it meets.
 class TOVLineBandLayout {
 public:
     static constexpr double kChordClearOfNotes = 1.5;
     static constexpr double kLeastChordGap = 1.0;
     static constexpr double kLeastCondense = 0.75;
     static constexpr double kBandGap = 1.5;
+    // Between a sign and what it stands beside: a glyph's ink fills its frame to the edge, and the band gap
+    // reads as touching.
+    static constexpr double kBesideGap = 3.0;
     static constexpr double kClearOfAbove = 1.5;
     // The highest a band item may reach on the page, and the furthest left, in page points.
     static constexpr double kPageTopMargin = 10.0;
@@ -49,6 +56,8 @@ public:
         platform::Rect stored;
         // A rehearsal mark, segno, coda or "To Coda": tries left of what it meets before it moves up.
         bool leftFirst = false;
+        // A volta or bis: it keeps to its barlines (never moves sideways), and meets no other bracket.
+        bool bracket = false;
     };
     struct Input {
         // The chords at their stored places.
@@ -83,6 +92,10 @@ public:
     // Lays the band of the line out: the row's bar views, the line view that holds them (null for a bar
     // view on its own). The raise of the heads and accidentals is the bar views' own rule; the result's
     // raise is what the row's chords are to be drawn at. Condensing and the signs' offsets are applied.
-    static double layOut(const std::vector<TOVEditorBarView*>& row, TOVEditorLineView* line,
-                         double headRaise);
+    // `changed` (where given) tells whether any view of the row is now drawn elsewhere than before.
+    static double layOut(const std::vector<TOVEditorBarView*>& row, TOVEditorLineView* line, double headRaise,
+                         bool* changed = nullptr);
+    // The line view standing directly below in the same page view, or null. Its band keeps clear of what
+    // the line draws, so it is laid out again after it.
+    static TOVEditorLineView* lineViewBelow(const TOVEditorLineView& line);
 };

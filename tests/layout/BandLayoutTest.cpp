@@ -16,6 +16,7 @@
 #include "model/Bar.h"
 #include "model/Chord.h"
 #include "model/Symbol.h"
+#include "model/SymbolRepeat.h"
 #include "model/TOVSymbolTypes.h"
 #include "notation/TOVNoteTieView.h"
 #include "notation/TOVNoteToneCell.h"
@@ -26,8 +27,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using layouttest::LaidOut;
@@ -290,11 +293,154 @@ TEST_F(BandLayoutTest, LayingTheBandOutStoresNothing) {
     }
 }
 
+// What the band draws, by what it draws: each chord by its bar and timing, each sign by its bar, type and
+// stored frame.
+using Drawn = std::map<std::tuple<std::uint64_t, int, double, double>, Point>;
+
+Drawn drawnBand(const TOVEditorView& editor) {
+    Drawn drawn;
+    for (TOVMovableView* view : layouttest::viewsInEditor<TOVMovableView>(editor)) {
+        const auto* bar = dynamic_cast<const TOVEditorBarView*>(view->barViewBelongTo());
+        if (view->symbol() == nullptr || bar == nullptr || bar->bar() == nullptr) {
+            continue;
+        }
+        const Rect f = view->symbol()->frame();
+        drawn[{bar->bar()->num(), view->symbol()->type(), f.x(), f.y()}] = view->drawingOffset();
+    }
+    return drawn;
+}
+
+bool isVolta(const Item& item) {
+    return item.what == "sign 0x606" || item.what == "sign 0x607";
+}
+
+// A chart of two lines as a user entered it: the second line starts with a rehearsal mark, a tempo mark and a
+// tall chord, and ends with a first and a second ending and a coda at the second's barline, under the first
+// line's staff in the fixed slots.
+const std::filesystem::path kEndings = kRender / "band-endings-and-a-coda.tovz";
+
+// Laid out from the file, the chart draws what the editor draws after the same song was edited into it: a
+// volta dropped (its end piece's view is made before its start piece's) and a sign of the line above moved.
+TEST_F(BandLayoutTest, AFreshLayoutDrawsWhatTheSameEditsDrawInTheEditor) {
+    const Loaded fresh(kEndings);
+    const Loaded live(kEndings);
+    ASSERT_TRUE(fresh.ok && live.ok);
+    // The dynamics under the first line's first bar moves under the place of the second line's tempo mark.
+    auto dynamicsOf = [](Document* document) -> Symbol* {
+        for (Symbol* symbol : tovtest::findBar(document, 0)->symbols()) {
+            if (symbol->type() == TOVSymbolDynamicsMF) {
+                return symbol;
+            }
+        }
+        return nullptr;
+    };
+    Symbol* freshMark = dynamicsOf(fresh.document);
+    ASSERT_NE(freshMark, nullptr);
+    const Rect moved(Point{28.0, freshMark->frame().y()}, freshMark->frame().size);
+    freshMark->setFrame(moved);
+    const LaidOut freshView(fresh.document);
+
+    const LaidOut liveView(live.document);
+    Symbol* liveMark = dynamicsOf(live.document);
+    ASSERT_NE(liveMark, nullptr);
+    liveMark->setFrame(moved);
+    layouttest::barViewNumbered(*liveView.editor, 0)->objectShouldUpdateView(liveMark);
+    // The second ending dropped again as a drop puts it in: the end piece's view first.
+    TOVEditorBarView* barView = layouttest::barViewNumbered(*liveView.editor, 7);
+    ASSERT_NE(barView, nullptr);
+    Bar* bar = barView->bar();
+    std::vector<std::tuple<int, Rect, QString>> pieces;
+    for (const auto& view : std::vector(barView->symbolViewArray())) {
+        const int type = view->symbolType();
+        if (type == TOVSymbolVoltaBegin || type == TOVSymbolVoltaEnd) {
+            auto* repeat = dynamic_cast<SymbolRepeat*>(view->symbol());
+            ASSERT_NE(repeat, nullptr);
+            pieces.emplace_back(type, repeat->frame(), repeat->repeatIDString());
+            barView->removeObjectView(view.get());
+            bar->removeSymbol(repeat);
+        }
+    }
+    ASSERT_EQ(pieces.size(), 2U);
+    std::sort(pieces.begin(), pieces.end(),
+              [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
+    std::vector<SymbolRepeat*> made;
+    for (const auto& [type, frame, text] : pieces) {
+        SymbolRepeat* piece = bar->createNewSymbolRepeatWithTypeFrame(type, frame);
+        piece->setRepeatIDString(text);
+        made.push_back(piece);
+    }
+    barView->createRepeatViewOfDataSelect(TOVSymbolVoltaEnd, made[0], true);
+    barView->createRepeatViewOfDataSelect(TOVSymbolVoltaBegin, made[1], true);
+
+    const Drawn expected = drawnBand(*freshView.editor);
+    const Drawn drawn = drawnBand(*liveView.editor);
+    ASSERT_EQ(drawn.size(), expected.size());
+    int moves = 0;
+    for (const auto& [key, offset] : expected) {
+        const auto found = drawn.find(key);
+        ASSERT_NE(found, drawn.end()) << "bar " << std::get<0>(key) << " type " << std::get<1>(key);
+        EXPECT_NEAR(found->second.x, offset.x, 1e-9)
+            << "bar " << std::get<0>(key) << " type " << std::get<1>(key);
+        EXPECT_NEAR(found->second.y, offset.y, 1e-9)
+            << "bar " << std::get<0>(key) << " type " << std::get<1>(key);
+        moves += offset != Point{} ? 1 : 0;
+    }
+    EXPECT_GT(moves, 0) << "nothing of the chart is moved: it no longer shows what it is for";
+}
+
+// The chart laid out fresh: nothing of the second line's band is printed over anything where there is room;
+// the mark at the line's start stays over the staff, not in the margin; a volta's two pieces stand at one
+// height, and the second ending at the first's.
+TEST_F(BandLayoutTest, TheEndingsChartPrintsNothingOverAnythingWhereThereIsRoom) {
+    const Loaded song(kEndings);
+    ASSERT_TRUE(song.ok);
+    const LaidOut view(song.document);
+    const Page page(*view.editor);
+    const TOVEditorBarView* lineStart = layouttest::barViewNumbered(*view.editor, 4);
+    ASSERT_NE(lineStart, nullptr);
+    const double staffLeft = view.editor->convertRectFromView(lineStart->bounds(), lineStart).minX();
+    std::map<std::uint64_t, std::vector<double>> bracketTops;
+    for (const Item& sign : page.signs) {
+        if (!within(sign.bar, 4, 7)) {
+            continue;
+        }
+        EXPECT_GE(sign.rect.minX(), staffLeft - kTolerance) << sign.what << " of bar " << sign.bar;
+        if (isVolta(sign)) {
+            bracketTops[sign.bar].push_back(sign.rect.minY());
+        }
+        // The coda at the second ending's barline has no room above it under the first line's staff: it
+        // stands at the top of the room, over the bracket's line.
+        auto codaWithoutRoom = [](const Item& item) { return item.bar == 7 && item.what == "sign 0x603"; };
+        for (const auto* list : {&page.chords, &page.signs}) {
+            for (const Item& other : *list) {
+                if (&other == &sign || other.group == sign.group ||
+                    (list == &page.signs && (codaWithoutRoom(sign) || codaWithoutRoom(other)))) {
+                    continue;
+                }
+                // Neighbouring endings meet at their shared barline by design.
+                if (isVolta(sign) && isVolta(other)) {
+                    continue;
+                }
+                EXPECT_FALSE(meets(sign.rect, other.rect))
+                    << sign.what << " of bar " << sign.bar << " at " << describe(sign.rect) << " meets "
+                    << other.what << " of bar " << other.bar << " at " << describe(other.rect);
+            }
+        }
+    }
+    ASSERT_EQ(bracketTops.size(), 2U);
+    for (const auto& [bar, tops] : bracketTops) {
+        ASSERT_EQ(tops.size(), 2U) << bar;
+        EXPECT_NEAR(tops[0], tops[1], 1e-9) << "the pieces of the volta of bar " << bar;
+    }
+    EXPECT_NEAR(bracketTops[6][0], bracketTops[7][0], 1e-9) << "the second ending at the first's height";
+}
+
 // The rules on rectangles alone: where nothing meets, nothing moves; where something does, it moves just
 // clear, the way each rule says.
 TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
     using Input = TOVLineBandLayout::Input;
     constexpr double gap = TOVLineBandLayout::kBandGap;
+    constexpr double beside = TOVLineBandLayout::kBesideGap;
     struct Case {
         const char* name;
         Input input;
@@ -362,7 +508,36 @@ TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
           {{Rect(25, 18, 10, 6), true}, {Rect(125, 18, 10, 6), true}}},
          0,
          {1, 1},
-         {{0, 20 - gap - 24}, {130 - gap - 135, 0}}},
+         {{0, 20 - gap - 24}, {130 - beside - 135, 0}}},
+        {"a coda meeting a sign placed before moves left of it where there is room",
+         {{}, 0, {}, {}, {}, -1e9, -1e9, {{Rect(50, 20, 40, 10), false}, {Rect(45, 22, 10, 6), true}}},
+         0,
+         {},
+         {{0, 0}, {50 - beside - 55, 0}}},
+        {"without room over the mark, the tempo mark stands beside it",
+         {{Rect(46, -0.2, 27.4, 18.4)},
+          0,
+          {},
+          {},
+          {Rect(0, -50, 200, 24)},
+          -1e9,
+          40,
+          {{Rect(40, -15, 22.6, 18.3), true}, {Rect(40, -20, 27.5, 12.8), false}}},
+         0,
+         {1},
+         {{0, -0.2 - gap - 3.3}, {62.6 + beside - 40, -26 + TOVLineBandLayout::kClearOfAbove + 20}}},
+        {"neighbouring endings meet not each other: each clears its own chord, both at one height",
+         {{Rect(306, 6.2, 16, 12), Rect(436, 6.2, 27, 12)},
+          0,
+          {},
+          {},
+          {},
+          -1e9,
+          -1e9,
+          {{Rect(298, 0, 134, 22), false, true}, {Rect(428, 0, 134, 22), false, true}}},
+         0,
+         {1, 1},
+         {{0, 6.2 - gap - 22}, {0, 6.2 - gap - 22}}},
         {"a chord that draws nothing condenses, lifts and moves nothing",
          {{Rect(10, 20, 30, 10), Rect(20, 25, 0, 0), Rect(60, 20, 0, 0)},
           0,
