@@ -70,6 +70,29 @@ protected:
         Palette::singletonInstance()->window()->hide();
         SongWindowAppFixture::TearDown();
     }
+    // Ctrl+2 in the document window: the palette, shown and put beside the window; null if it never showed.
+    static Palette* showPaletteBeside(const platform::Window& window) {
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_2, Qt::ControlModifier);
+        docapp::settle();
+        Palette* palette = Palette::singletonInstance();
+        platform::Window* paletteWindow = palette->window();
+        if (!paletteWindow->isVisible() || !QTest::qWaitForWindowExposed(paletteWindow)) {
+            return nullptr;
+        }
+        paletteWindow->move(window.frameGeometry().right() + 20, 20);
+        docapp::settle();
+        return palette;
+    }
+    // A click on the toolbar button of a category; whether the palette then shows that category.
+    static bool chooseCategory(Palette& palette, const char* identifier, std::size_t category) {
+        platform::Toolbar* bar = palette.toolbar();
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForItem(bar->itemWithIdentifier(identifier)));
+        if (button == nullptr) {
+            return false;
+        }
+        uitest::WindowEvents(*button).click(button->rect().center(), 1000);
+        return palette.category() == category;
+    }
 };
 
 // Ctrl+2 in the document window shows the palette and leaves the keyboard there. From the barlines a
@@ -86,22 +109,13 @@ TEST_F(SymbolsPaletteEndToEndTest, DragsFromThePaletteAndTheDocumentWindowKeepsT
     // The score has the keyboard, not a control of the toolbar.
     ASSERT_EQ(QApplication::focusWidget(), host);
 
-    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_2, Qt::ControlModifier);
-    docapp::settle();
-    Palette* palette = Palette::singletonInstance();
+    Palette* palette = showPaletteBeside(*window);
+    ASSERT_NE(palette, nullptr);
     platform::Window* paletteWindow = palette->window();
-    ASSERT_TRUE(paletteWindow->isVisible());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(paletteWindow));
-    paletteWindow->move(window->frameGeometry().right() + 20, 20);
-    docapp::settle();
     EXPECT_EQ(QGuiApplication::focusWindow(), window->windowHandle());
 
     // The barlines, chosen by a click on their toolbar button.
-    platform::Toolbar* bar = palette->toolbar();
-    auto* button = qobject_cast<QToolButton*>(bar->widgetForItem(bar->itemWithIdentifier("Barline")));
-    ASSERT_NE(button, nullptr);
-    uitest::WindowEvents(*button).click(button->rect().center(), 1000);
-    ASSERT_EQ(palette->category(), Palette::Barlines);
+    ASSERT_TRUE(chooseCategory(*palette, "Barline", Palette::Barlines));
 
     TOVEditorBarView* first = editor->editorView()->barViewFromNumberInLower(0, false);
     TOVEditorBarView* second = editor->editorView()->barViewFromNumberInLower(1, false);
@@ -178,18 +192,10 @@ TEST_F(SymbolsPaletteEndToEndTest, ADroppedSpeedSignIsAnsweredNudgedDeletedAndUn
     windowController->updateDisplaySize();
     docapp::settle();
 
-    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_2, Qt::ControlModifier);
-    docapp::settle();
-    Palette* palette = Palette::singletonInstance();
+    Palette* palette = showPaletteBeside(*window);
+    ASSERT_NE(palette, nullptr);
     platform::Window* paletteWindow = palette->window();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(paletteWindow));
-    paletteWindow->move(window->frameGeometry().right() + 20, 20);
-    docapp::settle();
-    platform::Toolbar* bar = palette->toolbar();
-    auto* button = qobject_cast<QToolButton*>(bar->widgetForItem(bar->itemWithIdentifier("Tempo")));
-    ASSERT_NE(button, nullptr);
-    uitest::WindowEvents(*button).click(button->rect().center(), 1000);
-    ASSERT_EQ(palette->category(), Palette::Tempo);
+    ASSERT_TRUE(chooseCategory(*palette, "Tempo", Palette::Tempo));
     const std::size_t speedCell = 6;
     ASSERT_EQ(palette->paletteItems().at(speedCell).itemType, TOVSymbolTempoSpeed);
 
@@ -299,18 +305,9 @@ TEST_F(SymbolsPaletteEndToEndTest, EveryDynamicDraggedFromThePaletteLandsAtFullS
     platform::Window* window = windowController->window();
     TOVEditorViewController* editor = windowController->editorController();
     platform::ViewHost* host = editor->host();
-    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_2, Qt::ControlModifier);
-    docapp::settle();
-    Palette* palette = Palette::singletonInstance();
-    platform::Window* paletteWindow = palette->window();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(paletteWindow));
-    paletteWindow->move(window->frameGeometry().right() + 20, 20);
-    docapp::settle();
-    platform::Toolbar* bar = palette->toolbar();
-    auto* button = qobject_cast<QToolButton*>(bar->widgetForItem(bar->itemWithIdentifier("Dynamics")));
-    ASSERT_NE(button, nullptr);
-    uitest::WindowEvents(*button).click(button->rect().center(), 1000);
-    ASSERT_EQ(palette->category(), Palette::Dynamics);
+    Palette* palette = showPaletteBeside(*window);
+    ASSERT_NE(palette, nullptr);
+    ASSERT_TRUE(chooseCategory(*palette, "Dynamics", Palette::Dynamics));
     const TOVPaletteItems items = palette->paletteItems();
     ASSERT_EQ(items.size(), 14u);
     const std::string font = song->documentData()->plugInFontID().toStdString();

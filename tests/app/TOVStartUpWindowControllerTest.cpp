@@ -31,6 +31,17 @@ class StartUpPanelTest : public DocumentAppFixture {
 protected:
     TOVStartUpWindowController& panel() { return *controller->startUpWindowController(); }
 
+    // The panel shown with two recent songs: "Other.tovz", which is gone, and below it "Tune.tovz", a new
+    // song written into the folder; answers the latter.
+    std::filesystem::path showPanelWithTwoRecentSongs(const TempDir& dir) {
+        const std::filesystem::path file = dir / "Tune.tovz";
+        docapp::writeBytes(file, docapp::newSongFile());
+        controller->noteNewRecentDocumentURL(file);
+        controller->noteNewRecentDocumentURL(dir / "Other.tovz");
+        controller->runStartupPanel();
+        return file;
+    }
+
     void clickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
         QTableWidget* table = panel().tableView();
         const QRect rect = table->visualRect(table->model()->index(row, 0));
@@ -149,11 +160,7 @@ TEST_F(StartUpPanelTest, ARecentDocumentThatCannotBeOpenedIsReportedAndThePanelR
 
 TEST_F(StartUpPanelTest, OpenRecentOpensTheSelectedDocumentAndHidesThePanel) {
     TempDir dir;
-    const std::filesystem::path file = dir / "Tune.tovz";
-    docapp::writeBytes(file, docapp::newSongFile());
-    controller->noteNewRecentDocumentURL(file);
-    controller->noteNewRecentDocumentURL(dir / "Other.tovz");
-    controller->runStartupPanel();
+    const std::filesystem::path file = showPanelWithTwoRecentSongs(dir);
     clickRow(1);
     QTest::mouseClick(panel().buttonOpenRecentUsedFile(), Qt::LeftButton);
     docapp::settle();
@@ -165,11 +172,7 @@ TEST_F(StartUpPanelTest, OpenRecentOpensTheSelectedDocumentAndHidesThePanel) {
 // A double click on a recent song opens it at once, as selecting it and pressing Open Recent does.
 TEST_F(StartUpPanelTest, ADoubleClickOnARecentSongOpensIt) {
     TempDir dir;
-    const std::filesystem::path file = dir / "Tune.tovz";
-    docapp::writeBytes(file, docapp::newSongFile());
-    controller->noteNewRecentDocumentURL(file);
-    controller->noteNewRecentDocumentURL(dir / "Other.tovz");
-    controller->runStartupPanel();
+    const std::filesystem::path file = showPanelWithTwoRecentSongs(dir);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel().window()));
     QTableWidget* table = panel().tableView();
     const QPoint row = table->visualRect(table->model()->index(1, 0)).center();
