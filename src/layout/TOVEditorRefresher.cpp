@@ -59,27 +59,28 @@ private:
 };
 
 // Building a bar's views stores in the song what only the views know (the bar's laid-out size, the sizes of
-// accidentals and articulations). Out of an edit, undo or redo (views built in a later turn of the main
-// loop), these writes complete what the build that was left for later would have written then, not an edit
-// of the user's: they stay off the undo stack. Within one, they go with it as any rebuild's do.
-class WritesOfLaterBuilds {
+// accidentals, articulations and chords). These values follow from the rest of the song, and every build
+// writes them again from the song as it then stands: they are never an edit of the user's, whenever the
+// build happens, and stay off the undo stack. Were one recorded with the edit that happened to build a
+// waiting line, undoing that edit would take the value back from under a view that still stands, and the
+// song would keep a size no view shows (nor would it be the song it was before the edit).
+class WritesOfViews {
 public:
-    explicit WritesOfLaterBuilds(Document* document) {
+    explicit WritesOfViews(Document* document) {
         platform::ManagedObjectContext* context =
             document != nullptr ? document->managedObjectContext() : nullptr;
-        platform::UndoManager* undo = context != nullptr ? &context->undoManager() : nullptr;
-        if (undo != nullptr && undo->groupingLevel() == 0 && !undo->isUndoing() && !undo->isRedoing()) {
-            undo_ = undo;
+        undo_ = context != nullptr ? &context->undoManager() : nullptr;
+        if (undo_ != nullptr) {
             undo_->disableUndoRegistration();
         }
     }
-    ~WritesOfLaterBuilds() {
+    ~WritesOfViews() {
         if (undo_ != nullptr) {
             undo_->enableUndoRegistration();
         }
     }
-    WritesOfLaterBuilds(const WritesOfLaterBuilds&) = delete;
-    WritesOfLaterBuilds& operator=(const WritesOfLaterBuilds&) = delete;
+    WritesOfViews(const WritesOfViews&) = delete;
+    WritesOfViews& operator=(const WritesOfViews&) = delete;
 
 private:
     platform::UndoManager* undo_ = nullptr;
@@ -191,6 +192,7 @@ std::vector<TOVEditorRefresher::Rebuilt> TOVEditorRefresher::refresh(const Chang
     std::vector<Rebuilt> out;
     {
         const Rebuilding rebuilding(*this);
+        const WritesOfViews writes(editor_.docData());
         // Lines came, went or moved between slots and pages: the page tree follows the document, keeping the
         // views of the lines laid out as before and building the others. Before the metres below, which
         // look at the bar views as they now stand.
@@ -606,6 +608,7 @@ void TOVEditorRefresher::rebuildEveryBarViewAfter(const std::function<void(TOVEd
                 }
                 visit(*barView);
                 if (!waits) {
+                    const WritesOfViews writes(editor_.docData());
                     barView->recreateAllSubViews();
                 }
             }
@@ -621,6 +624,7 @@ void TOVEditorRefresher::rebuildEveryBarViewAfter(const std::function<void(TOVEd
 
 TOVEditorRefresher::PageViewsUpdate TOVEditorRefresher::updatePageViews() {
     const Rebuilding rebuilding(*this);
+    const WritesOfViews writes(editor_.docData());
     return updatePageViewsNow();
 }
 
@@ -961,7 +965,7 @@ void TOVEditorRefresher::buildWaitingLineView(TOVEditorLineView* lineView) {
     }
     retireLeftViews();
     const Rebuilding rebuilding(*this);
-    const WritesOfLaterBuilds writes(editor_.docData());
+    const WritesOfViews writes(editor_.docData());
     upper->recreateAllSubViews();
     upper->setNeedsDisplay();
     if (lower != nullptr) {
@@ -1053,6 +1057,7 @@ void TOVEditorRefresher::scheduleWaitingLines() {
 
 void TOVEditorRefresher::buildPages(std::vector<Page*> pages) {
     const Rebuilding rebuilding(*this);
+    const WritesOfViews writes(editor_.docData());
     const bool later = editor_.buildsLaterPagesLater() || editor_.buildsPagesAsPrinted();
     const std::size_t now = later ? std::min(pages.size(), kPagesBuiltFirst) : pages.size();
     for (std::size_t i = 0; i < now; ++i) {
@@ -1096,7 +1101,7 @@ double TOVEditorRefresher::bottomOfWaitingPages() const {
 void TOVEditorRefresher::buildSomeWaitingPages(std::size_t count) {
     // For a song just read, the writes of the views complete it as the build of the first pages does while
     // the song opens, whose writes opening drops from the undo stack.
-    std::optional<WritesOfLaterBuilds> writes(std::in_place, editor_.docData());
+    std::optional<WritesOfViews> writes(std::in_place, editor_.docData());
     // While the pages are built, the tree grows as in a whole build.
     buildingWaitingPages_ = true;
     const std::size_t n = std::min(count, waitingPages_.size());

@@ -15,7 +15,8 @@ class EditWalkTest : public ::testing::TestWithParam<std::uint32_t> {};
 TEST_P(EditWalkTest, RunsCleanAndUndoesAndRedoesToTheSongsItPassed) {
     editwalk::Options options;
     options.seed = GetParam();
-    options.steps = 1000;
+    // Long enough that each seed meets a line built inside an edit that is then undone.
+    options.steps = 2500;
     // The song is compared with the one at the same undo depth at every tenth depth: each comparison dumps
     // the whole song, which would otherwise take most of the time.
     options.undoCheckEvery = 10;

@@ -3,6 +3,7 @@
 #include "app/TOVEditorViewController.h"
 #include "app/TOVPasteSetting.h"
 #include "document/TOVDocumentDump.h"
+#include "glyphs/TOVChordObjectView.h"
 #include "glyphs/TOVChordViewFactory.h"
 #include "glyphs/TOVObjectView.h"
 #include "glyphs/TOVObjectViewFactory.h"
@@ -12,6 +13,7 @@
 #include "layout/TOVEditorView.h"
 #include "layout/TOVPaletteTypes.h"
 #include "model/Bar.h"
+#include "model/Chord.h"
 #include "model/Document.h"
 #include "model/Line.h"
 #include "model/Note.h"
@@ -19,10 +21,12 @@
 #include "model/NoteUnit.h"
 #include "model/Page.h"
 #include "model/Symbol.h"
+#include "model/SymbolAccidental.h"
 #include "model/TOVChordElems.h"
 #include "model/TOVSymbolTypes.h"
 #include "model/TOVUtils.h"
 #include "notation/TOVNoteToneCell.h"
+#include "notation/TOVNoteUnitCell.h"
 #include "notation/TOVNoteView.h"
 #include "notation/TOVNoteViewFactory.h"
 #include "platform/data/ManagedObjectContext.h"
@@ -1035,6 +1039,33 @@ std::string Walk::treeFaults() {
                     out += "bar " + std::to_string(bar->num()) + " has " +
                            std::to_string(bar->noteArray().size()) + " notes and " +
                            std::to_string(barView->noteViewArray().size()) + " note views\n";
+                }
+                // An accidental's stored size is its glyph's: a built view and the song agree on it.
+                for (const auto& noteView : barView->noteViewArray()) {
+                    for (const auto& unitCell : noteView->unitCellArray()) {
+                        for (const auto& toneCell : unitCell->toneCellArray()) {
+                            const auto& view = toneCell->accidentalView();
+                            const SymbolAccidental* accidental =
+                                toneCell->tone() != nullptr ? toneCell->tone()->accidental() : nullptr;
+                            if (view != nullptr && accidental != nullptr &&
+                                accidental->frame().size != view->defaultViewSize()) {
+                                out += "an accidental in bar " + std::to_string(bar->num()) +
+                                       " is stored at another size than its glyph's\n";
+                            }
+                        }
+                    }
+                }
+                // What the views laid out and measured is what the song stores.
+                if (bar->height() != barView->frame().height()) {
+                    out += "bar " + std::to_string(bar->num()) + " is stored at another height than its view's\n";
+                }
+                for (const auto& chordView : barView->chords()) {
+                    const auto* view = dynamic_cast<const TOVChordObjectView*>(chordView.get());
+                    if (view != nullptr && view->chordData() != nullptr &&
+                        view->chordData()->initialSize() != view->defaultViewSize()) {
+                        out += "a chord in bar " + std::to_string(bar->num()) +
+                               " is stored at another size than its view measured\n";
+                    }
                 }
                 if (barView->chords().size() != bar->chordArray().size()) {
                     out += "bar " + std::to_string(bar->num()) + " has " +
