@@ -61,29 +61,17 @@ private:
 // Building a bar's views stores in the song what only the views know (the bar's laid-out size, the sizes of
 // accidentals, articulations and chords). These values follow from the rest of the song, and every build
 // writes them again from the song as it then stands: they are never an edit of the user's, whenever the
-// build happens, and stay off the undo stack. Were one recorded with the edit that happened to build a
+// build happens: they stay off the undo stack, and are written in the refresh that ends an undo or redo as
+// in any other (the song's setters drop what is written while an undo runs). Were one recorded with the edit that happened to build a
 // waiting line, undoing that edit would take the value back from under a view that still stands, and the
 // song would keep a size no view shows (nor would it be the song it was before the edit).
 class WritesOfViews {
 public:
-    explicit WritesOfViews(Document* document) {
-        platform::ManagedObjectContext* context =
-            document != nullptr ? document->managedObjectContext() : nullptr;
-        undo_ = context != nullptr ? &context->undoManager() : nullptr;
-        if (undo_ != nullptr) {
-            undo_->disableUndoRegistration();
-        }
-    }
-    ~WritesOfViews() {
-        if (undo_ != nullptr) {
-            undo_->enableUndoRegistration();
-        }
-    }
-    WritesOfViews(const WritesOfViews&) = delete;
-    WritesOfViews& operator=(const WritesOfViews&) = delete;
+    explicit WritesOfViews(Document* document)
+        : writes_(document != nullptr ? document->managedObjectContext() : nullptr) {}
 
 private:
-    platform::UndoManager* undo_ = nullptr;
+    platform::ManagedObjectContext::DerivedWrites writes_;
 };
 
 // How far the marks of a line (chords raised above it, slurs, ties) may reach beyond its frame, in lines.

@@ -4,7 +4,8 @@
 
 bool TOVManagedObject::isUndoRedoing() const {
     const platform::ManagedObjectContext* context = managedObjectContext();
-    return context && context->isUndoingOrRedoing();
+    // Derived values are written whenever they are worked out, an undo's last turn included.
+    return context && context->isUndoingOrRedoing() && !context->writesDerivedValues();
 }
 
 void TOVManagedObject::processPendingChanges() const {

@@ -7,23 +7,35 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 namespace {
 
-class EditWalkTest : public ::testing::TestWithParam<std::uint32_t> {};
+struct WalkCase {
+    std::uint32_t seed;
+    std::uint64_t steps;
+};
+
+class EditWalkTest : public ::testing::TestWithParam<WalkCase> {};
 
 TEST_P(EditWalkTest, RunsCleanAndUndoesAndRedoesToTheSongsItPassed) {
     editwalk::Options options;
-    options.seed = GetParam();
-    // Long enough that each seed meets a line built inside an edit that is then undone.
-    options.steps = 2500;
+    options.seed = GetParam().seed;
+    options.steps = GetParam().steps;
     // The song is compared with the one at the same undo depth at every tenth depth: each comparison dumps
     // the whole song, which would otherwise take most of the time.
     options.undoCheckEvery = 10;
     EXPECT_EQ(editwalk::runWalk(options), "");
 }
 
-// One seed of each song shape: single lines, double lines, full pages (the shape follows the seed).
-INSTANTIATE_TEST_SUITE_P(FixedSeeds, EditWalkTest, ::testing::Values(3u, 4u, 5u));
+// One seed of each song shape: single lines, double lines, full pages (the shape follows the seed). Each
+// walks far enough to build a waiting line inside an edit that is then undone; seed 23 also meets a line
+// built by the refresh that ends an undo.
+INSTANTIATE_TEST_SUITE_P(FixedSeeds, EditWalkTest,
+                         ::testing::Values(WalkCase{3, 2500}, WalkCase{4, 2500}, WalkCase{5, 2500},
+                                           WalkCase{23, 3700}),
+                         [](const ::testing::TestParamInfo<WalkCase>& info) {
+                             return "Seed" + std::to_string(info.param.seed);
+                         });
 
 } // namespace

@@ -55,6 +55,31 @@ public:
     const UndoManager& undoManager() const { return undoManager_; }
     bool isUndoingOrRedoing() const { return undoManager_.isUndoing() || undoManager_.isRedoing(); }
 
+    // Values the model works out from the rest of itself (sizes measured where it is drawn) are written
+    // within a DerivedWrites: off the undo stack, and even while an undo or redo finishes, as they follow
+    // from whatever state it restored. Nests.
+    class DerivedWrites {
+    public:
+        explicit DerivedWrites(ManagedObjectContext* context) : context_(context) {
+            if (context_ != nullptr) {
+                context_->undoManager_.disableUndoRegistration();
+                ++context_->derivedWrites_;
+            }
+        }
+        ~DerivedWrites() {
+            if (context_ != nullptr) {
+                --context_->derivedWrites_;
+                context_->undoManager_.enableUndoRegistration();
+            }
+        }
+        DerivedWrites(const DerivedWrites&) = delete;
+        DerivedWrites& operator=(const DerivedWrites&) = delete;
+
+    private:
+        ManagedObjectContext* context_;
+    };
+    bool writesDerivedValues() const { return derivedWrites_ > 0; }
+
     // A new object of the entity, made by the entity's registered class: initialiser hook, then
     // `awakeFromInsert`. Nothing for an unknown entity name.
     ManagedObject* insertNewObject(std::string_view entityName);
@@ -257,6 +282,7 @@ private:
     std::uint64_t touchStamp_ = 0;
     std::uint64_t lastObjectID_ = 0;
     std::uint64_t changeCount_ = 1;
+    int derivedWrites_ = 0;
     std::uint64_t linkChangeCount_ = 1;
     bool tearingDown_ = false;
 };
