@@ -8,6 +8,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -191,27 +192,42 @@ AffineTransform View::transformToSuperview() const {
     return t;
 }
 
+const View* View::nearestCommonAncestorWith(const View* view) const {
+    // This view's first ancestor (itself included) that holds the other view; null for the host space or
+    // a view of another tree.
+    const View* v = this;
+    while (v != nullptr && (view == nullptr || !view->isDescendantOf(v))) {
+        v = v->superview_;
+    }
+    return v;
+}
+
+Point View::pointUpTo(Point p, const View* ancestor) const {
+    for (const View* v = this; v != ancestor; v = v->superview_) {
+        p = v->toSuperview(p);
+    }
+    return p;
+}
+
+Point View::pointDownFrom(Point p, const View* ancestor) const {
+    // From the ancestor's space through each view below it, the outermost first.
+    if (this == ancestor) {
+        return p;
+    }
+    if (superview_ != ancestor) {
+        p = superview_->pointDownFrom(p, ancestor);
+    }
+    return fromSuperview(p);
+}
+
 Point View::pointToView(Point p, const View* view) const {
     if (view == this) {
         return p;
     }
     // Up to the nearest common ancestor (or the host space), then down to the target.
-    const View* v = this;
-    while (v != nullptr && (view == nullptr || !view->isDescendantOf(v))) {
-        p = v->toSuperview(p);
-        v = v->superview_;
-    }
-    if (view == nullptr || v == view) {
-        return p;
-    }
-    std::vector<const View*> down;
-    for (const View* w = view; w != v; w = w->superview_) {
-        down.push_back(w);
-    }
-    for (auto it = down.rbegin(); it != down.rend(); ++it) {
-        p = (*it)->fromSuperview(p);
-    }
-    return p;
+    const View* common = nearestCommonAncestorWith(view);
+    p = pointUpTo(p, common);
+    return view == nullptr || view == common ? p : view->pointDownFrom(p, common);
 }
 
 Point View::convertPointToView(Point point, const View* view) const {
@@ -223,30 +239,32 @@ Point View::convertPointFromView(Point point, const View* view) const {
         return view->pointToView(point, this);
     }
     // From host space: down from the root.
-    std::vector<const View*> chain;
-    for (const View* v = this; v != nullptr; v = v->superview_) {
-        chain.push_back(v);
+    return pointDownFrom(point, nullptr);
+}
+
+Rect View::rectBetween(const Rect& rect, const View* from, const View* to) {
+    // The four corners take one path, found once.
+    const Rect r = rect.standardized();
+    const Point corners[] = {Point{r.minX(), r.minY()}, Point{r.maxX(), r.minY()}, Point{r.maxX(), r.maxY()},
+                             Point{r.minX(), r.maxY()}};
+    if (from == to) {
+        return boundingRectOfPoints({corners[0], corners[1], corners[2], corners[3]});
     }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        point = (*it)->fromSuperview(point);
+    const View* common = from != nullptr ? from->nearestCommonAncestorWith(to) : nullptr;
+    std::array<Point, 4> moved{};
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        Point p = from != nullptr ? from->pointUpTo(corners[i], common) : corners[i];
+        moved[i] = to == nullptr || to == common ? p : to->pointDownFrom(p, common);
     }
-    return point;
+    return boundingRectOfPoints({moved[0], moved[1], moved[2], moved[3]});
 }
 
 Rect View::convertRectToView(const Rect& rect, const View* view) const {
-    const Rect r = rect.standardized();
-    return boundingRectOfPoints({convertPointToView(Point{r.minX(), r.minY()}, view),
-                                 convertPointToView(Point{r.maxX(), r.minY()}, view),
-                                 convertPointToView(Point{r.maxX(), r.maxY()}, view),
-                                 convertPointToView(Point{r.minX(), r.maxY()}, view)});
+    return rectBetween(rect, this, view);
 }
 
 Rect View::convertRectFromView(const Rect& rect, const View* view) const {
-    const Rect r = rect.standardized();
-    return boundingRectOfPoints({convertPointFromView(Point{r.minX(), r.minY()}, view),
-                                 convertPointFromView(Point{r.maxX(), r.minY()}, view),
-                                 convertPointFromView(Point{r.maxX(), r.maxY()}, view),
-                                 convertPointFromView(Point{r.minX(), r.maxY()}, view)});
+    return rectBetween(rect, view, this);
 }
 
 Size View::convertSizeToView(Size size, const View* view) const {

@@ -250,6 +250,11 @@ private:
     void rotationCosSin(double& c, double& s) const;
     // Converts a point of this view into the coordinates of `view` (null: host coordinates).
     Point pointToView(Point p, const View* view) const;
+    const View* nearestCommonAncestorWith(const View* view) const;
+    // Through the superviews up to (not through) the ancestor, and the way back down.
+    Point pointUpTo(Point p, const View* ancestor) const;
+    Point pointDownFrom(Point p, const View* ancestor) const;
+    static Rect rectBetween(const Rect& rect, const View* from, const View* to);
     // The area the view covers in host coordinates (its bounds converted), or an empty rect.
     Rect areaInHost() const;
     void invalidateAreaInHost();
