@@ -60,11 +60,11 @@ private:
 
 // Building a bar's views stores in the song what only the views know (the bar's laid-out size, the sizes of
 // accidentals, articulations and chords). These values follow from the rest of the song, and every build
-// writes them again from the song as it then stands: they are never an edit of the user's, whenever the
-// build happens: they stay off the undo stack, and are written in the refresh that ends an undo or redo as
-// in any other (the song's setters drop what is written while an undo runs). Were one recorded with the edit that happened to build a
-// waiting line, undoing that edit would take the value back from under a view that still stands, and the
-// song would keep a size no view shows (nor would it be the song it was before the edit).
+// writes them again from the song as it then stands: whenever the build happens, they are no edit of the
+// user's. They stay off the undo stack, and are written in the refresh that ends an undo or redo as in any
+// other (the song's setters drop what is written while an undo runs). Were one recorded with the edit that
+// happened to build a waiting line, undoing that edit would take the value back from under a view that
+// still stands, and the song would keep a size no view shows.
 class WritesOfViews {
 public:
     explicit WritesOfViews(Document* document)

@@ -1057,7 +1057,8 @@ std::string Walk::treeFaults() {
                 }
                 // What the views laid out and measured is what the song stores.
                 if (bar->height() != barView->frame().height()) {
-                    out += "bar " + std::to_string(bar->num()) + " is stored at another height than its view's\n";
+                    out += "bar " + std::to_string(bar->num()) +
+                           " is stored at another height than its view's\n";
                 }
                 for (const auto& chordView : barView->chords()) {
                     const auto* view = dynamic_cast<const TOVChordObjectView*>(chordView.get());
