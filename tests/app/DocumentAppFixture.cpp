@@ -1,6 +1,7 @@
 #include "DocumentAppFixture.h"
 
 #include "app/TOVApplicationController.h"
+#include "app/TOVEditorViewController.h"
 #include "app/TOVMainMenu.h"
 #include "app/TOVPersistentDocument.h"
 #include "app/TOVPreferencesWindowController.h"
@@ -139,6 +140,15 @@ void SongWindowAppFixture::SetUp() {
     TOVUtils::registerServices(services);
     menu = TOVMainMenu::makeMainMenu(nullptr);
     application->setMainMenu(menu);
+}
+
+void SongWindowAppFixture::openSongWindowParts() {
+    song = openNewSongWindow();
+    ASSERT_NE(song, nullptr);
+    windowController = song->windowController();
+    window = windowController->window();
+    editor = windowController->editorController();
+    host = editor->host();
 }
 
 TOVPersistentDocument* SongWindowAppFixture::openNewSongWindow(const std::string& fileName) {

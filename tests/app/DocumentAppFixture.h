@@ -25,11 +25,14 @@
 
 class Document;
 class TOVApplicationController;
+class TOVEditorViewController;
 class TOVPersistentDocument;
+class TOVWindowController;
 
 namespace platform {
 class Menu;
 class UserDefaults;
+class ViewHost;
 } // namespace platform
 
 namespace docapp {
@@ -97,6 +100,15 @@ protected:
     // Opens a new song from a file of that name in `dir` and shows its window near the screen's top left,
     // with the main menu, as the active window; null (with a failure) when it cannot.
     TOVPersistentDocument* openNewSongWindow(const std::string& fileName = "Song.tovz");
+
+    // Opens a new song's window as openNewSongWindow does and keeps it, with the parts of it the end-to-end
+    // tests drive, below (fails the test when it cannot).
+    void openSongWindowParts();
+    TOVPersistentDocument* song = nullptr;
+    TOVWindowController* windowController = nullptr;
+    platform::Window* window = nullptr;
+    TOVEditorViewController* editor = nullptr;
+    platform::ViewHost* host = nullptr;
 
     std::shared_ptr<platform::Menu> menu;
     TempDir dir;

@@ -56,11 +56,7 @@ std::string rhythmOf(const Bar* bar) {
 class MatrixEndToEndTest : public docapp::SongWindowAppFixture {
 protected:
     void open() {
-        song = openNewSongWindow();
-        ASSERT_NE(song, nullptr);
-        windowController = song->windowController();
-        window = windowController->window();
-        editor = windowController->editorController();
+        ASSERT_NO_FATAL_FAILURE(openSongWindowParts());
         matrix = windowController->matrixWindowController();
         ASSERT_NE(matrix, nullptr);
     }
@@ -139,10 +135,6 @@ protected:
         return editor->editorView()->barViewFromNumberInLower(number, false)->bar();
     }
 
-    TOVPersistentDocument* song = nullptr;
-    TOVWindowController* windowController = nullptr;
-    platform::Window* window = nullptr;
-    TOVEditorViewController* editor = nullptr;
     TOVMatrixWindowController* matrix = nullptr;
     ulong time = 1000;
 };

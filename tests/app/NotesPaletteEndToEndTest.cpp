@@ -51,12 +51,7 @@ protected:
 // window takes the selected quarter away, and Ctrl+Z twice brings it back and then the bare bars. A
 // quarter dropped into the rest of bar 1 meanwhile is undone on its own.
 TEST_F(NotesPaletteEndToEndTest, AHalfNoteDroppedOnTheLastBeatRunsOnAndIsDeletedAndUndone) {
-    TOVPersistentDocument* song = openNewSongWindow();
-    ASSERT_NE(song, nullptr);
-    TOVWindowController* windowController = song->windowController();
-    platform::Window* window = windowController->window();
-    TOVEditorViewController* editor = windowController->editorController();
-    platform::ViewHost* host = editor->host();
+    ASSERT_NO_FATAL_FAILURE(openSongWindowParts());
 
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_1, Qt::ControlModifier);
     docapp::settle();
@@ -143,12 +138,7 @@ TEST_F(NotesPaletteEndToEndTest, AHalfNoteDroppedOnTheLastBeatRunsOnAndIsDeleted
 // line becomes a C sharp, spelled without a sign in D major, which the first bar now carries. Cancel
 // changes nothing, and one Ctrl+Z on the document window gives the entered song back exactly.
 TEST_F(NotesPaletteEndToEndTest, DroppedNotesGoUpAToneThroughTheTransposeMenuAndBackWithOneUndo) {
-    TOVPersistentDocument* song = openNewSongWindow();
-    ASSERT_NE(song, nullptr);
-    TOVWindowController* windowController = song->windowController();
-    platform::Window* window = windowController->window();
-    TOVEditorViewController* editor = windowController->editorController();
-    platform::ViewHost* host = editor->host();
+    ASSERT_NO_FATAL_FAILURE(openSongWindowParts());
 
     QTest::keyClick(window->windowHandle(), Qt::Key_1, Qt::ControlModifier);
     docapp::settle();

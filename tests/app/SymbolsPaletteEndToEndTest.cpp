@@ -100,12 +100,7 @@ protected:
 // is taken. The keys go on reaching the document window without a click: Delete and the arrows reach the
 // editor, and Ctrl+Z takes the barline back.
 TEST_F(SymbolsPaletteEndToEndTest, DragsFromThePaletteAndTheDocumentWindowKeepsTheKeyboard) {
-    TOVPersistentDocument* song = openNewSongWindow();
-    ASSERT_NE(song, nullptr);
-    TOVWindowController* windowController = song->windowController();
-    platform::Window* window = windowController->window();
-    TOVEditorViewController* editor = windowController->editorController();
-    platform::ViewHost* host = editor->host();
+    ASSERT_NO_FATAL_FAILURE(openSongWindowParts());
     // The score has the keyboard, not a control of the toolbar.
     ASSERT_EQ(QApplication::focusWidget(), host);
 
@@ -181,12 +176,7 @@ TEST_F(SymbolsPaletteEndToEndTest, DragsFromThePaletteAndTheDocumentWindowKeepsT
 // Ctrl+Z, pressed again and again, brings back the sign, its place, its speed 0 and finally the bare bar,
 // one step at a time.
 TEST_F(SymbolsPaletteEndToEndTest, ADroppedSpeedSignIsAnsweredNudgedDeletedAndUndoneStepByStep) {
-    TOVPersistentDocument* song = openNewSongWindow();
-    ASSERT_NE(song, nullptr);
-    TOVWindowController* windowController = song->windowController();
-    platform::Window* window = windowController->window();
-    TOVEditorViewController* editor = windowController->editorController();
-    platform::ViewHost* host = editor->host();
+    ASSERT_NO_FATAL_FAILURE(openSongWindowParts());
     windowController->setIsDisplaySizeAuto(false);
     windowController->setDisplaySize(200);
     windowController->updateDisplaySize();
@@ -299,12 +289,7 @@ TEST_F(SymbolsPaletteEndToEndTest, ADroppedSpeedSignIsAnsweredNudgedDeletedAndUn
 // Every dynamic of the palette, dragged onto a bar above its staff, lands at its glyph's natural size, with
 // the scale 1 each of them shares, and keeps both through a save (Ctrl+S) and the reopened song's views.
 TEST_F(SymbolsPaletteEndToEndTest, EveryDynamicDraggedFromThePaletteLandsAtFullSizeThroughSaveAndReopen) {
-    TOVPersistentDocument* song = openNewSongWindow();
-    ASSERT_NE(song, nullptr);
-    TOVWindowController* windowController = song->windowController();
-    platform::Window* window = windowController->window();
-    TOVEditorViewController* editor = windowController->editorController();
-    platform::ViewHost* host = editor->host();
+    ASSERT_NO_FATAL_FAILURE(openSongWindowParts());
     Palette* palette = showPaletteBeside(*window);
     ASSERT_NE(palette, nullptr);
     ASSERT_TRUE(chooseCategory(*palette, "Dynamics", Palette::Dynamics));

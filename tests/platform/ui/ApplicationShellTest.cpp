@@ -41,6 +41,39 @@ using shelltest::TextDocument;
 
 namespace {
 
+// Answers the dialog of the class once it is the active modal window. A file or print dialog runs its own
+// loop inside the event that opened it, so the answer comes from a timer of that loop.
+class DialogAnswer {
+public:
+    DialogAnswer(const char* dialogClass, std::function<void(QDialog*)> answer) {
+        poll_.setInterval(10);
+        QObject::connect(&poll_, &QTimer::timeout, [this, dialogClass, answer = std::move(answer)] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->inherits(dialogClass) || !dialog->isActiveWindow()) {
+                return;
+            }
+            poll_.stop();
+            answered_ = true;
+            answer(dialog);
+        });
+        poll_.start();
+        // A fault that leaves a dialog open fails the test instead of hanging it.
+        QTimer::singleShot(10000, &poll_, [] {
+            if (QWidget* open = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "the dialog was left open";
+                open->close();
+            }
+        });
+    }
+    DialogAnswer(const DialogAnswer&) = delete;
+    DialogAnswer& operator=(const DialogAnswer&) = delete;
+    bool answered() const { return answered_; }
+
+private:
+    QTimer poll_;
+    bool answered_ = false;
+};
+
 void settle() {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -824,28 +857,9 @@ TEST_F(ApplicationShellTest, TheKeyboardGoesBackToTheDocumentWindowAfterAFileOrP
         SCOPED_TRACE(each.name);
         document->window()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(document->window()));
-        // The dialog runs its own loop inside the key's handling: it is answered from that loop.
-        bool answered = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || !dialog->inherits(each.dialogClass) || !dialog->isActiveWindow()) {
-                return;
-            }
-            poll.stop();
-            answered = true;
-            each.answer(dialog);
-        });
-        poll.start();
-        QTimer::singleShot(10000, &poll, [] {
-            if (QWidget* open = QApplication::activeModalWidget()) {
-                ADD_FAILURE() << "the dialog was left open";
-                open->close();
-            }
-        });
+        const DialogAnswer answer(each.dialogClass, each.answer);
         keyClick(document->window(), each.key, each.modifiers);
-        EXPECT_TRUE(answered);
+        EXPECT_TRUE(answer.answered());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == documentWindow; }, 2000))
             << "the keyboard is with "
@@ -864,20 +878,10 @@ TEST_F(ApplicationShellTest, ASavePanelGivesTheKeyboardToTheWindowOfTheDocumentI
     ASSERT_TRUE(saved != nullptr && other != nullptr);
     other->window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(other->window()));
-    bool answered = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog != nullptr && dialog->isActiveWindow()) {
-            poll.stop();
-            answered = true;
-            QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
-        }
-    });
-    poll.start();
+    const DialogAnswer answer(
+        "QFileDialog", [](QDialog* dialog) { QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape); });
     inOneEvent([&] { EXPECT_FALSE(saved->saveDocumentAs()); });
-    EXPECT_TRUE(answered);
+    EXPECT_TRUE(answer.answered());
     QWindow* savedWindow = saved->window()->windowHandle();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == savedWindow; }, 2000));
 }
