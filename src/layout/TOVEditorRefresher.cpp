@@ -7,6 +7,7 @@
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
 #include "layout/TOVLayoutController.h"
+#include "layout/TOVLineBandLayout.h"
 #include "model/Bar.h"
 #include "model/Chord.h"
 #include "model/Document.h"
@@ -126,6 +127,27 @@ void eraseAll(std::vector<T*>& list, const T* object) {
 
 } // namespace
 
+// Bar views asking for their lines' bands to be laid out are noted while one lives; the outermost lays out
+// each line noted once, when it ends.
+class TOVEditorRefresher::DeferredBands {
+public:
+    explicit DeferredBands(TOVEditorRefresher& owner) : owner_(owner), outermost_(!owner.deferringBands_) {
+        owner_.deferringBands_ = true;
+    }
+    ~DeferredBands() {
+        if (outermost_) {
+            owner_.deferringBands_ = false;
+            owner_.layOutDeferredBands();
+        }
+    }
+    DeferredBands(const DeferredBands&) = delete;
+    DeferredBands& operator=(const DeferredBands&) = delete;
+
+private:
+    TOVEditorRefresher& owner_;
+    bool outermost_;
+};
+
 class TOVEditorRefresher::Rebuilding {
 public:
     explicit Rebuilding(TOVEditorRefresher& owner) : owner_(owner) {
@@ -196,12 +218,17 @@ std::vector<TOVEditorRefresher::Rebuilt> TOVEditorRefresher::refresh(const Chang
                                       lineView->line(), lineView->barViewArray().size()});
             }
         }
-        std::vector<Rebuilt> rest = refreshLinesAndBars(changes, std::move(rebuiltLines));
-        out.insert(out.end(), rest.begin(), rest.end());
-        if (changes.documentSymbols) {
-            editor_.createAllSymbolViews();
+        {
+            // Each line whose bars or objects are rebuilt lays out its band once, when all of them stand: a
+            // bar view lays it out again for each chord it takes, and once more for its notes.
+            const DeferredBands bands(*this);
+            std::vector<Rebuilt> rest = refreshLinesAndBars(changes, std::move(rebuiltLines));
+            out.insert(out.end(), rest.begin(), rest.end());
+            if (changes.documentSymbols) {
+                editor_.createAllSymbolViews();
+            }
+            refreshObjects(changes, out);
         }
-        refreshObjects(changes, out);
         // The object views of the lines let wait leave the editor view in one pass.
         retireLeftViews();
     }
@@ -373,6 +400,7 @@ bool TOVEditorRefresher::defersBandLayoutOf(TOVEditorBarView& barView) {
 }
 
 void TOVEditorRefresher::layOutDeferredBands() {
+    const WritesOfViews writes(editor_.docData());
     std::vector<std::weak_ptr<platform::View>> noted;
     noted.swap(bandsToLayOut_);
     // A line's band keeps clear of what the line above shows, signs moved by that line's band included: the
@@ -395,9 +423,13 @@ void TOVEditorRefresher::layOutDeferredBands() {
     if (!lines.empty()) {
         for (const auto& pageView : editor_.pageViewArray()) {
             for (const auto& lineView : pageView->lineViewArray()) {
-                if (lines.count(lineView.get()) != 0 && !lineView->barViewArray().empty()) {
-                    lineView->barViewArray().front()->updateChordRaiseOfLine();
+                if (lines.count(lineView.get()) == 0 || lineView->barViewArray().empty()) {
+                    continue;
                 }
+                // A line below that is noted itself is laid out next, after this one.
+                const TOVEditorLineView* below = TOVLineBandLayout::lineViewBelow(*lineView);
+                lineView->barViewArray().front()->updateChordRaiseOfLine(below == nullptr ||
+                                                                         lines.count(below) == 0);
             }
         }
     }
@@ -541,13 +573,13 @@ void TOVEditorRefresher::refreshObjects(const Changes& changes, std::vector<Rebu
             objectBatch.emplace(editor_);
             fitsFrameAfterBatch_ = true;
         }
-        // Each line whose objects were refreshed lays out its band once, when all of them stand.
-        deferringBands_ = true;
-        refreshEach(symbols);
-        refreshEach(chords);
-        refreshEach(notes);
-        deferringBands_ = false;
-        layOutDeferredBands();
+        {
+            // Each line whose objects were refreshed lays out its band once, when all of them stand.
+            const DeferredBands bands(*this);
+            refreshEach(symbols);
+            refreshEach(chords);
+            refreshEach(notes);
+        }
         std::sort(linesToWait.begin(), linesToWait.end());
         for (const auto& [place, lineView] : linesToWait) {
             out.push_back(Rebuilt{Rebuilt::LetWait, lineView->line(), 0});
@@ -581,23 +613,27 @@ void TOVEditorRefresher::rebuildEveryBarViewAfter(const std::function<void(TOVEd
     // The lines out of sight give up their views once every bar is visited: both staves of a double line
     // are visited before they go together.
     std::vector<std::shared_ptr<TOVEditorLineView>> toWait;
-    for (const auto& pageView : pageViews) {
-        const auto lineViews = pageView->lineViewArray();
-        for (const auto& lineView : lineViews) {
-            const bool waits = defers && !lineView->barViewArray().empty() &&
-                               !rebuildsLineViewAtOnce(*lineView, keptCurrent);
-            if (waits) {
-                toWait.push_back(lineView);
-            }
-            const auto barViews = lineView->barViewArray();
-            for (const auto& barView : barViews) {
-                if (barView->bar() == nullptr) {
-                    continue;
+    {
+        // Each line rebuilt lays out its band once, after all its bars.
+        const DeferredBands bands(*this);
+        for (const auto& pageView : pageViews) {
+            const auto lineViews = pageView->lineViewArray();
+            for (const auto& lineView : lineViews) {
+                const bool waits = defers && !lineView->barViewArray().empty() &&
+                                   !rebuildsLineViewAtOnce(*lineView, keptCurrent);
+                if (waits) {
+                    toWait.push_back(lineView);
                 }
-                visit(*barView);
-                if (!waits) {
-                    const WritesOfViews writes(editor_.docData());
-                    barView->recreateAllSubViews();
+                const auto barViews = lineView->barViewArray();
+                for (const auto& barView : barViews) {
+                    if (barView->bar() == nullptr) {
+                        continue;
+                    }
+                    visit(*barView);
+                    if (!waits) {
+                        const WritesOfViews writes(editor_.docData());
+                        barView->recreateAllSubViews();
+                    }
                 }
             }
         }
@@ -1100,6 +1136,9 @@ void TOVEditorRefresher::buildSomeWaitingPages(std::size_t count) {
     if (delegate != nullptr) {
         delegate->layoutViewWillUpdateSubviews(&editor_);
     }
+    // The subviews stand stacked; only those the new pages add are put in their places.
+    const auto& before = editor_.subviews();
+    const platform::View* lastStacked = before.empty() ? nullptr : before.back().get();
     for (Page* page : batch) {
         // An edit may have taken the page out of the song meanwhile.
         if (!page->isDeleted() && page->document() == editor_.docData() && page->aPage() != 0) {
@@ -1108,9 +1147,9 @@ void TOVEditorRefresher::buildSomeWaitingPages(std::size_t count) {
     }
     // Pages printed as they are built have the tools among the subviews already.
     if (editor_.buildsPagesAsPrinted()) {
-        editor_.restackSubviewsBelowTools();
+        editor_.restackSubviewsBelowTools(lastStacked);
     } else {
-        editor_.restackSubviews();
+        editor_.restackSubviewsAbove(lastStacked);
     }
     buildingWaitingPages_ = false;
     if (waitingPages_.empty() && toolViewsWaiting_) {

@@ -180,6 +180,7 @@ public:
 private:
     // Marks a rebuild that the owner runs; asserts that none runs already.
     class Rebuilding;
+    class DeferredBands;
     PageViewsUpdate updatePageViewsNow();
     std::vector<Rebuilt> refreshLinesAndBars(const Changes& changes, std::vector<Line*> rebuiltLines);
     void refreshObjects(const Changes& changes, std::vector<Rebuilt>& out);

@@ -319,9 +319,13 @@ void TOVEditorView::restackSubviews() {
     sortSubviewsByRank(&TOVEditorView::stackingRank);
 }
 
-void TOVEditorView::restackSubviewsBelowTools() {
+void TOVEditorView::restackSubviewsAbove(const platform::View* lastStacked) {
+    sortSubviewsByRankAbove(lastStacked, &TOVEditorView::stackingRank);
+}
+
+void TOVEditorView::restackSubviewsBelowTools(const platform::View* lastStacked) {
     if (symbolViewArray().empty()) {
-        restackSubviews();
+        restackSubviewsAbove(lastStacked);
         return;
     }
     std::unordered_set<const platform::View*> tools;
@@ -331,7 +335,7 @@ void TOVEditorView::restackSubviewsBelowTools() {
     const auto rank = [&tools](const platform::View& view) {
         return tools.contains(&view) ? 4 : stackingRank(view);
     };
-    sortSubviewsByRank(rank);
+    sortSubviewsByRankAbove(lastStacked, rank);
 }
 
 // --- Pages and bars ---

@@ -283,8 +283,10 @@ private:
     // A page view for the page, added on top of the subviews and filled; not yet re-stacked.
     void addPageView(Page* page);
     // As restackSubviews, with the drawing tools above every other object view, as a whole build leaves
-    // them: for pages built after the tools.
-    void restackSubviewsBelowTools();
+    // them: for pages built after the tools. Either, from a subview on: those up to it stand in that order
+    // already, the ones above it are new.
+    void restackSubviewsBelowTools(const platform::View* lastStacked = nullptr);
+    void restackSubviewsAbove(const platform::View* lastStacked);
     void createToolView(Symbol* data, bool select);
     void observeDocument(Document* document);
     void stopObservingDocument();

@@ -94,17 +94,20 @@ int endPieceOf(int type) {
     return 0;
 }
 
-Rect rectIn(const platform::View& space, const Rect& rect, const platform::View* from) {
-    return from != nullptr ? space.convertRectFromView(rect, from) : rect;
+// The space the band is laid out in: the rectangles of many views are carried into it.
+using Space = platform::View::RectsInto;
+
+Rect rectIn(Space& space, const Rect& rect, const platform::View* from) {
+    return from != nullptr ? space.fromView(rect, from) : rect;
 }
 
-void addViewFrame(std::vector<Rect>& into, const platform::View& space, const platform::View* view) {
+void addViewFrame(std::vector<Rect>& into, Space& space, const platform::View* view) {
     if (view != nullptr && view->superview() != nullptr) {
         into.push_back(rectIn(space, view->frame(), view->superview()));
     }
 }
 
-void addBounds(std::vector<Rect>& into, const platform::View& space, const platform::View& from,
+void addBounds(std::vector<Rect>& into, Space& space, const platform::View& from,
                const std::optional<platform::BezierPath>& path) {
     if (path && !path->isEmpty()) {
         into.push_back(rectIn(space, path->bounds(), &from));
@@ -113,7 +116,7 @@ void addBounds(std::vector<Rect>& into, const platform::View& space, const platf
 
 // The ink of a note view: heads (with their dots and ledger lines) and accidentals into `heads`; stems,
 // flags, beams and ties into `reaching`.
-void addNoteInk(const platform::View& space, const TOVNoteView& noteView, std::vector<Rect>& heads,
+void addNoteInk(Space& space, const TOVNoteView& noteView, std::vector<Rect>& heads,
                 std::vector<Rect>& reaching) {
     for (const auto& unit : noteView.unitCellArray()) {
         for (const auto& tone : unit->toneCellArray()) {
@@ -122,15 +125,15 @@ void addNoteInk(const platform::View& space, const TOVNoteView& noteView, std::v
             addViewFrame(reaching, space, tone->tieView().get());
             addViewFrame(reaching, space, tone->tieViewExtra().get());
         }
-        if (unit->needToDrawPolePath()) {
-            addBounds(reaching, space, noteView, unit->polePath());
+        if (const auto pole = unit->poleBounds(); pole && unit->needToDrawPolePath()) {
+            reaching.push_back(rectIn(space, *pole, &noteView));
         }
     }
     addBounds(reaching, space, noteView, noteView.flagPath());
     addBounds(reaching, space, noteView, noteView.beamPath());
 }
 
-void addClefKeyTime(const platform::View& space, const TOVEditorBarView& barView, std::vector<Rect>& into) {
+void addClefKeyTime(Space& space, const TOVEditorBarView& barView, std::vector<Rect>& into) {
     for (const auto* view : {barView.clefView().get(), barView.keySignatureView().get(),
                              barView.timeView().get(), barView.longRestView().get()}) {
         addViewFrame(into, space, view);
@@ -140,18 +143,19 @@ void addClefKeyTime(const platform::View& space, const TOVEditorBarView& barView
 // What the line above shows that reaches down towards this line: its staff, its notes, ties and signs.
 void addLineAbove(const TOVEditorLineView& line, const TOVEditorLineView& above, std::vector<Rect>& result) {
     std::vector<Rect> into;
+    Space space(line);
     for (const auto& barView : above.barViewArray()) {
         const Rect f = barView->frame();
-        into.push_back(line.convertRectFromView(
+        into.push_back(space.fromView(
             Rect(f.x(), f.y() + barView->posY5LinesTop(), f.width(), TOVEditorLineView::kStaffOuterHeight),
             &above));
         for (const auto& noteView : barView->noteViewArray()) {
-            addNoteInk(line, *noteView, into, into);
+            addNoteInk(space, *noteView, into, into);
         }
         for (const auto& view : barView->symbolViewArray()) {
-            addViewFrame(into, line, view.get());
+            addViewFrame(into, space, view.get());
         }
-        addClefKeyTime(line, *barView, into);
+        addClefKeyTime(space, *barView, into);
     }
     // Only what stands above this line's top: the second half of a tie over the line break, drawn here, is
     // this line's own.
@@ -434,7 +438,7 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
         return headRaise;
     }
     // The line's coordinates; a bar view on its own uses its own.
-    const platform::View& space = line != nullptr ? static_cast<const platform::View&>(*line) : *row.front();
+    Space space(line != nullptr ? static_cast<const platform::View&>(*line) : *row.front());
     Input input;
     input.headRaise = headRaise;
     std::vector<TOVChordObjectView*> chordViews;

@@ -74,6 +74,10 @@ std::optional<platform::BezierPath> TOVNoteUnitCell::polePath() const {
     return pole_ ? std::optional<platform::BezierPath>(pole_->path()) : std::nullopt;
 }
 
+std::optional<platform::Rect> TOVNoteUnitCell::poleBounds() const {
+    return pole_ ? std::optional<platform::Rect>(pole_->bounds()) : std::nullopt;
+}
+
 TOVNoteUnitCell::TOVNoteUnitCell(NoteUnit* unit, TOVNoteView* view) : unit_(unit) {
     setNoteView(view);
     updateCell();

@@ -82,6 +82,8 @@ public:
     TOVNoteRestCell* restCell() const { return restCell_.get(); }
     // The stem's outline: a rectangle, built on each call.
     std::optional<platform::BezierPath> polePath() const;
+    // The bounds of that outline, without building it.
+    std::optional<platform::Rect> poleBounds() const;
 
 private:
     // The corners of the stem, kept as the four values the rectangle's outline is made of and moved as it

@@ -238,6 +238,7 @@ TEST_F(NoteUnitCellTest, StemsRunFromTheHeadsCentreToTheirLength) {
     TOVNoteUnitCell unit(note->firstUnit(), up.get());
     unit.setPoleHeight(0.7); // whole points only: no stem
     EXPECT_FALSE(unit.polePath().has_value());
+    EXPECT_FALSE(unit.poleBounds().has_value());
     unit.setPoleHeight(20.0);
     ASSERT_TRUE(unit.polePath().has_value());
     const platform::Rect pole = unit.polePath()->bounds();
@@ -267,6 +268,11 @@ TEST_F(NoteUnitCellTest, StemsRunFromTheHeadsCentreToTheirLength) {
     EXPECT_NEAR(dpole.y(), headCentreY(*flipped.topToneCell()), 1e-9);
     EXPECT_NEAR(dpole.maxY(), flipped.bottomToneCell()->frame().maxY() + 20.0, 1e-9);
     EXPECT_EQ(flipped.posPoleEdge(), (platform::Point{dpole.maxX(), dpole.maxY()}));
+    // The bounds the band layout takes without building the outline are the outline's, to the last bit.
+    for (const TOVNoteUnitCell* cell : {&unit, &flipped}) {
+        ASSERT_TRUE(cell->poleBounds().has_value());
+        EXPECT_EQ(*cell->poleBounds(), cell->polePath()->bounds());
+    }
 }
 
 // Each fill of a drawing holds its own outline and nothing of the fills before it, also when units with

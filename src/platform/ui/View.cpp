@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -242,21 +243,60 @@ Point View::convertPointFromView(Point point, const View* view) const {
     return pointDownFrom(point, nullptr);
 }
 
-Rect View::rectBetween(const Rect& rect, const View* from, const View* to) {
-    // The four corners take one path, found once.
+bool View::isUnturnedUpTo(const View* view, const View* ancestor) {
+    for (; view != nullptr && view != ancestor; view = view->superview_) {
+        if (view->frameRotation_ != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Rect View::rectAlong(const Rect& rect, const View* from, const View* to, const View* common, bool unturned) {
     const Rect r = rect.standardized();
     const Point corners[] = {Point{r.minX(), r.minY()}, Point{r.maxX(), r.minY()}, Point{r.maxX(), r.maxY()},
                              Point{r.minX(), r.maxY()}};
     if (from == to) {
         return boundingRectOfPoints({corners[0], corners[1], corners[2], corners[3]});
     }
-    const View* common = from != nullptr ? from->nearestCommonAncestorWith(to) : nullptr;
-    std::array<Point, 4> moved{};
-    for (std::size_t i = 0; i < moved.size(); ++i) {
-        Point p = from != nullptr ? from->pointUpTo(corners[i], common) : corners[i];
-        moved[i] = to == nullptr || to == common ? p : to->pointDownFrom(p, common);
+    const auto move = [from, to, common](Point p) {
+        p = from != nullptr ? from->pointUpTo(p, common) : p;
+        return to == nullptr || to == common ? p : to->pointDownFrom(p, common);
+    };
+    // Unturned on the whole way, each axis maps on its own: two opposite corners give the same bounds as
+    // the four, to the last bit.
+    if (unturned) {
+        return boundingRectOfPoints({move(corners[0]), move(corners[2])});
     }
-    return boundingRectOfPoints({moved[0], moved[1], moved[2], moved[3]});
+    return boundingRectOfPoints({move(corners[0]), move(corners[1]), move(corners[2]), move(corners[3])});
+}
+
+Rect View::rectBetween(const Rect& rect, const View* from, const View* to) {
+    if (from == to) {
+        return rectAlong(rect, from, to, from, true);
+    }
+    const View* common = from != nullptr ? from->nearestCommonAncestorWith(to) : nullptr;
+    return rectAlong(rect, from, to, common, isUnturnedUpTo(from, common) && isUnturnedUpTo(to, common));
+}
+
+Rect View::RectsInto::fromView(const Rect& rect, const View* from) {
+    if (from == &space_) {
+        return rectAlong(rect, from, from, from, true);
+    }
+    for (const Way& way : ways_) {
+        if (way.from == from && from != nullptr) {
+            return rectAlong(rect, from, &space_, way.common, way.unturned);
+        }
+    }
+    if (from == nullptr) {
+        return rectBetween(rect, nullptr, &space_);
+    }
+    Way& way = ways_[next_];
+    next_ = (next_ + 1) % ways_.size();
+    way.from = from;
+    way.common = from->nearestCommonAncestorWith(&space_);
+    way.unturned = isUnturnedUpTo(from, way.common) && isUnturnedUpTo(&space_, way.common);
+    return rectAlong(rect, from, &space_, way.common, way.unturned);
 }
 
 Rect View::convertRectToView(const Rect& rect, const View* view) const {
@@ -440,6 +480,56 @@ void View::sortSubviewsByRank(const std::function<int(const View&)>& rank) {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < ranked.size(); ++i) {
         subviews_[i] = std::move(ranked[i].second);
+    }
+    subviewsDidChange();
+    setNeedsDisplay();
+}
+
+void View::sortSubviewsByRankAbove(const View* lastStacked, const std::function<int(const View&)>& rank) {
+    compactSubviews();
+    const auto end = subviews_.end();
+    auto first = subviews_.begin();
+    if (lastStacked != nullptr) {
+        const auto found =
+            std::find_if(subviews_.rbegin(), subviews_.rend(),
+                         [lastStacked](const auto& view) { return view.get() == lastStacked; });
+        if (found == subviews_.rend()) {
+            sortSubviewsByRank(rank);
+            return;
+        }
+        first = found.base();
+    }
+    assert(std::is_sorted(subviews_.begin(), first,
+                          [&rank](const auto& a, const auto& b) { return rank(*a) < rank(*b); }) &&
+           "the subviews below the new ones stand in rank order");
+    std::vector<std::pair<int, std::shared_ptr<View>>> ranked;
+    ranked.reserve(static_cast<std::size_t>(end - first));
+    for (auto it = first; it != end; ++it) {
+        const int r = rank(**it);
+        ranked.emplace_back(r, std::move(*it));
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+        first[static_cast<std::ptrdiff_t>(i)] = std::move(ranked[i].second);
+    }
+    // Each run of new views of one rank goes above the older views of that rank or lower, below those of a
+    // higher rank: where a stable sort of the whole list puts it.
+    auto below = subviews_.begin();
+    auto run = first;
+    for (std::size_t i = 0; i < ranked.size();) {
+        std::size_t j = i;
+        while (j < ranked.size() && ranked[j].first == ranked[i].first) {
+            ++j;
+        }
+        const int r = ranked[i].first;
+        const auto runEnd = run + static_cast<std::ptrdiff_t>(j - i);
+        const auto at =
+            std::partition_point(below, run, [&rank, r](const auto& view) { return rank(*view) <= r; });
+        std::rotate(at, run, runEnd);
+        below = at + (runEnd - run);
+        run = runEnd;
+        i = j;
     }
     subviewsDidChange();
     setNeedsDisplay();

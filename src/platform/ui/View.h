@@ -8,6 +8,7 @@
 #include "platform/ui/Event.h"
 #include "platform/ui/Responder.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,6 +106,10 @@ public:
     // Re-stacks the subviews by a rank from the bottom, lowest first; views of equal rank keep their order.
     // Each view's rank is asked once, not once per comparison.
     void sortSubviewsByRank(const std::function<int(const View&)>& rank);
+    // As sortSubviewsByRank, when the subviews up to `lastStacked` stand in rank order already and only
+    // those above it are new: only theirs are asked, and the ranks of the others found by halving. The
+    // whole list is sorted when `lastStacked` is no longer a subview; all of it is new when it is null.
+    void sortSubviewsByRankAbove(const View* lastStacked, const std::function<int(const View&)>& rank);
     bool isDescendantOf(const View* view) const;
     // While one is alive, the subviews that leave the view are taken out of its list all at once when the
     // last one ends (or when the list is next read), instead of one search and erase each: taking down
@@ -120,6 +125,24 @@ public:
     private:
         View* view_;
         std::shared_ptr<View> keep_; // when the view is shared, it outlives the batch
+    };
+    // Carries rectangles from other views into one view's space, each exactly as convertRectFromView
+    // would, with the way from each of the last few views it took one from found once. Only while the
+    // tree stands as it did: a view moved to another superview keeps the way it had.
+    class RectsInto {
+    public:
+        explicit RectsInto(const View& space) : space_(space) {}
+        Rect fromView(const Rect& rect, const View* from);
+
+    private:
+        struct Way {
+            const View* from = nullptr;
+            const View* common = nullptr;
+            bool unturned = false;
+        };
+        const View& space_;
+        std::array<Way, 4> ways_{};
+        std::size_t next_ = 0;
     };
     // The host that shows the tree of this view, or null.
     ViewHost* host() const;
@@ -255,6 +278,10 @@ private:
     Point pointUpTo(Point p, const View* ancestor) const;
     Point pointDownFrom(Point p, const View* ancestor) const;
     static Rect rectBetween(const Rect& rect, const View* from, const View* to);
+    // Whether nothing from the view up to (not through) the ancestor is turned.
+    static bool isUnturnedUpTo(const View* view, const View* ancestor);
+    static Rect rectAlong(const Rect& rect, const View* from, const View* to, const View* common,
+                          bool unturned);
     // The area the view covers in host coordinates (its bounds converted), or an empty rect.
     Rect areaInHost() const;
     void invalidateAreaInHost();

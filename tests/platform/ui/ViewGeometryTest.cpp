@@ -164,6 +164,48 @@ TEST(ViewGeometry, RectAndSizeConversion) {
     EXPECT_EQ(t.child->convertSizeToView(Size{3, 1}, t.parent.get()), (Size{3, 1}));
 }
 
+// Rectangles carried into one view's space, many from each view (as the band layout of a line does), are
+// those convertRectFromView gives, to the last bit; an unturned way takes two corners, checked here against
+// the box of all four points converted one by one.
+TEST(ViewGeometry, RectsCarriedIntoOneSpaceAreThoseConvertedOneByOne) {
+    Tree t;
+    t.parent->setBoundsOrigin(Point{0.1, 0.3});
+    t.stretched->setBoundsOrigin(Point{-0.7, 0.2});
+    // A turn other than by a right angle: two corners of a rectangle no longer span its box.
+    t.grandchild->setFrameRotation(30);
+    const std::vector<std::string> names = {"host",       "root",  "parent",   "child",
+                                            "grandchild", "below", "scrolled", "stretched"};
+    const std::vector<Rect> rects = {Rect(0.1, 0.2, 3.3, 7.7), Rect(-5.5, 1.0 / 3, 0.1, -2.9),
+                                     Rect(1e3 / 7, -0.3, 0, 0)};
+    for (const std::string& spaceName : names) {
+        const View* space = t.byName(spaceName);
+        if (space == nullptr) {
+            continue;
+        }
+        View::RectsInto into(*space);
+        // Twice over: the second round takes the ways found in the first.
+        for (int round = 0; round < 2; ++round) {
+            for (const std::string& fromName : names) {
+                const View* from = t.byName(fromName);
+                for (const Rect& rect : rects) {
+                    SCOPED_TRACE(fromName + " into " + spaceName);
+                    const Rect expected = space->convertRectFromView(rect, from);
+                    EXPECT_EQ(into.fromView(rect, from), expected);
+                    const Rect r = rect.standardized();
+                    std::vector<Point> corners;
+                    for (const Point p : {Point{r.minX(), r.minY()}, Point{r.maxX(), r.minY()},
+                                          Point{r.maxX(), r.maxY()}, Point{r.minX(), r.maxY()}}) {
+                        corners.push_back(from != nullptr ? from->convertPointToView(p, space)
+                                                          : space->convertPointFromView(p, nullptr));
+                    }
+                    EXPECT_EQ(expected, platform::boundingRectOfPoints(
+                                            {corners[0], corners[1], corners[2], corners[3]}));
+                }
+            }
+        }
+    }
+}
+
 TEST(ViewGeometry, HitTestTable) {
     struct Case {
         Point hostPoint;
@@ -284,6 +326,63 @@ protected:
     void subviewsDidChange() override { ++listChanges; }
     void subviewGeometryDidChange(View&) override { ++moves; }
 };
+
+// Views added above a stacked list are put where a sort of the whole list by rank puts them.
+TEST(ViewTree, NewSubviewsAboveAStackedListTakeThePlacesAWholeSortGives) {
+    struct Case {
+        const char* name;
+        std::vector<int> stacked; // ranks, in order
+        std::vector<int> added;
+    };
+    const std::vector<Case> cases = {
+        {"pages and objects added to pages and objects", {0, 0, 3, 3, 3}, {0, 3, 3, 0, 3}},
+        {"nothing stacked yet", {}, {3, 0, 2, 0, 1}},
+        {"only objects added", {0, 1, 3}, {3, 3}},
+        {"a lower rank than any stacked", {2, 2, 4}, {4, 0, 3, 1}},
+        {"nothing added", {0, 3, 3}, {}},
+        {"one rank only", {3, 3}, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto build = [&c](std::shared_ptr<View>& root) {
+            root = std::make_shared<View>(Rect(0, 0, 10, 10));
+            int serial = 0;
+            for (const std::vector<int>* ranks : {&c.stacked, &c.added}) {
+                for (const int rank : *ranks) {
+                    addTo<View>(*root, Rect(0, 0, 1, 1))->setTag(rank * 100 + serial++);
+                }
+            }
+        };
+        const auto rank = [](const View& view) { return view.tag() / 100; };
+        const auto tags = [](const View& root) {
+            std::vector<int> out;
+            for (const auto& view : root.subviews()) {
+                out.push_back(view->tag());
+            }
+            return out;
+        };
+        std::shared_ptr<View> whole;
+        build(whole);
+        whole->sortSubviewsByRank(rank);
+        std::shared_ptr<View> above;
+        build(above);
+        const View* lastStacked = c.stacked.empty() ? nullptr : above->subviews()[c.stacked.size() - 1].get();
+        above->sortSubviewsByRankAbove(lastStacked, rank);
+        EXPECT_EQ(tags(*above), tags(*whole));
+    }
+    // The view the list was stacked up to has left since: the whole list is sorted.
+    auto root = std::make_shared<View>(Rect(0, 0, 10, 10));
+    auto gone = std::make_shared<View>(Rect());
+    for (const int tag : {300, 1, 302, 3}) {
+        addTo<View>(*root, Rect())->setTag(tag);
+    }
+    root->sortSubviewsByRankAbove(gone.get(), [](const View& view) { return view.tag() / 100; });
+    std::vector<int> order;
+    for (const auto& view : root->subviews()) {
+        order.push_back(view->tag());
+    }
+    EXPECT_EQ(order, (std::vector<int>{1, 3, 300, 302}));
+}
 
 TEST(ViewTree, ABatchedRemovalTakesTheLeaversOutAtItsEndOnce) {
     auto root = std::make_shared<WatchingView>(Rect(0, 0, 100, 100));
