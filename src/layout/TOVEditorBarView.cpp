@@ -310,11 +310,26 @@ void TOVEditorBarView::recreateAllNoteViews() {
 }
 
 void TOVEditorBarView::removeAllNoteViews() {
+    // Each view that goes has the one before it updated. Those before a view of this bar go too, so only
+    // the views before this bar's first, in the bar before, are updated, once all have gone: looking up
+    // the view before each note would take a walk of the bar's notes for every note.
+    const TOVEditorView* editor = editorView();
+    const bool updatesBefore = editor == nullptr || !editor->isReleasingPrintedPage();
+    std::vector<TOVNoteView*> before;
     const NoteViewArray views = noteViewArray_;
     for (const auto& view : views) {
-        removeNoteView(view.get());
+        if (const Note* note = view->note(); updatesBefore && note != nullptr && note->timing() == 0) {
+            if (TOVNoteView* previous = previousContinuousNoteViewOf(view.get());
+                previous != nullptr && std::find(before.begin(), before.end(), previous) == before.end()) {
+                before.push_back(previous);
+            }
+        }
+        takeOutNoteView(view.get());
     }
     noteViewArray_.clear();
+    for (TOVNoteView* previous : before) {
+        previous->updateView();
+    }
 }
 
 void TOVEditorBarView::createAllNoteViews() {
@@ -456,10 +471,18 @@ void TOVEditorBarView::removeNoteView(TOVNoteView* view) {
     if (view == nullptr) {
         return;
     }
-    TOVEditorView* editor = editorView();
+    const TOVEditorView* editor = editorView();
     // The note view before this one is updated for its going, unless it goes too with the printed page.
     TOVNoteView* previous =
         editor != nullptr && editor->isReleasingPrintedPage() ? nullptr : previousContinuousNoteViewOf(view);
+    takeOutNoteView(view);
+    if (previous != nullptr && previous != view) {
+        previous->updateView();
+    }
+}
+
+void TOVEditorBarView::takeOutNoteView(TOVNoteView* view) {
+    TOVEditorView* editor = editorView();
     // The list may hold the last reference.
     std::shared_ptr<TOVNoteView> keep;
     for (const auto& each : noteViewArray_) {
@@ -473,9 +496,6 @@ void TOVEditorBarView::removeNoteView(TOVNoteView* view) {
         view->removeFromSuperview();
     }
     std::erase_if(noteViewArray_, [view](const auto& each) { return each.get() == view; });
-    if (previous != nullptr && previous != view) {
-        previous->updateView();
-    }
 }
 
 void TOVEditorBarView::objectShouldUpdateView(Symbol* object) {

@@ -235,6 +235,9 @@ public:
     platform::View* noteViewInquireBarView(TOVNoteView* noteView) override;
 
 private:
+    // Takes the view out of the editor view and of noteViewArray, and nothing else.
+    void takeOutNoteView(TOVNoteView* view);
+
     NoteViewArray noteViewArray_;
     std::vector<TOVNoteBlockCell> noteBlockCellArray_;
 

@@ -565,7 +565,12 @@ void TOVNoteUnitCell::updateSymbolViews() {
 void TOVNoteUnitCell::staggerAccidentals() {
     // A head set right of the stem (the upper of a second, stems up) would have its accidental stand on
     // the head beside it: every accidental starts as far left of its own head as stored, measured from
-    // the chord's leftmost head.
+    // the chord's leftmost head. Most units have none, and need no head measured.
+    if (std::none_of(toneCellArray_.begin(), toneCellArray_.end(), [](const auto& cell) {
+            return dynamic_cast<TOVNoteAccidentalView*>(cell->accidentalView().get()) != nullptr;
+        })) {
+        return;
+    }
     double leftmostHead = 0;
     bool anyHead = false;
     for (const auto& cell : toneCellArray_) {

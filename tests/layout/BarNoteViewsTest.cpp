@@ -271,6 +271,13 @@ TEST_F(BarNoteViewsTest, TiesAcrossABarFollowRebuildsAndRemovals) {
         viewOf(2, right)->convertPointToView(end->rightPointForTieFlip(tieView->flip()), editor.get());
     EXPECT_NEAR(tieInEditor.maxX(), endInEditor.x, 0.5);
 
+    // Every view of the right bar taken away at once takes the tie from the left note too; built again,
+    // they bring it back.
+    barView(2)->removeAllNoteViews();
+    EXPECT_FALSE(firstToneCell(viewOf(1, left))->tieView());
+    barView(2)->createAllNoteViews();
+    ASSERT_TRUE(firstToneCell(viewOf(1, left))->tieView());
+
     // Removing the right note's view takes the tie away from the left one; the note stays.
     barView(2)->removeObjectView(viewOf(2, right));
     EXPECT_FALSE(barView(2)->noteViewFromData(right));

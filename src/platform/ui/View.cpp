@@ -152,8 +152,10 @@ void View::rotationCosSin(double& c, double& s) const {
 }
 
 Point View::toSuperview(Point p) const {
-    const double x = (p.x - boundsOrigin_.x) * scale_.width;
-    const double y = (p.y - boundsOrigin_.y) * scale_.height;
+    // Most views are not scaled: a product by one is the value itself, so it is left out.
+    const bool unscaled = scale_.width == 1 && scale_.height == 1;
+    const double x = unscaled ? p.x - boundsOrigin_.x : (p.x - boundsOrigin_.x) * scale_.width;
+    const double y = unscaled ? p.y - boundsOrigin_.y : (p.y - boundsOrigin_.y) * scale_.height;
     if (frameRotation_ == 0) {
         return Point{frame_.origin.x + x, frame_.origin.y + y};
     }
@@ -174,6 +176,9 @@ Point View::fromSuperview(Point q) const {
         const double ry = -x * s + y * c;
         x = rx;
         y = ry;
+    }
+    if (scale_.width == 1 && scale_.height == 1) {
+        return Point{boundsOrigin_.x + x, boundsOrigin_.y + y};
     }
     return Point{boundsOrigin_.x + x / scale_.width, boundsOrigin_.y + y / scale_.height};
 }

@@ -270,6 +270,29 @@ void ViewHost::invalidateHostRect(const Rect& rect, const View* requester) {
     if (wholePending_) {
         return;
     }
+    if (pendingAround_) {
+        // The area waiting is one rectangle around every request since the last paint. It grows to take
+        // this one too, and the widget is asked for the grown rectangle, which holds all it was asked for
+        // before: each union, ours and the window system's, stays one of a rectangle with a rectangle, where
+        // a request after the first few dozen of a change reaching the whole song (its views leaving, each
+        // asking for its area) would otherwise be joined to dozens of others.
+        const QRect before = pendingRegion_.boundingRect();
+        const QRect around = before.united(r);
+        if (around != before) {
+            pendingRegion_ = QRegion(around);
+            wholePending_ = around.contains(QWidget::rect());
+            update(around);
+        }
+        return;
+    }
+    // The widget was asked for an area holding this one already since it last painted: a view leaving asks
+    // for its area inside that of its bar, which asked before it. Asked again, the window system would join
+    // the area to its own list at a cost growing with it.
+    if (std::any_of(askedSincePaint_.begin(), askedSincePaint_.end(),
+                    [&r](const QRect& asked) { return asked.contains(r); })) {
+        return;
+    }
+    askedSincePaint_ += r;
     pendingRegion_ += r;
     if (pendingRegion_.rectCount() > kMaxPendingRects) {
         // A change that reaches every bar of a long song asks for thousands of small areas; each union of
@@ -278,6 +301,7 @@ void ViewHost::invalidateHostRect(const Rect& rect, const View* requester) {
         // paint draws only what the window shows of it.
         const QRect around = pendingRegion_.boundingRect();
         pendingRegion_ = QRegion(around);
+        pendingAround_ = true;
         wholePending_ = around.contains(QWidget::rect());
         update(around);
         return;
@@ -924,6 +948,8 @@ void ViewHost::paintEvent(QPaintEvent* event) {
     paintRegion_ = event->region();
     pendingRegion_ = (pendingRegion_ - paintRegion_) & rect();
     wholePending_ = false;
+    pendingAround_ = false;
+    askedSincePaint_ = QRegion();
     if (auto root = root_) {
         QPainter painter(this);
         QPainterGraphicsContext ctx(painter, true);

@@ -216,6 +216,11 @@ private:
     // More separate areas than this waiting to be drawn are taken together as the area around them.
     static constexpr int kMaxPendingRects = 32;
     QRegion pendingRegion_;
+    // Past that many, until the next paint: pendingRegion_ is the rectangle around every request.
+    bool pendingAround_ = false;
+    // Areas the widget was asked to draw since its last paint, one by one (a part of the areas it was asked
+    // for); what a paint leaves of pendingRegion_ is not asked again of the widget until requested anew.
+    QRegion askedSincePaint_;
     // pendingRegion_ holds the whole host, and the widget was asked to draw all of it; until the next paint.
     bool wholePending_ = false;
     QRegion deferredRegion_;
