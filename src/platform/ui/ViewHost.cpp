@@ -280,6 +280,7 @@ void ViewHost::invalidateHostRect(const Rect& rect, const View* requester) {
         const QRect around = before.united(r);
         if (around != before) {
             pendingRegion_ = QRegion(around);
+            askedSincePaint_ = pendingRegion_;
             wholePending_ = around.contains(QWidget::rect());
             update(around);
         }
@@ -301,6 +302,7 @@ void ViewHost::invalidateHostRect(const Rect& rect, const View* requester) {
         // paint draws only what the window shows of it.
         const QRect around = pendingRegion_.boundingRect();
         pendingRegion_ = QRegion(around);
+        askedSincePaint_ = pendingRegion_;
         pendingAround_ = true;
         wholePending_ = around.contains(QWidget::rect());
         update(around);
