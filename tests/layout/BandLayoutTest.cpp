@@ -388,6 +388,43 @@ TEST_F(BandLayoutTest, AFreshLayoutDrawsWhatTheSameEditsDrawInTheEditor) {
     EXPECT_GT(moves, 0) << "nothing of the chart is moved: it no longer shows what it is for";
 }
 
+// A sign under a line's staff moved into the way of the line below: nothing of the line's own band moves, yet
+// the band below is laid out again and draws what a fresh layout of the moved sign draws.
+TEST_F(BandLayoutTest, TheBandBelowFollowsWhatTheLineAboveDrawsUnderItsStaff) {
+    const Loaded fresh(kEndings);
+    const Loaded live(kEndings);
+    ASSERT_TRUE(fresh.ok && live.ok);
+    auto dynamicsOf = [](Document* document) -> Symbol* {
+        for (Symbol* symbol : tovtest::findBar(document, 0)->symbols()) {
+            if (symbol->type() == TOVSymbolDynamicsMF) {
+                return symbol;
+            }
+        }
+        return nullptr;
+    };
+    const LaidOut liveView(live.document);
+    const Drawn before = drawnBand(*liveView.editor);
+    Symbol* freshMark = dynamicsOf(fresh.document);
+    Symbol* liveMark = dynamicsOf(live.document);
+    ASSERT_NE(freshMark, nullptr);
+    ASSERT_NE(liveMark, nullptr);
+    const Rect moved(Point{28.0, freshMark->frame().y()}, freshMark->frame().size);
+    freshMark->setFrame(moved);
+    const LaidOut freshView(fresh.document);
+    liveMark->setFrame(moved);
+    layouttest::barViewNumbered(*liveView.editor, 0)->objectShouldUpdateView(liveMark);
+
+    const Drawn expected = drawnBand(*freshView.editor);
+    const Drawn drawn = drawnBand(*liveView.editor);
+    EXPECT_NE(expected, before) << "the moved sign changes nothing below: the case no longer shows anything";
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (const auto& [key, offset] : expected) {
+        const auto found = drawn.find(key);
+        ASSERT_NE(found, drawn.end()) << "bar " << std::get<0>(key) << " type " << std::get<1>(key);
+        EXPECT_EQ(found->second, offset) << "bar " << std::get<0>(key) << " type " << std::get<1>(key);
+    }
+}
+
 // The chart laid out fresh: nothing of the second line's band is printed over anything where there is room;
 // the mark at the line's start stays over the staff, not in the margin; a volta's two pieces stand at one
 // height, and the second ending at the first's.

@@ -7,23 +7,6 @@
 
 namespace platform {
 
-double Rect::minX() const {
-    return std::min(origin.x, origin.x + size.width);
-}
-double Rect::minY() const {
-    return std::min(origin.y, origin.y + size.height);
-}
-double Rect::maxX() const {
-    return std::max(origin.x, origin.x + size.width);
-}
-double Rect::maxY() const {
-    return std::max(origin.y, origin.y + size.height);
-}
-
-Rect Rect::standardized() const {
-    return Rect(minX(), minY(), maxX() - minX(), maxY() - minY());
-}
-
 bool Rect::containsPoint(Point p) const {
     return !isEmpty() && p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
 }

@@ -33,15 +33,16 @@ struct Rect {
     double y() const { return origin.y; }
     double width() const { return size.width; }
     double height() const { return size.height; }
-    double minX() const;
-    double minY() const;
-    double maxX() const;
-    double maxY() const;
+    // Asked for in every layout pass: defined here to be inlined.
+    double minX() const { return std::min(origin.x, origin.x + size.width); }
+    double minY() const { return std::min(origin.y, origin.y + size.height); }
+    double maxX() const { return std::max(origin.x, origin.x + size.width); }
+    double maxY() const { return std::max(origin.y, origin.y + size.height); }
     double midX() const { return (minX() + maxX()) / 2; }
     double midY() const { return (minY() + maxY()) / 2; }
     bool isEmpty() const { return size.width <= 0 || size.height <= 0; }
     // Rectangles with a negative width or height are turned around so that their size is positive.
-    Rect standardized() const;
+    Rect standardized() const { return Rect(minX(), minY(), maxX() - minX(), maxY() - minY()); }
     bool containsPoint(Point p) const;
     bool intersects(const Rect& other) const;
     Rect intersection(const Rect& other) const;

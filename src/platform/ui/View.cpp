@@ -257,23 +257,73 @@ bool View::isUnturnedUpTo(const View* view, const View* ancestor) {
     return true;
 }
 
-Rect View::rectAlong(const Rect& rect, const View* from, const View* to, const View* common, bool unturned) {
+namespace {
+
+// Two opposite corners of the rectangle: carried along a way without a turn, each axis maps on its own and
+// they give the same bounds as the four, to the last bit.
+View::RectsInto::Corners cornersOf(const Rect& rect) {
     const Rect r = rect.standardized();
-    const Point corners[] = {Point{r.minX(), r.minY()}, Point{r.maxX(), r.minY()}, Point{r.maxX(), r.maxY()},
-                             Point{r.minX(), r.maxY()}};
-    if (from == to) {
-        return boundingRectOfPoints({corners[0], corners[1], corners[2], corners[3]});
+    return {Point{r.minX(), r.minY()}, Point{r.maxX(), r.maxY()}};
+}
+
+} // namespace
+
+View::RectsInto::Corners View::carryCorners(RectsInto::Corners corners, const View* from, const View* to,
+                                            const View* common) {
+    // The steps of toSuperview and fromSuperview, without a call for a view neither scaled nor turned: the
+    // same sums in the same order, so the same values. A band layout takes them for every rectangle.
+    const auto up = [](const View* v, Point p) {
+        if (v->frameRotation_ != 0 || v->scale_.width != 1 || v->scale_.height != 1) {
+            return v->toSuperview(p);
+        }
+        return Point{v->frame_.origin.x + (p.x - v->boundsOrigin_.x),
+                     v->frame_.origin.y + (p.y - v->boundsOrigin_.y)};
+    };
+    const auto down = [](const View* v, Point q) {
+        if (v->frameRotation_ != 0 || v->scale_.width != 1 || v->scale_.height != 1) {
+            return v->fromSuperview(q);
+        }
+        return Point{v->boundsOrigin_.x + (q.x - v->frame_.origin.x),
+                     v->boundsOrigin_.y + (q.y - v->frame_.origin.y)};
+    };
+    for (const View* v = from; v != common; v = v->superview_) {
+        corners.a = up(v, corners.a);
+        corners.b = up(v, corners.b);
     }
+    if (to == nullptr || to == common) {
+        return corners;
+    }
+    // Down from the outermost view under the common one.
+    std::array<const View*, 8> way{};
+    std::size_t count = 0;
+    for (const View* v = to; v != common; v = v->superview_) {
+        if (count == way.size()) {
+            corners.a = to->pointDownFrom(corners.a, common);
+            corners.b = to->pointDownFrom(corners.b, common);
+            return corners;
+        }
+        way[count++] = v;
+    }
+    while (count > 0) {
+        --count;
+        corners.a = down(way[count], corners.a);
+        corners.b = down(way[count], corners.b);
+    }
+    return corners;
+}
+
+Rect View::rectAlong(const Rect& rect, const View* from, const View* to, const View* common, bool unturned) {
+    if (from == to || unturned) {
+        return RectsInto::boundsOf(from == to ? cornersOf(rect)
+                                              : carryCorners(cornersOf(rect), from, to, common));
+    }
+    const Rect r = rect.standardized();
     const auto move = [from, to, common](Point p) {
         p = from != nullptr ? from->pointUpTo(p, common) : p;
         return to == nullptr || to == common ? p : to->pointDownFrom(p, common);
     };
-    // Unturned on the whole way, each axis maps on its own: two opposite corners give the same bounds as
-    // the four, to the last bit.
-    if (unturned) {
-        return boundingRectOfPoints({move(corners[0]), move(corners[2])});
-    }
-    return boundingRectOfPoints({move(corners[0]), move(corners[1]), move(corners[2]), move(corners[3])});
+    return boundingRectOfPoints({move(Point{r.minX(), r.minY()}), move(Point{r.maxX(), r.minY()}),
+                                 move(Point{r.maxX(), r.maxY()}), move(Point{r.minX(), r.maxY()})});
 }
 
 Rect View::rectBetween(const Rect& rect, const View* from, const View* to) {
@@ -284,23 +334,53 @@ Rect View::rectBetween(const Rect& rect, const View* from, const View* to) {
     return rectAlong(rect, from, to, common, isUnturnedUpTo(from, common) && isUnturnedUpTo(to, common));
 }
 
-Rect View::RectsInto::fromView(const Rect& rect, const View* from) {
-    if (from == &space_) {
-        return rectAlong(rect, from, from, from, true);
+void View::RectsInto::findSpaceAndAbove() {
+    bool unturned = true;
+    for (const View* v = &space_; v != nullptr; v = v->superview_) {
+        spaceAndAbove_.push_back(v);
+        unturnedUpTo_.push_back(unturned);
+        unturned = unturned && v->frameRotation_ == 0;
     }
+}
+
+const View::RectsInto::Way& View::RectsInto::wayFrom(const View* from) {
     for (const Way& way : ways_) {
-        if (way.from == from && from != nullptr) {
-            return rectAlong(rect, from, &space_, way.common, way.unturned);
+        if (way.from == from) {
+            return way;
         }
     }
-    if (from == nullptr) {
-        return rectBetween(rect, nullptr, &space_);
+    // Many views give a few rectangles each: the space's own way up is walked once, and each view's way
+    // up only until it meets it.
+    if (spaceAndAbove_.empty()) {
+        findSpaceAndAbove();
     }
     Way& way = ways_[next_];
     next_ = (next_ + 1) % ways_.size();
     way.from = from;
-    way.common = from->nearestCommonAncestorWith(&space_);
-    way.unturned = isUnturnedUpTo(from, way.common) && isUnturnedUpTo(&space_, way.common);
+    way.common = nullptr;
+    way.unturned = true;
+    bool spaceSideUnturned = unturnedUpTo_.back() && spaceAndAbove_.back()->frameRotation_ == 0;
+    for (const View* v = from; v != nullptr; v = v->superview_) {
+        const auto met = std::find(spaceAndAbove_.begin(), spaceAndAbove_.end(), v);
+        if (met != spaceAndAbove_.end()) {
+            way.common = v;
+            spaceSideUnturned = unturnedUpTo_[static_cast<std::size_t>(met - spaceAndAbove_.begin())];
+            break;
+        }
+        way.unturned = way.unturned && v->frameRotation_ == 0;
+    }
+    way.unturned = way.unturned && spaceSideUnturned;
+    return way;
+}
+
+Rect View::RectsInto::fromView(const Rect& rect, const View* from) {
+    if (from == &space_) {
+        return rectAlong(rect, from, from, from, true);
+    }
+    if (from == nullptr) {
+        return rectBetween(rect, nullptr, &space_);
+    }
+    const Way& way = wayFrom(from);
     return rectAlong(rect, from, &space_, way.common, way.unturned);
 }
 

@@ -134,13 +134,29 @@ public:
         explicit RectsInto(const View& space) : space_(space) {}
         Rect fromView(const Rect& rect, const View* from);
 
+        // Two opposite corners of a rectangle carried along a way without a turn: each axis maps on its own,
+        // and they give the same bounds as the four corners.
+        struct Corners {
+            Point a;
+            Point b;
+        };
+        static Rect boundsOf(const Corners& corners) { return boundingRectOfPoints({corners.a, corners.b}); }
+
     private:
         struct Way {
             const View* from = nullptr;
             const View* common = nullptr;
             bool unturned = false;
         };
+        const Way& wayFrom(const View* from);
+
+        // The space's view and its superviews up to the root, once a way is looked for; of each, whether the
+        // way up to it (not through it) is unturned.
+        void findSpaceAndAbove();
+
         const View& space_;
+        std::vector<const View*> spaceAndAbove_;
+        std::vector<bool> unturnedUpTo_;
         std::array<Way, 4> ways_{};
         std::size_t next_ = 0;
     };
@@ -280,6 +296,10 @@ private:
     static Rect rectBetween(const Rect& rect, const View* from, const View* to);
     // Whether nothing from the view up to (not through) the ancestor is turned.
     static bool isUnturnedUpTo(const View* view, const View* ancestor);
+    // The corners carried up from `from` to the common ancestor and down to `to` (null: host space), on a
+    // way without a turn: each step as toSuperview and fromSuperview take it.
+    static RectsInto::Corners carryCorners(RectsInto::Corners corners, const View* from, const View* to,
+                                           const View* common);
     static Rect rectAlong(const Rect& rect, const View* from, const View* to, const View* common,
                           bool unturned);
     // The area the view covers in host coordinates (its bounds converted), or an empty rect.
