@@ -319,6 +319,16 @@ bool isVolta(const Item& item) {
 // line's staff in the fixed slots.
 const std::filesystem::path kEndings = kRender / "band-endings-and-a-coda.tovz";
 
+// The dynamics under the chart's first bar.
+Symbol* dynamicsOf(Document* document) {
+    for (Symbol* symbol : tovtest::findBar(document, 0)->symbols()) {
+        if (symbol->type() == TOVSymbolDynamicsMF) {
+            return symbol;
+        }
+    }
+    return nullptr;
+}
+
 // Laid out from the file, the chart draws what the editor draws after the same song was edited into it: a
 // volta dropped (its end piece's view is made before its start piece's) and a sign of the line above moved.
 TEST_F(BandLayoutTest, AFreshLayoutDrawsWhatTheSameEditsDrawInTheEditor) {
@@ -326,14 +336,6 @@ TEST_F(BandLayoutTest, AFreshLayoutDrawsWhatTheSameEditsDrawInTheEditor) {
     const Loaded live(kEndings);
     ASSERT_TRUE(fresh.ok && live.ok);
     // The dynamics under the first line's first bar moves under the place of the second line's tempo mark.
-    auto dynamicsOf = [](Document* document) -> Symbol* {
-        for (Symbol* symbol : tovtest::findBar(document, 0)->symbols()) {
-            if (symbol->type() == TOVSymbolDynamicsMF) {
-                return symbol;
-            }
-        }
-        return nullptr;
-    };
     Symbol* freshMark = dynamicsOf(fresh.document);
     ASSERT_NE(freshMark, nullptr);
     const Rect moved(Point{28.0, freshMark->frame().y()}, freshMark->frame().size);
@@ -394,14 +396,6 @@ TEST_F(BandLayoutTest, TheBandBelowFollowsWhatTheLineAboveDrawsUnderItsStaff) {
     const Loaded fresh(kEndings);
     const Loaded live(kEndings);
     ASSERT_TRUE(fresh.ok && live.ok);
-    auto dynamicsOf = [](Document* document) -> Symbol* {
-        for (Symbol* symbol : tovtest::findBar(document, 0)->symbols()) {
-            if (symbol->type() == TOVSymbolDynamicsMF) {
-                return symbol;
-            }
-        }
-        return nullptr;
-    };
     const LaidOut liveView(live.document);
     const Drawn before = drawnBand(*liveView.editor);
     Symbol* freshMark = dynamicsOf(fresh.document);
