@@ -243,6 +243,29 @@ void TOVEditorViewController::insertNewBarsBehindSelectedBar(std::int64_t count)
 
 // --- Paste ---
 
+namespace {
+
+// Has each undo and redo of the step report the bars' heights to the undo refresh buffer, registering the
+// same for the step after.
+void registerHeightsReport(const std::weak_ptr<TOVEditorViewController* const>& self,
+                           platform::UndoManager* undo, const std::vector<Bar*>& bars) {
+    if (undo == nullptr || !undo->isUndoRegistrationEnabled() || bars.empty()) {
+        return;
+    }
+    undo->registerUndo([self, undo, bars] {
+        if (const auto alive = self.lock()) {
+            if (TOVCoreDataController* buffer = (**alive).coreDataController()) {
+                for (Bar* bar : bars) {
+                    buffer->barDidUpdateHeight(bar);
+                }
+            }
+            registerHeightsReport(self, undo, bars);
+        }
+    });
+}
+
+} // namespace
+
 void TOVEditorViewController::sheetDidEndShouldPasteBars(const TOVPasteSetting& setting) {
     TOVEditorBarView* start = editBarsStart();
     if (setting.times == 0 || docData_ == nullptr || start == nullptr || start->bar() == nullptr) {
@@ -300,6 +323,13 @@ void TOVEditorViewController::sheetDidEndShouldPasteBars(const TOVPasteSetting& 
         last = TOVBarId{static_cast<std::int64_t>(bar->num()),
                         bar->line() != nullptr && bar->line()->isLowerOfDoublePart()};
     }
+    // The paste gives the bars the copied bars' heights, and its undo gives them back theirs (none, for a
+    // new bar whose view has not measured it yet). A bar does not report its own height: the views of the
+    // bars written follow, in the paste, its undo and its redo, and store the heights they draw at.
+    for (Bar* bar : written) {
+        coreDataController_->barDidUpdateHeight(bar);
+    }
+    registerHeightsReport(self_, undoMgr_, written);
     // Rhythm that no longer fits its bar's metre is trimmed before the views are brought up to date
     // (trimming after it would rebuild the trimmed bars a second time).
     docData_->truncateDataByTimeSignature();

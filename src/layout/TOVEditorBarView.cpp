@@ -230,6 +230,10 @@ void TOVEditorBarView::recreateAllSubViews() {
     if (delegate() != nullptr) {
         delegate()->layoutViewWillUpdateSubviews(this);
     }
+    // The bar is stored at the height its line draws it at, whatever gave it another (a paste of bars from
+    // a page of other slots, or its undo giving a new bar back the none it had before its view measured
+    // it). The width follows its line's layout, which is not done yet where a line rebuilds its bars.
+    storeCurrentViewFrameInData(false);
     removeAllSubviews();
     timeModeOfLayout_ = bar_ != nullptr ? bar_->timeMode() : 0;
     if (bar_ != nullptr) {
@@ -571,14 +575,14 @@ void TOVEditorBarView::updateDataFrameAsCurrentViewFrame() {
     updateAllSubviews();
 }
 
-void TOVEditorBarView::storeCurrentViewFrameInData() {
+void TOVEditorBarView::storeCurrentViewFrameInData(bool widthToo) {
     if (bar_ == nullptr) {
         return;
     }
     const Rect current = frame();
     double scaleX = 1.0;
     double scaleY = 1.0;
-    if (bar_->width() != current.width()) {
+    if (widthToo && bar_->width() != current.width()) {
         // A width of 0 is the automatic share: nothing stored in the bar was placed against it.
         scaleX = bar_->width() == 0 ? 1.0 : current.width() / bar_->width();
         bar_->setWidth(current.width());

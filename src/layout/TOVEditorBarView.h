@@ -290,8 +290,9 @@ public:
     // Writes the frame's size into the bar, rescaling the stored positions of what stands in it, and
     // brings the views that stand in the bar view up to date.
     void updateDataFrameAsCurrentViewFrame();
-    // The same without touching the views: for a bar view whose views are all made anew at once.
-    void storeCurrentViewFrameInData();
+    // The same without touching the views: for a bar view whose views are all made anew at once. Only the
+    // height where the width may not be laid out yet.
+    void storeCurrentViewFrameInData(bool widthToo = true);
     // Stored positions inside the old extent move with the bar; the bar view already has its new frame.
     void moveSymbolsDataOriginInScaleXby(double scaleX, double scaleY);
     // A provisional frame during a barline drag: the object views follow, the model is left alone.

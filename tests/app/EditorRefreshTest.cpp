@@ -604,6 +604,77 @@ TEST_F(EditorWaitingLinesTest, LinesLeftWaitingAreBuiltAsAFreshEditorBuildsThem)
     }
 }
 
+// A new bar has no stored height until its view is built. Bars pasted over new bars whose line still waits
+// give them the copied bars' heights, and undoing the paste takes them back to none, from under the views
+// that stand by then: the refresh that ends the undo must store the views' heights again.
+TEST_F(EditorWaitingLinesTest, BarHeightsAnUndoTakesBackFromUnderTheirViewsAreStoredAgain) {
+    const auto heightFaults = [this] {
+        std::string out;
+        const TOVEditorView::WaitingLinesHold hold(editor());
+        for (const auto& pageView : editor().pageViewArray()) {
+            for (const auto& lineView : pageView->lineViewArray()) {
+                for (const auto& barView : lineView->barViewArray()) {
+                    const Bar* bar = barView->bar();
+                    if (bar != nullptr && bar->height() != barView->frame().height()) {
+                        out += "bar " + std::to_string(bar->num()) + " stored " +
+                               std::to_string(bar->height()) + " high, drawn " +
+                               std::to_string(barView->frame().height()) + " high\n";
+                    }
+                }
+            }
+        }
+        return out;
+    };
+    // Chords alone, from bars without chords: nothing of the bars pasted over but their sizes changes.
+    for (const std::uint64_t type : {1u, 0u}) {
+        SCOPED_TRACE("paste of kind " + std::to_string(type));
+        // Two new bars copied; a copy builds what waits first.
+        step([&] { insertBarsBehind(*controller, TOVBarId{40, false}, 2); });
+        controller->copyBarsFromTo(controller->barViewFromBar(findBar(document, 41)),
+                                   controller->barViewFromBar(findBar(document, 42)));
+        // The lines out of sight wait after a transposition, and the lines of the new bars with them.
+        step([&] { controller->performTransposeOperation(2); });
+        step([&] { insertBarsBehind(*controller, TOVBarId{40, false}, 40); });
+        // A new bar that begins a waiting line, behind a line of new bars.
+        const Bar* first = nullptr;
+        for (TOVEditorLineView* lineView : lineViewsAsTheyStand()) {
+            const Bar* bar = lineView->line()->barArray().front();
+            if (lineView->waitsForRebuild() && bar->height() == 0 && bar->num() > 41 &&
+                findBar(document, bar->num() - 1)->height() == 0) {
+                first = bar;
+                break;
+            }
+        }
+        ASSERT_NE(first, nullptr) << "no line of new bars waits";
+        const std::uint64_t at = first->num() - 1;
+        // Pasted over the last bar of a line and the first of the next, which waits.
+        step([&] {
+            controller->setEditBarsMode(TOVEditorViewController::Paste);
+            TOVEditorBarView* start = controller->barViewFromBar(findBar(document, at));
+            ASSERT_NE(start, nullptr);
+            ASSERT_EQ(first->height(), 0) << "the waiting line was built";
+            controller->setEditBarsStart(start);
+            controller->sheetDidEndShouldPasteBars(TOVPasteSetting{type, 0, 1});
+        });
+        EXPECT_EQ(first->height(), findBar(document, 42)->height());
+        runLaterTurns();
+        EXPECT_EQ(heightFaults(), "") << "after the paste";
+        undoStep();
+        EXPECT_EQ(heightFaults(), "") << "after its undo";
+        runLaterTurns();
+        EXPECT_EQ(heightFaults(), "") << "after its undo, every line built";
+        undoStep();
+        undoStep();
+        undoStep();
+        runLaterTurns();
+        EXPECT_EQ(heightFaults(), "") << "after every step undone";
+        expectAsFresh("after every step undone");
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
 // A paint of the window builds the waiting lines it shows, and only those; a click on a waiting line reaches
 // the line as it now stands.
 TEST_F(EditorWaitingLinesTest, PaintingAndClickingAWaitingLineBuildItFirst) {

@@ -1058,7 +1058,8 @@ std::string Walk::treeFaults() {
                 // What the views laid out and measured is what the song stores.
                 if (bar->height() != barView->frame().height()) {
                     out += "bar " + std::to_string(bar->num()) +
-                           " is stored at another height than its view's\n";
+                           " is stored at another height than its view's (" + std::to_string(bar->height()) +
+                           " against " + std::to_string(barView->frame().height()) + ")\n";
                 }
                 for (const auto& chordView : barView->chords()) {
                     const auto* view = dynamic_cast<const TOVChordObjectView*>(chordView.get());
@@ -1159,11 +1160,12 @@ std::string Walk::run() {
         runLaterTurnsUntilIdle();
         const std::string last = dump();
         note("the end: every step undone");
-        while (undo.canUndo()) {
+        for (std::uint64_t undone = 1; undo.canUndo(); ++undone) {
             undo.undo();
             barIndex_.reset();
             if (const std::string faults = treeFaults(); !faults.empty()) {
-                fail("the views do not show the song while undoing everything:\n" + faults);
+                fail("the views do not show the song after undoing " + std::to_string(undone) +
+                     " steps of everything:\n" + faults);
                 break;
             }
         }
