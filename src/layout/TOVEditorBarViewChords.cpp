@@ -146,9 +146,22 @@ std::optional<double> TOVEditorBarView::topOfNoteInk() const {
     auto take = [&](double y) { top = top ? std::min(*top, y) : y; };
     // Converting a point walks the tree from the note view up and down to this view. Where heights keep
     // their order, only the highest head of each note view is carried up into its superview, and only the
-    // highest of those down into this view: the same steps as converting each head, taken once.
+    // highest of those and of the accidentals standing there down into this view: the same steps as
+    // converting each, taken once.
     const bool orderKept = keepsHeightOrder(this);
     std::vector<std::pair<const platform::View*, double>> highestInSuperview;
+    const auto takeInSuperview = [&highestInSuperview](const platform::View* superview, double y) {
+        auto same = std::find_if(highestInSuperview.begin(), highestInSuperview.end(),
+                                 [superview](const auto& each) { return each.first == superview; });
+        if (same == highestInSuperview.end()) {
+            highestInSuperview.emplace_back(superview, y);
+        } else {
+            same->second = std::min(same->second, y);
+        }
+    };
+    // The accidentals' views share a few superviews: whether each keeps the order is asked once.
+    const platform::View* accidentalHolder = nullptr;
+    bool accidentalHolderKeepsOrder = false;
     for (const auto& noteView : noteViewArray_) {
         const platform::View* superview = noteView->superview();
         const bool highestOnly = orderKept && superview != nullptr && keepsHeightOrder(noteView.get());
@@ -163,20 +176,23 @@ std::optional<double> TOVEditorBarView::topOfNoteInk() const {
                     take(noteView->convertPointToView(Point{0, y}, this).y);
                 }
                 const auto& accidental = tone->accidentalView();
-                if (accidental != nullptr && accidental->superview() != nullptr) {
-                    take(convertPointFromView(accidental->frame().origin, accidental->superview()).y);
+                const platform::View* holder = accidental != nullptr ? accidental->superview() : nullptr;
+                if (holder == nullptr) {
+                    continue;
+                }
+                if (holder != accidentalHolder) {
+                    accidentalHolder = holder;
+                    accidentalHolderKeepsOrder = orderKept && keepsHeightOrder(holder);
+                }
+                if (accidentalHolderKeepsOrder) {
+                    takeInSuperview(holder, accidental->frame().y());
+                } else {
+                    take(convertPointFromView(accidental->frame().origin, holder).y);
                 }
             }
         }
         if (highest) {
-            const double y = noteView->convertPointToView(Point{0, *highest}, superview).y;
-            auto same = std::find_if(highestInSuperview.begin(), highestInSuperview.end(),
-                                     [superview](const auto& each) { return each.first == superview; });
-            if (same == highestInSuperview.end()) {
-                highestInSuperview.emplace_back(superview, y);
-            } else {
-                same->second = std::min(same->second, y);
-            }
+            takeInSuperview(superview, noteView->convertPointToView(Point{0, *highest}, superview).y);
         }
     }
     for (const auto& [superview, y] : highestInSuperview) {

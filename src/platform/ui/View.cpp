@@ -230,6 +230,10 @@ Point View::pointToView(Point p, const View* view) const {
     if (view == this) {
         return p;
     }
+    // Into the superview: its common ancestor with this view, and the only step.
+    if (view != nullptr && view == superview_) {
+        return toSuperview(p);
+    }
     // Up to the nearest common ancestor (or the host space), then down to the target.
     const View* common = nearestCommonAncestorWith(view);
     p = pointUpTo(p, common);
@@ -270,25 +274,10 @@ View::RectsInto::Corners cornersOf(const Rect& rect) {
 
 View::RectsInto::Corners View::carryCorners(RectsInto::Corners corners, const View* from, const View* to,
                                             const View* common) {
-    // The steps of toSuperview and fromSuperview, without a call for a view neither scaled nor turned: the
-    // same sums in the same order, so the same values. A band layout takes them for every rectangle.
-    const auto up = [](const View* v, Point p) {
-        if (v->frameRotation_ != 0 || v->scale_.width != 1 || v->scale_.height != 1) {
-            return v->toSuperview(p);
-        }
-        return Point{v->frame_.origin.x + (p.x - v->boundsOrigin_.x),
-                     v->frame_.origin.y + (p.y - v->boundsOrigin_.y)};
-    };
-    const auto down = [](const View* v, Point q) {
-        if (v->frameRotation_ != 0 || v->scale_.width != 1 || v->scale_.height != 1) {
-            return v->fromSuperview(q);
-        }
-        return Point{v->boundsOrigin_.x + (q.x - v->frame_.origin.x),
-                     v->boundsOrigin_.y + (q.y - v->frame_.origin.y)};
-    };
+    // Without a call for a view neither scaled nor turned: a band layout takes them for every rectangle.
     for (const View* v = from; v != common; v = v->superview_) {
-        corners.a = up(v, corners.a);
-        corners.b = up(v, corners.b);
+        corners.a = v->stepUp(corners.a);
+        corners.b = v->stepUp(corners.b);
     }
     if (to == nullptr || to == common) {
         return corners;
@@ -306,8 +295,8 @@ View::RectsInto::Corners View::carryCorners(RectsInto::Corners corners, const Vi
     }
     while (count > 0) {
         --count;
-        corners.a = down(way[count], corners.a);
-        corners.b = down(way[count], corners.b);
+        corners.a = way[count]->stepDown(corners.a);
+        corners.b = way[count]->stepDown(corners.b);
     }
     return corners;
 }
@@ -349,28 +338,37 @@ const View::RectsInto::Way& View::RectsInto::wayFrom(const View* from) {
             return way;
         }
     }
-    // Many views give a few rectangles each: the space's own way up is walked once, and each view's way
-    // up only until it meets it.
+    // Many views give a few rectangles each: the space's own way up is walked once.
     if (spaceAndAbove_.empty()) {
         findSpaceAndAbove();
     }
     Way& way = ways_[next_];
     next_ = (next_ + 1) % ways_.size();
-    way.from = from;
-    way.common = nullptr;
-    way.unturned = true;
-    bool spaceSideUnturned = unturnedUpTo_.back() && spaceAndAbove_.back()->frameRotation_ == 0;
-    for (const View* v = from; v != nullptr; v = v->superview_) {
-        const auto met = std::find(spaceAndAbove_.begin(), spaceAndAbove_.end(), v);
-        if (met != spaceAndAbove_.end()) {
-            way.common = v;
-            spaceSideUnturned = unturnedUpTo_[static_cast<std::size_t>(met - spaceAndAbove_.begin())];
-            break;
-        }
-        way.unturned = way.unturned && v->frameRotation_ == 0;
-    }
-    way.unturned = way.unturned && spaceSideUnturned;
+    way = findWay(from);
     return way;
+}
+
+View::RectsInto::Way View::RectsInto::findWay(const View* from) {
+    const auto met = std::find(spaceAndAbove_.begin(), spaceAndAbove_.end(), from);
+    if (met != spaceAndAbove_.end()) {
+        const auto at = static_cast<std::size_t>(met - spaceAndAbove_.begin());
+        return Way{from, from, at, unturnedUpTo_[at]};
+    }
+    // A view's way is its superview's, one step longer: the views of a line share their superview, whose
+    // way is kept.
+    const View* up = from->superview_;
+    Way above;
+    if (up == nullptr) {
+        // Another tree, or none: the whole of the space's way up is taken.
+        above = Way{nullptr, nullptr, spaceAndAbove_.size(),
+                    unturnedUpTo_.back() && spaceAndAbove_.back()->frameRotation_ == 0};
+    } else if (up == superviewWay_.from) {
+        above = superviewWay_;
+    } else {
+        above = findWay(up);
+        superviewWay_ = above;
+    }
+    return Way{from, above.common, above.commonAt, above.unturned && from->frameRotation_ == 0};
 }
 
 Rect View::RectsInto::fromView(const Rect& rect, const View* from) {
@@ -381,7 +379,20 @@ Rect View::RectsInto::fromView(const Rect& rect, const View* from) {
         return rectBetween(rect, nullptr, &space_);
     }
     const Way& way = wayFrom(from);
-    return rectAlong(rect, from, &space_, way.common, way.unturned);
+    if (!way.unturned || way.common == nullptr) {
+        return rectAlong(rect, from, &space_, way.common, way.unturned);
+    }
+    // The steps of carryCorners, the way down being the space's own way up.
+    Corners corners = cornersOf(rect);
+    for (const View* v = from; v != way.common; v = v->superview_) {
+        corners.a = v->stepUp(corners.a);
+        corners.b = v->stepUp(corners.b);
+    }
+    for (std::size_t i = way.commonAt; i-- > 0;) {
+        corners.a = spaceAndAbove_[i]->stepDown(corners.a);
+        corners.b = spaceAndAbove_[i]->stepDown(corners.b);
+    }
+    return boundsOf(corners);
 }
 
 Rect View::convertRectToView(const Rect& rect, const View* view) const {

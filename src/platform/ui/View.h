@@ -146,9 +146,12 @@ public:
         struct Way {
             const View* from = nullptr;
             const View* common = nullptr;
+            // Where the common view stands in spaceAndAbove_: the views under it there are the way down.
+            std::size_t commonAt = 0;
             bool unturned = false;
         };
         const Way& wayFrom(const View* from);
+        Way findWay(const View* from);
 
         // The space's view and its superviews up to the root, once a way is looked for; of each, whether the
         // way up to it (not through it) is unturned.
@@ -159,6 +162,8 @@ public:
         std::vector<bool> unturnedUpTo_;
         std::array<Way, 4> ways_{};
         std::size_t next_ = 0;
+        // The way of the superview of the view last looked for.
+        Way superviewWay_;
     };
     // The host that shows the tree of this view, or null.
     ViewHost* host() const;
@@ -286,6 +291,20 @@ private:
 
     Point toSuperview(Point p) const;
     Point fromSuperview(Point p) const;
+    // One step of toSuperview and fromSuperview, inline for a view neither scaled nor turned: the same sums
+    // in the same order, so the same values.
+    Point stepUp(Point p) const {
+        if (frameRotation_ != 0 || scale_.width != 1 || scale_.height != 1) {
+            return toSuperview(p);
+        }
+        return Point{frame_.origin.x + (p.x - boundsOrigin_.x), frame_.origin.y + (p.y - boundsOrigin_.y)};
+    }
+    Point stepDown(Point q) const {
+        if (frameRotation_ != 0 || scale_.width != 1 || scale_.height != 1) {
+            return fromSuperview(q);
+        }
+        return Point{boundsOrigin_.x + (q.x - frame_.origin.x), boundsOrigin_.y + (q.y - frame_.origin.y)};
+    }
     void rotationCosSin(double& c, double& s) const;
     // Converts a point of this view into the coordinates of `view` (null: host coordinates).
     Point pointToView(Point p, const View* view) const;
