@@ -268,10 +268,11 @@ void TOVEditorBarView::updateChordRaiseOfLine(bool lineBelowAlways) {
     }
     // The band of the line below keeps clear of what this line draws: laid out again after it, as when the
     // page is built from the top, so that a song opened and the same song edited draw alike. It goes on
-    // down the page only while a line is drawn differently.
+    // down the page only while a line shows the line below something else than its band was laid out with.
     if (lineBelowAlways || changed) {
         if (TOVEditorLineView* below = line != nullptr ? TOVLineBandLayout::lineViewBelow(*line) : nullptr;
-            below != nullptr && !below->barViewArray().empty()) {
+            below != nullptr && !below->barViewArray().empty() &&
+            !TOVLineBandLayout::keepsClearOf(*below, *line)) {
             below->barViewArray().front()->updateChordRaiseOfLine(false);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "glyphs/TOVBarLineViewDelegate.h"
 #include "layout/TOVLayoutView.h"
+#include "layout/TOVLineBandLayout.h"
 #include "model/TOVStaffMetrics.h"
 #include "platform/graphics/BezierPath.h"
 
@@ -120,6 +121,9 @@ public:
     // While the bar views are made one after another, their chord raise waits: it is worked out once for
     // the whole line when the last of them stands (the raise depends only on what stands in the line).
     bool isBuildingBarViews() const { return buildingBarViews_; }
+    // What the band layout of the line last showed and saw.
+    TOVLineBandLayout::Memo& bandMemo() { return bandMemo_; }
+    const TOVLineBandLayout::Memo& bandMemo() const { return bandMemo_; }
 
     // --- As the barlines' delegate ---
     void barLineViewRequireMoveX(TOVBarLineView* view, double dx) override;
@@ -165,4 +169,5 @@ private:
     BarLineViewArray barLineViewArray_;
     platform::BezierPath bezierPath5Lines_;
     std::shared_ptr<TOVObjectView> multiLineBraceView_;
+    TOVLineBandLayout::Memo bandMemo_;
 };

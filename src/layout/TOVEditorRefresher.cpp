@@ -324,12 +324,16 @@ TOVEditorRefresher::refreshLinesAndBars(const Changes& changes, std::vector<Line
         letLineViewWait(&lineView);
         return true;
     };
-    // The line views by their lines, found in one walk of the tree.
+    // The line views of the lines, found in one walk of the tree; only those are kept, not one entry for
+    // every line of the song.
     std::unordered_map<const Line*, TOVEditorLineView*> lineViews;
     if (!lines.empty()) {
+        const std::unordered_set<const Line*> wanted(lines.begin(), lines.end());
         for (const auto& pageView : editor_.pageViewArray()) {
             for (const auto& lineView : pageView->lineViewArray()) {
-                lineViews.emplace(lineView->line(), lineView.get());
+                if (wanted.contains(lineView->line())) {
+                    lineViews.emplace(lineView->line(), lineView.get());
+                }
             }
         }
     }

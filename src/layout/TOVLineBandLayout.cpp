@@ -16,6 +16,7 @@
 #include "platform/graphics/BezierPath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -202,6 +203,85 @@ TOVEditorPageView* pageViewOf(const TOVEditorLineView& line) {
         }
     }
     return nullptr;
+}
+
+// Unique over every line view, those let go included.
+std::uint64_t nextStamp() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
+TOVLineBandLayout::Placing placingOf(const TOVEditorLineView& line, const TOVEditorLineView& above,
+                                     const TOVEditorPageView& page) {
+    return {&above,
+            above.bandMemo().shownStamp,
+            above.frame().origin,
+            above.bounds().origin,
+            line.frame().origin,
+            line.bounds().origin,
+            &page,
+            page.frame().origin,
+            page.bounds().origin};
+}
+
+// What the line above shows this line: gathered again only when it shows something else or the lines moved.
+// A line above never laid out has no stamp to tell a change by.
+void takeLineAbove(TOVEditorLineView& line, const TOVEditorLineView& above, const TOVEditorPageView& page,
+                   std::vector<Rect>& into) {
+    TOVLineBandLayout::Memo& memo = line.bandMemo();
+    const TOVLineBandLayout::Placing placing = placingOf(line, above, page);
+    if (memo.aboveInkKept && placing.aboveStamp != 0 && memo.placing == placing) {
+        into.insert(into.end(), memo.aboveInk.begin(), memo.aboveInk.end());
+        return;
+    }
+    memo.placing = placing;
+    memo.aboveInkKept = memo.laidOut;
+    if (!memo.aboveInkKept) {
+        addLineAbove(line, above, into);
+        return;
+    }
+    memo.aboveInk.clear();
+    addLineAbove(line, above, memo.aboveInk);
+    into.insert(into.end(), memo.aboveInk.begin(), memo.aboveInk.end());
+}
+
+// The bits of the rectangles, mixed: equal rectangles in the same order hash alike.
+std::uint64_t hashOf(const std::vector<Rect>& rects) {
+    std::uint64_t hash = rects.size();
+    const auto mix = [&hash](double value) {
+        // splitmix64's finaliser over the value's bits, chained.
+        std::uint64_t z = hash ^ (std::bit_cast<std::uint64_t>(value) + 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        hash = z ^ (z >> 31);
+    };
+    for (const Rect& rect : rects) {
+        mix(rect.x());
+        mix(rect.y());
+        mix(rect.width());
+        mix(rect.height());
+    }
+    return hash;
+}
+
+// Stamps what the line now shows the line below, as addLineAbove gathers it but in the line's own
+// coordinates: its notes' ink, clefs, keys and times come from the layout's input (`ink`), its staff and its
+// signs, placed, from the views.
+void rememberShown(TOVEditorLineView& line, Space& space, std::vector<Rect> ink) {
+    for (const auto& barView : line.barViewArray()) {
+        const Rect f = barView->frame();
+        ink.emplace_back(f.x(), f.y() + barView->posY5LinesTop(), f.width(),
+                         TOVEditorLineView::kStaffOuterHeight);
+        for (const auto& view : barView->symbolViewArray()) {
+            addViewFrame(ink, space, view.get());
+        }
+    }
+    TOVLineBandLayout::Memo& memo = line.bandMemo();
+    const std::uint64_t hash = hashOf(ink);
+    if (memo.shownStamp == 0 || hash != memo.shownHash) {
+        memo.shownHash = hash;
+        memo.shownStamp = nextStamp();
+    }
 }
 
 } // namespace
@@ -412,6 +492,15 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
     return result;
 }
 
+bool TOVLineBandLayout::keepsClearOf(const TOVEditorLineView& below, const TOVEditorLineView& line) {
+    const TOVEditorPageView* page = pageViewOf(below);
+    if (page == nullptr || line.barViewArray().empty() || line.bandMemo().shownStamp == 0 ||
+        lineViewAbove(below, *page) != &line) {
+        return false;
+    }
+    return below.bandMemo().placing == placingOf(below, line, *page);
+}
+
 TOVEditorLineView* TOVLineBandLayout::lineViewBelow(const TOVEditorLineView& line) {
     const TOVEditorPageView* page = pageViewOf(line);
     if (page == nullptr) {
@@ -508,11 +597,15 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
         }
     }
     if (line != nullptr) {
-        if (const TOVEditorPageView* page = pageViewOf(*line)) {
-            const TOVEditorLineView* above = lineViewAbove(*line, *page);
-            if (above != nullptr) {
-                addLineAbove(*line, *above, input.above);
-            }
+        const TOVEditorPageView* page = pageViewOf(*line);
+        const TOVEditorLineView* above = page != nullptr ? lineViewAbove(*line, *page) : nullptr;
+        if (above != nullptr) {
+            takeLineAbove(*line, *above, *page, input.above);
+        } else {
+            // Laid out with no line above, the line keeps none in its memo.
+            line->bandMemo().placing = {};
+        }
+        if (page != nullptr) {
             if ((above == nullptr || above->barViewArray().empty()) && page->songView() != nullptr) {
                 addHeader(*line, *page->songView(), input.above);
             }
@@ -546,6 +639,19 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
     }
     for (TOVMovableView* view : elsewhere) {
         place(view, Point{});
+    }
+    if (line != nullptr) {
+        // A row that is not the line's own list (a bar view being built) does not tell what the line shows.
+        const auto& listed = line->barViewArray();
+        if (std::equal(row.begin(), row.end(), listed.begin(), listed.end(),
+                       [](const TOVEditorBarView* a, const auto& b) { return a == b.get(); })) {
+            std::vector<Rect> ink = std::move(input.lineInk);
+            ink.insert(ink.end(), input.reachingInk.begin(), input.reachingInk.end());
+            rememberShown(*line, space, std::move(ink));
+        } else {
+            line->bandMemo().shownStamp = nextStamp();
+        }
+        line->bandMemo().laidOut = true;
     }
     if (changed != nullptr) {
         *changed = moved;

@@ -3,10 +3,15 @@
 #include "platform/foundation/Geometry.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class TOVEditorBarView;
 class TOVEditorLineView;
+
+namespace platform {
+class View;
+}
 
 // The band above a line's staff laid out as one: the chord row and the signs that stand above the staff
 // (rehearsal marks, tempo marks, navigation signs, voltas and bis, dynamics). Only where their views are
@@ -89,6 +94,38 @@ public:
 
     static Result solve(const Input& input);
 
+    // Where a line and the line above it stand, and the stamp of what the line above showed: while all of it
+    // is as it was, what the line above shows this line is what it was.
+    struct Placing {
+        const TOVEditorLineView* above = nullptr;
+        std::uint64_t aboveStamp = 0;
+        platform::Point aboveOrigin;
+        platform::Point aboveBoundsOrigin;
+        platform::Point origin;
+        platform::Point boundsOrigin;
+        const platform::View* page = nullptr;
+        platform::Point pageOrigin;
+        platform::Point pageBoundsOrigin;
+        bool operator==(const Placing&) const = default;
+    };
+    // What a line view's last band layout showed and saw. Gathering a line's ink is most of a layout's cost:
+    // the ink of the line above is gathered again only when that line shows something else or the lines
+    // moved, and the line below is laid out again after this one only then.
+    struct Memo {
+        // What the line shows the line below (staff, notes, ties, signs, clef, key and time), in its own
+        // coordinates, as its last layout left it, by a hash of its rectangles' bits; the stamp changes with
+        // it, 0 before the first layout.
+        std::uint64_t shownHash = 0;
+        std::uint64_t shownStamp = 0;
+        // The line above as the last layout found it, and what it showed, in this line's coordinates. The ink
+        // is kept from the line's second layout on: a song opened lays each of its lines out once, a line
+        // edited is laid out again and again.
+        Placing placing;
+        bool laidOut = false;
+        bool aboveInkKept = false;
+        std::vector<platform::Rect> aboveInk;
+    };
+
     // Lays the band of the line out: the row's bar views, the line view that holds them (null for a bar
     // view on its own). The raise of the heads and accidentals is the bar views' own rule; the result's
     // raise is what the row's chords are to be drawn at. Condensing and the signs' offsets are applied.
@@ -98,4 +135,7 @@ public:
     // The line view standing directly below in the same page view, or null. Its band keeps clear of what
     // the line draws, so it is laid out again after it.
     static TOVEditorLineView* lineViewBelow(const TOVEditorLineView& line);
+    // Whether the band of `below` was laid out last with `line` above it as it stands now, and would be
+    // laid out the same again: only a change of what `line` shows, or of where the lines stand, moves it.
+    static bool keepsClearOf(const TOVEditorLineView& below, const TOVEditorLineView& line);
 };

@@ -259,9 +259,28 @@ Page* Document::previousPageOf(const Page* page) const {
     return *(it - 1);
 }
 
+namespace {
+
+// The last of the objects in the order their arrays sort them in (a stable sort: of equal keys, the last one
+// listed), found without sorting them; null for none.
+template <typename T, typename Key>
+T* lastByKey(const std::vector<T*>& objects, Key key) {
+    T* last = nullptr;
+    std::uint64_t lastKey = 0;
+    for (T* object : objects) {
+        const std::uint64_t k = key(object);
+        if (last == nullptr || k >= lastKey) {
+            last = object;
+            lastKey = k;
+        }
+    }
+    return last;
+}
+
+} // namespace
+
 Page* Document::lastPage() const {
-    const std::vector<Page*> pages = pageArray();
-    return pages.empty() ? nullptr : pages.back();
+    return lastByKey(pages(), [](const Page* page) { return page->num(); });
 }
 
 Line* Document::lastLine() const {
@@ -269,8 +288,7 @@ Line* Document::lastLine() const {
     if (!page) {
         return nullptr;
     }
-    const std::vector<Line*> lines = page->lineArray();
-    return lines.empty() ? nullptr : lines.back();
+    return lastByKey(page->lines(), [](const Line* line) { return line->order(); });
 }
 
 Line* Document::firstDummyLine() const {
@@ -287,8 +305,8 @@ std::uint64_t Document::maxBarNumber() const {
     if (!line) {
         return 0;
     }
-    const std::vector<Bar*> bars = line->barArray();
-    return bars.empty() ? 0 : bars.back()->num();
+    const Bar* last = lastByKey(line->bars(), [](const Bar* bar) { return bar->num(); });
+    return last == nullptr ? 0 : last->num();
 }
 
 namespace {

@@ -15,6 +15,9 @@
 #include "layout/TOVLineBandLayout.h"
 #include "model/Bar.h"
 #include "model/Chord.h"
+#include "model/Note.h"
+#include "model/NoteTone.h"
+#include "model/NoteUnit.h"
 #include "model/Symbol.h"
 #include "model/SymbolRepeat.h"
 #include "model/TOVSymbolTypes.h"
@@ -415,6 +418,76 @@ TEST_F(BandLayoutTest, TheBandBelowFollowsWhatTheLineAboveDrawsUnderItsStaff) {
     for (const auto& [key, offset] : expected) {
         const auto found = drawn.find(key);
         ASSERT_NE(found, drawn.end()) << "bar " << std::get<0>(key) << " type " << std::get<1>(key);
+        EXPECT_EQ(found->second, offset) << "bar " << std::get<0>(key) << " type " << std::get<1>(key);
+    }
+}
+
+// The chords of a line are raised as one, and its signs moved, as far as the band asks: each bar's raise and
+// each view's offset.
+struct Band {
+    std::map<std::uint64_t, double> raises;
+    Drawn drawn;
+    bool operator==(const Band&) const = default;
+};
+
+Band bandOf(const TOVEditorView& editor, std::uint64_t first, std::uint64_t last) {
+    Band band;
+    for (std::uint64_t num = first; num <= last; ++num) {
+        if (const TOVEditorBarView* barView = layouttest::barViewNumbered(editor, num)) {
+            band.raises[num] = barView->chordRaise();
+        }
+    }
+    for (const auto& [key, offset] : drawnBand(editor)) {
+        if (within(std::get<0>(key), first, last)) {
+            band.drawn.emplace(key, offset);
+        }
+    }
+    return band;
+}
+
+// The notes of a line moved an octave down, each bar's note views brought up to date: the line below, whose
+// chords stand under those notes, follows, and every line draws what a fresh layout of the moved notes draws.
+TEST_F(BandLayoutTest, TheBandBelowFollowsTheNotesOfTheLineAbove) {
+    const std::filesystem::path chart = kRender / "band-above-the-staff.tovz";
+    // The line of bars 4 to 7 reaches down to F3, over the chords of the line below.
+    const auto lower = [](Document* document, std::uint64_t num) {
+        Bar* bar = tovtest::findBar(document, num);
+        for (Note* note : bar->noteArray()) {
+            for (NoteUnit* unit : note->unitArray()) {
+                for (NoteTone* tone : unit->toneArray()) {
+                    tone->setLevel(tone->level() - 7);
+                }
+            }
+        }
+        return bar;
+    };
+    const Loaded fresh(chart);
+    const Loaded live(chart);
+    ASSERT_TRUE(fresh.ok && live.ok);
+    const LaidOut liveView(live.document);
+    const Band before = bandOf(*liveView.editor, 8, 11);
+    for (std::uint64_t num = 4; num <= 7; ++num) {
+        lower(fresh.document, num);
+    }
+    const LaidOut freshView(fresh.document);
+    for (std::uint64_t num = 4; num <= 7; ++num) {
+        Bar* bar = lower(live.document, num);
+        live.context->processPendingChanges();
+        TOVEditorBarView* barView = layouttest::barViewNumbered(*liveView.editor, num);
+        ASSERT_NE(barView, nullptr);
+        for (Note* note : bar->noteArray()) {
+            barView->updateNoteViewFor(note);
+        }
+    }
+    const Band expected = bandOf(*freshView.editor, 0, 99);
+    EXPECT_NE(bandOf(*freshView.editor, 8, 11), before)
+        << "the moved notes change nothing below: the case no longer shows anything";
+    const Band drawn = bandOf(*liveView.editor, 0, 99);
+    EXPECT_EQ(drawn.raises, expected.raises);
+    ASSERT_EQ(drawn.drawn.size(), expected.drawn.size());
+    for (const auto& [key, offset] : expected.drawn) {
+        const auto found = drawn.drawn.find(key);
+        ASSERT_NE(found, drawn.drawn.end()) << "bar " << std::get<0>(key) << " type " << std::get<1>(key);
         EXPECT_EQ(found->second, offset) << "bar " << std::get<0>(key) << " type " << std::get<1>(key);
     }
 }
