@@ -11,6 +11,7 @@
 #include "platform/graphics/GraphicsContext.h"
 
 #include <algorithm>
+#include <optional>
 
 using platform::AttributedString;
 using platform::Point;
@@ -55,9 +56,12 @@ QString plainText(const Song* song, const std::string& key) {
     return value ? value->string() : QString();
 }
 
-platform::Font roleLabelFont() {
-    return platform::Font::namedOrUserFont(QStringLiteral("Lucida Grande"),
-                                           TOVEditorSongView::kRoleLabelFontSize);
+// Made once: making a font asks the font system for its face, which costs more than laying out a line whose
+// band keeps clear of the labels. Never let go, so that it outlives the application object.
+const platform::Font& roleLabelFont() {
+    static const auto* font = new platform::Font(platform::Font::namedOrUserFont(
+        QStringLiteral("Lucida Grande"), TOVEditorSongView::kRoleLabelFontSize));
+    return *font;
 }
 
 } // namespace
@@ -303,10 +307,21 @@ QString TOVEditorSongView::roleLabel(const std::string& roleKey) {
 }
 
 double TOVEditorSongView::maxWidthOfRoleName() const {
-    const platform::Font font = roleLabelFont();
-    double widest = 0.0;
-    for (const char* key : kRoleKeys) {
-        widest = std::max(widest, font.widthOfString(roleLabel(key)));
+    // Measured again only when the labels read otherwise (another language): the band of a page's first
+    // line asks for it whenever it is laid out, and measuring text is slow.
+    static std::optional<std::array<QString, kRoleKeys.size()>> measured;
+    static double widest = 0.0;
+    std::array<QString, kRoleKeys.size()> labels;
+    for (std::size_t i = 0; i < kRoleKeys.size(); ++i) {
+        labels[i] = roleLabel(kRoleKeys[i]);
+    }
+    if (measured != labels) {
+        const platform::Font& font = roleLabelFont();
+        widest = 0.0;
+        for (const QString& label : labels) {
+            widest = std::max(widest, font.widthOfString(label));
+        }
+        measured = std::move(labels);
     }
     return widest;
 }
@@ -314,7 +329,7 @@ double TOVEditorSongView::maxWidthOfRoleName() const {
 // --- Drawing and mouse ---
 
 void TOVEditorSongView::drawRect(const Rect&, platform::GraphicsContext& ctx) {
-    const platform::Font font = roleLabelFont();
+    const platform::Font& font = roleLabelFont();
     const double x = bounds().width() - maxWidthOfPersonName() - maxWidthOfRoleName() - kRoleLabelGap;
     for (const char* key : kRoleKeys) {
         TOVTextView* view = textViewOfRole(key);

@@ -152,6 +152,9 @@ void TOVEditorView::createAllSubviews(TOVBarId barId) {
 }
 
 void TOVEditorView::createAllPageViews() {
+    // Every view is made anew: the whole editor is drawn again, asked for once rather than by each of the
+    // thousands of views that leave and come.
+    setNeedsDisplay();
     removeAllPageViws();
     if (docData_ == nullptr) {
         return;

@@ -8,6 +8,7 @@
 #include "layout/TOVEditorSongView.h"
 #include "model/Document.h"
 #include "model/Song.h"
+#include "platform/foundation/Resources.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/RecordingGraphicsContext.h"
 #include "platform/ui/FontPanel.h"
@@ -195,6 +196,23 @@ TEST_F(SongViewTest, TheHeaderFollowsChangesOfTheSongsNameAndCredits) {
     // Setting the same song again keeps the text views it has.
     header->setSong(song);
     EXPECT_EQ(header->composerTextView(), composer);
+}
+
+// The labels are measured in the language they read in, also after they were measured in another.
+TEST_F(SongViewTest, TheRoleLabelsAreMeasuredAsTheyReadNow) {
+    bindSong("Blue", {"", "", "Ann Composer", ""});
+    EXPECT_EQ(header->maxWidthOfRoleName(), widestLabel());
+    const std::string longer = "Komponiert und gesetzt von";
+    platform::setLocalizationLookup([&longer](std::string_view text) -> std::optional<std::string> {
+        return text == "Composed by" ? std::optional<std::string>(longer) : std::nullopt;
+    });
+    const double translated = header->maxWidthOfRoleName();
+    platform::setLocalizationLookup({});
+    EXPECT_EQ(
+        translated,
+        platform::Font::namedOrUserFont("Lucida Grande", 10).widthOfString(QString::fromStdString(longer)));
+    EXPECT_GT(translated, widestLabel());
+    EXPECT_EQ(header->maxWidthOfRoleName(), widestLabel());
 }
 
 TEST_F(SongViewTest, ANewSongOfTheDocumentGetsANewHeader) {
