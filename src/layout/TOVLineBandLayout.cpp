@@ -313,6 +313,7 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
         }
     }
     std::vector<Rect> drawn;
+    drawn.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const Rect& chord = input.chords[i];
         drawn.emplace_back(chord.origin, platform::Size{chord.width() * result.condense[i], chord.height()});
@@ -366,7 +367,12 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
     result.raise = raise;
 
     // 4. The signs, nearest the staff first.
-    std::vector<Rect> obstacles = input.lineInk;
+    if (input.signs.empty()) {
+        return result;
+    }
+    std::vector<Rect> obstacles;
+    obstacles.reserve(input.lineInk.size() + input.reachingInk.size() + count + input.signs.size());
+    obstacles.insert(obstacles.end(), input.lineInk.begin(), input.lineInk.end());
     obstacles.insert(obstacles.end(), input.reachingInk.begin(), input.reachingInk.end());
     const std::size_t firstChord = obstacles.size();
     for (const Rect& chord : drawn) {
@@ -530,6 +536,13 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
     Space space(line != nullptr ? static_cast<const platform::View&>(*line) : *row.front());
     Input input;
     input.headRaise = headRaise;
+    // Grown once: a note gives a head or two and a stem, beam, flag or tie.
+    std::size_t noteViews = 0;
+    for (const TOVEditorBarView* barView : row) {
+        noteViews += barView->noteViewArray().size();
+    }
+    input.lineInk.reserve(2 * noteViews + 4 * row.size());
+    input.reachingInk.reserve(2 * noteViews);
     std::vector<TOVChordObjectView*> chordViews;
     std::vector<std::vector<TOVMovableView*>> signViews;
     std::vector<TOVMovableView*> elsewhere;
