@@ -5,6 +5,7 @@
 #include "layout/TOVEditorSongView.h"
 #include "layout/TOVEditorView.h"
 #include "layout/TOVLayoutController.h"
+#include "layout/TOVLineBandLayout.h"
 #include "model/Bar.h"
 #include "model/Document.h"
 #include "model/Line.h"
@@ -43,6 +44,7 @@ void TOVEditorPageView::recreateAllSubViews() {
     if (page_ == nullptr) {
         return;
     }
+    const TOVLineBandLayout::PageBuild building;
     double y = kMarginY;
     for (Line* line : page_->lineArray()) {
         createNewLineViewYAt(line, y);
