@@ -91,10 +91,13 @@ void TOVNoteBlockCell::updateTotalScore() {
     std::uint64_t length = 0;
     scoreBefore_.clear();
     ownScore_.clear();
+    units_.clear();
     for (const Note* note : notesArray_) {
-        for (const NoteUnit* unit : note->unitArray()) {
+        for (const NoteUnit* unit : note->sortedUnits()) {
             // A unit listed twice keeps its first place.
-            scoreBefore_.try_emplace(unit, score);
+            if (scoreBefore_.try_emplace(unit, score).second) {
+                units_.push_back(unit);
+            }
             score += scoreOfUnit(unit);
         }
         length += note->duration();
@@ -123,21 +126,17 @@ double TOVNoteBlockCell::widthForUnit(const NoteUnit* unit) const {
 }
 
 void TOVNoteBlockCell::makeRoomForHeads(double meeting, double least) {
-    std::vector<const NoteUnit*> units;
-    for (const Note* note : notesArray_) {
-        for (const NoteUnit* unit : note->unitArray()) {
-            if (scoreBefore_.count(unit) != 0 && std::find(units.begin(), units.end(), unit) == units.end()) {
-                units.push_back(unit);
-            }
-        }
-    }
+    const std::vector<const NoteUnit*>& units = units_;
     const double width = frame_.width();
     if (units.size() < 2 || !(totalScore_ > 0) || !(width > 0)) {
         return;
     }
     bool meet = false;
+    double x = xPosForUnit(units.front());
     for (std::size_t i = 0; i + 1 < units.size() && !meet; ++i) {
-        meet = xPosForUnit(units[i + 1]) - xPosForUnit(units[i]) < meeting;
+        const double next = xPosForUnit(units[i + 1]);
+        meet = next - x < meeting;
+        x = next;
     }
     if (!meet) {
         return;

@@ -83,6 +83,8 @@ private:
     std::unordered_map<const NoteUnit*, double> scoreBefore_;
     // Each unit's own score where room was made for heads; the table's score elsewhere.
     std::unordered_map<const NoteUnit*, double> ownScore_;
+    // The units in the block's order, each once.
+    std::vector<const NoteUnit*> units_;
     platform::Rect frame_;
     double xPitchPerLength_ = 0;
     double totalScore_ = 0;
