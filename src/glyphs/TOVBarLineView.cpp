@@ -37,7 +37,8 @@ std::shared_ptr<TOVBarLineView> TOVBarLineView::withFrame(const Rect& frame) {
         placed.size.width = kDefaultWidth;
     }
     auto view = std::make_shared<TOVBarLineView>(placed);
-    static const std::vector<std::string> draggedTypes{kPaletteDragType};
+    static const auto draggedTypes =
+        std::make_shared<const std::vector<std::string>>(std::vector<std::string>{kPaletteDragType});
     view->registerForDraggedTypes(draggedTypes);
     return view;
 }

@@ -25,8 +25,9 @@ using platform::Rect;
 
 TOVEditorBarView::TOVEditorBarView(const Rect& frame, TOVLayoutController* delegate)
     : TOVLayoutView(frame, delegate) {
-    // The same two types for every bar view: the list is made once.
-    static const std::vector<std::string> draggedTypes{kSymbolPaletteDragType, kNotePaletteDragType};
+    // The same two types for every bar view: the list is made once and shared.
+    static const auto draggedTypes = std::make_shared<const std::vector<std::string>>(
+        std::vector<std::string>{kSymbolPaletteDragType, kNotePaletteDragType});
     registerForDraggedTypes(draggedTypes);
 }
 

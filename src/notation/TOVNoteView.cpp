@@ -22,8 +22,9 @@ using platform::Point;
 using platform::Rect;
 
 TOVNoteView::TOVNoteView(const Rect& frame, Note* note) : TOVSelectableView(frame), note_(note) {
-    // Every note view takes the same two types: the list is made once, not once per view.
-    static const std::vector<std::string> draggedTypes{kSymbolPaletteDragType, kNotePaletteDragType};
+    // Every note view takes the same two types: the list is made once and shared, not copied into each view.
+    static const auto draggedTypes = std::make_shared<const std::vector<std::string>>(
+        std::vector<std::string>{kSymbolPaletteDragType, kNotePaletteDragType});
     registerForDraggedTypes(draggedTypes);
 }
 

@@ -912,21 +912,40 @@ void View::markCursorRectsInvalidInTree() {
 // --- Drag destination ---
 
 void View::registerForDraggedTypes(const std::vector<std::string>& types) {
-    draggedTypes_.reserve(draggedTypes_.size() + types.size());
+    std::vector<std::string> merged = registeredDraggedTypes();
+    merged.reserve(merged.size() + types.size());
     for (const auto& t : types) {
-        if (std::find(draggedTypes_.begin(), draggedTypes_.end(), t) == draggedTypes_.end()) {
-            draggedTypes_.push_back(t);
+        if (std::find(merged.begin(), merged.end(), t) == merged.end()) {
+            merged.push_back(t);
         }
     }
+    draggedTypes_ = std::make_shared<const std::vector<std::string>>(std::move(merged));
+}
+
+void View::registerForDraggedTypes(const DraggedTypes& types) {
+    if (types == nullptr) {
+        return;
+    }
+    if (draggedTypes_ == nullptr || draggedTypes_->empty()) {
+        draggedTypes_ = types;
+        return;
+    }
+    registerForDraggedTypes(*types);
 }
 
 void View::unregisterDraggedTypes() {
-    draggedTypes_.clear();
+    draggedTypes_.reset();
+}
+
+const std::vector<std::string>& View::registeredDraggedTypes() const {
+    static const std::vector<std::string> none;
+    return draggedTypes_ != nullptr ? *draggedTypes_ : none;
 }
 
 bool View::isRegisteredForAnyType(const std::vector<std::string>& types) const {
+    const std::vector<std::string>& registered = registeredDraggedTypes();
     for (const auto& t : types) {
-        if (std::find(draggedTypes_.begin(), draggedTypes_.end(), t) != draggedTypes_.end()) {
+        if (std::find(registered.begin(), registered.end(), t) != registered.end()) {
             return true;
         }
     }

@@ -239,8 +239,12 @@ public:
 
     // --- Drag destination ---
     void registerForDraggedTypes(const std::vector<std::string>& types);
+    // A list that many views of one kind take (every note view, every bar view): the views share it instead
+    // of each holding a copy of its strings.
+    using DraggedTypes = std::shared_ptr<const std::vector<std::string>>;
+    void registerForDraggedTypes(const DraggedTypes& types);
     void unregisterDraggedTypes();
-    const std::vector<std::string>& registeredDraggedTypes() const { return draggedTypes_; }
+    const std::vector<std::string>& registeredDraggedTypes() const;
     bool isRegisteredForAnyType(const std::vector<std::string>& types) const;
 
     virtual DragOperation draggingEntered(const DraggingInfo& info) { return DragOperationNone; }
@@ -355,7 +359,8 @@ private:
     bool cursorRectsValid_ = false;
     std::vector<CursorRect> cursorRects_;
     std::vector<Rect> trackingAreas_;
-    std::vector<std::string> draggedTypes_;
+    // Never changed once set: a view that registers more types makes a list of its own.
+    DraggedTypes draggedTypes_;
 };
 
 } // namespace platform
