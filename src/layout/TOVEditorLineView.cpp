@@ -357,7 +357,7 @@ bool TOVEditorLineView::ownWidthsFitThePage() const {
     }
     constexpr double kAllowance = 2.0;
     double total = 0;
-    for (const Bar* bar : line_->barArray()) {
+    for (const Bar* bar : line_->sortedBars()) {
         total += bar->width() > 0 ? bar->width() : defaultBarWidth();
     }
     return total <= bounds().width() - kOuterMargins + kAllowance;
@@ -477,10 +477,10 @@ double TOVEditorLineView::minBarWidthOfBarView(const TOVEditorBarView* barView) 
 }
 
 double TOVEditorLineView::xPosForFirstBarlineView() const {
-    if (line_ == nullptr || line_->barArray().empty()) {
+    if (line_ == nullptr || line_->sortedBars().empty()) {
         return 0.0;
     }
-    if (line_->barArray().front()->num() == 0) {
+    if (line_->sortedBars().front()->num() == 0) {
         if (TOVEditorBarView* first = firstBarView()) {
             return kFirstBarX + first->rectangleClefKeyTimeArea().maxX();
         }

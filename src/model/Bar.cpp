@@ -100,7 +100,12 @@ void Bar::storeInsertionDefaults() {
 // ---- Setters ----------------------------------------------------------------------------------------------
 
 void Bar::justSetNum(std::uint64_t num) {
-    storeAndCache(keys::num, num_, num);
+    setValueWithNotices(keys::num, platform::Value(num), [&] {
+        num_ = num;
+        // A line keeps its bars in number order (see TimingOrder): those who hear of the change already find
+        // the new order.
+        managedObjectContext()->noteChange();
+    });
 }
 
 void Bar::justSetBarLineType(int type) {
@@ -366,11 +371,11 @@ int Bar::leftBarLineType() const {
         Bar* partner = alternativeBarInDoubleLine();
         return partner ? partner->leftBarLineType() : 0;
     }
-    if (!line || line->bars().empty()) {
+    if (!line || line->sortedBars().empty()) {
         return TOVBarlineSingle;
     }
-    // The bar before this one in the line, from the one sorted list (Line::previousBarOf would sort again).
-    const std::vector<Bar*> bars = line->barArray();
+    // The bar before this one in the line, from the line's kept order.
+    const std::vector<Bar*>& bars = line->sortedBars();
     if (bars.front() == this) {
         return line->firstBarLineType();
     }

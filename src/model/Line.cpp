@@ -112,9 +112,16 @@ std::vector<Bar*> Line::bars() const {
 }
 
 std::vector<Bar*> Line::barArray() const {
-    std::vector<Bar*> bars = this->bars();
-    std::stable_sort(bars.begin(), bars.end(), [](Bar* a, Bar* b) { return a->num() < b->num(); });
-    return bars;
+    return sortedBars();
+}
+
+std::uint64_t Line::ByNumber::of(const Bar* bar) {
+    return bar->num();
+}
+
+const std::vector<Bar*>& Line::sortedBars() const {
+    return barsByNumber_.sorted(
+        managedObjectContext()->linkChangeCount(), [this]() -> const auto& { return toMany(keys::bars); });
 }
 
 std::uint64_t Line::order() const {

@@ -2,6 +2,7 @@
 
 #include "model/TOVManagedObject.h"
 #include "model/TOVSymbolTypes.h"
+#include "model/TimingOrder.h"
 
 #include <cstdint>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     std::vector<Bar*> bars() const;
     // The bars by number.
     std::vector<Bar*> barArray() const;
+    // The same, kept until the links or a bar's number change: what is asked of every bar in a layout pass.
+    const std::vector<Bar*>& sortedBars() const;
     // The first bar's number plus 1; 0 for a line without bars.
     std::uint64_t order() const;
     // The other line of a double line; none for a single line.
@@ -85,4 +88,8 @@ private:
 
     std::uint64_t partition_ = 0;
     int firstBarLineType_ = TOVBarlineSingle;
+    struct ByNumber {
+        static std::uint64_t of(const Bar* bar);
+    };
+    TimingOrder<Bar, ByNumber> barsByNumber_;
 };

@@ -8,8 +8,17 @@
 #include <utility>
 #include <vector>
 
+// The key members are ordered by unless told otherwise.
+struct ByTiming {
+    template <class T>
+    static std::uint64_t of(const T* member) {
+        return member->timing();
+    }
+};
+
 // The members of a to-many relationship in timing order (a stable sort: members with the same timing keep
-// their insertion order), for classes whose objects answer timing().
+// their insertion order), for classes whose objects answer timing(); or in the order of another key whose
+// setter moves the link change count as the timing setters do.
 //
 // The order is stamped with the graph's link change count, which moves with every change of links and
 // every life-cycle hook, and which the timing setters move too, but not with the other writes of values
@@ -17,7 +26,7 @@
 // are built). When the count has moved, the members and their timings are compared with those of the last
 // sort first, and the order is kept when they are all the same: a stable sort of the same members in the
 // same insertion order under the same timings gives the same order.
-template <class T>
+template <class T, class Key = ByTiming>
 class TimingOrder {
 public:
     // `members` answers the relationship's members; it is asked only when the stamp has moved.
@@ -43,7 +52,7 @@ private:
             return false;
         }
         for (std::size_t i = 0; i < members.size(); ++i) {
-            if (members[i] != seen_[i].first || member(members[i])->timing() != seen_[i].second) {
+            if (members[i] != seen_[i].first || Key::of(member(members[i])) != seen_[i].second) {
                 return false;
             }
         }
@@ -58,7 +67,7 @@ private:
         bool inOrder = true;
         for (platform::ManagedObject* object : members) {
             T* typed = member(object);
-            const std::uint64_t timing = typed->timing();
+            const std::uint64_t timing = Key::of(typed);
             inOrder = inOrder && (seen_.empty() || seen_.back().second <= timing);
             seen_.emplace_back(object, timing);
             sorted_.push_back(typed);
