@@ -4,6 +4,7 @@
 #include "model/Line.h"
 #include "model/Page.h"
 #include "model/TOVSymbolTypes.h"
+#include "platform/data/ManagedObjectContext.h"
 #include "support/LayoutBuilder.h"
 #include "support/SongBuilder.h"
 
@@ -286,6 +287,40 @@ TEST(PageLineTest, RemovingABarTakesItsTwinAndEmptiedLines) {
     // The line and then the page went with their last bar.
     EXPECT_EQ(layoutSummary(document), "P0(10): 0[] 4[0]+[0] 4[2]+[2]");
     EXPECT_EQ(countObjects(*context), "Bar=4 Document=1 Line=5 Page=1 Song=1");
+}
+
+// A line's bars in number order are kept between questions: the order must follow a bar whose number
+// changes though no link does, and the undo and redo of that change.
+TEST(PageLineTest, TheBarsInNumberOrderFollowANumberChangeAndItsUndo) {
+    auto context = makeSongContext();
+    Document* document = makeLayout(*context, {{10, {{0, 0}, single(3)}}});
+    Line* line = lineOfBar(document, 0);
+    Bar* first = findBar(document, 0);
+    Bar* second = findBar(document, 1);
+    Bar* third = findBar(document, 2);
+    const auto order = [line] {
+        std::vector<std::uint64_t> nums;
+        for (const Bar* bar : line->sortedBars()) {
+            nums.push_back(bar->num());
+        }
+        return nums;
+    };
+    ASSERT_EQ(line->sortedBars(), (std::vector<Bar*>{first, second, third}));
+    EXPECT_EQ(line->barArray(), line->sortedBars());
+
+    UndoEnabled recording(*context);
+    platform::UndoManager& undo = context->undoManager();
+    undo.beginUndoGrouping();
+    first->setNum(7);
+    undo.endUndoGrouping();
+    EXPECT_EQ(line->sortedBars(), (std::vector<Bar*>{second, third, first}))
+        << ::testing::PrintToString(order());
+    undo.undo();
+    EXPECT_EQ(line->sortedBars(), (std::vector<Bar*>{first, second, third}))
+        << ::testing::PrintToString(order());
+    undo.redo();
+    EXPECT_EQ(line->sortedBars(), (std::vector<Bar*>{second, third, first}))
+        << ::testing::PrintToString(order());
 }
 
 } // namespace

@@ -111,6 +111,27 @@ struct DropFixture {
     DropFixture() { host.setRootView(root); }
 };
 
+// Views of one kind share one list of types: a view that registers more makes a list of its own, and the
+// others, the shared list with them, keep what they had.
+TEST(DragDestination, AViewThatTakesMoreTypesLeavesTheSharedListAsItWas) {
+    const auto shared = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{kBarType});
+    View first(Rect(0, 0, 10, 10));
+    View second(Rect(0, 0, 10, 10));
+    first.registerForDraggedTypes(shared);
+    second.registerForDraggedTypes(shared);
+    second.registerForDraggedTypes(View::DraggedTypes(
+        std::make_shared<const std::vector<std::string>>(std::vector<std::string>{kItemType, kBarType})));
+    EXPECT_EQ(first.registeredDraggedTypes(), (std::vector<std::string>{kBarType}));
+    EXPECT_EQ(second.registeredDraggedTypes(), (std::vector<std::string>{kBarType, kItemType}));
+    EXPECT_EQ(*shared, (std::vector<std::string>{kBarType}));
+    EXPECT_FALSE(first.isRegisteredForAnyType({kItemType, kBarlineType}));
+    EXPECT_TRUE(second.isRegisteredForAnyType({kBarlineType, kItemType}));
+    second.unregisterDraggedTypes();
+    EXPECT_TRUE(second.registeredDraggedTypes().empty());
+    EXPECT_FALSE(second.isRegisteredForAnyType({kBarType}));
+    EXPECT_EQ(first.registeredDraggedTypes(), (std::vector<std::string>{kBarType}));
+}
+
 TEST(DragDestination, TheFrontmostViewRegisteredForADraggedTypeIsTheTarget) {
     DropFixture f;
     struct Case {
