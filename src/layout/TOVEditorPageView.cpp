@@ -5,7 +5,6 @@
 #include "layout/TOVEditorSongView.h"
 #include "layout/TOVEditorView.h"
 #include "layout/TOVLayoutController.h"
-#include "layout/TOVLineBandLayout.h"
 #include "model/Bar.h"
 #include "model/Document.h"
 #include "model/Line.h"
@@ -44,7 +43,6 @@ void TOVEditorPageView::recreateAllSubViews() {
     if (page_ == nullptr) {
         return;
     }
-    const TOVLineBandLayout::PageBuild building;
     double y = kMarginY;
     for (Line* line : page_->lineArray()) {
         createNewLineViewYAt(line, y);

@@ -17,13 +17,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <cassert>
 #include <cmath>
 #include <iterator>
 #include <limits>
 #include <numeric>
 #include <optional>
-#include <tuple>
 
 using platform::Point;
 using platform::Rect;
@@ -143,13 +141,15 @@ void addClefKeyTime(Space& space, const TOVEditorBarView& barView, std::vector<R
     }
 }
 
-// What a line shows the lines below it, in its own coordinates: its staff, its notes' ink (ties included),
-// its signs, clefs, keys and times.
-void addShown(Space& space, const TOVEditorLineView& line, std::vector<Rect>& into) {
-    for (const auto& barView : line.barViewArray()) {
+// What the line above shows that reaches down towards this line: its staff, its notes, ties and signs.
+void addLineAbove(const TOVEditorLineView& line, const TOVEditorLineView& above, std::vector<Rect>& result) {
+    std::vector<Rect> into;
+    Space space(line);
+    for (const auto& barView : above.barViewArray()) {
         const Rect f = barView->frame();
-        into.emplace_back(f.x(), f.y() + barView->posY5LinesTop(), f.width(),
-                          TOVEditorLineView::kStaffOuterHeight);
+        into.push_back(space.fromView(
+            Rect(f.x(), f.y() + barView->posY5LinesTop(), f.width(), TOVEditorLineView::kStaffOuterHeight),
+            &above));
         for (const auto& noteView : barView->noteViewArray()) {
             addNoteInk(space, *noteView, into, into);
         }
@@ -158,80 +158,10 @@ void addShown(Space& space, const TOVEditorLineView& line, std::vector<Rect>& in
         }
         addClefKeyTime(space, *barView, into);
     }
-}
-
-// The ties of a line, in its own coordinates: a tie is drawn again from outside the line's band layout, when
-// the note it ends on in the next line is made or let go.
-void addTies(Space& space, const TOVEditorLineView& line, std::vector<Rect>& into) {
-    for (const auto& barView : line.barViewArray()) {
-        for (const auto& noteView : barView->noteViewArray()) {
-            for (const auto& unit : noteView->unitCellArray()) {
-                for (const auto& tone : unit->toneCellArray()) {
-                    addViewFrame(into, space, tone->tieView().get());
-                    addViewFrame(into, space, tone->tieViewExtra().get());
-                }
-            }
-        }
-    }
-}
-
-// While a page view builds its lines, what the line laid out last showed, in its own coordinates, by the
-// stamp it had then: the line below it, laid out next, takes this instead of gathering it again from the
-// views. Building the line below draws the ties that end in it anew, so those are compared first.
-struct LastShown {
-    int pageBuilds = 0;
-    std::uint64_t stamp = 0;
-    std::vector<Rect> ink;
-    std::vector<Rect> ties;
-};
-
-LastShown& lastShown() {
-    static LastShown last;
-    return last;
-}
-
-// What the line above shows that reaches down towards this line: its staff, its notes, ties and signs. It is
-// carried from the line above's own coordinates, as that line's layout left it where its ties are still as
-// they were then, so a line built and the same line laid out again take the same rectangles.
-void addLineAbove(const TOVEditorLineView& line, const TOVEditorLineView& above, std::vector<Rect>& result) {
-    Space own(above);
-    const LastShown& last = lastShown();
-    std::vector<Rect> gathered;
-    const std::vector<Rect>* shown = nullptr;
-    if (last.stamp != 0 && last.stamp == above.bandMemo().shownStamp) {
-        std::vector<Rect> ties;
-        addTies(own, above, ties);
-        if (ties == last.ties) {
-            shown = &last.ink;
-        }
-    }
-    if (shown == nullptr) {
-        addShown(own, above, gathered);
-        shown = &gathered;
-    }
-#ifndef NDEBUG
-    // What was kept is what the views show now.
-    if (shown == &last.ink) {
-        addShown(own, above, gathered);
-        std::vector<Rect> kept = last.ink;
-        const auto byBits = [](const Rect& a, const Rect& b) {
-            return std::tie(a.origin.x, a.origin.y, a.size.width, a.size.height) <
-                   std::tie(b.origin.x, b.origin.y, b.size.width, b.size.height);
-        };
-        std::sort(kept.begin(), kept.end(), byBits);
-        std::sort(gathered.begin(), gathered.end(), byBits);
-        assert(kept == gathered);
-    }
-#endif
-    Space space(line);
     // Only what stands above this line's top: the second half of a tie over the line break, drawn here, is
     // this line's own.
-    for (const Rect& rect : *shown) {
-        const Rect in = space.fromView(rect, &above);
-        if (in.midY() < 0) {
-            result.push_back(in);
-        }
-    }
+    std::copy_if(into.begin(), into.end(), std::back_inserter(result),
+                 [](const Rect& rect) { return rect.midY() < 0; });
 }
 
 void addHeader(const TOVEditorLineView& line, const TOVEditorSongView& header, std::vector<Rect>& into) {
@@ -352,28 +282,9 @@ void rememberShown(TOVEditorLineView& line, Space& space, std::vector<Rect> ink)
         memo.shownHash = hash;
         memo.shownStamp = nextStamp();
     }
-    if (LastShown& last = lastShown(); last.pageBuilds > 0) {
-        last.stamp = memo.shownStamp;
-        last.ink = std::move(ink);
-        last.ties.clear();
-        addTies(space, line, last.ties);
-    }
 }
 
 } // namespace
-
-TOVLineBandLayout::PageBuild::PageBuild() {
-    ++lastShown().pageBuilds;
-}
-
-TOVLineBandLayout::PageBuild::~PageBuild() {
-    LastShown& last = lastShown();
-    if (--last.pageBuilds == 0) {
-        last.stamp = 0;
-        last.ink = {};
-        last.ties = {};
-    }
-}
 
 // ---- The placing ----------------------------------------------------------------------------------------
 

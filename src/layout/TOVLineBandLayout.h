@@ -126,16 +126,6 @@ public:
         std::vector<platform::Rect> aboveInk;
     };
 
-    // While one stands, a page view is building its line views from the top: each line's band takes what the
-    // line above it shows from that line's own layout, made just before, instead of gathering it again.
-    class PageBuild {
-    public:
-        PageBuild();
-        ~PageBuild();
-        PageBuild(const PageBuild&) = delete;
-        PageBuild& operator=(const PageBuild&) = delete;
-    };
-
     // Lays the band of the line out: the row's bar views, the line view that holds them (null for a bar
     // view on its own). The raise of the heads and accidentals is the bar views' own rule; the result's
     // raise is what the row's chords are to be drawn at. Condensing and the signs' offsets are applied.
