@@ -117,6 +117,26 @@ void forEachPointOf(Elements& elements, Visit visit) {
 
 } // namespace
 
+const BezierPath::Data& BezierPath::emptyData() {
+    static const Data empty;
+    return empty;
+}
+
+BezierPath::Data& BezierPath::ownData() {
+    if (!data_) {
+        data_ = std::make_shared<Data>();
+    } else if (data_.use_count() != 1) {
+        data_ = std::make_shared<Data>(*data_);
+    }
+    return *data_;
+}
+
+std::vector<PathElement>& BezierPath::changingElements() {
+    Data& d = ownData();
+    d.boundsKnown = false;
+    return d.elements;
+}
+
 BezierPath BezierPath::withRect(const Rect& rect) {
     BezierPath path;
     path.appendRect(rect);
@@ -136,14 +156,16 @@ BezierPath BezierPath::withRoundedRect(const Rect& rect, double xRadius, double 
 }
 
 void BezierPath::moveTo(Point p) {
-    subpathStart_ = elements_.size();
-    changingElements().push_back(PathElement{PathElementType::MoveTo, {p, {}, {}}});
+    std::vector<PathElement>& elements = changingElements();
+    data_->subpathStart = elements.size();
+    elements.push_back(PathElement{PathElementType::MoveTo, {p, {}, {}}});
 }
 
 void BezierPath::ensureSubpathForDrawing() {
-    if (elements_.empty()) {
+    const std::vector<PathElement>& elements = data().elements;
+    if (elements.empty()) {
         moveTo(Point{0, 0});
-    } else if (elements_.back().type == PathElementType::ClosePath) {
+    } else if (elements.back().type == PathElementType::ClosePath) {
         moveTo(currentPoint());
     }
 }
@@ -159,7 +181,8 @@ void BezierPath::curveTo(Point control1, Point control2, Point end) {
 }
 
 void BezierPath::closePath() {
-    if (elements_.empty() || elements_.back().type == PathElementType::ClosePath) {
+    const std::vector<PathElement>& elements = data().elements;
+    if (elements.empty() || elements.back().type == PathElementType::ClosePath) {
         return;
     }
     changingElements().push_back(PathElement{PathElementType::ClosePath, {}});
@@ -186,8 +209,9 @@ void BezierPath::appendRect(const Rect& rect) {
     const Rect r = rect.standardized();
     // Room for the five elements at once, rather than as they come (growing as push_back would, so that
     // many rectangles appended one by one still cost linear time).
-    if (elements_.capacity() - elements_.size() < 5) {
-        elements_.reserve(std::max(elements_.size() + 5, 2 * elements_.capacity()));
+    std::vector<PathElement>& elements = changingElements();
+    if (elements.capacity() - elements.size() < 5) {
+        elements.reserve(std::max(elements.size() + 5, 2 * elements.capacity()));
     }
     moveTo(Point{r.minX(), r.minY()});
     lineTo(Point{r.maxX(), r.minY()});
@@ -263,7 +287,7 @@ void BezierPath::appendArc(Point centre, double radius, double startAngle, doubl
     const Point start = pointAt(centre, r, startAngle);
     if (!hasCurrentPoint()) {
         moveTo(start);
-    } else if (elements_.back().type == PathElementType::ClosePath || !(currentPoint() == start)) {
+    } else if (data().elements.back().type == PathElementType::ClosePath || !(currentPoint() == start)) {
         lineTo(start);
     }
     if (sweep == 0 || r == 0) {
@@ -289,58 +313,71 @@ void BezierPath::appendArc(Point centre, double radius, double startAngle, doubl
 }
 
 void BezierPath::appendPath(const BezierPath& other) {
-    const std::size_t offset = elements_.size();
-    const bool otherHasMove =
-        !other.elements_.empty() && other.elements_[other.subpathStart_].type == PathElementType::MoveTo;
-    const std::size_t otherStart = other.subpathStart_;
-    if (&other == this) {
-        const std::vector<PathElement> copy = other.elements_;
-        changingElements().insert(elements_.end(), copy.begin(), copy.end());
-    } else {
-        changingElements().insert(elements_.end(), other.elements_.begin(), other.elements_.end());
+    const Data& from = other.data();
+    if (from.elements.empty()) {
+        return;
     }
+    const bool otherHasMove = from.elements[from.subpathStart].type == PathElementType::MoveTo;
+    const std::size_t otherStart = from.subpathStart;
+    // Held while this path changes: were the other this path or a copy sharing its data, the change
+    // copies the data first and the elements read below stay as they were.
+    const std::shared_ptr<Data> keep = other.data_;
+    std::vector<PathElement>& elements = changingElements();
+    const std::size_t offset = elements.size();
+    elements.insert(elements.end(), from.elements.begin(), from.elements.end());
     if (otherHasMove) {
-        subpathStart_ = offset + otherStart;
+        data_->subpathStart = offset + otherStart;
     }
 }
 
 void BezierPath::removeAllPoints() {
+    if (isEmpty()) {
+        return;
+    }
     changingElements().clear();
-    subpathStart_ = 0;
+    data_->subpathStart = 0;
 }
 
 Point BezierPath::currentPoint() const {
-    if (elements_.empty()) {
+    const Data& d = data();
+    if (d.elements.empty()) {
         return Point{0, 0};
     }
-    const PathElement& last = elements_.back();
+    const PathElement& last = d.elements.back();
     if (last.type != PathElementType::ClosePath) {
         return last.endPoint();
     }
-    const PathElement& start = elements_[subpathStart_];
+    const PathElement& start = d.elements[d.subpathStart];
     return start.type == PathElementType::MoveTo ? start.points[0] : Point{0, 0};
 }
 
 bool operator==(const BezierPath& a, const BezierPath& b) {
-    return a.elements_ == b.elements_ && a.lineWidth_ == b.lineWidth_ && a.lineCap_ == b.lineCap_ &&
-           a.lineJoin_ == b.lineJoin_ && a.miterLimit_ == b.miterLimit_ && a.dashPattern_ == b.dashPattern_ &&
-           a.dashPhase_ == b.dashPhase_ && a.windingRule_ == b.windingRule_;
+    const BezierPath::Data& x = a.data();
+    const BezierPath::Data& y = b.data();
+    if (&x == &y) {
+        return true;
+    }
+    return x.elements == y.elements && x.lineWidth == y.lineWidth && x.lineCap == y.lineCap &&
+           x.lineJoin == y.lineJoin && x.miterLimit == y.miterLimit && x.dashPattern == y.dashPattern &&
+           x.dashPhase == y.dashPhase && x.windingRule == y.windingRule;
 }
 
 Rect BezierPath::bounds() const {
-    if (const Rect* known = boundsMemo_.known()) {
-        return *known;
+    if (!data_) {
+        return Rect();
     }
-    const Rect measured = measureBounds();
-    boundsMemo_.remember(measured);
-    return measured;
+    if (!data_->boundsKnown) {
+        data_->bounds = measureBounds();
+        data_->boundsKnown = true;
+    }
+    return data_->bounds;
 }
 
 Rect BezierPath::measureBounds() const {
     Extent extent;
     Point current{0, 0};
     Point subpathStart{0, 0};
-    for (const PathElement& e : elements_) {
+    for (const PathElement& e : data().elements) {
         switch (e.type) {
         case PathElementType::MoveTo:
             current = subpathStart = e.points[0];
@@ -379,12 +416,12 @@ Rect BezierPath::measureBounds() const {
 
 Rect BezierPath::controlPointBounds() const {
     Extent extent;
-    forEachPointOf(elements_, [&extent](const Point& p) { extent.add(p); });
+    forEachPointOf(data().elements, [&extent](const Point& p) { extent.add(p); });
     return extent.rect();
 }
 
 bool BezierPath::containsPoint(Point p) const {
-    if (elements_.empty()) {
+    if (isEmpty()) {
         return false;
     }
     return toQPainterPath(*this).contains(QPointF(p.x, p.y));
@@ -396,14 +433,18 @@ void BezierPath::transformUsingAffineTransform(const AffineTransform& transform)
     const auto map = [&t](Point& p) {
         p = Point{t.m11 * p.x + t.m21 * p.y + t.tX, t.m12 * p.x + t.m22 * p.y + t.tY};
     };
-    forEachPointOf(changingElements(), map);
+    if (!isEmpty()) {
+        forEachPointOf(changingElements(), map);
+    }
 }
 
 void BezierPath::translate(double dx, double dy) {
     // As transformUsingAffineTransform moves by a translation, term for term so that it gives the same
     // bits (a product with zero keeps its sign and carries an infinity's NaN), without the products by one.
     const auto move = [dx, dy](Point& p) { p = Point{p.x + 0.0 * p.y + dx, 0.0 * p.x + p.y + dy}; };
-    forEachPointOf(changingElements(), move);
+    if (!isEmpty()) {
+        forEachPointOf(changingElements(), move);
+    }
 }
 
 void BezierPath::scale(double sx, double sy) {
@@ -411,8 +452,43 @@ void BezierPath::scale(double sx, double sy) {
 }
 
 void BezierPath::setLineDash(std::vector<double> pattern, double phase) {
-    dashPattern_ = std::move(pattern);
-    dashPhase_ = phase;
+    if (pattern == data().dashPattern && phase == data().dashPhase) {
+        return;
+    }
+    Data& d = ownData();
+    d.dashPattern = std::move(pattern);
+    d.dashPhase = phase;
+}
+
+// A setter that leaves the value as it is leaves a shared path shared.
+void BezierPath::setLineWidth(double width) {
+    if (width != data().lineWidth) {
+        ownData().lineWidth = width;
+    }
+}
+
+void BezierPath::setLineCapStyle(LineCap cap) {
+    if (cap != data().lineCap) {
+        ownData().lineCap = cap;
+    }
+}
+
+void BezierPath::setLineJoinStyle(LineJoin join) {
+    if (join != data().lineJoin) {
+        ownData().lineJoin = join;
+    }
+}
+
+void BezierPath::setMiterLimit(double limit) {
+    if (limit != data().miterLimit) {
+        ownData().miterLimit = limit;
+    }
+}
+
+void BezierPath::setWindingRule(WindingRule rule) {
+    if (rule != data().windingRule) {
+        ownData().windingRule = rule;
+    }
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -27,7 +28,9 @@ enum class LineJoin { Miter, Round, Bevel };
 enum class WindingRule { NonZero, EvenOdd };
 
 // A path of straight and cubic segments in a y-down space, with the attributes used to stroke and
-// fill it. It is a value: copies are deep and independent.
+// fill it. It is a value: a copy shares the elements and attributes of the path it was made from until
+// either of them changes (only then are they copied), so that the many views that show one typeset
+// outline hold it once. A path and its copies are changed on one thread at a time.
 //
 // Drawing commands need a current point. A line or curve added to an empty path starts its subpath at
 // (0, 0); a line or curve added right after a close starts a new subpath at the point the closed one
@@ -69,11 +72,11 @@ public:
     void removeAllPoints();
 
     // Inspection.
-    bool isEmpty() const { return elements_.empty(); }
-    std::size_t elementCount() const { return elements_.size(); }
-    const PathElement& elementAt(std::size_t index) const { return elements_.at(index); }
-    const std::vector<PathElement>& elements() const { return elements_; }
-    bool hasCurrentPoint() const { return !elements_.empty(); }
+    bool isEmpty() const { return data().elements.empty(); }
+    std::size_t elementCount() const { return data().elements.size(); }
+    const PathElement& elementAt(std::size_t index) const { return data().elements.at(index); }
+    const std::vector<PathElement>& elements() const { return data().elements; }
+    bool hasCurrentPoint() const { return !isEmpty(); }
     // The end of the last element, or the start of the last subpath after a close; (0, 0) when empty.
     Point currentPoint() const;
 
@@ -97,72 +100,56 @@ public:
 
     // Line attributes. The dash pattern holds absolute lengths (on, off, on, ...) in the path's units,
     // independent of the line width; an empty pattern strokes a solid line.
-    double lineWidth() const { return lineWidth_; }
-    void setLineWidth(double width) { lineWidth_ = width; }
-    LineCap lineCapStyle() const { return lineCap_; }
-    void setLineCapStyle(LineCap cap) { lineCap_ = cap; }
-    LineJoin lineJoinStyle() const { return lineJoin_; }
-    void setLineJoinStyle(LineJoin join) { lineJoin_ = join; }
+    double lineWidth() const { return data().lineWidth; }
+    void setLineWidth(double width);
+    LineCap lineCapStyle() const { return data().lineCap; }
+    void setLineCapStyle(LineCap cap);
+    LineJoin lineJoinStyle() const { return data().lineJoin; }
+    void setLineJoinStyle(LineJoin join);
     // The largest ratio of a miter's length to the line width before the join is bevelled.
-    double miterLimit() const { return miterLimit_; }
-    void setMiterLimit(double limit) { miterLimit_ = limit; }
-    const std::vector<double>& lineDashPattern() const { return dashPattern_; }
-    double lineDashPhase() const { return dashPhase_; }
+    double miterLimit() const { return data().miterLimit; }
+    void setMiterLimit(double limit);
+    const std::vector<double>& lineDashPattern() const { return data().dashPattern; }
+    double lineDashPhase() const { return data().dashPhase; }
     void setLineDash(std::vector<double> pattern, double phase);
-    WindingRule windingRule() const { return windingRule_; }
-    void setWindingRule(WindingRule rule) { windingRule_ = rule; }
+    WindingRule windingRule() const { return data().windingRule; }
+    void setWindingRule(WindingRule rule);
 
     // Equal paths have the same elements and line attributes, whatever either has measured.
     friend bool operator==(const BezierPath& a, const BezierPath& b);
 
 private:
-    // The bounds last worked out, for as long as the elements stay as they were. Copies take it along
-    // (their elements are the same); a path moved from forgets it, as its elements are gone.
-    class BoundsMemo {
-    public:
-        BoundsMemo() = default;
-        BoundsMemo(const BoundsMemo&) = default;
-        BoundsMemo& operator=(const BoundsMemo&) = default;
-        BoundsMemo(BoundsMemo&& other) noexcept : rect_(other.rect_), known_(other.known_) { other.forget(); }
-        BoundsMemo& operator=(BoundsMemo&& other) noexcept {
-            rect_ = other.rect_;
-            known_ = other.known_;
-            other.forget();
-            return *this;
-        }
-        const Rect* known() const { return known_ ? &rect_ : nullptr; }
-        void remember(const Rect& rect) const {
-            rect_ = rect;
-            known_ = true;
-        }
-        void forget() const { known_ = false; }
-
-    private:
-        mutable Rect rect_;
-        mutable bool known_ = false;
+    // What a path is; shared by its copies until one of them changes.
+    struct Data {
+        std::vector<PathElement> elements;
+        // The index of the last MoveTo, so that the current point after a close is found without walking
+        // back through the subpath (path data may close and draw on many thousands of times). Derived
+        // from the elements alone, so it never makes two paths with the same elements unequal.
+        std::size_t subpathStart = 0;
+        double lineWidth = 1.0;
+        double miterLimit = 10.0;
+        std::vector<double> dashPattern;
+        double dashPhase = 0;
+        LineCap lineCap = LineCap::Butt;
+        LineJoin lineJoin = LineJoin::Miter;
+        WindingRule windingRule = WindingRule::NonZero;
+        // The bounds last worked out, for as long as the elements stay as they are; the copies that share
+        // them share what was measured.
+        mutable bool boundsKnown = false;
+        mutable Rect bounds;
     };
 
+    // The path's data; a path that was never changed (or was moved from) has the empty default's.
+    const Data& data() const { return data_ ? *data_ : emptyData(); }
+    static const Data& emptyData();
+    // The data this path alone holds, copied first when a copy still shares it.
+    Data& ownData();
+    // Every change of the elements goes through here first: the bounds measured are forgotten.
+    std::vector<PathElement>& changingElements();
     void ensureSubpathForDrawing();
-    // Every change of the elements goes through here first.
-    std::vector<PathElement>& changingElements() {
-        boundsMemo_.forget();
-        return elements_;
-    }
     Rect measureBounds() const;
 
-    std::vector<PathElement> elements_;
-    // The index of the last MoveTo, so that the current point after a close is found without walking
-    // back through the subpath (path data may close and draw on many thousands of times). Derived from
-    // elements_ alone, so it never makes two paths with the same elements unequal.
-    std::size_t subpathStart_ = 0;
-    double lineWidth_ = 1.0;
-    LineCap lineCap_ = LineCap::Butt;
-    LineJoin lineJoin_ = LineJoin::Miter;
-    double miterLimit_ = 10.0;
-    std::vector<double> dashPattern_;
-    double dashPhase_ = 0;
-    WindingRule windingRule_ = WindingRule::NonZero;
-    BoundsMemo boundsMemo_;
+    std::shared_ptr<Data> data_;
 };
 
 } // namespace platform

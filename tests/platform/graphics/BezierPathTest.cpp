@@ -39,6 +39,73 @@ Point cubicPoint(Point p0, const platform::PathElement& e, double t) {
                  at(p0.y, e.points[0].y, e.points[1].y, e.points[2].y)};
 }
 
+// Every kind of change a path takes: its elements (each way of adding, moving and emptying them) and its
+// line attributes.
+struct Change {
+    const char* name;
+    void (*change)(BezierPath&);
+    bool changesElements = true;
+};
+
+const Change kEveryChange[] = {
+    {"move",
+     [](BezierPath& p) {
+         p.moveTo({-4, 30});
+     }},
+    {"line",
+     [](BezierPath& p) {
+         p.lineTo({50, -3});
+     }},
+    {"curve",
+     [](BezierPath& p) {
+         p.curveTo({0, 60}, {40, 60}, {40, 0});
+     }},
+    {"relative line",
+     [](BezierPath& p) {
+         p.relativeLineTo({25, 25});
+     }},
+    {"line after a close",
+     [](BezierPath& p) {
+         p.closePath();
+         p.lineTo({-9, -9});
+     }},
+    {"rect", [](BezierPath& p) { p.appendRect(Rect(20, 20, 5, 5)); }},
+    {"oval", [](BezierPath& p) { p.appendOvalInRect(Rect(-10, 0, 4, 40)); }},
+    {"arc",
+     [](BezierPath& p) {
+         p.appendArc({0, 0}, 30, 0, 90);
+     }},
+    {"another path", [](BezierPath& p) { p.appendPath(BezierPath::withRect(Rect(0, 0, 99, 1))); }},
+    {"itself",
+     [](BezierPath& p) {
+         p.translate(1, 1);
+         p.bounds();
+         p.appendPath(p);
+     }},
+    {"translate", [](BezierPath& p) { p.translate(3.25, -7.5); }},
+    {"scale", [](BezierPath& p) { p.scale(0.3, -2); }},
+    {"transform",
+     [](BezierPath& p) { p.transformUsingAffineTransform(platform::AffineTransform::rotation(30)); }},
+    {"emptied", [](BezierPath& p) { p.removeAllPoints(); }},
+    {"line width", [](BezierPath& p) { p.setLineWidth(4); }, false},
+    {"line cap", [](BezierPath& p) { p.setLineCapStyle(LineCap::Round); }, false},
+    {"line join", [](BezierPath& p) { p.setLineJoinStyle(platform::LineJoin::Bevel); }, false},
+    {"miter limit", [](BezierPath& p) { p.setMiterLimit(2); }, false},
+    {"dashes",
+     [](BezierPath& p) {
+         p.setLineDash({2, 1}, 0.5);
+     },
+     false},
+    {"winding rule", [](BezierPath& p) { p.setWindingRule(WindingRule::EvenOdd); }, false},
+};
+
+BezierPath measuredCurve() {
+    BezierPath path;
+    path.moveTo({1, 2});
+    path.curveTo({1, 12}, {11, 12}, {11, 2});
+    return path;
+}
+
 } // namespace
 
 TEST(BezierPathBounds, AreThoseOfTheDrawnCurveNotOfItsControlPoints) {
@@ -108,58 +175,11 @@ TEST(BezierPathBounds, EmptyPathHasTheZeroRectAndLinesCountWithoutArea) {
 TEST(BezierPathBounds, EveryChangeAfterAMeasureIsMeasuredAgain) {
     // Each change is made to a path that has measured itself once already; its bounds must then be those
     // of a path built with the same elements that never measured anything.
-    struct Case {
-        const char* name;
-        void (*change)(BezierPath&);
-    };
-    const Case cases[] = {
-        {"move",
-         [](BezierPath& p) {
-             p.moveTo({-4, 30});
-         }},
-        {"line",
-         [](BezierPath& p) {
-             p.lineTo({50, -3});
-         }},
-        {"curve",
-         [](BezierPath& p) {
-             p.curveTo({0, 60}, {40, 60}, {40, 0});
-         }},
-        {"relative line",
-         [](BezierPath& p) {
-             p.relativeLineTo({25, 25});
-         }},
-        {"line after a close",
-         [](BezierPath& p) {
-             p.closePath();
-             p.lineTo({-9, -9});
-         }},
-        {"rect", [](BezierPath& p) { p.appendRect(Rect(20, 20, 5, 5)); }},
-        {"oval", [](BezierPath& p) { p.appendOvalInRect(Rect(-10, 0, 4, 40)); }},
-        {"arc",
-         [](BezierPath& p) {
-             p.appendArc({0, 0}, 30, 0, 90);
-         }},
-        {"another path", [](BezierPath& p) { p.appendPath(BezierPath::withRect(Rect(0, 0, 99, 1))); }},
-        {"itself",
-         [](BezierPath& p) {
-             p.translate(1, 1);
-             p.bounds();
-             p.appendPath(p);
-         }},
-        {"translate", [](BezierPath& p) { p.translate(3.25, -7.5); }},
-        {"scale", [](BezierPath& p) { p.scale(0.3, -2); }},
-        {"transform",
-         [](BezierPath& p) { p.transformUsingAffineTransform(platform::AffineTransform::rotation(30)); }},
-        {"emptied", [](BezierPath& p) { p.removeAllPoints(); }},
-    };
-    auto base = [] {
-        BezierPath path;
-        path.moveTo({1, 2});
-        path.curveTo({1, 12}, {11, 12}, {11, 2});
-        return path;
-    };
-    for (const Case& c : cases) {
+    const auto base = measuredCurve;
+    for (const Change& c : kEveryChange) {
+        if (!c.changesElements) {
+            continue;
+        }
         SCOPED_TRACE(c.name);
         BezierPath measured = base();
         const Rect before = measured.bounds();
@@ -330,6 +350,46 @@ TEST(BezierPathBuilding, CopiesAreIndependentAndAppendKeepsOwnAttributes) {
 
     a.appendPath(a); // appending itself doubles the elements once
     EXPECT_EQ(a.elementCount(), 20u);
+}
+
+TEST(BezierPathBuilding, AChangeReachesNeitherTheCopiesNorThePathCopied) {
+    // A copy shares what it was made from until one of them changes: whichever of the two changes, and
+    // however, the other stays as it was, and so does a third copy made before.
+    for (const Change& c : kEveryChange) {
+        SCOPED_TRACE(c.name);
+        for (const bool changeTheCopy : {true, false}) {
+            BezierPath original = measuredCurve();
+            original.setLineDash({3, 1}, 0);
+            original.bounds();
+            const BezierPath snapshot = original;
+            BezierPath copy = original;
+            BezierPath& changed = changeTheCopy ? copy : original;
+            const BezierPath& kept = changeTheCopy ? original : copy;
+            c.change(changed);
+
+            BezierPath expected = measuredCurve();
+            expected.setLineDash({3, 1}, 0);
+            EXPECT_EQ(kept, expected);
+            EXPECT_EQ(snapshot, expected);
+            EXPECT_EQ(kept.bounds(), expected.bounds());
+            EXPECT_EQ(kept.lineDashPattern(), (std::vector<double>{3, 1}));
+            BezierPath fresh = expected;
+            c.change(fresh);
+            EXPECT_EQ(changed, fresh);
+            EXPECT_EQ(changed.bounds(), fresh.bounds());
+        }
+    }
+
+    // An empty path changed through a copy: neither the copy nor the default path takes the change.
+    const BezierPath empty;
+    BezierPath grown = empty;
+    grown.lineTo({3, 4});
+    grown.setLineWidth(2);
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_EQ(empty.lineWidth(), 1.0);
+    EXPECT_EQ(BezierPath().elementCount(), 0u);
+    EXPECT_EQ(BezierPath().lineWidth(), 1.0);
+    EXPECT_EQ(empty.bounds(), Rect());
 }
 
 TEST(BezierPathBuilding, TranslateAndScaleInPlaceWithMirroring) {
