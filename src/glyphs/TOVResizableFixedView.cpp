@@ -10,9 +10,7 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
-TOVResizableFixedView::TOVResizableFixedView(const Rect& frame) : TOVResizableView(frame) {
-    createHandleCells();
-}
+TOVResizableFixedView::TOVResizableFixedView(const Rect& frame) : TOVResizableView(frame) {}
 
 std::shared_ptr<TOVObjectView> TOVResizableFixedView::newInstanceWithFrame(const Rect& frame) const {
     return std::make_shared<TOVResizableFixedView>(frame);

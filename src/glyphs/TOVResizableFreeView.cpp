@@ -6,9 +6,7 @@
 using platform::Point;
 using platform::Rect;
 
-TOVResizableFreeView::TOVResizableFreeView(const Rect& frame) : TOVResizableView(frame) {
-    createHandleCells();
-}
+TOVResizableFreeView::TOVResizableFreeView(const Rect& frame) : TOVResizableView(frame) {}
 
 std::shared_ptr<TOVObjectView> TOVResizableFreeView::newInstanceWithFrame(const Rect& frame) const {
     return std::make_shared<TOVResizableFreeView>(frame);

@@ -57,9 +57,17 @@ double TOVResizableView::drawnHandleSideForSize(Size size) {
     return std::clamp(shorter / 5.0, kLeastDrawnHandle, TOVResizeHandleCell::kHandleSize);
 }
 
+const TOVResizableView::HandleCells& TOVResizableView::handleCellArray() {
+    if (!handleCellsMade_) {
+        handleCellsMade_ = true;
+        createHandleCells();
+    }
+    return handleCellArray_;
+}
+
 void TOVResizableView::updatePositionOfHandleCells() {
     const Size size = bounds().size;
-    for (const auto& cell : handleCellArray_) {
+    for (const auto& cell : handleCellArray()) {
         cell->moveCell(handleOriginForType(cell->handleType(), size));
     }
 }
@@ -77,7 +85,7 @@ void TOVResizableView::resetCursorRects() {
     }
     // The cells are placed when a selected view is drawn; the areas may be asked for before that.
     updatePositionOfHandleCells();
-    for (const auto& cell : handleCellArray_) {
+    for (const auto& cell : handleCellArray()) {
         if (auto cursor = TOVUtils::cursorForResizeHandle(cell->handleType())) {
             addCursorRect(cell->frame(), *cursor);
         }
@@ -87,7 +95,7 @@ void TOVResizableView::resetCursorRects() {
 void TOVResizableView::mouseDown(const platform::Event& event) {
     resizingHandle_.reset();
     const Point p = convertPointFromView(event.locationInWindow(), nullptr);
-    for (const auto& cell : handleCellArray_) {
+    for (const auto& cell : handleCellArray()) {
         if (cell->hitTestInFrame(p)) {
             resizingHandle_ = cell;
             return;
@@ -114,7 +122,7 @@ void TOVResizableView::drawSelectionMarks(platform::GraphicsContext& ctx) {
     // their whole frame.
     const Size size = bounds().size;
     const double side = drawnHandleSideForSize(size);
-    for (const auto& cell : handleCellArray_) {
+    for (const auto& cell : handleCellArray()) {
         cell->drawWithFrameInView(Rect(handleOriginForType(cell->handleType(), size, side), Size{side, side}),
                                   ctx);
     }

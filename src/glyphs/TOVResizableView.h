@@ -8,7 +8,8 @@
 
 // A movable view with handle cells: they are shown while the view is selected, give the pointer the
 // cursor of their direction, and a press on one starts a resize instead of a move. The layers below
-// create the cells and resize.
+// create the cells (createHandleCells, on the first use: of the thousands of symbols of a song few are
+// ever selected) and resize.
 //
 // Handle types and places (view coordinates, w × h the view's size): 0 top-left (0.1, 0.1), 1 top-right
 // (w − 4.1, 0.1), 2 bottom-right (w − 4.1, h − 4.1), 3 bottom-left (0.1, h − 4.1), 4 top middle
@@ -38,13 +39,18 @@ public:
     // Moves every cell to the place of its type for the view's current size.
     virtual void updatePositionOfHandleCells();
     void drawSelectionMarks(platform::GraphicsContext& ctx) override;
+    // Makes the cells of the view's kind; called once, when the cells are first asked for.
     virtual void createHandleCells() {}
     // Whether a resize scales the glyph outline with the frame.
     virtual bool shouldScaleBezierPath() const { return true; }
     virtual void temporallyResizeWithDiffXDiffYMoveXMoveY(double dx, double dy, bool moveX, bool moveY) {}
 
-    const HandleCells& handleCellArray() const { return handleCellArray_; }
-    void setHandleCellArray(HandleCells cells) { handleCellArray_ = std::move(cells); }
+    // The cells, made first if they have not been.
+    const HandleCells& handleCellArray();
+    void setHandleCellArray(HandleCells cells) {
+        handleCellArray_ = std::move(cells);
+        handleCellsMade_ = true;
+    }
     TOVResizeHandleCell* resizingHandle() const { return resizingHandle_.lock().get(); }
     void setResizingHandle(const std::shared_ptr<TOVResizeHandleCell>& cell) { resizingHandle_ = cell; }
 
@@ -57,6 +63,8 @@ protected:
             platform::Rect(0, 0, TOVResizeHandleCell::kHandleSize, TOVResizeHandleCell::kHandleSize), type));
     }
     void removeAllHandleCells() { handleCellArray_.clear(); }
+    // The cells as they are, none made: a question about a view that was never used has none to ask.
+    const HandleCells& existingHandleCells() const { return handleCellArray_; }
     // Fits the outline to the frame, axis by axis; an axis on which either has no extent is left alone.
     void fitBezierPathToFrame();
     // The natural size of the symbol's glyph (zero without a symbol).
@@ -64,5 +72,6 @@ protected:
 
 private:
     HandleCells handleCellArray_;
+    bool handleCellsMade_ = false;
     std::weak_ptr<TOVResizeHandleCell> resizingHandle_;
 };

@@ -2,9 +2,7 @@
 
 #include "glyphs/TOVRotateHandleCell.h"
 
-TOVRotatable4View::TOVRotatable4View(const platform::Rect& frame) : TOVRotatableView(frame) {
-    createHandleCells();
-}
+TOVRotatable4View::TOVRotatable4View(const platform::Rect& frame) : TOVRotatableView(frame) {}
 
 std::shared_ptr<TOVObjectView> TOVRotatable4View::newInstanceWithFrame(const platform::Rect& frame) const {
     return std::make_shared<TOVRotatable4View>(frame);

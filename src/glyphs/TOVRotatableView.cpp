@@ -34,7 +34,8 @@ void TOVRotatableView::mouseDown(const platform::Event& event) {
 }
 
 Point TOVRotatableView::pivotInSuperview() const {
-    for (const auto& cell : handleCellArray()) {
+    // A pivot never made stands where an unplaced one would: at the view's origin.
+    for (const auto& cell : existingHandleCells()) {
         if (cell->handleType() == kPivotType) {
             return convertPointToView(cell->frame().origin, superview());
         }

@@ -27,7 +27,7 @@ platform::BezierPath box(double w, double h) {
     return platform::BezierPath::withRect(Rect(0, 0, w, h));
 }
 
-std::vector<int> cellTypes(const TOVResizableView& view) {
+std::vector<int> cellTypes(TOVResizableView& view) {
     std::vector<int> types;
     for (const auto& cell : view.handleCellArray()) {
         types.push_back(cell->handleType());

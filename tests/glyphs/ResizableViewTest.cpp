@@ -41,7 +41,7 @@ TEST(ResizableView, CellsSitAtTheirCornersAndEdges) {
     for (auto* view : std::initializer_list<TOVResizableView*>{&fixed, &free, &rotatable}) {
         view->updatePositionOfHandleCells();
     }
-    auto origins = [](const TOVResizableView& view) {
+    auto origins = [](TOVResizableView& view) {
         std::vector<std::pair<int, Point>> result;
         for (const auto& cell : view.handleCellArray()) {
             result.emplace_back(cell->handleType(), cell->frame().origin);

@@ -21,7 +21,7 @@ std::shared_ptr<TOVRotatable2View> addLine(ViewFixture& f) {
     return view;
 }
 
-Point pivotInEditor(const TOVRotatable2View& view, const ViewFixture& f) {
+Point pivotInEditor(TOVRotatable2View& view, const ViewFixture& f) {
     for (const auto& cell : view.handleCellArray()) {
         if (cell->handleType() == 7) {
             return view.convertPointToView(cell->frame().origin, f.editor.get());
