@@ -46,6 +46,9 @@ public:
     void normalizeSubOrigin();
     virtual void updateFrame();
     void moveSubCellsXByYBy(double dx, double dy) override;
+    // Once the cell stands where its note view's layout puts it: its outlines become copies of those of
+    // other cells alike to the bit, so that the heads and dots of a song are held once per shape and place.
+    void shareOutlines();
     TOVNoteCellBase* hitCellFromPos(platform::Point point) override;
     TOVManagedObject* coreData() const override;
     void drawWithNormalColor(const platform::Color& color, platform::GraphicsContext& ctx) override;

@@ -413,6 +413,15 @@ void TOVNoteUnitCell::drawWithNormalColor(const platform::Color& color, platform
     }
 }
 
+void TOVNoteUnitCell::shareOutlines() {
+    for (const auto& cell : toneCellArray_) {
+        cell->shareOutlines();
+    }
+    if (restCell_) {
+        restCell_->shareOutlines();
+    }
+}
+
 void TOVNoteUnitCell::moveSubCellsXByYBy(double dx, double dy) {
     for (const auto& cell : toneCellArray_) {
         cell->moveXByYBy(dx, dy);

@@ -48,6 +48,8 @@ public:
     void drawSupplementalLine(platform::GraphicsContext& ctx) const;
     void drawWithNormalColor(const platform::Color& color, platform::GraphicsContext& ctx) override;
     void moveSubCellsXByYBy(double dx, double dy) override;
+    // Shares the outlines of the tone cells or the rest cell (TOVNoteToneCell::shareOutlines).
+    void shareOutlines();
     // The tone cell under the point, else the unit cell itself (its own frame is not tested).
     TOVNoteCellBase* hitCellFromPos(platform::Point point) override;
 

@@ -99,6 +99,10 @@ void TOVNoteView::rebuildCells(bool copyHeights) {
         addPole();
         addFlag();
         updateFrame();
+        // The cells are laid out: what they show at their places may be shared with other notes.
+        for (const auto& cell : unitCellArray_) {
+            cell->shareOutlines();
+        }
         if (!flipPreviewMode_) {
             updateTie();
             updateSymbolViews();
