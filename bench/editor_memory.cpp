@@ -69,6 +69,9 @@ int main(int argc, char** argv) {
     context->undoManager().disableUndoRegistration();
     Document* document = benchsong::makeBenchSong(*context, bars);
     context->processPendingChanges();
+    // A turn of the main loop, as the editor has before anyone sees the song: the context destroys there
+    // the objects the builder deleted (the single notes it beamed), which no undo can bring back.
+    QApplication::processEvents();
     const double songHeap = heapMiB();
     report("song loaded");
 

@@ -19,7 +19,6 @@
 #include "notation/TOVNoteViewFactory.h"
 #include "notation/TOVNoteViewLayout.h"
 #include "notation/TOVSlurView.h"
-#include "platform/graphics/BezierPathPool.h"
 #include "platform/graphics/GraphicsContext.h"
 
 #include <algorithm>
@@ -248,14 +247,8 @@ void TOVNoteToneCell::moveSubCellsXByYBy(double dx, double dy) {
 }
 
 void TOVNoteToneCell::shareOutlines() {
-    // A few shapes at a few dozen places each: the pool holds what a song has many times over.
-    thread_local platform::BezierPathPool placed(4096);
-    if (tonePath_) {
-        placed.share(*tonePath_);
-    }
-    if (circlePath_) {
-        placed.share(*circlePath_);
-    }
+    TOVNoteViewLayout::shareOutline(tonePath_);
+    TOVNoteViewLayout::shareOutline(circlePath_);
 }
 
 TOVNoteCellBase* TOVNoteToneCell::hitCellFromPos(platform::Point point) {

@@ -103,6 +103,8 @@ void TOVNoteView::rebuildCells(bool copyHeights) {
         for (const auto& cell : unitCellArray_) {
             cell->shareOutlines();
         }
+        TOVNoteViewLayout::shareOutline(flagPath_);
+        TOVNoteViewLayout::shareOutline(beamPath_);
         if (!flipPreviewMode_) {
             updateTie();
             updateSymbolViews();

@@ -10,6 +10,7 @@
 #include "notation/TOVNoteView.h"
 #include "notation/TOVNoteViewDelegate.h"
 #include "notation/TOVNoteViewFactory.h"
+#include "platform/graphics/BezierPathPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -569,6 +570,13 @@ void TOVNoteView::normalizeSubOrigin() {
 
 BezierPath TOVNoteView::createBeamPath(const std::vector<TOVNoteUnitCell*>& cells) const {
     return TOVNoteViewLayout::createBeamPathOfCells(note(), cells, isNoteFlip());
+}
+
+void TOVNoteViewLayout::shareOutline(std::optional<BezierPath>& path) {
+    thread_local platform::BezierPathPool placed(4096);
+    if (path) {
+        placed.share(*path);
+    }
 }
 
 void TOVNoteView::addFlag() {

@@ -36,6 +36,11 @@ public:
     // Room between a flag's tip and the head above it, stems down.
     static constexpr double kFlagClearance = 0.5;
 
+    // Makes an outline laid out at its place a copy of one alike to the bit that another note view laid out
+    // (platform::BezierPathPool): the heads, dots, flags and beams of a song are held once per shape and
+    // place. A few shapes at a few dozen places each: the pool holds what a song has many times over.
+    static void shareOutline(std::optional<platform::BezierPath>& path);
+
     // Beam levels of a unit of that length: triplet and sextuplet groups count their own lengths.
     static unsigned numberOfFlagsFromLength(std::uint64_t length, bool tuplet);
     // Whether the unit of that note gets a stem (a rest at either end of a tuplet gets one, never drawn,
