@@ -48,9 +48,9 @@ void TOVNoteView::clearOldCells() {
         cell->clearOldCells();
     }
     // The cells go with their unit cells: nothing may keep pointing at them.
-    draggingToneCell_ = nullptr;
-    isDraggingTone_ = false;
-    dropTargetToneCell_ = nullptr;
+    setDraggingToneCell(nullptr);
+    setIsDraggingTone(false);
+    setPointer(&Pointer::dropTargetToneCell, nullptr);
     unitCellArray_.clear();
     flagPath_.reset();
     beamPath_.reset();
@@ -392,14 +392,15 @@ void TOVNoteView::setDropTarget(bool dropTarget) {
 }
 
 void TOVNoteView::setDropTargetToneCell(TOVNoteToneCell* cell) {
-    if (cell == dropTargetToneCell_) {
+    TOVNoteToneCell* const old = dropTargetToneCell();
+    if (cell == old) {
         return;
     }
     unselectAllCells();
-    if (dropTargetToneCell_ != nullptr) {
-        dropTargetToneCell_->setDropTarget(false);
+    if (old != nullptr) {
+        old->setDropTarget(false);
     }
-    dropTargetToneCell_ = cell;
+    setPointer(&Pointer::dropTargetToneCell, cell);
     if (cell != nullptr) {
         cell->setDropTarget(true);
     }
@@ -423,7 +424,7 @@ void TOVNoteView::setHeightRight(double height) {
 
 void TOVNoteView::createHandleCells() {
     handleCellArray_.clear();
-    resizingHandle_ = nullptr;
+    setResizingHandle(nullptr);
     // Fewer than two units when the first is the last (or there is none): no copy of the units to count.
     if (note_ == nullptr || note_->firstUnit() == note_->lastUnit()) {
         return;

@@ -120,11 +120,13 @@ public:
     bool dropTarget() const { return dropTarget_; }
     // A change is told to the host and redrawn.
     void setDropTarget(bool dropTarget);
-    TOVNoteToneCell* dropTargetToneCell() const { return dropTargetToneCell_; }
+    TOVNoteToneCell* dropTargetToneCell() const { return pointer().dropTargetToneCell; }
     // A different cell: the cell selection goes, the old cell stops and the new one starts being the target.
     void setDropTargetToneCell(TOVNoteToneCell* cell);
-    bool canAcceptDraggingUpdateEvent() const { return canAcceptDraggingUpdateEvent_; }
-    void setCanAcceptDraggingUpdateEvent(bool value) { canAcceptDraggingUpdateEvent_ = value; }
+    bool canAcceptDraggingUpdateEvent() const { return pointer().canAcceptDraggingUpdateEvent; }
+    void setCanAcceptDraggingUpdateEvent(bool value) {
+        setPointer(&Pointer::canAcceptDraggingUpdateEvent, value);
+    }
 
     // --- Stem lengths and their handles ---
     double heightLeft() const { return heightLeft_; }
@@ -139,18 +141,18 @@ public:
     void updatePositionOfHandleCells();
 
     // --- Mouse state ---
-    TOVResizeHandleCell* resizingHandle() const { return resizingHandle_; }
-    void setResizingHandle(TOVResizeHandleCell* handle) { resizingHandle_ = handle; }
-    TOVNoteToneCell* draggingToneCell() const { return draggingToneCell_; }
-    void setDraggingToneCell(TOVNoteToneCell* cell) { draggingToneCell_ = cell; }
-    platform::Point toneClickPos() const { return toneClickPos_; }
-    void setToneClickPos(platform::Point point) { toneClickPos_ = point; }
-    bool isDraggingTone() const { return isDraggingTone_; }
-    void setIsDraggingTone(bool value) { isDraggingTone_ = value; }
-    bool isFlipping() const { return isFlipping_; }
-    void setIsFlipping(bool value) { isFlipping_ = value; }
-    platform::Point flipStartPos() const { return flipStartPos_; }
-    void setFlipStartPos(platform::Point point) { flipStartPos_ = point; }
+    TOVResizeHandleCell* resizingHandle() const { return pointer().resizingHandle; }
+    void setResizingHandle(TOVResizeHandleCell* handle) { setPointer(&Pointer::resizingHandle, handle); }
+    TOVNoteToneCell* draggingToneCell() const { return pointer().draggingToneCell; }
+    void setDraggingToneCell(TOVNoteToneCell* cell) { setPointer(&Pointer::draggingToneCell, cell); }
+    platform::Point toneClickPos() const { return pointer().toneClickPos; }
+    void setToneClickPos(platform::Point point) { setPointer(&Pointer::toneClickPos, point); }
+    bool isDraggingTone() const { return pointer().isDraggingTone; }
+    void setIsDraggingTone(bool value) { setPointer(&Pointer::isDraggingTone, value); }
+    bool isFlipping() const { return pointer().isFlipping; }
+    void setIsFlipping(bool value) { setPointer(&Pointer::isFlipping, value); }
+    platform::Point flipStartPos() const { return pointer().flipStartPos; }
+    void setFlipStartPos(platform::Point point) { setPointer(&Pointer::flipStartPos, point); }
     platform::Rect flipHandleRect() const { return flipHandleRect_; }
     void setFlipHandleRect(const platform::Rect& rect) { flipHandleRect_ = rect; }
 
@@ -236,6 +238,34 @@ private:
     // The rebuild shared by updateView and updateViewTemporally.
     void rebuildCells(bool copyHeights);
 
+    // What the pointer started on the view: a drag of a tone, of a stem end or of the stems to the other
+    // side, and the tone a palette drag points at. Kept apart, made when first set to anything: of the
+    // thousands of note views of a song one at a time is under the pointer.
+    struct Pointer {
+        TOVResizeHandleCell* resizingHandle = nullptr;
+        TOVNoteToneCell* draggingToneCell = nullptr;
+        TOVNoteToneCell* dropTargetToneCell = nullptr;
+        platform::Point toneClickPos;
+        platform::Point flipStartPos;
+        bool isDraggingTone = false;
+        bool isFlipping = false;
+        bool canAcceptDraggingUpdateEvent = false;
+    };
+    const Pointer& pointer() const {
+        static const Pointer none;
+        return pointer_ ? *pointer_ : none;
+    }
+    template <typename T, typename V>
+    void setPointer(T Pointer::*member, const V& value) {
+        if (!pointer_) {
+            if (T(value) == T()) {
+                return;
+            }
+            pointer_ = std::make_unique<Pointer>();
+        }
+        (*pointer_).*member = value;
+    }
+
     Note* note_ = nullptr;
     TOVNoteViewDelegate* noteViewDelegate_ = nullptr;
     UnitCellArray unitCellArray_;
@@ -244,15 +274,8 @@ private:
     double heightLeft_ = 0;
     double heightRight_ = 0;
     HandleCellArray handleCellArray_;
-    TOVResizeHandleCell* resizingHandle_ = nullptr;
-    TOVNoteToneCell* draggingToneCell_ = nullptr;
-    platform::Point toneClickPos_;
-    bool isDraggingTone_ = false;
-    bool isFlipping_ = false;
-    platform::Point flipStartPos_;
+    std::unique_ptr<Pointer> pointer_;
     platform::Rect flipHandleRect_;
     bool flipPreviewMode_ = false;
     bool dropTarget_ = false;
-    TOVNoteToneCell* dropTargetToneCell_ = nullptr;
-    bool canAcceptDraggingUpdateEvent_ = false;
 };

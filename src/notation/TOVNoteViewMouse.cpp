@@ -33,9 +33,9 @@ void TOVNoteView::mouseDown(const platform::Event& event) {
     }
     const Point p = convertPointFromView(event.locationInWindow(), nullptr);
     // Each press arms its own drag.
-    draggingToneCell_ = nullptr;
-    isDraggingTone_ = false;
-    resizingHandle_ = nullptr;
+    setDraggingToneCell(nullptr);
+    setIsDraggingTone(false);
+    setResizingHandle(nullptr);
 
     TOVNoteCellBase* hit = nullptr;
     for (const auto& unitCell : unitCellArray_) {
@@ -49,27 +49,27 @@ void TOVNoteView::mouseDown(const platform::Event& event) {
         // The beams belong to the whole group, not to the unit whose stem runs up to them.
         hit = nullptr;
     } else if (hit != nullptr && typeid(*hit) == typeid(TOVNoteToneCell)) {
-        draggingToneCell_ = static_cast<TOVNoteToneCell*>(hit);
-        toneClickPos_ = p;
-        isDraggingTone_ = false;
+        setDraggingToneCell(static_cast<TOVNoteToneCell*>(hit));
+        setToneClickPos(p);
+        setIsDraggingTone(false);
     }
 
-    if (draggingToneCell_ == nullptr) {
+    if (draggingToneCell() == nullptr) {
         for (const auto& handle : handleCellArray_) {
             if (handle->hitTestInFrame(p)) {
-                resizingHandle_ = handle.get();
+                setResizingHandle(handle.get());
                 hit = nullptr;
                 break;
             }
         }
-        if (resizingHandle_ == nullptr) {
-            const Rect flipZone = beamPath_ ? beamBounds : flagPath_ ? flagPath_->bounds() : flipHandleRect_;
+        if (resizingHandle() == nullptr) {
+            const Rect flipZone = beamPath_ ? beamBounds : flagPath_ ? flagPath_->bounds() : flipHandleRect();
             if (flipZone.containsPoint(p)) {
                 if (noteViewDelegate_ != nullptr) {
                     noteViewDelegate_->noteViewWillStartFlippingAt(this, p);
                 }
-                isFlipping_ = true;
-                flipStartPos_ = p;
+                setIsFlipping(true);
+                setFlipStartPos(p);
             }
         }
     }
@@ -122,16 +122,16 @@ void TOVNoteView::mouseDown(const platform::Event& event) {
 
 void TOVNoteView::mouseDragged(const platform::Event& event) {
     const Point p = convertPointFromView(event.locationInWindow(), nullptr);
-    if (draggingToneCell_ != nullptr) {
-        if (isDraggingTone_ || std::abs(p.y - toneClickPos_.y) > kToneDragThreshold) {
-            isDraggingTone_ = true;
+    if (draggingToneCell() != nullptr) {
+        if (isDraggingTone() || std::abs(p.y - toneClickPos().y) > kToneDragThreshold) {
+            setIsDraggingTone(true);
             if (noteViewDelegate_ != nullptr) {
-                noteViewDelegate_->noteViewDidUpdateDragToneAt(this, draggingToneCell_, p);
+                noteViewDelegate_->noteViewDidUpdateDragToneAt(this, draggingToneCell(), p);
             }
         }
     }
-    if (resizingHandle_ != nullptr && !unitCellArray_.empty()) {
-        const bool right = resizingHandle_->handleType() == 1;
+    if (resizingHandle() != nullptr && !unitCellArray_.empty()) {
+        const bool right = resizingHandle()->handleType() == 1;
         const TOVNoteUnitCell& end = right ? *unitCellArray_.back() : *unitCellArray_.front();
         // How far the stem end has to travel to reach the pointer, counted as a longer stem.
         double d = end.posPoleEdge().y - p.y;
@@ -145,25 +145,25 @@ void TOVNoteView::mouseDragged(const platform::Event& event) {
         }
         updateViewTemporally();
     }
-    if (isFlipping_ && noteViewDelegate_ != nullptr) {
+    if (isFlipping() && noteViewDelegate_ != nullptr) {
         noteViewDelegate_->noteViewDidUpdateFlippingAt(this, p);
     }
 }
 
 void TOVNoteView::mouseUp(const platform::Event& event) {
     const Point p = convertPointFromView(event.locationInWindow(), nullptr);
-    if (draggingToneCell_ != nullptr) {
-        TOVNoteToneCell* cell = draggingToneCell_;
-        const bool dragged = isDraggingTone_;
+    if (draggingToneCell() != nullptr) {
+        TOVNoteToneCell* cell = draggingToneCell();
+        const bool dragged = isDraggingTone();
         // Disarmed first: the delegate rebuilds the cells when it moves the tone.
-        draggingToneCell_ = nullptr;
-        isDraggingTone_ = false;
+        setDraggingToneCell(nullptr);
+        setIsDraggingTone(false);
         if (dragged && noteViewDelegate_ != nullptr) {
             noteViewDelegate_->noteViewDidFinishDragToneAt(this, cell, p);
         }
     }
-    if (resizingHandle_ != nullptr) {
-        resizingHandle_ = nullptr;
+    if (resizingHandle() != nullptr) {
+        setResizingHandle(nullptr);
         // Both ends, so that the note keeps the line the view showed even when one end was never set.
         if (note_ != nullptr) {
             note_->setHeightLeft(heightLeft_);
@@ -172,13 +172,13 @@ void TOVNoteView::mouseUp(const platform::Event& event) {
         // The handles stand at the new stem ends.
         invalidateCursorRects();
     }
-    if (isFlipping_) {
+    if (isFlipping()) {
         // The delegate still sees where the drag started.
         if (noteViewDelegate_ != nullptr) {
             noteViewDelegate_->noteViewDidFinishFlippingAt(this, p);
         }
-        isFlipping_ = false;
-        flipStartPos_ = Point();
+        setIsFlipping(false);
+        setFlipStartPos(Point());
     }
 }
 
