@@ -738,7 +738,9 @@ void TOVEditorBarView::drawRect(const Rect& dirty, platform::GraphicsContext& ct
         }
     }
     // The drop aids stand over the decoration, also (above all) while the bar is a drag's target.
-    notePaletteDropAids_.draw(ctx);
+    if (notePaletteDropAids_) {
+        notePaletteDropAids_->draw(ctx);
+    }
 }
 
 // ---- Palette drags --------------------------------------------------------------------------------------

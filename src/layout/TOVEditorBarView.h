@@ -244,18 +244,19 @@ private:
 public:
     // The drop aids a notes-palette drag shows over the bar, drawn on screen after the frame decorations:
     // the rhythm grid's columns, the empty stretches that take a note, and the stretch for a harmony tone.
-    // They are kept by the bar view's drop aids, to which these forward.
-    TOVNotePaletteDropAids& notePaletteDropAids() { return notePaletteDropAids_; }
-    std::vector<TOVNoteGridCell>& gridCellArray() { return notePaletteDropAids_.gridCellArray(); }
+    // They are kept by the bar view's drop aids, to which these forward; made when a drag first asks for
+    // them: of the thousands of bar views of a song, one at a time is under a drag.
+    TOVNotePaletteDropAids& notePaletteDropAids();
+    std::vector<TOVNoteGridCell>& gridCellArray() { return notePaletteDropAids().gridCellArray(); }
     std::vector<TOVNoteDropAreaCell>& noteDropAreaCellArray() {
-        return notePaletteDropAids_.noteDropAreaCellArray();
+        return notePaletteDropAids().noteDropAreaCellArray();
     }
     std::optional<TOVNoteDropAreaCell>& harmonyDropAreaCell() {
-        return notePaletteDropAids_.harmonyDropAreaCell();
+        return notePaletteDropAids().harmonyDropAreaCell();
     }
 
 private:
-    TOVNotePaletteDropAids notePaletteDropAids_{*this};
+    std::unique_ptr<TOVNotePaletteDropAids> notePaletteDropAids_;
 
 public:
     // ==== End of note views ===============================================================================
@@ -324,31 +325,33 @@ public:
     // The notated length of a palette item: the low 16 bits of its code.
     static std::uint64_t noteLengthFromNoteType(std::int32_t type);
 
-    TOVNoteGridCell* activeGridCell() const { return notePaletteDropAids_.activeGridCell(); }
+    TOVNoteGridCell* activeGridCell() const {
+        return notePaletteDropAids_ ? notePaletteDropAids_->activeGridCell() : nullptr;
+    }
     // The old cell goes inactive, the new one active.
-    void setActiveGridCell(TOVNoteGridCell* cell) { notePaletteDropAids_.setActiveGridCell(cell); }
+    void setActiveGridCell(TOVNoteGridCell* cell) { notePaletteDropAids().setActiveGridCell(cell); }
     TOVNoteDropAreaCell* activeNoteDropAreaCell() const {
-        return notePaletteDropAids_.activeNoteDropAreaCell();
+        return notePaletteDropAids_ ? notePaletteDropAids_->activeNoteDropAreaCell() : nullptr;
     }
     void setActiveNoteDropAreaCell(TOVNoteDropAreaCell* cell) {
-        notePaletteDropAids_.setActiveNoteDropAreaCell(cell);
+        notePaletteDropAids().setActiveNoteDropAreaCell(cell);
     }
     // The active cell of the kind is let go before the array is replaced.
     void setGridCellArray(std::vector<TOVNoteGridCell> cells);
     void setNoteDropAreaCellArray(std::vector<TOVNoteDropAreaCell> cells);
     // The unit a hovering harmony tone would join, and the stretch marking it; null while there is none.
     TOVNoteUnitCell* harmonyDropTargetUnitCell() const {
-        return notePaletteDropAids_.harmonyDropTargetUnitCell();
+        return notePaletteDropAids_ ? notePaletteDropAids_->harmonyDropTargetUnitCell() : nullptr;
     }
     void setHarmonyDropTargetUnitCell(TOVNoteUnitCell* cell) {
-        notePaletteDropAids_.setHarmonyDropTargetUnitCell(cell);
+        notePaletteDropAids().setHarmonyDropTargetUnitCell(cell);
     }
     void setHarmonyDropAreaCell(std::optional<TOVNoteDropAreaCell> cell);
 
     // One column per 30 ticks across the notes area, with marks of a height by their place in the beat.
-    void createGridCells() { notePaletteDropAids_.createGridCells(); }
+    void createGridCells() { notePaletteDropAids().createGridCells(); }
     // One stretch per gap between the bar's notes, and one after the last; none in a full bar.
-    void createNoteDropAreaCells() { notePaletteDropAids_.createNoteDropAreaCells(); }
+    void createNoteDropAreaCells() { notePaletteDropAids().createNoteDropAreaCells(); }
     // Every aid goes: the preview, the grid, the stretches, the harmony target; the bar is no longer the
     // drag's target.
     void clearDraggingFromNotePalette();

@@ -56,15 +56,15 @@ std::uint64_t TOVEditorBarView::noteLengthFromNoteType(std::int32_t type) {
 // --- Aids: forwards to the drop aids ---
 
 void TOVEditorBarView::setGridCellArray(std::vector<TOVNoteGridCell> cells) {
-    notePaletteDropAids_.setGridCellArray(std::move(cells));
+    notePaletteDropAids().setGridCellArray(std::move(cells));
 }
 
 void TOVEditorBarView::setNoteDropAreaCellArray(std::vector<TOVNoteDropAreaCell> cells) {
-    notePaletteDropAids_.setNoteDropAreaCellArray(std::move(cells));
+    notePaletteDropAids().setNoteDropAreaCellArray(std::move(cells));
 }
 
 void TOVEditorBarView::setHarmonyDropAreaCell(std::optional<TOVNoteDropAreaCell> cell) {
-    notePaletteDropAids_.setHarmonyDropAreaCell(std::move(cell));
+    notePaletteDropAids().setHarmonyDropAreaCell(std::move(cell));
 }
 
 // --- The preview ---
@@ -138,9 +138,18 @@ void TOVEditorBarView::updateNotePreviewAt(Point point) {
     notePreview_->updateView();
 }
 
+TOVNotePaletteDropAids& TOVEditorBarView::notePaletteDropAids() {
+    if (!notePaletteDropAids_) {
+        notePaletteDropAids_ = std::make_unique<TOVNotePaletteDropAids>(*this);
+    }
+    return *notePaletteDropAids_;
+}
+
 void TOVEditorBarView::clearDraggingFromNotePalette() {
     setNotePreview(nullptr);
-    notePaletteDropAids_.clear();
+    if (notePaletteDropAids_) {
+        notePaletteDropAids_->clear();
+    }
     setDropTarget(false);
     setNeedsDisplay();
 }
@@ -261,7 +270,7 @@ DragOperation TOVEditorBarView::draggingUpdatedWithHarmonyTone(const platform::D
     const Point location = convertPointFromView(info.draggingLocation(), nullptr);
     const Point point{targetView->convertPointToView(target->frame().origin, this).x, location.y};
     if (target != harmonyDropTargetUnitCell()) {
-        notePaletteDropAids_.markHarmonyTargetAt(target, point.x);
+        notePaletteDropAids().markHarmonyTargetAt(target, point.x);
         showNewNotePreview();
         setDropTarget(true);
     }
@@ -283,12 +292,12 @@ bool TOVEditorBarView::performDragOperationFromNotePalette(const platform::Dragg
     const std::int32_t code = TOVPaletteTypes::itemCode(info);
     const std::uint32_t item = static_cast<std::uint32_t>(code);
     const std::uint64_t length = noteLengthFromNoteType(code);
-    const std::uint64_t tick = notePaletteDropAids_.activeTick();
+    const std::uint64_t tick = notePaletteDropAids().activeTick();
     const std::int64_t level = notePreview_ ? notePreview_->level() : 0;
     TOVLayoutController* controller = delegate();
     bool performed = false;
     if (item == kNotePaletteHarmonyTone) {
-        TOVNoteUnitCell* target = notePaletteDropAids_.liveHarmonyDropTargetUnitCell();
+        TOVNoteUnitCell* target = notePaletteDropAids().liveHarmonyDropTargetUnitCell();
         NoteUnit* unit = target != nullptr ? target->unit() : nullptr;
         // A level the unit already holds would make a second head under the first one: refused.
         if (unit != nullptr && notePreview_ && !unit->hasToneAtLevel(level)) {
