@@ -506,7 +506,9 @@ private:
     ViewPtr timeView_;
     ViewPtr longRestView_;
     ObjectViewArray chordViewArray_;
-    // The view of each chord in chordViewArray_, kept in step with it: a bar of thousands of chords finds the
-    // view of each at once.
+    // The view of each chord in chordViewArray_, kept in step with it once the bar holds more than
+    // kChordsFoundAlongTheList: a bar of thousands of chords finds the view of each at once, and the bars of
+    // a few (nearly every bar of a song) keep no index and look along their list.
+    static constexpr std::size_t kChordsFoundAlongTheList = 16;
     std::unordered_map<const Symbol*, std::shared_ptr<TOVChordObjectView>> chordViewOfChord_;
 };

@@ -116,7 +116,16 @@ std::shared_ptr<TOVChordObjectView> TOVEditorBarView::makeChordView(Chord* chord
         }
     }
     chordViewArray_.push_back(view);
-    chordViewOfChord_.emplace(chord, view);
+    if (!chordViewOfChord_.empty()) {
+        chordViewOfChord_.emplace(chord, view);
+    } else if (chordViewArray_.size() > kChordsFoundAlongTheList) {
+        // As the list would answer: the first view of a chord is its view.
+        for (const auto& each : chordViewArray_) {
+            if (auto listed = asChordView(each)) {
+                chordViewOfChord_.emplace(listed->symbol(), std::move(listed));
+            }
+        }
+    }
     // The line's chords may have to stand higher, or lower, now that this one stands in their row.
     updateChordRaiseOfLine();
     return view;
@@ -279,17 +288,31 @@ void TOVEditorBarView::updateChordRaiseOfLine(bool lineBelowAlways) {
 }
 
 std::shared_ptr<TOVChordObjectView> TOVEditorBarView::chordViewFromData(const Chord* chord) const {
-    const auto found = chord != nullptr ? chordViewOfChord_.find(chord) : chordViewOfChord_.end();
-    return found != chordViewOfChord_.end() ? found->second : nullptr;
+    if (chord == nullptr) {
+        return nullptr;
+    }
+    if (!chordViewOfChord_.empty()) {
+        const auto found = chordViewOfChord_.find(chord);
+        return found != chordViewOfChord_.end() ? found->second : nullptr;
+    }
+    for (const auto& each : chordViewArray_) {
+        if (each->symbol() == chord) {
+            if (auto view = asChordView(each)) {
+                return view;
+            }
+        }
+    }
+    return nullptr;
 }
 
 std::shared_ptr<TOVObjectView> TOVEditorBarView::listedChordView(const TOVObjectView* view) const {
-    const auto found = view != nullptr ? chordViewOfChord_.find(view->symbol()) : chordViewOfChord_.end();
-    return found != chordViewOfChord_.end() && found->second.get() == view ? found->second : nullptr;
+    std::shared_ptr<TOVChordObjectView> listed =
+        view != nullptr ? chordViewFromData(dynamic_cast<const Chord*>(view->symbol())) : nullptr;
+    return listed.get() == view ? listed : nullptr;
 }
 
 void TOVEditorBarView::unlistChordView(const TOVObjectView* view) {
-    if (listedChordView(view) != nullptr) {
+    if (!chordViewOfChord_.empty() && listedChordView(view) != nullptr) {
         chordViewOfChord_.erase(view->symbol());
     }
     std::erase_if(chordViewArray_, [view](const auto& each) { return each.get() == view; });

@@ -191,6 +191,52 @@ TEST_F(BarChordViewsTest, RebuildingShowsEveryChordAndDeletesNone) {
     }
 }
 
+TEST_F(BarChordViewsTest, EveryChordFindsItsViewInABarOfAFewChordsAsInABarOfMany) {
+    // A bar of a few chords looks along its list, a bar of many keeps an index: both answer alike, through
+    // a view taken out and made again, and a bar that grows from the one into the other.
+    for (const std::uint64_t count : {3u, 16u, 40u}) {
+        SCOPED_TRACE(count);
+        const std::uint64_t num = count == 3 ? 5 : count == 16 ? 6 : 7;
+        std::vector<Chord*> chords;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            chords.push_back(addChord(num, i * 20, chordOf(static_cast<int>(i % 12))));
+        }
+        TOVEditorBarView* view = barView(num);
+        view->recreateAllSubViews();
+        auto expectEveryChordFound = [&] {
+            for (Chord* chord : chords) {
+                const auto found = view->chordViewFromData(chord);
+                ASSERT_NE(found, nullptr);
+                EXPECT_EQ(found->symbol(), chord);
+            }
+        };
+        expectEveryChordFound();
+        EXPECT_EQ(view->chordViewArray().size(), count);
+
+        Chord* middle = chords[count / 2];
+        view->removeChordView(view->chordViewFromData(middle).get());
+        EXPECT_EQ(view->chordViewFromData(middle), nullptr);
+        EXPECT_EQ(view->chordViewArray().size(), count - 1);
+        const auto again = view->restoreChordViewFor(middle);
+        EXPECT_EQ(view->chordViewFromData(middle), again);
+        EXPECT_EQ(view->restoreChordViewFor(middle), again);
+        expectEveryChordFound();
+
+        // Chords added one by one past the bar's first build.
+        Chord* added = addChord(num, 950, chordOf(4));
+        chords.push_back(added);
+        EXPECT_EQ(view->chordViewFromData(added), nullptr);
+        EXPECT_NE(view->restoreChordViewFor(added), nullptr);
+        expectEveryChordFound();
+        EXPECT_EQ(view->chordViewArray().size(), count + 1);
+
+        view->removeAllSubviews();
+        for (Chord* chord : chords) {
+            EXPECT_EQ(view->chordViewFromData(chord), nullptr);
+        }
+    }
+}
+
 TEST_F(BarChordViewsTest, AChordViewIsBuiltAsAnUpdateFromItsChordWouldShowIt) {
     // The bar view types a chord once while building its view; updating the view from the chord types
     // it again. Both must give the same outline, size and place, also for a chord moved or scaled.
