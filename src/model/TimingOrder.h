@@ -48,6 +48,26 @@ private:
     }
 
     bool sameAsLastSort(const std::vector<platform::ManagedObject*>& members) const {
+        if (seen_.empty()) {
+            // The last sort found its members in order, and sorted_ is their insertion order: a stable sort
+            // gives the same order again for the same members under timings still in order.
+            if (members.size() != sorted_.size()) {
+                return false;
+            }
+            std::uint64_t last = 0;
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                T* typed = member(members[i]);
+                if (typed != sorted_[i]) {
+                    return false;
+                }
+                const std::uint64_t timing = Key::of(typed);
+                if (i > 0 && timing < last) {
+                    return false;
+                }
+                last = timing;
+            }
+            return true;
+        }
         if (members.size() != seen_.size()) {
             return false;
         }
@@ -60,33 +80,40 @@ private:
     }
 
     void sort(const std::vector<platform::ManagedObject*>& members) const {
-        seen_.clear();
         sorted_.clear();
-        seen_.reserve(members.size());
         sorted_.reserve(members.size());
         bool inOrder = true;
+        std::uint64_t last = 0;
         for (platform::ManagedObject* object : members) {
             T* typed = member(object);
             const std::uint64_t timing = Key::of(typed);
-            inOrder = inOrder && (seen_.empty() || seen_.back().second <= timing);
-            seen_.emplace_back(object, timing);
+            inOrder = inOrder && (sorted_.empty() || last <= timing);
+            last = timing;
             sorted_.push_back(typed);
         }
-        // Members mostly come in timing order; the others take a stable sort by the timings just read, which
-        // stays n log n however many a hostile file puts in one list.
-        if (!inOrder) {
-            std::vector<std::size_t> order(seen_.size());
-            std::iota(order.begin(), order.end(), std::size_t{0});
-            std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
-                return seen_[a].second < seen_[b].second;
-            });
-            for (std::size_t i = 0; i < order.size(); ++i) {
-                sorted_[i] = member(seen_[order[i]].first);
-            }
+        if (inOrder) {
+            // Members mostly come in timing order: then the order itself is all that is kept.
+            std::vector<std::pair<platform::ManagedObject*, std::uint64_t>>().swap(seen_);
+            return;
+        }
+        seen_.clear();
+        seen_.reserve(members.size());
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            seen_.emplace_back(members[i], Key::of(sorted_[i]));
+        }
+        // The others take a stable sort by the timings just read, which stays n log n however many a hostile
+        // file puts in one list.
+        std::vector<std::size_t> order(seen_.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [this](std::size_t a, std::size_t b) { return seen_[a].second < seen_[b].second; });
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            sorted_[i] = member(seen_[order[i]].first);
         }
     }
 
-    // The members (insertion order) and their timings as the last sort saw them.
+    // The members (insertion order) and their timings as the last sort saw them, when they were out of order;
+    // empty when they came in order (sorted_ is then their insertion order).
     mutable std::vector<std::pair<platform::ManagedObject*, std::uint64_t>> seen_;
     mutable std::vector<T*> sorted_;
     mutable std::uint64_t stamp_ = 0;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -97,6 +98,59 @@ TEST(BarContentsTest, AChordGetsItsValueAndTiming) {
     s.bar(2)->removeChord(chord);
     EXPECT_TRUE(chord->isDeleted());
     EXPECT_TRUE(s.bar(2)->chords().empty());
+}
+
+TEST(BarContentsTest, TheChordsInTimingOrderFollowEveryRetimingInsertionAndRemoval) {
+    // The order is kept between questions and sorted again only when it may have changed: each step
+    // changes the bar and the order asked next must be that of a stable sort by timing of the chords in the
+    // order they were added.
+    Song s;
+    Bar* bar = s.bar(3);
+    std::vector<Chord*> added;
+    auto add = [&](std::uint64_t timing) {
+        added.push_back(bar->createNewChordWithElemsTiming({0, 12, 70, 17, false}, timing));
+        s.context.processPendingChanges();
+    };
+    auto expected = [&] {
+        std::vector<Chord*> order;
+        for (Chord* chord : added) {
+            if (!chord->isDeleted()) {
+                order.push_back(chord);
+            }
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Chord* a, const Chord* b) { return a->timing() < b->timing(); });
+        return order;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"added in order", [&] { add(0), add(240), add(480); }},
+        {"one retimed, still in order", [&] { added[1]->setTiming(300); }},
+        {"one retimed out of order", [&] { added[0]->setTiming(600); }},
+        {"retimed back into order", [&] { added[0]->setTiming(0); }},
+        {"added before the others", [&] { add(120); }},
+        {"two at one timing keep the order they were added in", [&] { add(120); }},
+        {"the same timing again", [&] { added[2]->setTiming(480); }},
+        {"one removed", [&] { bar->removeChord(added[1]); }},
+        {"every timing the same",
+         [&] {
+             for (Chord* chord : expected()) {
+                 chord->setTiming(720);
+             }
+         }},
+    };
+    EXPECT_TRUE(bar->sortedChords().empty());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        s.context.processPendingChanges();
+        EXPECT_EQ(bar->sortedChords(), expected());
+        // Asked again with nothing changed, the same order.
+        EXPECT_EQ(bar->sortedChords(), expected());
+    }
 }
 
 struct TupletCase {
