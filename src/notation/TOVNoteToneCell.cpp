@@ -44,6 +44,16 @@ TOVNoteToneCell::TOVNoteToneCell(NoteTone* tone, TOVNoteView* view, TOVNoteUnitC
 
 TOVNoteToneCell::~TOVNoteToneCell() = default;
 
+// Constant-initialised, so any cell may answer from it whenever it is built.
+constinit const TOVNoteToneCell::AttachedViews TOVNoteToneCell::noAttachedViews_{};
+
+TOVNoteToneCell::AttachedViews& TOVNoteToneCell::attachedViews() {
+    if (!attachedViews_) {
+        attachedViews_ = std::make_unique<AttachedViews>();
+    }
+    return *attachedViews_;
+}
+
 platform::Rect TOVNoteToneCell::boundsOf(const std::optional<platform::BezierPath>& path) {
     return path ? path->bounds() : platform::Rect();
 }
@@ -430,7 +440,7 @@ void TOVNoteToneCell::createAccidentalViewOfDataSelect(int type, SymbolAccidenta
     }
     // No tone cell is attached yet, so the view takes the stored origin as it stands.
     view->setSymbol(data);
-    accidentalView_ = view;
+    attachedViews().accidentalView = view;
     attachSymbolView(*view, select);
     // A rebuild stacks the chord's accidentals once they all stand; one put on by itself does it now.
     if (select && unitCell_) {
@@ -450,12 +460,12 @@ void TOVNoteToneCell::createArticulationViewOfDataSelect(int type, SymbolInNote*
         data->setFrame(platform::Rect{data->frame().origin, view->defaultViewSize()});
     }
     view->setSymbol(data);
-    symbolViewArray_.push_back(view);
+    attachedViews().symbolViewArray.push_back(view);
     attachSymbolView(*view, select);
 }
 
 TOVObjectView* TOVNoteToneCell::articulationViewOfType(int type) const {
-    for (const auto& view : symbolViewArray_) {
+    for (const auto& view : symbolViewArray()) {
         if (view->symbol() && view->symbol()->type() == type) {
             return view.get();
         }
@@ -468,20 +478,23 @@ TOVObjectView* TOVNoteToneCell::symbolViewOfType(int type) const {
         return articulationViewOfType(type);
     }
     if ((type & TOVSymbolCategoryMask) == TOVSymbolCategoryAccidental) {
-        return accidentalView_.get();
+        return accidentalView().get();
     }
     return nullptr;
 }
 
 void TOVNoteToneCell::updateSymbolViews() {
-    if (accidentalView_) {
-        accidentalView_->removeFromSuperview();
-        accidentalView_.reset();
+    if (attachedViews_) {
+        AttachedViews& views = *attachedViews_;
+        if (views.accidentalView) {
+            views.accidentalView->removeFromSuperview();
+            views.accidentalView.reset();
+        }
+        for (const auto& view : views.symbolViewArray) {
+            view->removeFromSuperview();
+        }
+        views.symbolViewArray.clear();
     }
-    for (const auto& view : symbolViewArray_) {
-        view->removeFromSuperview();
-    }
-    symbolViewArray_.clear();
     if (!tone_) {
         return;
     }
@@ -494,25 +507,31 @@ void TOVNoteToneCell::updateSymbolViews() {
 }
 
 void TOVNoteToneCell::clearOldCells() {
+    if (!attachedViews_) {
+        return;
+    }
     removeTieView();
     removeTieViewExtra();
-    if (accidentalView_) {
-        accidentalView_->removeFromSuperview();
-        accidentalView_.reset();
+    AttachedViews& views = *attachedViews_;
+    if (views.accidentalView) {
+        views.accidentalView->removeFromSuperview();
+        views.accidentalView.reset();
     }
-    for (const auto& view : symbolViewArray_) {
+    for (const auto& view : views.symbolViewArray) {
         view->removeFromSuperview();
     }
-    symbolViewArray_.clear();
+    views.symbolViewArray.clear();
 }
 
 void TOVNoteToneCell::deleteObjectViewAndData(TOVObjectView* view) {
-    if (!view) {
+    // A cell without attached views holds none to delete.
+    if (!view || !attachedViews_) {
         return;
     }
-    if (view == replaceTargetView_.get()) {
+    AttachedViews& views = *attachedViews_;
+    if (view == views.replaceTargetView.get()) {
         view->makeSelfTargetOff();
-        replaceTargetView_.reset();
+        views.replaceTargetView.reset();
     }
     if (!tone_) {
         return;
@@ -523,36 +542,37 @@ void TOVNoteToneCell::deleteObjectViewAndData(TOVObjectView* view) {
             other->updateView();
         }
     };
-    if (tieView_ && view == tieView_.get()) {
+    if (views.tieView && view == views.tieView.get()) {
         NoteTone* partner = tone_->tieRight() ? tone_->tieRight()->toneRight() : nullptr;
         removeTieView();
         tone_->removeTieRight();
         refreshPartner(partner);
         return;
     }
-    if (tieViewExtra_ && view == tieViewExtra_.get()) {
+    if (views.tieViewExtra && view == views.tieViewExtra.get()) {
         NoteTone* partner = tone_->tieLeft() ? tone_->tieLeft()->toneLeft() : nullptr;
         removeTieViewExtra();
         tone_->removeTieLeft();
         refreshPartner(partner);
         return;
     }
-    if (accidentalView_ && view == accidentalView_.get()) {
-        const std::shared_ptr<TOVObjectView> keep = accidentalView_;
+    if (views.accidentalView && view == views.accidentalView.get()) {
+        const std::shared_ptr<TOVObjectView> keep = views.accidentalView;
         tone_->removeAccidental();
         keep->removeFromSuperview();
-        accidentalView_.reset();
+        views.accidentalView.reset();
         if (unitCell_) {
             unitCell_->staggerAccidentals();
         }
         return;
     }
-    const auto views = symbolViewArray_;
-    for (const auto& each : views) {
+    const auto articulations = views.symbolViewArray;
+    for (const auto& each : articulations) {
         if (each.get() == view) {
             tone_->removeArticulation(dynamic_cast<SymbolInNote*>(each->symbol()));
             each->removeFromSuperview();
-            symbolViewArray_.erase(std::find(symbolViewArray_.begin(), symbolViewArray_.end(), each));
+            views.symbolViewArray.erase(
+                std::find(views.symbolViewArray.begin(), views.symbolViewArray.end(), each));
         }
     }
 }
@@ -561,7 +581,7 @@ void TOVNoteToneCell::deleteObjectViewAndData(TOVObjectView* view) {
 // ----------------------------------------------------------------------------------
 
 void TOVNoteToneCell::doFilp(bool) {
-    for (const auto& view : symbolViewArray_) {
+    for (const auto& view : symbolViewArray()) {
         Symbol* symbol = view->symbol();
         if (symbol && (symbol->type() == TOVSymbolTenuto || symbol->type() == TOVSymbolStaccato)) {
             const platform::Rect f = symbol->frame();
@@ -575,7 +595,7 @@ void TOVNoteToneCell::moveToneLevel(std::int64_t delta) {
         return;
     }
     tone_->setLevel(tone_->level() + delta);
-    for (const auto& view : symbolViewArray_) {
+    for (const auto& view : symbolViewArray()) {
         Symbol* symbol = view->symbol();
         if (symbol && symbol->type() >= TOVSymbolFermata && symbol->type() <= TOVSymbolMarcato) {
             const platform::Rect f = symbol->frame();
@@ -677,17 +697,17 @@ std::shared_ptr<TOVNoteTieView> TOVNoteToneCell::newTieView() {
 }
 
 void TOVNoteToneCell::removeTieView() {
-    if (tieView_) {
-        const auto keep = tieView_;
-        tieView_.reset();
+    if (attachedViews_ && attachedViews_->tieView) {
+        const auto keep = attachedViews_->tieView;
+        attachedViews_->tieView.reset();
         keep->removeFromSuperview();
     }
 }
 
 void TOVNoteToneCell::removeTieViewExtra() {
-    if (tieViewExtra_) {
-        const auto keep = tieViewExtra_;
-        tieViewExtra_.reset();
+    if (attachedViews_ && attachedViews_->tieViewExtra) {
+        const auto keep = attachedViews_->tieViewExtra;
+        attachedViews_->tieViewExtra.reset();
         keep->removeFromSuperview();
     }
 }
@@ -700,13 +720,16 @@ void TOVNoteToneCell::updateTie() {
         removeTieView();
     } else {
         const bool flip = shouldFlipTieOfTone(tone_);
-        if (!tieView_) {
-            tieView_ = newTieView();
+        if (!tieView()) {
+            // A tie view that cannot be made leaves the cell without storage for one.
+            if (std::shared_ptr<TOVNoteTieView> made = newTieView()) {
+                attachedViews().tieView = std::move(made);
+            }
         }
-        if (tieView_) {
-            const platform::View* target = tieView_->superview();
+        if (const std::shared_ptr<TOVNoteTieView>& view = tieView()) {
+            const platform::View* target = view->superview();
             const platform::Point p1 = note->convertPointToView(leftPointForTieFlip(flip), target);
-            tieView_->setFlip(flip);
+            view->setFlip(flip);
             const platform::Point p2 =
                 partner->noteView()->convertPointToView(partner->rightPointForTieFlip(flip), target);
             double width = p2.x - p1.x;
@@ -730,8 +753,8 @@ void TOVNoteToneCell::updateTie() {
                 }
             }
             const double height = tieHeightForWidth(width);
-            tieView_->setFrame(platform::Rect{p1.x, flip ? p1.y - height : p1.y, width, height});
-            tieView_->updateView();
+            view->setFrame(platform::Rect{p1.x, flip ? p1.y - height : p1.y, width, height});
+            view->updateView();
         }
     }
     updateTieViewExtra();
@@ -750,13 +773,16 @@ void TOVNoteToneCell::updateTieViewExtra() {
         return;
     }
     const bool flip = shouldFlipTieOfTone(tie->toneLeft());
-    if (!tieViewExtra_) {
-        tieViewExtra_ = newTieView();
+    if (!tieViewExtra()) {
+        if (std::shared_ptr<TOVNoteTieView> made = newTieView()) {
+            attachedViews().tieViewExtra = std::move(made);
+        }
     }
-    if (!tieViewExtra_) {
+    if (!tieViewExtra()) {
         return;
     }
-    const platform::View* target = tieViewExtra_->superview();
+    const std::shared_ptr<TOVNoteTieView>& extraView = attachedViews_->tieViewExtra;
+    const platform::View* target = extraView->superview();
     const platform::Point p2 = note->convertPointToView(rightPointForTieFlip(flip), target);
     const platform::View* bv = barView();
     const platform::View* ownView = owner->ownerView();
@@ -767,8 +793,8 @@ void TOVNoteToneCell::updateTieViewExtra() {
     if (from) {
         start = from->convertPointToView(start, target);
     }
-    tieViewExtra_->setFlip(flip);
-    tieViewExtra_->setFrame(platform::Rect{start.x, flip ? p2.y - TOVStaffSpace : p2.y,
-                                           std::max(p2.x - start.x, 0.0), TOVStaffSpace});
-    tieViewExtra_->updateView();
+    extraView->setFlip(flip);
+    extraView->setFrame(platform::Rect{start.x, flip ? p2.y - TOVStaffSpace : p2.y,
+                                       std::max(p2.x - start.x, 0.0), TOVStaffSpace});
+    extraView->updateView();
 }

@@ -116,12 +116,21 @@ public:
         circlePath_ = std::move(path);
         pathsFreeOfNegativeZero_ = false;
     }
-    const std::shared_ptr<TOVNoteTieView>& tieView() const { return tieView_; }
-    const std::shared_ptr<TOVNoteTieView>& tieViewExtra() const { return tieViewExtra_; }
-    const std::shared_ptr<TOVObjectView>& accidentalView() const { return accidentalView_; }
-    const std::vector<std::shared_ptr<TOVObjectView>>& symbolViewArray() const { return symbolViewArray_; }
-    TOVObjectView* replaceTargetView() const { return replaceTargetView_.get(); }
-    void setReplaceTargetView(std::shared_ptr<TOVObjectView> view) { replaceTargetView_ = std::move(view); }
+    const std::shared_ptr<TOVNoteTieView>& tieView() const { return attachedViewsOrNone().tieView; }
+    const std::shared_ptr<TOVNoteTieView>& tieViewExtra() const { return attachedViewsOrNone().tieViewExtra; }
+    const std::shared_ptr<TOVObjectView>& accidentalView() const {
+        return attachedViewsOrNone().accidentalView;
+    }
+    const std::vector<std::shared_ptr<TOVObjectView>>& symbolViewArray() const {
+        return attachedViewsOrNone().symbolViewArray;
+    }
+    TOVObjectView* replaceTargetView() const { return attachedViewsOrNone().replaceTargetView.get(); }
+    void setReplaceTargetView(std::shared_ptr<TOVObjectView> view) {
+        // Clearing a target the cell never had needs no storage.
+        if (view || attachedViews_) {
+            attachedViews().replaceTargetView = std::move(view);
+        }
+    }
 
 protected:
     // The bounds of a path, the zero rectangle for none.
@@ -132,6 +141,24 @@ protected:
     static std::string fontIDOfUnit(const NoteUnit* unit);
 
 private:
+    // The views that hang on the tone. Most tones have none of them, so they are held apart from the cell
+    // and made the first time one is set. Once made they stay until the cell goes, so that a reference an
+    // accessor handed out keeps naming the cell's own view while the cell lives.
+    struct AttachedViews {
+        std::shared_ptr<TOVNoteTieView> tieView;
+        std::shared_ptr<TOVNoteTieView> tieViewExtra;
+        std::shared_ptr<TOVObjectView> accidentalView;
+        std::vector<std::shared_ptr<TOVObjectView>> symbolViewArray;
+        std::shared_ptr<TOVObjectView> replaceTargetView;
+    };
+    // What a cell without attached views answers: every view empty.
+    static const AttachedViews noAttachedViews_;
+    const AttachedViews& attachedViewsOrNone() const {
+        return attachedViews_ ? *attachedViews_ : noAttachedViews_;
+    }
+    // The cell's attached views, made on first use.
+    AttachedViews& attachedViews();
+
     // Moves head and dots so that the higher of them starts at y 0, and anchors the cell at the head.
     void moveToTopOfHead();
     TOVObjectView* articulationViewOfType(int type) const;
@@ -148,9 +175,5 @@ private:
     std::optional<platform::BezierPath> circlePath_;
     // Known when the outlines came from a shared head shape; a move by nothing may then be left out.
     bool pathsFreeOfNegativeZero_ = false;
-    std::shared_ptr<TOVNoteTieView> tieView_;
-    std::shared_ptr<TOVNoteTieView> tieViewExtra_;
-    std::shared_ptr<TOVObjectView> accidentalView_;
-    std::vector<std::shared_ptr<TOVObjectView>> symbolViewArray_;
-    std::shared_ptr<TOVObjectView> replaceTargetView_;
+    std::unique_ptr<AttachedViews> attachedViews_;
 };
