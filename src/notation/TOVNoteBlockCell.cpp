@@ -89,14 +89,23 @@ double TOVNoteBlockCell::scoreOfUnit(const NoteUnit* unit) {
 void TOVNoteBlockCell::updateTotalScore() {
     double score = 0;
     std::uint64_t length = 0;
-    scoreBefore_.clear();
-    ownScore_.clear();
+    std::vector<double>().swap(ownScore_);
+    // Sized for every listed unit at once, so that the block keeps no spare room that growing by doubling
+    // would leave (a unit listed twice, which is rare, leaves one place unused).
+    std::size_t listed = 0;
+    for (const Note* note : notesArray_) {
+        listed += note->sortedUnits().size();
+    }
     units_.clear();
+    if (listed != units_.capacity()) {
+        std::vector<UnitPlace>().swap(units_);
+        units_.reserve(listed);
+    }
     for (const Note* note : notesArray_) {
         for (const NoteUnit* unit : note->sortedUnits()) {
             // A unit listed twice keeps its first place.
-            if (scoreBefore_.try_emplace(unit, score).second) {
-                units_.push_back(unit);
+            if (indexOfUnit(unit) == units_.size()) {
+                units_.push_back(UnitPlace{unit, score});
             }
             score += scoreOfUnit(unit);
         }
@@ -106,13 +115,25 @@ void TOVNoteBlockCell::updateTotalScore() {
     setTotalLength(length);
 }
 
+std::size_t TOVNoteBlockCell::indexOfUnit(const NoteUnit* unit) const {
+    std::size_t i = 0;
+    while (i < units_.size() && units_[i].unit != unit) {
+        ++i;
+    }
+    return i;
+}
+
+double TOVNoteBlockCell::ownScoreAt(std::size_t index, const NoteUnit* unit) const {
+    return index < ownScore_.size() ? ownScore_[index] : scoreOfUnit(unit);
+}
+
 bool TOVNoteBlockCell::doesIncludeUnit(const NoteUnit* unit) const {
-    return unit && scoreBefore_.count(unit) != 0;
+    return unit && indexOfUnit(unit) < units_.size();
 }
 
 double TOVNoteBlockCell::scoreForUnit(const NoteUnit* unit) const {
-    const auto found = scoreBefore_.find(unit);
-    return found != scoreBefore_.end() ? found->second : 0.0;
+    const std::size_t index = indexOfUnit(unit);
+    return index < units_.size() ? units_[index].scoreBefore : 0.0;
 }
 
 double TOVNoteBlockCell::widthForUnit(const NoteUnit* unit) const {
@@ -121,20 +142,19 @@ double TOVNoteBlockCell::widthForUnit(const NoteUnit* unit) const {
     if (totalScore_ <= 0) {
         return 0.0;
     }
-    const auto own = ownScore_.find(unit);
-    return (own != ownScore_.end() ? own->second : scoreOfUnit(unit)) / totalScore_ * frame_.width();
+    return ownScoreAt(indexOfUnit(unit), unit) / totalScore_ * frame_.width();
 }
 
 void TOVNoteBlockCell::makeRoomForHeads(double meeting, double least) {
-    const std::vector<const NoteUnit*>& units = units_;
     const double width = frame_.width();
-    if (units.size() < 2 || !(totalScore_ > 0) || !(width > 0)) {
+    const std::size_t n = units_.size();
+    if (n < 2 || !(totalScore_ > 0) || !(width > 0)) {
         return;
     }
     bool meet = false;
-    double x = xPosForUnit(units.front());
-    for (std::size_t i = 0; i + 1 < units.size() && !meet; ++i) {
-        const double next = xPosForUnit(units[i + 1]);
+    double x = xPosForUnitAt(0, units_.front().unit);
+    for (std::size_t i = 0; i + 1 < n && !meet; ++i) {
+        const double next = xPosForUnitAt(i + 1, units_[i + 1].unit);
         meet = next - x < meeting;
         x = next;
     }
@@ -143,7 +163,6 @@ void TOVNoteBlockCell::makeRoomForHeads(double meeting, double least) {
     }
     // Shares in points: those that would fall below the least are held at it, and the rest of the width
     // goes to the others by their scores, until no share falls below it.
-    const std::size_t n = units.size();
     std::vector<double> share(n, width / static_cast<double>(n));
     if (least * static_cast<double>(n) < width) {
         std::vector<bool> held(n, false);
@@ -155,11 +174,12 @@ void TOVNoteBlockCell::makeRoomForHeads(double meeting, double least) {
                 if (held[i]) {
                     free -= least;
                 } else {
-                    freeScore += scoreOfUnit(units[i]);
+                    freeScore += scoreOfUnit(units_[i].unit);
                 }
             }
             for (std::size_t i = 0; i < n; ++i) {
-                share[i] = held[i] || !(freeScore > 0) ? least : scoreOfUnit(units[i]) / freeScore * free;
+                share[i] =
+                    held[i] || !(freeScore > 0) ? least : scoreOfUnit(units_[i].unit) / freeScore * free;
             }
             for (std::size_t i = 0; i < n; ++i) {
                 if (!held[i] && share[i] < least) {
@@ -169,20 +189,26 @@ void TOVNoteBlockCell::makeRoomForHeads(double meeting, double least) {
             }
         }
     }
-    // Back to scores of the same total, so that places and widths follow from them as before.
+    // Back to scores of the same total, so that places and widths follow from them as before. The shares
+    // become the own scores in place.
     double before = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double score = share[i] / width * totalScore_;
-        ownScore_[units[i]] = score;
-        scoreBefore_[units[i]] = before;
+        share[i] = score;
+        units_[i].scoreBefore = before;
         before += score;
     }
+    ownScore_ = std::move(share);
 }
 
 double TOVNoteBlockCell::xPosForUnit(const NoteUnit* unit) const {
+    return xPosForUnitAt(indexOfUnit(unit), unit);
+}
+
+double TOVNoteBlockCell::xPosForUnitAt(std::size_t index, const NoteUnit* unit) const {
     double x = frame_.x();
     if (totalScore_ > 0) {
-        x += scoreForUnit(unit) / totalScore_ * frame_.width();
+        x += (index < units_.size() ? units_[index].scoreBefore : 0.0) / totalScore_ * frame_.width();
     }
     if (!unit) {
         return x;
@@ -190,10 +216,12 @@ double TOVNoteBlockCell::xPosForUnit(const NoteUnit* unit) const {
     const std::uint64_t n = unit->type() & NoteUnit::LengthMask;
     const Note* note = unit->note();
     if (n >= 120 && note && note->isSingle()) {
+        // The same width as widthForUnit gives, without looking the unit up again.
+        const double width = totalScore_ <= 0 ? 0.0 : ownScoreAt(index, unit) / totalScore_ * frame_.width();
         if (unit->group() == NoteUnit::GroupRest) {
-            x += widthForUnit(unit) * paddingRatioForRestForUnitLength(n);
+            x += width * paddingRatioForRestForUnitLength(n);
         } else if (unit->group() == NoteUnit::GroupNote) {
-            x += widthForUnit(unit) * paddingRatioForNoteForUnitLength(n);
+            x += width * paddingRatioForNoteForUnitLength(n);
         }
     }
     return x;
@@ -249,22 +277,28 @@ TOVNoteBlockCell::blocksFromNoteArray(const std::vector<Note*>& noteArray, doubl
 
 double TOVNoteBlockCell::xPosForUnitInBlocks(const std::vector<TOVNoteBlockCell>& blocks,
                                              const NoteUnit* unit) {
-    const Note* note = unit ? unit->note() : nullptr;
-    if (note) {
+    // No block holds the null unit.
+    if (!unit) {
+        return 0.0;
+    }
+    if (const Note* note = unit->note()) {
         // The last block that starts no later than the note, when the blocks are in time order.
         const auto after = std::upper_bound(blocks.begin(), blocks.end(), note->timing(),
                                             [](std::uint64_t timing, const TOVNoteBlockCell& block) {
                                                 return !block.notesArray().empty() &&
                                                        timing < block.notesArray().front()->timing();
                                             });
-        if (after != blocks.begin() && std::prev(after)->doesIncludeUnit(unit)) {
-            return std::prev(after)->xPosForUnit(unit);
+        if (after != blocks.begin()) {
+            const TOVNoteBlockCell& block = *std::prev(after);
+            if (const std::size_t index = block.indexOfUnit(unit); index < block.units_.size()) {
+                return block.xPosForUnitAt(index, unit);
+            }
         }
     }
     // Blocks out of time order (notes that overlap): look through them all.
     for (const TOVNoteBlockCell& block : blocks) {
-        if (block.doesIncludeUnit(unit)) {
-            return block.xPosForUnit(unit);
+        if (const std::size_t index = block.indexOfUnit(unit); index < block.units_.size()) {
+            return block.xPosForUnitAt(index, unit);
         }
     }
     return 0.0;

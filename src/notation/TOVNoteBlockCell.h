@@ -2,9 +2,9 @@
 
 #include "platform/foundation/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 class Note;
@@ -77,14 +77,26 @@ public:
     void setTotalLength(std::uint64_t length) { totalLength_ = length; }
 
 private:
+    // A unit of the block and the sum of the scores of the units listed before it, made with the totals.
+    struct UnitPlace {
+        const NoteUnit* unit;
+        double scoreBefore;
+    };
+
+    // The index of the unit in units_, or units_.size() when the block does not hold it. A block holds a
+    // few dozen units at most (a bar of thirty-seconds), so walking them costs about what a hash table
+    // would, and keeps no table beside them.
+    std::size_t indexOfUnit(const NoteUnit* unit) const;
+    // The unit's own score, given its index (units_.size() for a unit outside the block).
+    double ownScoreAt(std::size_t index, const NoteUnit* unit) const;
+    double xPosForUnitAt(std::size_t index, const NoteUnit* unit) const;
+
     std::vector<Note*> notesArray_;
-    // The sum of the scores before each unit of the block, made with the totals: asking for a unit's place
-    // costs the same however many units the block holds.
-    std::unordered_map<const NoteUnit*, double> scoreBefore_;
-    // Each unit's own score where room was made for heads; the table's score elsewhere.
-    std::unordered_map<const NoteUnit*, double> ownScore_;
     // The units in the block's order, each once.
-    std::vector<const NoteUnit*> units_;
+    std::vector<UnitPlace> units_;
+    // Each unit's own score, by the index of units_, where room was made for heads; empty elsewhere, where
+    // the table's score holds.
+    std::vector<double> ownScore_;
     platform::Rect frame_;
     double xPitchPerLength_ = 0;
     double totalScore_ = 0;

@@ -222,6 +222,63 @@ TEST(NoteBlockCellTest, UnitsOutsideTheBlock) {
     EXPECT_DOUBLE_EQ(block.xPosForUnit(beamed->lastUnit()), 20.0);
 }
 
+// Room made for heads gives the block's own units their own scores, by their places in the block; a unit
+// of no block keeps its table score, and making the totals again forgets the room.
+TEST(NoteBlockCellTest, RoomForHeadsSpacesTheBlocksOwnUnitsOnly) {
+    BlockSong s;
+    std::vector<Note*> sixteenths;
+    for (std::uint64_t t = 0; t < 240; t += 60) {
+        sixteenths.push_back(s.melo(t, 60));
+    }
+    Note* beamed = s.bar->makeBeamOn(sixteenths);
+    s.context.processPendingChanges();
+    ASSERT_NE(beamed, nullptr);
+    Note* quarter = s.melo(240, 240);
+    Note* outside = s.melo(720, 240);
+    const auto units = beamed->unitArray();
+    ASSERT_EQ(units.size(), 4u);
+    const NoteUnit* q = quarter->firstUnit();
+
+    auto block = blockOf({beamed, quarter});
+    ASSERT_NEAR(block.totalScore(), 9.6, 1e-12);
+    const double plainSixteenth = 1.4 / 9.6 * 100;
+    const double plainQuarter = 4.0 / 9.6 * 100;
+    // Heads that need less than the plain 14.6 points between sixteenths keep the plain spacing.
+    block.makeRoomForHeads(14, 30);
+    EXPECT_NEAR(block.widthForUnit(units[2]), plainSixteenth, 1e-9);
+    EXPECT_NEAR(block.xPosForUnit(q), 20 + 4 * plainSixteenth + 0.15 * plainQuarter, 1e-9);
+
+    // Heads that need 18: the sixteenths are held at 18 points, and the quarter takes the 28 left.
+    block.makeRoomForHeads(18, 18);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        EXPECT_NEAR(block.xPosForUnit(units[i]), 20 + 18.0 * static_cast<double>(i), 1e-9) << i;
+        EXPECT_NEAR(block.widthForUnit(units[i]), 18.0, 1e-9) << i;
+    }
+    EXPECT_NEAR(block.scoreForUnit(q), 4 * 18.0 / 100 * 9.6, 1e-9);
+    EXPECT_NEAR(block.widthForUnit(q), 28.0, 1e-9);
+    EXPECT_NEAR(block.xPosForUnit(q), 20 + 72 + 0.15 * 28, 1e-9);
+    EXPECT_FALSE(block.doesIncludeUnit(outside->firstUnit()));
+    EXPECT_NEAR(block.widthForUnit(outside->firstUnit()), plainQuarter, 1e-9);
+    EXPECT_NEAR(block.xPosForUnit(outside->firstUnit()), 20 + 0.15 * plainQuarter, 1e-9);
+
+    block.updateTotalScore();
+    EXPECT_NEAR(block.widthForUnit(units[0]), plainSixteenth, 1e-9);
+    EXPECT_NEAR(block.xPosForUnit(units[1]), 20 + plainSixteenth, 1e-9);
+    EXPECT_NEAR(block.widthForUnit(q), plainQuarter, 1e-9);
+    EXPECT_NEAR(block.xPosForUnit(q), 20 + 4 * plainSixteenth + 0.15 * plainQuarter, 1e-9);
+
+    // A note listed twice scores twice, but its units keep their first places and share the room once:
+    // four shares of 25 points, not eight of 12.5.
+    auto twice = blockOf({beamed, beamed});
+    EXPECT_NEAR(twice.totalScore(), 11.2, 1e-12);
+    EXPECT_NEAR(twice.scoreForUnit(units[3]), 4.2, 1e-12);
+    twice.makeRoomForHeads(20, 20);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        EXPECT_NEAR(twice.xPosForUnit(units[i]), 20 + 25.0 * static_cast<double>(i), 1e-9) << i;
+        EXPECT_NEAR(twice.widthForUnit(units[i]), 25.0, 1e-9) << i;
+    }
+}
+
 TEST(NoteBlockCellTest, TotalsFollowTheNotesOnlyWhenAsked) {
     BlockSong s;
     Note* note = s.melo(0, 240);
