@@ -23,6 +23,9 @@ bool isUsableFactor(double f) {
 
 } // namespace
 
+const std::vector<View::CursorRect> View::noCursorRects_;
+const std::vector<Rect> View::noTrackingAreas_;
+
 View::View(const Rect& frame) : frame_(frame) {}
 
 View::~View() {
@@ -72,8 +75,8 @@ void View::frameDidChange() {
     if (superview_ != nullptr) {
         superview_->subviewGeometryDidChange(*this);
     }
-    if (rootHost_ != nullptr) {
-        rootHost_->rootFrameChanged();
+    if (ViewHost* h = rootHost()) {
+        h->rootFrameChanged();
     }
     if (ViewHost* h = host()) {
         h->viewGeometryChanged();
@@ -501,9 +504,9 @@ void View::addSubview(std::shared_ptr<View> view) {
     if (view->superview_ != nullptr) {
         view->detachFromSuperview();
     }
-    if (view->rootHost_ != nullptr) {
+    if (ViewHost* h = view->rootHost()) {
         // The root of a host joins another tree: the host lets it go.
-        view->rootHost_->setRootView(nullptr);
+        h->setRootView(nullptr);
     }
     view->superview_ = this;
     subviews_.push_back(view);
@@ -643,12 +646,27 @@ bool View::isDescendantOf(const View* view) const {
     return false;
 }
 
+View::Rare& View::rare() {
+    if (rare_ == nullptr) {
+        rare_ = std::make_unique<Rare>();
+    }
+    return *rare_;
+}
+
+void View::setRootHost(ViewHost* host) {
+    if (host != nullptr) {
+        rare().rootHost = host;
+    } else if (rare_ != nullptr) {
+        rare_->rootHost = nullptr;
+    }
+}
+
 ViewHost* View::host() const {
     const View* v = this;
     while (v->superview_ != nullptr) {
         v = v->superview_;
     }
-    return v->rootHost_;
+    return v->rootHost();
 }
 
 View* View::viewWithTag(int tag) {
@@ -855,16 +873,16 @@ void View::rightMouseUp(const Event& event) {
 void View::keyDown(const Event& event) {
     if (auto next = owningPointer(superview_)) {
         next->keyDown(event);
-    } else if (rootHost_ != nullptr) {
-        rootHost_->keyEventPassedThroughTree(event);
+    } else if (ViewHost* h = rootHost()) {
+        h->keyEventPassedThroughTree(event);
     }
 }
 
 void View::keyUp(const Event& event) {
     if (auto next = owningPointer(superview_)) {
         next->keyUp(event);
-    } else if (rootHost_ != nullptr) {
-        rootHost_->keyEventPassedThroughTree(event);
+    } else if (ViewHost* h = rootHost()) {
+        h->keyEventPassedThroughTree(event);
     }
 }
 
@@ -873,12 +891,14 @@ void View::keyUp(const Event& event) {
 void View::addTrackingArea(const Rect& rect) {
     const Rect r = rect.standardized();
     if (!r.isEmpty()) {
-        trackingAreas_.push_back(r);
+        rare().trackingAreas.push_back(r);
     }
 }
 
 void View::removeAllTrackingAreas() {
-    trackingAreas_.clear();
+    if (rare_ != nullptr) {
+        rare_->trackingAreas.clear();
+    }
 }
 
 // --- Cursor areas ---
@@ -888,11 +908,13 @@ void View::addCursorRect(const Rect& rect, const Cursor& cursor) {
     if (r.isEmpty()) {
         return;
     }
-    cursorRects_.push_back(CursorRect{r, cursor});
+    rare().cursorRects.push_back(CursorRect{r, cursor});
 }
 
 void View::discardCursorRects() {
-    cursorRects_.clear();
+    if (rare_ != nullptr) {
+        rare_->cursorRects.clear();
+    }
 }
 
 void View::invalidateCursorRects() {

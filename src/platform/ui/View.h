@@ -218,7 +218,9 @@ public:
     // the window stops being active. A view that re-lays out its areas removes them all and adds anew.
     void addTrackingArea(const Rect& rect);
     void removeAllTrackingAreas();
-    const std::vector<Rect>& trackingAreas() const { return trackingAreas_; }
+    const std::vector<Rect>& trackingAreas() const {
+        return rare_ != nullptr ? rare_->trackingAreas : noTrackingAreas_;
+    }
     virtual void mouseMoved(const Event& event) {}
     virtual void mouseEntered(const Event& event) {}
     virtual void mouseExited(const Event& event) {}
@@ -235,7 +237,9 @@ public:
         Rect rect;
         Cursor cursor;
     };
-    const std::vector<CursorRect>& cursorRects() const { return cursorRects_; }
+    const std::vector<CursorRect>& cursorRects() const {
+        return rare_ != nullptr ? rare_->cursorRects : noCursorRects_;
+    }
 
     // --- Drag destination ---
     void registerForDraggedTypes(const std::vector<std::string>& types);
@@ -337,6 +341,21 @@ private:
     // Drops the entries of the views that left during a batched removal.
     void compactSubviews() const;
 
+    // What few of the tens of thousands of views of a song have, held apart so that the others do not each
+    // carry it: some views have cursor or tracking areas, and one is the root of a host. Made when one of
+    // them is first set and kept from then on; a view without it reads them as empty. leftEntryIn_ is not
+    // here: thousands of views leave a list in one batched removal, and each of them would have to make one.
+    struct Rare {
+        std::vector<CursorRect> cursorRects;
+        std::vector<Rect> trackingAreas;
+        ViewHost* rootHost = nullptr; // set on the root view only
+    };
+    Rare& rare();
+    ViewHost* rootHost() const { return rare_ != nullptr ? rare_->rootHost : nullptr; }
+    void setRootHost(ViewHost* host);
+    static const std::vector<CursorRect> noCursorRects_;
+    static const std::vector<Rect> noTrackingAreas_;
+
     Rect frame_;
     double frameRotation_ = 0;
     Point boundsOrigin_;
@@ -344,6 +363,7 @@ private:
     View* superview_ = nullptr;
     // Mutable: reading the list first drops what left during a batched removal.
     mutable std::vector<std::shared_ptr<View>> subviews_;
+    // Next to the list: reading it looks at leftSubviews_ first.
     int batchedRemovals_ = 0;
     // How many entries of the list are of views that left during a batched removal (0: none).
     mutable std::uint32_t leftSubviews_ = 0;
@@ -351,16 +371,16 @@ private:
     // most one: leaving another batch first drops the entry in the earlier one). Adding this view back
     // there drops the entries first; adding any other view does not have to.
     const View* leftEntryIn_ = nullptr;
-    ViewHost* rootHost_ = nullptr; // set on the root view only
-    int tag_ = -1;
-    bool needsDisplay_ = false;
     // The host's paint pass in which the view was last drawn.
     unsigned long long drawnInPass_ = 0;
-    bool cursorRectsValid_ = false;
-    std::vector<CursorRect> cursorRects_;
-    std::vector<Rect> trackingAreas_;
-    // Never changed once set: a view that registers more types makes a list of its own.
+    // Never changed once set: a view that registers more types makes a list of its own. Here, not with the
+    // rare members: most views of a song (every note, bar and bar line) take a list.
     DraggedTypes draggedTypes_;
+    std::unique_ptr<Rare> rare_;
+    // The small members last, together, so that they fill one word.
+    int tag_ = -1;
+    bool needsDisplay_ = false;
+    bool cursorRectsValid_ = false;
 };
 
 } // namespace platform

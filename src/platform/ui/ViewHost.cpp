@@ -101,7 +101,7 @@ ViewHost::~ViewHost() {
         textEditor_->hostGone();
     }
     if (root_) {
-        root_->rootHost_ = nullptr;
+        root_->setRootHost(nullptr);
     }
 }
 
@@ -111,7 +111,7 @@ void ViewHost::setRootView(std::shared_ptr<View> root) {
     }
     if (root_) {
         viewLeavesHost(root_.get());
-        root_->rootHost_ = nullptr;
+        root_->setRootHost(nullptr);
     }
     mouseTarget_.reset();
     mouseTargetSet_ = false;
@@ -122,10 +122,10 @@ void ViewHost::setRootView(std::shared_ptr<View> root) {
         if (root_->superview() != nullptr) {
             root_->removeFromSuperview();
         }
-        if (root_->rootHost_ != nullptr) {
-            root_->rootHost_->setRootView(nullptr);
+        if (ViewHost* old = root_->rootHost()) {
+            old->setRootView(nullptr);
         }
-        root_->rootHost_ = this;
+        root_->setRootHost(this);
         root_->markCursorRectsInvalidInTree();
         cursorRectsStale_ = true;
     }

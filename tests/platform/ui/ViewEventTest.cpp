@@ -544,6 +544,72 @@ TEST(ViewHover, TrackingAreasFollowThePointerWhileTheWindowIsActive) {
     EXPECT_TRUE(log.empty()) << log.size();
 }
 
+// Cursor areas, tracking areas and the host of a root view are seldom set and are kept together, made when
+// the first is set: until then each reads as empty, and clearing one leaves the others as they were.
+TEST(ViewHostTest, CursorAreasTrackingAreasAndTheHostOfTheRootAreClearedEachOnItsOwn) {
+    enum class Clear { Nothing, CursorAreas, TrackingAreas, Host };
+    const Rect cursorArea(1, 2, 3, 4);
+    const Rect trackingArea(5, 6, 7, 8);
+    for (const bool root : {false, true}) {
+        for (const bool cursor : {false, true}) {
+            for (const bool tracking : {false, true}) {
+                for (const Clear clear :
+                     {Clear::Nothing, Clear::CursorAreas, Clear::TrackingAreas, Clear::Host}) {
+                    const std::string name = std::string(root ? "root" : "") + (cursor ? " cursor" : "") +
+                                             (tracking ? " tracking" : "") + " clear " +
+                                             std::to_string(static_cast<int>(clear));
+                    auto view = std::make_shared<View>(Rect(0, 0, 100, 100));
+                    ViewHost host;
+                    if (root) {
+                        host.setRootView(view);
+                    }
+                    if (cursor) {
+                        view->addCursorRect(cursorArea, platform::Cursor::resizeUpDown());
+                    }
+                    if (tracking) {
+                        view->addTrackingArea(trackingArea);
+                    }
+                    switch (clear) {
+                    case Clear::Nothing:
+                        break;
+                    case Clear::CursorAreas:
+                        view->discardCursorRects();
+                        break;
+                    case Clear::TrackingAreas:
+                        view->removeAllTrackingAreas();
+                        break;
+                    case Clear::Host:
+                        host.setRootView(nullptr);
+                        break;
+                    }
+                    const bool keepsCursor = cursor && clear != Clear::CursorAreas;
+                    const bool keepsTracking = tracking && clear != Clear::TrackingAreas;
+                    const bool keepsHost = root && clear != Clear::Host;
+                    ASSERT_EQ(view->cursorRects().size(), keepsCursor ? 1u : 0u) << name;
+                    if (keepsCursor) {
+                        EXPECT_EQ(view->cursorRects()[0].rect, cursorArea) << name;
+                        EXPECT_EQ(view->cursorRects()[0].cursor.shape(),
+                                  platform::Cursor::Shape::ResizeUpDown)
+                            << name;
+                    }
+                    EXPECT_EQ(view->trackingAreas(),
+                              keepsTracking ? std::vector<Rect>{trackingArea} : std::vector<Rect>{})
+                        << name;
+                    EXPECT_EQ(view->host(), keepsHost ? &host : nullptr) << name;
+
+                    // Setting one again, after it was cleared or not, changes only that one.
+                    const Rect another(9, 10, 11, 12);
+                    view->addTrackingArea(another);
+                    EXPECT_EQ(view->trackingAreas().back(), another) << name;
+                    EXPECT_EQ(view->trackingAreas().size(), keepsTracking ? 2u : 1u) << name;
+                    EXPECT_EQ(view->cursorRects().size(), keepsCursor ? 1u : 0u) << name;
+                    EXPECT_EQ(view->host(), keepsHost ? &host : nullptr) << name;
+                }
+            }
+        }
+    }
+}
+
 TEST(ViewHostTest, TheHostTakesTheSizeOfTheRootOrTheRootThatOfTheHost) {
     auto root = std::make_shared<View>(Rect(10, 20, 300, 200));
     ViewHost host;
