@@ -483,18 +483,23 @@ TOVObjectView* TOVNoteToneCell::symbolViewOfType(int type) const {
     return nullptr;
 }
 
-void TOVNoteToneCell::updateSymbolViews() {
-    if (attachedViews_) {
-        AttachedViews& views = *attachedViews_;
-        if (views.accidentalView) {
-            views.accidentalView->removeFromSuperview();
-            views.accidentalView.reset();
-        }
-        for (const auto& view : views.symbolViewArray) {
-            view->removeFromSuperview();
-        }
-        views.symbolViewArray.clear();
+void TOVNoteToneCell::removeAccidentalAndArticulationViews() {
+    if (!attachedViews_) {
+        return;
     }
+    AttachedViews& views = *attachedViews_;
+    if (views.accidentalView) {
+        views.accidentalView->removeFromSuperview();
+        views.accidentalView.reset();
+    }
+    for (const auto& view : views.symbolViewArray) {
+        view->removeFromSuperview();
+    }
+    views.symbolViewArray.clear();
+}
+
+void TOVNoteToneCell::updateSymbolViews() {
+    removeAccidentalAndArticulationViews();
     if (!tone_) {
         return;
     }
@@ -512,15 +517,7 @@ void TOVNoteToneCell::clearOldCells() {
     }
     removeTieView();
     removeTieViewExtra();
-    AttachedViews& views = *attachedViews_;
-    if (views.accidentalView) {
-        views.accidentalView->removeFromSuperview();
-        views.accidentalView.reset();
-    }
-    for (const auto& view : views.symbolViewArray) {
-        view->removeFromSuperview();
-    }
-    views.symbolViewArray.clear();
+    removeAccidentalAndArticulationViews();
 }
 
 void TOVNoteToneCell::deleteObjectViewAndData(TOVObjectView* view) {

@@ -166,6 +166,8 @@ private:
     void attachSymbolView(TOVObjectView& view, bool select);
     void removeTieView();
     void removeTieViewExtra();
+    // The accidental and the articulations leave the note view's superview and the cell.
+    void removeAccidentalAndArticulationViews();
     void updateTieViewExtra();
     std::shared_ptr<TOVNoteTieView> newTieView();
 

@@ -38,6 +38,16 @@ struct BlockSong {
         context.processPendingChanges();
         return note;
     }
+    // Four sixteenths from the bar's start, beamed into one note.
+    Note* beamedSixteenths() {
+        std::vector<Note*> notes;
+        for (std::uint64_t t = 0; t < 240; t += 60) {
+            notes.push_back(melo(t, 60));
+        }
+        Note* beamed = bar->makeBeamOn(notes);
+        context.processPendingChanges();
+        return beamed;
+    }
 };
 
 // A block as the bar view lays it out: 100 points wide from x 20.
@@ -167,12 +177,7 @@ TEST(NoteBlockCellTest, BeamedEighthsAndAQuarter) {
 
 TEST(NoteBlockCellTest, BeamedSixteenthsAreNotPadded) {
     BlockSong s;
-    std::vector<Note*> notes;
-    for (std::uint64_t t = 0; t < 240; t += 60) {
-        notes.push_back(s.melo(t, 60));
-    }
-    Note* beamed = s.bar->makeBeamOn(notes);
-    s.context.processPendingChanges();
+    Note* beamed = s.beamedSixteenths();
     ASSERT_NE(beamed, nullptr);
     auto block = blockOf({beamed});
     EXPECT_DOUBLE_EQ(block.totalScore(), 5.6);
@@ -226,12 +231,7 @@ TEST(NoteBlockCellTest, UnitsOutsideTheBlock) {
 // of no block keeps its table score, and making the totals again forgets the room.
 TEST(NoteBlockCellTest, RoomForHeadsSpacesTheBlocksOwnUnitsOnly) {
     BlockSong s;
-    std::vector<Note*> sixteenths;
-    for (std::uint64_t t = 0; t < 240; t += 60) {
-        sixteenths.push_back(s.melo(t, 60));
-    }
-    Note* beamed = s.bar->makeBeamOn(sixteenths);
-    s.context.processPendingChanges();
+    Note* beamed = s.beamedSixteenths();
     ASSERT_NE(beamed, nullptr);
     Note* quarter = s.melo(240, 240);
     Note* outside = s.melo(720, 240);
