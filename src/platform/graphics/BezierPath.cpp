@@ -460,35 +460,24 @@ void BezierPath::setLineDash(std::vector<double> pattern, double phase) {
     d.dashPhase = phase;
 }
 
-// A setter that leaves the value as it is leaves a shared path shared.
 void BezierPath::setLineWidth(double width) {
-    if (width != data().lineWidth) {
-        ownData().lineWidth = width;
-    }
+    setAttribute(&Data::lineWidth, width);
 }
 
 void BezierPath::setLineCapStyle(LineCap cap) {
-    if (cap != data().lineCap) {
-        ownData().lineCap = cap;
-    }
+    setAttribute(&Data::lineCap, cap);
 }
 
 void BezierPath::setLineJoinStyle(LineJoin join) {
-    if (join != data().lineJoin) {
-        ownData().lineJoin = join;
-    }
+    setAttribute(&Data::lineJoin, join);
 }
 
 void BezierPath::setMiterLimit(double limit) {
-    if (limit != data().miterLimit) {
-        ownData().miterLimit = limit;
-    }
+    setAttribute(&Data::miterLimit, limit);
 }
 
 void BezierPath::setWindingRule(WindingRule rule) {
-    if (rule != data().windingRule) {
-        ownData().windingRule = rule;
-    }
+    setAttribute(&Data::windingRule, rule);
 }
 
 } // namespace platform

@@ -144,6 +144,13 @@ private:
     static const Data& emptyData();
     // The data this path alone holds, copied first when a copy still shares it.
     Data& ownData();
+    // Sets one line attribute; a value the path already has leaves a shared path shared.
+    template <typename T>
+    void setAttribute(T Data::*attribute, T value) {
+        if (value != data().*attribute) {
+            ownData().*attribute = value;
+        }
+    }
     // Every change of the elements goes through here first: the bounds measured are forgotten.
     std::vector<PathElement>& changingElements();
     void ensureSubpathForDrawing();
