@@ -14,6 +14,7 @@
 #include "model/Page.h"
 #include "model/TOVSymbolTypes.h"
 #include "model/TOVUtils.h"
+#include "platform/graphics/BezierPathPool.h"
 #include "platform/graphics/GraphicsContext.h"
 
 #include <algorithm>
@@ -298,7 +299,10 @@ void TOVEditorLineView::createBezierPath5Lines() {
         path.appendRect(Rect(kFirstBarX, y, total, kStaffLineThickness));
         y += kStaffLineDistance;
     }
-    bezierPath5Lines_ = path;
+    // The lines of a song are mostly of one width: their staves are held once.
+    thread_local platform::BezierPathPool staves(256);
+    staves.share(path);
+    bezierPath5Lines_ = std::move(path);
 }
 
 void TOVEditorLineView::drawRect(const Rect&, platform::GraphicsContext& ctx) {

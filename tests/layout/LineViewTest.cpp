@@ -107,6 +107,26 @@ TEST_F(LineViewTest, BarlinesStandAtTheBarEdgesOfTheUpperLineOnly) {
     EXPECT_NEAR(staffBounds.height(), 23.8, 1e-9);
 }
 
+// Lines of one width hold one staff; a line whose width changes gets its own and leaves the others' as
+// they were.
+TEST_F(LineViewTest, LinesOfOneWidthShareTheirStaffUntilOneChangesWidth) {
+    bind({PageSpec{10, {kHeader, kSingle, kSingle, kSingle}}});
+    const auto staff = lines();
+    ASSERT_EQ(staff.size(), 3u);
+    const auto shared = [](const TOVEditorLineView* a, const TOVEditorLineView* b) {
+        return &a->bezierPath5Lines().elements() == &b->bezierPath5Lines().elements();
+    };
+    EXPECT_TRUE(shared(staff[0], staff[1]));
+    EXPECT_TRUE(shared(staff[1], staff[2]));
+
+    staff[2]->barViewOf(0)->bar()->setWidth(100);
+    staff[2]->recreateAllBarViews();
+    EXPECT_TRUE(shared(staff[0], staff[1]));
+    EXPECT_FALSE(shared(staff[1], staff[2]));
+    EXPECT_DOUBLE_EQ(staff[0]->bezierPath5Lines().bounds().width(), 4 * 130.0);
+    EXPECT_DOUBLE_EQ(staff[2]->bezierPath5Lines().bounds().width(), 3 * 130.0 + 100);
+}
+
 TEST_F(LineViewTest, BarsAreLaidOutWithinThePage) {
     struct Case {
         const char* name;

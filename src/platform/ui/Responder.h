@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -35,7 +36,8 @@ protected:
     void removeActionHandler(const std::string& action);
 
 private:
-    std::map<std::string, ActionHandler> handlers_;
+    // Made by the first handler: most responders are views that take no menu actions.
+    std::unique_ptr<std::map<std::string, ActionHandler>> handlers_;
 };
 
 } // namespace platform
