@@ -59,7 +59,9 @@ void TOVNoteView::clearOldCells() {
 // ---- Rebuild --------------------------------------------------------------------------------------------
 
 void TOVNoteView::updateView() {
-    createHandleCells();
+    handleCellArray_.clear();
+    handleCellsMade_ = false;
+    setResizingHandle(nullptr);
     rebuildCells(true);
 }
 
@@ -422,15 +424,17 @@ void TOVNoteView::setHeightRight(double height) {
     heightRight_ = std::max(height, kLeastPoleHeight);
 }
 
-void TOVNoteView::createHandleCells() {
-    handleCellArray_.clear();
-    setResizingHandle(nullptr);
-    // Fewer than two units when the first is the last (or there is none): no copy of the units to count.
-    if (note_ == nullptr || note_->firstUnit() == note_->lastUnit()) {
-        return;
+const TOVNoteView::HandleCellArray& TOVNoteView::handleCellArray() {
+    if (handleCellsMade_) {
+        return handleCellArray_;
     }
-    handleCellArray_.push_back(std::make_unique<TOVResizeHandleCell>(Rect(0, 0, 4.0, 4.0), 0));
-    handleCellArray_.push_back(std::make_unique<TOVResizeHandleCell>(Rect(0, 0, 4.0, 4.0), 1));
+    handleCellsMade_ = true;
+    // Fewer than two units when the first is the last (or there is none): no copy of the units to count.
+    if (note_ != nullptr && note_->firstUnit() != note_->lastUnit()) {
+        handleCellArray_.push_back(std::make_unique<TOVResizeHandleCell>(Rect(0, 0, 4.0, 4.0), 0));
+        handleCellArray_.push_back(std::make_unique<TOVResizeHandleCell>(Rect(0, 0, 4.0, 4.0), 1));
+    }
+    return handleCellArray_;
 }
 
 void TOVNoteView::updatePositionOfHandleCells() {
@@ -438,7 +442,7 @@ void TOVNoteView::updatePositionOfHandleCells() {
         return;
     }
     const bool down = isNoteFlip();
-    for (const auto& handle : handleCellArray_) {
+    for (const auto& handle : handleCellArray()) {
         const Rect f = handle->frame();
         Point p;
         if (handle->handleType() == 0) {
@@ -495,7 +499,7 @@ void TOVNoteView::drawRect(const Rect&, platform::GraphicsContext& ctx) {
     if (drawHandles) {
         updatePositionOfHandleCells();
         // The handles stand over the ends of the beam: outlined only, the beam stays filled under them.
-        for (const auto& handle : handleCellArray_) {
+        for (const auto& handle : handleCellArray()) {
             handle->drawOutlineWithFrame(handle->frame(), ctx);
         }
     }

@@ -134,9 +134,10 @@ public:
     // At least kLeastPoleHeight; nothing while the note has no units.
     void setHeightLeft(double height);
     void setHeightRight(double height);
-    const HandleCellArray& handleCellArray() const { return handleCellArray_; }
-    // Two handles, types 0 and 1 at (0, 0), for a note of two or more units; none otherwise.
-    void createHandleCells();
+    // Two handles, types 0 and 1 at (0, 0), for a note of two or more units; none otherwise. They are made
+    // when first asked for (a selected group draws them, a click may land on them) and dropped by each
+    // rebuild of the view: most note views are never selected.
+    const HandleCellArray& handleCellArray();
     // The handles to the stem ends of the first and the last unit.
     void updatePositionOfHandleCells();
 
@@ -278,4 +279,5 @@ private:
     platform::Rect flipHandleRect_;
     bool flipPreviewMode_ = false;
     bool dropTarget_ = false;
+    bool handleCellsMade_ = false;
 };

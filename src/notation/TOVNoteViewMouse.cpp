@@ -55,7 +55,7 @@ void TOVNoteView::mouseDown(const platform::Event& event) {
     }
 
     if (draggingToneCell() == nullptr) {
-        for (const auto& handle : handleCellArray_) {
+        for (const auto& handle : handleCellArray()) {
             if (handle->hitTestInFrame(p)) {
                 setResizingHandle(handle.get());
                 hit = nullptr;
@@ -188,7 +188,7 @@ void TOVNoteView::resetCursorRects() {
     }
     // The handles are placed when a selected view is drawn; the areas may be asked for before that.
     updatePositionOfHandleCells();
-    for (const auto& handle : handleCellArray_) {
+    for (const auto& handle : handleCellArray()) {
         if (auto cursor = TOVUtils::cursorForResizeHandle(kUpDownCursor)) {
             addCursorRect(handle->frame(), *cursor);
         }
