@@ -59,7 +59,9 @@ void Window::giveKeyboardBackIfLost(Window* preferred) {
     // keyboard on (and raises what it gives it to) is left to do so; without one the keyboard would go
     // nowhere, and the window preferred (or else the main window) takes it back.
     constexpr int kWindowSystemDelayMs = 150;
-    QTimer::singleShot(kWindowSystemDelayMs, qApp, [preferred = QPointer<Window>(preferred)] {
+    // The check belongs to the application that asked: it never hands the keyboard about for a later one.
+    QObject* asker = Application::shared() != nullptr ? static_cast<QObject*>(Application::shared()) : qApp;
+    QTimer::singleShot(kWindowSystemDelayMs, asker, [preferred = QPointer<Window>(preferred)] {
         const QWindow* focus = QGuiApplication::focusWindow();
         if (focus != nullptr && focus->isVisible()) {
             return;

@@ -886,6 +886,31 @@ TEST_F(ApplicationShellTest, ASavePanelGivesTheKeyboardToTheWindowOfTheDocumentI
     EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == savedWindow; }, 2000));
 }
 
+// The keyboard hand-back asked for as a window goes away belongs to the application that asked: once that
+// application is gone, it hands no keyboard about among the windows of the next one.
+TEST(ApplicationKeyboard, AHandBackAskedByAnApplicationThatIsGoneLeavesTheNextOnesWindowsAlone) {
+    Window preferred;
+    preferred.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preferred));
+    {
+        Application gone;
+        Window::giveKeyboardBackIfLost(&preferred);
+    }
+    Application next;
+    Window other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    // Nothing has the keyboard when the hand-back would have run.
+    other.hide();
+    QTest::qWait(400);
+    EXPECT_FALSE(preferred.isActiveWindow());
+
+    // The same hand-back asked by the application that is still here gives the keyboard back.
+    Window::giveKeyboardBackIfLost(&preferred);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preferred.isActiveWindow(); }, 2000));
+}
+
 // Return and Enter press the window's default button wherever the keyboard is, unless the control that has
 // it is a push button (which presses itself) or the default button is off.
 TEST_F(ApplicationShellTest, ReturnPressesTheDefaultButton) {
