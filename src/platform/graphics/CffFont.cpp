@@ -162,7 +162,7 @@ std::optional<QByteArray> cffCharString(const BezierPath& outline) {
 }
 
 QByteArray cffFont(const QByteArray& name, const std::vector<QByteArray>& charStrings,
-                   const std::array<int, 4>& box) {
+                   const std::array<int, 4>& box, int defaultWidth) {
     // Glyph names are custom strings: string ids from 391 on.
     constexpr int kFirstCustomString = 391;
     std::vector<QByteArray> names;
@@ -180,8 +180,13 @@ QByteArray cffFont(const QByteArray& name, const std::vector<QByteArray>& charSt
         appendCard16(charset, kFirstCustomString + i);
     }
     const QByteArray charStringsIndex = index(glyphs);
-    // No hinting: the private dictionary holds only what every glyph's width is counted from.
+    // No hinting: the private dictionary holds only the widths: what a glyph without one of its own has, and
+    // what every other glyph's is counted from.
     QByteArray privateDict;
+    if (defaultWidth != 0) {
+        appendDictNumber(privateDict, defaultWidth);
+        privateDict.append(static_cast<char>(20)); // defaultWidthX
+    }
     appendDictNumber(privateDict, 0);
     privateDict.append(static_cast<char>(21)); // nominalWidthX
 

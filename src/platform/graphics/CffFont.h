@@ -18,8 +18,9 @@ namespace platform {
 std::optional<QByteArray> cffCharString(const BezierPath& outline);
 
 // A font of the charstrings, glyph i named "g<i>" (after the .notdef glyph), bounded by the box
-// (x0, y0, x1, y1 in font units), at 1,000 units to the em.
+// (x0, y0, x1, y1 in font units), at 1,000 units to the em. A charstring that gives no width of its own
+// is `defaultWidth` units wide.
 QByteArray cffFont(const QByteArray& name, const std::vector<QByteArray>& charStrings,
-                   const std::array<int, 4>& box);
+                   const std::array<int, 4>& box, int defaultWidth = 0);
 
 } // namespace platform

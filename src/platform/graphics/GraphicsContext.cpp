@@ -46,13 +46,14 @@ void GraphicsContext::fillPath(const BezierPath& path) {
     }
 }
 
-void GraphicsContext::fillPath(const BezierPath& path, const QString& text) {
+void GraphicsContext::fillPath(const BezierPath& path, const QString& text,
+                               const std::optional<ReadingPlace>& place) {
     if (path.isEmpty()) {
         return;
     }
     renderFillPath(path);
     if (!text.isEmpty()) {
-        renderTextOfOutline(text, path.bounds());
+        renderTextOfOutline(text, path.bounds(), place);
     }
 }
 

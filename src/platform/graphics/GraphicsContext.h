@@ -9,9 +9,21 @@
 #include "platform/graphics/TextRun.h"
 
 #include <QString>
+
+#include <compare>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace platform {
+
+// Where a text stands in the order a page's text is read in, whatever order it is drawn in (a chord's:
+// its bar, then its beat in the bar). Texts with a place are read in the order of their places.
+struct ReadingPlace {
+    std::uint64_t major = 0;
+    std::uint64_t minor = 0;
+    auto operator<=>(const ReadingPlace&) const = default;
+};
 
 // Where views draw: a y-down space with a current transform, fill and stroke colours, a line width
 // for rectangle strokes and a clip, all saved and restored together.
@@ -56,8 +68,11 @@ public:
     void fillPath(const BezierPath& path);
     // Fills an outline that reads as the text (a chord symbol, a word set from glyphs). A context that
     // keeps a page's text (a PDF) lays the text unseen over the outline's bounds, so that it can be
-    // searched and copied; elsewhere this is fillPath.
-    void fillPath(const BezierPath& path, const QString& text);
+    // searched and copied; elsewhere this is fillPath. A text given a place is read in the order of the
+    // places among the page's other texts with one, where they are read; a text without one where it is
+    // drawn.
+    void fillPath(const BezierPath& path, const QString& text,
+                  const std::optional<ReadingPlace>& place = std::nullopt);
     // Strokes with the stroke colour and the path's line attributes.
     void strokePath(const BezierPath& path);
     void fillRect(const Rect& rect);
@@ -91,7 +106,8 @@ protected:
     virtual void renderFrameRect(const Rect& rect, double width);
     virtual void renderTextRun(const PlacedTextRun& run) {}
     // Follows the fill of an outline that reads as the text (not empty), whose bounds are given.
-    virtual void renderTextOfOutline(const QString& text, const Rect& bounds) {}
+    virtual void renderTextOfOutline(const QString& text, const Rect& bounds,
+                                     const std::optional<ReadingPlace>& place) {}
     virtual void renderImage(const Image& image, const Rect& destination, double opacity) {}
 
 private:

@@ -768,8 +768,8 @@ public:
     int fontNames_ = 0;
 
     // The unseen text laid over outlines that read as text (a chord symbol, a tempo mark): characters
-    // shown by codes of fonts of their own, 256 to a font, that are never drawn and so need no glyphs,
-    // only the map back to the characters and one advance for every code.
+    // shown by codes of fonts of their own, 256 to a font, that are never drawn and so need glyphs that
+    // draw nothing, the map back to the characters and one advance for every code.
     struct LayerFont {
         int object = 0;
         int name = 0;
@@ -1087,10 +1087,12 @@ public:
     }
 
     // The dictionaries and program of an embedded font of glyphs `g0`, `g1`, ... that are shown by code.
+    // A charstring that gives no width is `defaultWidth` wide.
     void writeFont(int object, const QByteArray& name, const std::vector<QByteArray>& charStrings,
-                   const QByteArray& widths, const std::array<int, 4>& bbox, int toUnicode) {
+                   const QByteArray& widths, const std::array<int, 4>& bbox, int toUnicode,
+                   int defaultWidth = 0) {
         const int program = allocate();
-        writeStream(program, "/Subtype /Type1C", cffFont(name, charStrings, bbox));
+        writeStream(program, "/Subtype /Type1C", cffFont(name, charStrings, bbox, defaultWidth));
         QByteArray differences = "[0";
         for (std::size_t code = 0; code < charStrings.size(); ++code) {
             differences += " /g" + QByteArray::number(static_cast<qulonglong>(code));
@@ -1322,31 +1324,23 @@ public:
         return map;
     }
 
-    // The fonts of the text laid over outlines: simple fonts without a program, as what they show is
-    // never drawn (render mode 3), each code as wide as the others, a line from the baseline to one em
-    // above, so that a run set to its outline's width and height covers it.
+    // The fonts of the text laid over outlines: each code as wide as the others, a line from the baseline
+    // to one em above, so that a run set to its outline's width and height covers it. What they show is
+    // never drawn (render mode 3), yet a font a file does not carry is refused by print shops and archives:
+    // each carries a program of glyphs that draw nothing, a few bytes a code.
     void writeLayerFonts() {
-        if (layerFonts_.empty()) {
-            return;
-        }
-        const int descriptor = allocate();
-        writeObject(descriptor, "<</Type /FontDescriptor /FontName /" + QByteArray(kLayerFontName) +
-                                    " /Flags 4 /FontBBox [0 0 " + QByteArray::number(kLayerAdvance) +
-                                    " 1000] /ItalicAngle 0 /Ascent 1000 /Descent 0 /CapHeight 1000"
-                                    " /StemV 80>>");
         for (const LayerFont& font : layerFonts_) {
+            // Each charstring only ends (endchar): the glyph draws nothing and is as wide as the font's
+            // default.
+            const std::vector<QByteArray> empty(font.text.size(), QByteArray(1, static_cast<char>(14)));
             QByteArray widths;
             for (std::size_t i = 0; i < font.text.size(); ++i) {
                 widths += QByteArray::number(kLayerAdvance) + ' ';
             }
             const int toUnicode = allocate();
             writeStream(toUnicode, QByteArray(), unicodeMap(font.text));
-            writeObject(font.object, "<</Type /Font /Subtype /Type1 /BaseFont /" +
-                                         QByteArray(kLayerFontName) + " /FirstChar 0 /LastChar " +
-                                         QByteArray::number(static_cast<qulonglong>(font.text.size() - 1)) +
-                                         " /Widths [" + widths + "] /FontDescriptor " +
-                                         QByteArray::number(descriptor) + " 0 R /ToUnicode " +
-                                         QByteArray::number(toUnicode) + " 0 R>>");
+            writeFont(font.object, subsetTag(font.name) + '+' + kLayerFontName, empty, widths,
+                      {0, 0, kLayerAdvance, 1000}, toUnicode, kLayerAdvance);
         }
     }
 
@@ -1570,11 +1564,9 @@ public:
     void finishPage() {
         endShapes();
         closeClipGroup();
-        if (!layer_.isEmpty()) {
+        if (!layer_.empty()) {
             // Outside every clip, after all that is drawn: unseen text neither needs a clip nor covers ink.
-            out_.append("BT 3 Tr\n");
-            out_.append(layer_);
-            out_.append("ET\n");
+            writeLayer();
         }
     }
 
@@ -1738,7 +1730,8 @@ protected:
     // The text is shown unseen, its codes spread evenly over the outline's width and each as high as the
     // outline, so that a viewer selects the outline with it. Kept until the page ends, to be written
     // there in one text object.
-    void renderTextOfOutline(const QString& text, const Rect& bounds) override {
+    void renderTextOfOutline(const QString& text, const Rect& bounds,
+                             const std::optional<ReadingPlace>& place) override {
         const AffineTransform& t = currentTransform();
         const Rect onPage = transformedRect(t, bounds);
         if (!(bounds.width() > 0) || !(bounds.height() > 0) || !(onPage.maxX() > 0) || !(onPage.maxY() > 0) ||
@@ -1751,34 +1744,21 @@ protected:
         AffineTransform matrix(bounds.width() / (advance * static_cast<double>(characters.size())), 0, 0,
                                -bounds.height(), bounds.minX(), bounds.maxY());
         matrix.appendTransform(t);
+        LayerText laid;
+        laid.place = place;
         // The scale to a thousandth, so that a long run stays as wide as its outline.
-        appendNumbers(layer_, {matrix.m11, matrix.m12, matrix.m21, matrix.m22}, 3);
-        layer_.append(' ');
-        appendNumbers(layer_, {matrix.tX, matrix.tY});
-        layer_.append(" Tm");
-        bool inString = false;
+        appendNumbers(laid.matrix, {matrix.m11, matrix.m12, matrix.m21, matrix.m22}, 3);
+        laid.matrix.append(' ');
+        appendNumbers(laid.matrix, {matrix.tX, matrix.tY});
+        laid.matrix.append(" Tm");
         for (const uint character : characters) {
             const auto [font, code] = document_.layerCodeFor(static_cast<char32_t>(character));
-            if (font != layerFont_) {
-                if (inString) {
-                    layer_.append("> Tj");
-                    inString = false;
-                }
-                layer_.append(" /T");
-                appendInteger(layer_, font);
-                layer_.append(" 1 Tf");
-                layerFont_ = font;
+            if (laid.shown.empty() || laid.shown.back().first != font) {
+                laid.shown.emplace_back(font, QByteArray());
             }
-            if (!inString) {
-                layer_.append(" <");
-                inString = true;
-            }
-            appendHex2(layer_, static_cast<unsigned>(code));
+            appendHex2(laid.shown.back().second, static_cast<unsigned>(code));
         }
-        if (inString) {
-            layer_.append("> Tj");
-        }
-        layer_.append('\n');
+        layer_.push_back(std::move(laid));
     }
 
 private:
@@ -2014,9 +1994,53 @@ private:
     std::string key_;
     AffineTransform line_;
     Size pageSize_;
-    // The text laid over the page's outlines, and the font it last shows.
-    QByteArray layer_;
-    int layerFont_ = -1;
+    // The text laid over the page's outlines, as it is drawn.
+    struct LayerText {
+        std::optional<ReadingPlace> place;
+        QByteArray matrix;                             // the operator placing it
+        std::vector<std::pair<int, QByteArray>> shown; // the codes (in hex) shown in each font, in turn
+    };
+    std::vector<LayerText> layer_;
+
+    // Writes the laid text in reading order: the texts with a place, in the order of their places, take
+    // the turns in which texts with one were drawn; the others keep theirs.
+    void writeLayer() {
+        std::vector<std::size_t> placed;
+        for (std::size_t i = 0; i < layer_.size(); ++i) {
+            if (layer_[i].place) {
+                placed.push_back(i);
+            }
+        }
+        std::vector<std::size_t> inPlaceOrder = placed;
+        std::stable_sort(inPlaceOrder.begin(), inPlaceOrder.end(),
+                         [&](std::size_t a, std::size_t b) { return *layer_[a].place < *layer_[b].place; });
+        std::vector<std::size_t> order(layer_.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+        }
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            order[placed[i]] = inPlaceOrder[i];
+        }
+        out_.append("BT 3 Tr\n");
+        int font = -1;
+        for (const std::size_t i : order) {
+            const LayerText& laid = layer_[i];
+            out_.append(laid.matrix);
+            for (const auto& [shownFont, codes] : laid.shown) {
+                if (shownFont != font) {
+                    out_.append(" /T");
+                    appendInteger(out_, shownFont);
+                    out_.append(" 1 Tf");
+                    font = shownFont;
+                }
+                out_.append(" <");
+                out_.append(codes);
+                out_.append("> Tj");
+            }
+            out_.append("\n");
+        }
+        out_.append("ET\n");
+    }
 };
 
 void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {

@@ -76,7 +76,8 @@ void RecordingGraphicsContext::renderTextRun(const PlacedTextRun& placed) {
     call.strikethrough = placed.run.strikethrough;
 }
 
-void RecordingGraphicsContext::renderTextOfOutline(const QString& text, const Rect&) {
+void RecordingGraphicsContext::renderTextOfOutline(const QString& text, const Rect&,
+                                                   const std::optional<ReadingPlace>&) {
     // Kept with the fill it follows (a rectangle's fill is recorded as one).
     if (!calls_.empty()) {
         calls_.back().text = text;

@@ -67,7 +67,8 @@ protected:
     void renderStrokeRect(const Rect& rect) override;
     void renderFrameRect(const Rect& rect, double width) override;
     void renderTextRun(const PlacedTextRun& run) override;
-    void renderTextOfOutline(const QString& text, const Rect& bounds) override;
+    void renderTextOfOutline(const QString& text, const Rect& bounds,
+                             const std::optional<ReadingPlace>& place) override;
     void renderImage(const Image& image, const Rect& destination, double opacity) override;
 
 private:

@@ -1018,6 +1018,139 @@ TEST(PdfWriter, LaysTheTextOfOutlinesUnseenOverThem) {
     EXPECT_FALSE(extracted.contains("off the page"));
 }
 
+// Texts given a place are read in the order of their places, whatever order they are drawn in (the chords
+// of a bar drawn row by row, or as they were entered): they take the turns the placed texts were drawn in,
+// the texts without a place keep theirs, and each still covers its own outline in the font of its
+// characters.
+TEST(PdfWriter, ReadsTheTextsGivenAPlaceInTheOrderOfThePlaces) {
+    QString manyCharacters; // more than a font's 256 codes: shown in two fonts
+    for (char16_t c = 0x4E00; c < 0x4E00 + 300; ++c) {
+        manyCharacters += QChar(c);
+    }
+    struct Drawn {
+        QString text;
+        std::optional<platform::ReadingPlace> place;
+        BezierPath outline;
+    };
+    // As a dense bar's chords are drawn: the upper row before the lower one.
+    const std::vector<Drawn> drawn{
+        {"Intro", std::nullopt, headAt(10, 10)},
+        {"G7", platform::ReadingPlace{1, 480}, headAt(60, 10)},
+        {"B7", platform::ReadingPlace{1, 1440}, headAt(100, 10)},
+        {"D.S.", std::nullopt, headAt(150, 10)},
+        {"Am7", platform::ReadingPlace{1, 0}, headAt(40, 40)},
+        {manyCharacters, platform::ReadingPlace{0, 0}, headAt(10, 70)},
+        {"E7", platform::ReadingPlace{1, 960}, headAt(80, 40)},
+        {"Fine", std::nullopt, headAt(150, 40)},
+        {"Dm7", platform::ReadingPlace{2, 0}, headAt(120, 40)},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = writePdf(dir, "order.pdf", Size{200, 100}, {[&](GraphicsContext& ctx) {
+                                      for (const Drawn& d : drawn) {
+                                          ctx.fillPath(d.outline, d.text, d.place);
+                                      }
+                                  }});
+    const PdfFile pdf = readPdf(path);
+    ASSERT_TRUE(pdf.crossReferenceHolds);
+    ASSERT_EQ(pdf.pageContents().size(), 1u);
+    const std::vector<LaidText> runs = textLayer(pdf, pdf.pageContents()[0]);
+    const std::vector<std::size_t> read{0, 5, 4, 3, 1, 6, 2, 7, 8};
+    ASSERT_EQ(runs.size(), read.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Drawn& expected = drawn[read[i]];
+        EXPECT_EQ(runs[i].text, expected.text) << i;
+        EXPECT_NEAR(runs[i].covered.x(), expected.outline.bounds().x(), 0.02) << i;
+        EXPECT_NEAR(runs[i].covered.y(), expected.outline.bounds().y(), 0.02) << i;
+    }
+    QByteArray text;
+    ASSERT_TRUE(runPoppler("pdftotext", {"-raw", path, "-"}, &text));
+    EXPECT_EQ(QString::fromUtf8(text).simplified(),
+              "Intro " + manyCharacters + " Am7 D.S. G7 E7 B7 Fine Dm7");
+}
+
+// The rows pdffonts prints for the file's fonts, each as its columns.
+std::vector<std::map<QString, QString>> pdffontsRows(const QString& path) {
+    QByteArray listed;
+    if (!runPoppler("pdffonts", {path}, &listed)) {
+        return {};
+    }
+    const QStringList lines = QString::fromUtf8(listed).split('\n');
+    if (lines.size() < 2) {
+        ADD_FAILURE() << "pdffonts printed no table";
+        return {};
+    }
+    // The columns stand where the dashes under the heading do.
+    std::vector<std::pair<qsizetype, qsizetype>> columns;
+    static const QRegularExpression dashes("-+");
+    for (auto it = dashes.globalMatch(lines[1]); it.hasNext();) {
+        const auto match = it.next();
+        columns.emplace_back(match.capturedStart(), match.capturedLength());
+    }
+    std::vector<std::map<QString, QString>> rows;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        if (lines[i].trimmed().isEmpty()) {
+            continue;
+        }
+        std::map<QString, QString> row;
+        for (const auto& [start, length] : columns) {
+            row[lines[0].mid(start, length).trimmed()] = lines[i].mid(start, length).trimmed();
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A file a print shop or an archive takes carries every font it uses: the faces of its text, the fonts of
+// its shapes and those of the unseen text over outlines, more than one where the characters need it.
+// Every font's descriptor holds a font program, and pdffonts lists each as embedded.
+TEST(PdfWriter, EmbedsEveryFontItShows) {
+    QString manyCharacters;
+    for (char16_t c = 0x4E00; c < 0x4E00 + 300; ++c) {
+        manyCharacters += QChar(c);
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = writePdf(dir, "fonts.pdf", Size{200, 100}, {[&](GraphicsContext& ctx) {
+                                      ctx.drawText("Tovrin 42", platform::Font::userFont(12), Point{10, 10});
+                                      ctx.fillPath(headAt(10, 40));
+                                      ctx.fillPath(symbolAt(40, 40), QString::fromUtf8("A\u266D\u03947"));
+                                      ctx.fillPath(headAt(10, 70), manyCharacters);
+                                  }});
+    const PdfFile pdf = readPdf(path);
+    ASSERT_TRUE(pdf.crossReferenceHolds);
+    static const QRegularExpression descriptorOf(R"(/FontDescriptor (\d+) 0 R)");
+    static const QRegularExpression programOf(R"(/FontFile[23]? (\d+) 0 R)");
+    int fonts = 0;
+    for (const auto& [number, body] : pdf.objects) {
+        if (!body.startsWith("<</Type /Font ")) {
+            continue;
+        }
+        ++fonts;
+        if (body.contains("/Subtype /Type3")) {
+            continue;
+        }
+        const auto descriptor = descriptorOf.match(QString::fromLatin1(body));
+        ASSERT_TRUE(descriptor.hasMatch()) << body.toStdString();
+        const auto program =
+            programOf.match(QString::fromLatin1(pdf.objects.at(descriptor.captured(1).toInt())));
+        ASSERT_TRUE(program.hasMatch()) << "font " << number << " carries no program";
+        EXPECT_FALSE(pdf.streams.at(program.captured(1).toInt()).isEmpty()) << number;
+    }
+    // The face, the shapes, and the unseen text in two fonts.
+    EXPECT_EQ(fonts, 4);
+    const auto rows = pdffontsRows(path);
+    EXPECT_EQ(rows.size(), 4u);
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.count("emb") ? row.at("emb") : QString(), "yes") << row.at("name").toStdString();
+    }
+    // The unseen text still reads as it did.
+    QByteArray text;
+    ASSERT_TRUE(runPoppler("pdftotext", {path, "-"}, &text));
+    EXPECT_TRUE(QString::fromUtf8(text).contains(QString::fromUtf8("A\u266D\u03947")));
+    EXPECT_TRUE(QString::fromUtf8(text).contains(manyCharacters));
+}
+
 TEST(PdfWriter, AFileThatCannotBeMadeWritesNoPage) {
     platform::PdfWriter writer("/nonexistent-folder/out.pdf");
     EXPECT_FALSE(writer.isOpen());
