@@ -3,7 +3,9 @@
 #include "glyphs/TOVChordViewFactory.h"
 #include "glyphs/TOVObjectController.h"
 #include "glyphs/TOVObjectViewOwner.h"
+#include "model/Bar.h"
 #include "model/Chord.h"
+#include "model/Line.h"
 #include "model/TOVUtils.h"
 #include "platform/graphics/AffineTransform.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -69,6 +71,17 @@ void TOVChordObjectView::updateView() {
 QString TOVChordObjectView::readingText() const {
     const TOVChordViewFactory* factory = chordFactory();
     return factory != nullptr && bezierPath() ? factory->textOfChord(chordElems_) : QString();
+}
+
+std::optional<platform::ReadingPlace> TOVChordObjectView::readingPlace() const {
+    const auto* chord = dynamic_cast<const Chord*>(symbol());
+    const Bar* bar = chord != nullptr ? chord->bar() : nullptr;
+    if (bar == nullptr) {
+        return std::nullopt;
+    }
+    const Line* line = bar->line();
+    const bool lower = line != nullptr && line->isLowerOfDoublePart();
+    return platform::ReadingPlace{2 * bar->num() + (lower ? 1 : 0), chord->timing()};
 }
 
 void TOVChordObjectView::followChordRaise() {

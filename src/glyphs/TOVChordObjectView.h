@@ -32,6 +32,9 @@ public:
     void updateView() override;
     // The chord's name as its glyphs spell it.
     QString readingText() const override;
+    // In the order of the song's bars (a double line's upper bar before its lower one), then of the beats:
+    // a page's text reads the chords as they are played, however the row stacks them.
+    std::optional<platform::ReadingPlace> readingPlace() const override;
     // Places the view again for a changed chord raise of its owner. Typeset as it is, the outline is kept
     // when the chord and the view's size stay as they were; anything else goes through updateView.
     void followChordRaise();

@@ -750,7 +750,13 @@ QString TOVChordViewFactory::textOfChord(const TOVChordElems& chord) const {
             text += textOf(resourceKeyForStep2Elem(chord.elemStep2));
         }
         if (chord.elemStep3 != kNoTension) {
-            text += textOf(resourceKeyForStep3Elem(chord.elemStep3));
+            const QString tension = textOf(resourceKeyForStep3Elem(chord.elemStep3));
+            // Set apart on the page, a quality and a tension that are both figures would read as one
+            // number in the text ("Δ7" and "6/9" as "Δ76/9"): a space keeps them apart.
+            if (!text.isEmpty() && !tension.isEmpty() && text.back().isDigit() && tension.front().isDigit()) {
+                text += QLatin1Char(' ');
+            }
+            text += tension;
         }
     }
     if ((chord.elemStepBase != kNoRoot || chord.slash) && (profile_.on == 0 || profile_.on == 1)) {

@@ -93,7 +93,8 @@ public:
                                                                       platform::Size& size) const;
 
     // What the chord reads as under the current profile, spelled as its glyphs are ("B♭7(−9)", "C−7/G",
-    // "Fø7"): the text a printed page keeps over its outline. Empty when nothing would be set.
+    // "Fø7", "A♭Δ7 6/9(+11)", a space where quality and tension would run into one number): the text a
+    // printed page keeps over its outline. Empty when nothing would be set.
     QString textOfChord(const TOVChordElems& chord) const;
     // What a chord glyph reads as, by its key ("chordSharp11(13)" reads "(♯11,13)"); empty for a key
     // that is no chord glyph.

@@ -193,7 +193,11 @@ void TOVObjectView::drawRect(const Rect&, platform::GraphicsContext& ctx) {
 void TOVObjectView::drawBezierPath(platform::GraphicsContext& ctx) {
     if (bezierPath_) {
         // Only a page keeps the text: the screen is spared working it out.
-        ctx.fillPath(*bezierPath_, ctx.isDrawingToScreen() ? QString() : readingText());
+        if (ctx.isDrawingToScreen()) {
+            ctx.fillPath(*bezierPath_);
+        } else {
+            ctx.fillPath(*bezierPath_, readingText(), readingPlace());
+        }
     }
 }
 

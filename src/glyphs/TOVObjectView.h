@@ -4,6 +4,7 @@
 #include "glyphs/TOVObjectViewToneCell.h"
 #include "platform/foundation/Color.h"
 #include "platform/graphics/BezierPath.h"
+#include "platform/graphics/GraphicsContext.h"
 
 #include <memory>
 #include <optional>
@@ -91,6 +92,9 @@ public:
     // unseen over it on a printed page so that it can be searched and copied; empty for a sign that is
     // no text. By default the text of the symbol's glyph.
     virtual QString readingText() const;
+    // Where that text is read among a page's texts, whatever order the views are drawn in (a chord's: by
+    // its bar and beat); none for a text read where it is drawn.
+    virtual std::optional<platform::ReadingPlace> readingPlace() const { return std::nullopt; }
     virtual void drawNormal(platform::GraphicsContext& ctx);
     virtual void drawSelected(platform::GraphicsContext& ctx);
     virtual void drawTarget(platform::GraphicsContext& ctx);

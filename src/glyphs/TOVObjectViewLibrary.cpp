@@ -295,6 +295,9 @@ QString TOVObjectViewLibrary::textOfResourceKey(const std::string& key) {
         {"repeatDaCapo", "D.C."},
         {"repeatDalSegno", "D.S."},
         {"repeatToCoda", "To Coda"},
+        // Signs, named as a player says them: a page's text finds them by that name.
+        {"repeatSegno", "Segno"},
+        {"repeatCoda", "Coda"},
         {"repeatFine", "Fine"},
         {"repeatStraight", "straight"},
         {"repeatSimile", "simile"},

@@ -92,8 +92,9 @@ public:
     static const std::vector<std::string>& resourceKeysOfCategory(int category);
     // The glyph key of a symbol type; none outside its category's list.
     static std::optional<std::string> resourceKeyOfSymbolType(int type);
-    // What the glyph of the key reads as where it is words or letters ("D.C.", "rit.", "mf", "8va");
-    // empty for a sign that is no text (a clef, a coda sign, a hairpin).
+    // What the glyph of the key reads as where it is words or letters ("D.C.", "rit.", "mf", "8va") or a
+    // navigation sign named in words ("Segno", "Coda"); empty for a sign that is no text (a clef, a
+    // hairpin).
     static QString textOfResourceKey(const std::string& key);
 
 private:

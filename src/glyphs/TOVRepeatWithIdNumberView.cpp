@@ -39,7 +39,7 @@ QString TOVRepeatWithIdNumberView::readingText() const {
     QString text = TOVResizableFixedView::readingText();
     const auto* repeat = dynamic_cast<const SymbolRepeat*>(symbol());
     if (text.isEmpty() || repeat == nullptr) {
-        return text; // a sign (coda, segno) reads as no text, with its numbers or without
+        return text;
     }
     const TOVRepeatNumberStates states = repeat->repeatNumberStates();
     QString numbers;

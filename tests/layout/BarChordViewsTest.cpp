@@ -29,6 +29,8 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using layouttest::FakeLayoutController;
@@ -519,6 +521,47 @@ using layouttest::settle;
 
 // The same song in a document window: the editor view fills the window's host, events come through the
 // window system's path and the window paints itself.
+// A printed page's text reads a bar's chords in beat order, however they were entered and however the band
+// stacks them: four chords with long tensions, crowded into one bar and entered last beat first.
+TEST_F(BarChordViewsTest, APrintedPageReadsTheChordsOfABarInBeatOrder) {
+    const std::vector<std::pair<std::uint64_t, TOVChordElems>> entered{{1440, chordOf(3, 3, 10)},
+                                                                       {480, chordOf(7, 3, 18)},
+                                                                       {0, chordOf(0, 3, 18)},
+                                                                       {960, chordOf(15, 3, 10)}};
+    TOVEditorBarView* view = barView(1);
+    // As the chord window enters them: the chord, then its view.
+    for (const auto& [timing, elems] : entered) {
+        Chord* chord = tovtest::findBar(document, 1)->createNewChordWithElemsTiming(elems, timing);
+        ASSERT_NE(view->createChordViewOf(chord, false), nullptr);
+    }
+    context->processPendingChanges();
+    std::vector<QString> inBeatOrder;
+    for (const std::uint64_t timing : {0, 480, 960, 1440}) {
+        const auto chord = view->chordViewFromTiming(timing);
+        ASSERT_NE(chord, nullptr) << timing;
+        inBeatOrder.push_back(chord->readingText());
+        ASSERT_FALSE(inBeatOrder.back().isEmpty()) << timing;
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath("bar.pdf");
+    platform::PrintRunner runner(*editor);
+    ASSERT_TRUE(runner.printToPdfFile(pdf));
+    // In the order the page's text is written: that of the text objects, as -raw keeps it.
+    QProcess process;
+    process.start("pdftotext", {"-raw", pdf, "-"});
+    ASSERT_TRUE(process.waitForFinished(60000)) << "pdftotext (poppler-utils; see scripts/setup)";
+    ASSERT_EQ(process.exitCode(), 0);
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    qsizetype at = -1;
+    for (const QString& chord : inBeatOrder) {
+        const qsizetype found = text.indexOf(chord);
+        ASSERT_GE(found, 0) << chord.toStdString() << " in " << text.toStdString();
+        EXPECT_GT(found, at) << chord.toStdString() << " read out of beat order in " << text.toStdString();
+        at = found;
+    }
+}
+
 class BarChordViewsWindowTest : public BarChordViewsTest {
 protected:
     void SetUp() override {

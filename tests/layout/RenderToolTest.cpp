@@ -862,9 +862,10 @@ QString popplerOutput(const QString& tool, const QStringList& arguments) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// A printed song can be searched and copied by its words: its chords, metronome and tempo marks and the
-// signs written in words give their text where they are drawn as glyphs, and the file is titled by the
-// song's name, or by its file's name when the song has none.
+// A printed song can be searched and copied by its words: its chords, metronome and tempo marks, the
+// signs written in words and the segno and coda by name give their text where they are drawn as glyphs,
+// a chord's quality and tension apart where both are figures; every font of the file is in it, and the
+// file is titled by the song's name, or by its file's name when the song has none.
 TEST_F(RenderToolTest, APrintedSongCarriesItsTitleAndTheWordsOfItsChordsAndSigns) {
     glyphtest::GlyphServices glyphs;
     glyphs.chords->setProfile(TOVUtils::defaultChordNotationProfile());
@@ -897,6 +898,9 @@ TEST_F(RenderToolTest, APrintedSongCarriesItsTitleAndTheWordsOfItsChordsAndSigns
         bar(1)->createNewSymbolTempoWithTypeFrame(TOVSymbolPocoRit, platform::Rect(40, 0, 0, 0));
         bar(2)->createNewSymbolRepeatWithTypeFrame(TOVSymbolFine, platform::Rect(60, 2, 0, 0));
         bar(3)->createNewSymbolWithTypeFrame(TOVSymbolDynamicsMF, platform::Rect(20, 52, 0, 0));
+        bar(3)->createNewChordWithElemsTiming(TOVChordElems::fromCodes(12, 6, 16, 17), 0); // A♭Δ7 6/9(+11)
+        bar(0)->createNewSymbolRepeatWithTypeFrame(TOVSymbolSegno, platform::Rect(90, 0, 0, 0));
+        bar(3)->createNewSymbolRepeatWithTypeFrame(TOVSymbolCoda, platform::Rect(90, 0, 0, 0));
         context->processPendingChanges();
         const std::string name = c.file;
         TOVDocumentParser parser;
@@ -907,8 +911,16 @@ TEST_F(RenderToolTest, APrintedSongCarriesItsTitleAndTheWordsOfItsChordsAndSigns
 
         const QString text = popplerOutput("pdftotext", {pdf, "-"});
         for (const char* word : {"B\u266D7(\u22129)", "D\u266Fm7/G\u266F", "Bm7(\u22125)", "\u2669 = 132",
-                                 "poco rit.", "Fine", "mf"}) {
+                                 "poco rit.", "Fine", "mf", "A\u266D\u03947 6/9(+11)", "Segno", "Coda"}) {
             EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << " in " << text.toStdString();
+        }
+        // Every font the file shows is in it: pdffonts says "yes" in its embedded column for each.
+        const QStringList fonts = popplerOutput("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts);
+        ASSERT_GT(fonts.size(), 2);
+        const qsizetype emb = fonts[0].indexOf("emb");
+        ASSERT_GE(emb, 0);
+        for (qsizetype i = 2; i < fonts.size(); ++i) {
+            EXPECT_EQ(fonts[i].mid(emb, 3), "yes") << fonts[i].toStdString();
         }
         static const QRegularExpression title(R"(^Title:\s+(.*)$)", QRegularExpression::MultilineOption);
         EXPECT_EQ(title.match(popplerOutput("pdfinfo", {"-enc", "UTF-8", pdf})).captured(1), c.title);
