@@ -130,8 +130,15 @@ TOVObjectViewFactory::tempoSpeedPathWithSpeedFontID(std::uint64_t speed, const s
     if (!composed) {
         return std::nullopt;
     }
-    if (auto digits = bezierPathFromNumberDigitsCircleFontID(speed, false, fontID)) {
-        digits->translate(composed->bounds().width() + kComposedGap, kSpeedOffsetY);
+    auto digits = bezierPathFromNumberDigitsCircleFontID(speed, false, fontID);
+    if (digits && !digits->isEmpty()) {
+        const platform::Rect glyph = composed->bounds();
+        const double height = digits->bounds().height();
+        if (height > 0 && glyph.height() > 0) {
+            const double factor = kSpeedDigitHeightRatio * glyph.height() / height;
+            digits->scale(factor, factor);
+        }
+        digits->translate(glyph.width() + kComposedGap, glyph.maxY() - digits->bounds().maxY());
         composed->appendPath(*digits);
     }
     return composed;

@@ -18,11 +18,13 @@ class TOVObjectViewFactory {
 public:
     using LibraryDictionary = std::map<std::string, std::shared_ptr<TOVObjectViewLibrary>>;
 
-    // Fixed advance of the digits of a plain number, gap before each composed part, and how far below
-    // the metronome glyph's top its speed stands.
+    // Fixed advance of the digits of a plain number, and gap before each composed part.
     static constexpr double kDigitAdvance = 4.0;
     static constexpr double kComposedGap = 2.0;
-    static constexpr double kSpeedOffsetY = 8.0;
+    // A metronome mark's digits are as tall as a text font's figures beside a note one em high: seven
+    // tenths of the metronome glyph's height (about 8.7 points beside the built-in 12.4-point note, where
+    // the plain digits are 4.8). They stand on the glyph's lower edge, the line the note's head sits on.
+    static constexpr double kSpeedDigitHeightRatio = 0.7;
     static constexpr std::uint64_t kMaximumSpeed = 999;
 
     // An empty factory; the application uses the singleton, tests make their own.
@@ -47,7 +49,8 @@ public:
     std::optional<platform::BezierPath>
     repeatIdNumberViewPathWithTypeStatesFontID(int type, const TOVRepeatNumberStates& states,
                                                const std::string& fontID) const;
-    // The metronome glyph followed by the digits of the speed; none above 999.
+    // The metronome glyph followed by the digits of the speed, scaled as a whole (their advance with
+    // them) to kSpeedDigitHeightRatio of the glyph's height; none above 999.
     std::optional<platform::BezierPath> tempoSpeedPathWithSpeedFontID(std::uint64_t speed,
                                                                       const std::string& fontID) const;
     // Circled: the glyph of a number 0 to 9 (none above). Plain: the digits at a fixed advance, the empty

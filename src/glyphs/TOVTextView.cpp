@@ -44,7 +44,12 @@ void TOVTextView::setEditing(bool editing) {
 
 void TOVTextView::resize() {
     textField_->resize();
-    setFrameSize(textField_->bounds().size);
+    const platform::Size field = textField_->frame().size;
+    setFrameSize(platform::Size{field.width * displayScale_, field.height * displayScale_});
+    // A field without area leaves the scale as it was: nothing of it is drawn.
+    if (boundsScale() != platform::Size{displayScale_, displayScale_}) {
+        setBoundsSize(field);
+    }
     if (textViewDelegate_) {
         textViewDelegate_->textViewSizeDidChange(this);
     }

@@ -31,8 +31,14 @@ public:
     void setEditing(bool editing);
     void startEdit() { setEditing(true); }
 
-    // The field sizes itself to its text, the view takes the field's size and tells its delegate.
+    // The field sizes itself to its text, the view takes the field's size (times the display scale) and
+    // tells its delegate.
     void resize();
+    // Shows the field smaller or larger as a whole, its proportions kept: the view's frame is the field's
+    // size times the scale, its bounds the field's size. The text is not touched. Takes effect with the
+    // next resize.
+    void setDisplayScale(double scale) { displayScale_ = scale > 0 ? scale : 1.0; }
+    double displayScale() const { return displayScale_; }
 
     TOVTextField* textField() const { return textField_.get(); }
     TOVTextViewDelegate* textViewDelegate() const { return textViewDelegate_; }
@@ -74,6 +80,7 @@ protected:
 
 private:
     bool editing_ = false;
+    double displayScale_ = 1.0;
     std::optional<platform::AttributedString> textWithoutSymbolText_;
     std::shared_ptr<TOVTextField> textField_;
     TOVTextViewDelegate* textViewDelegate_ = nullptr;

@@ -3,6 +3,7 @@
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
 
+#include "glyphs/TOVTextField.h"
 #include "glyphs/TOVTextView.h"
 #include "layout/TOVLayoutController.h"
 #include "model/Song.h"
@@ -236,9 +237,29 @@ void TOVEditorSongView::updatePositionSongNameTextView() {
     if (!songNameTextView_) {
         return;
     }
+    // A name wider than the header is shown smaller as a whole, down to kNameLeastScale; wider still, in
+    // two lines at that scale, broken at the space that makes them most equal (smaller again only when
+    // the wider line does not fit even so, as a name of one long word). Never cut at the margins; the
+    // stored text is not touched.
+    TOVTextField* field = songNameTextView_->textField();
+    field->setDisplayLineBreak(std::nullopt);
+    songNameTextView_->setDisplayScale(1.0);
     songNameTextView_->resize();
-    songNameTextView_->setFrameOrigin(
-        Point{(bounds().width() - songNameTextView_->bounds().width()) * 0.5, 0.0});
+    const double room = bounds().width();
+    const double natural = songNameTextView_->frame().width();
+    if (natural > room && room > 0) {
+        double scale = room / natural;
+        if (scale < kNameLeastScale) {
+            if (const std::optional<qsizetype> at = field->balancedLineBreak()) {
+                field->setDisplayLineBreak(at);
+                songNameTextView_->resize();
+                scale = std::min(kNameLeastScale, room / songNameTextView_->frame().width());
+            }
+        }
+        songNameTextView_->setDisplayScale(scale);
+        songNameTextView_->resize();
+    }
+    songNameTextView_->setFrameOrigin(Point{(room - songNameTextView_->frame().width()) * 0.5, 0.0});
 }
 
 void TOVEditorSongView::placeCredit(TOVTextView* textView, const std::string& roleKey) {

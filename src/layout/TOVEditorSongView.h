@@ -27,6 +27,9 @@ public:
     static constexpr double kRoleLabelFontSize = 10.0;
     // Between the label column and the widest credit.
     static constexpr double kRoleLabelGap = 10.0;
+    // The smallest a name too wide for the header is shown before it takes two lines: 0.6 of its size
+    // (a 24-point name at 14.4 points, still above the credits).
+    static constexpr double kNameLeastScale = 0.6;
 
     // One shown credit: its role key and its plain text.
     using RoleEntry = std::pair<std::string, QString>;
@@ -52,8 +55,9 @@ public:
     void createComposerTextView();
     void createWriterTextView();
 
-    // Sizes each text view to its text and places it: the name centred at the top, each credit at the
-    // right edge on its row.
+    // Sizes each text view to its text and places it: the name centred at the top (a name wider than the
+    // header smaller, then in two lines, as updatePositionSongNameTextView says), each credit at the right
+    // edge on its row.
     void updateSizeAndPosition();
     void updatePositionSongNameTextView();
     void updatePositionProducerTextView();

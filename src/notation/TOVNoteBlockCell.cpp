@@ -74,16 +74,19 @@ double TOVNoteBlockCell::scoreOfUnit(const NoteUnit* unit) {
     if (!unit) {
         return 0.0;
     }
-    // A tuplet member's length is the span of its whole group, which its members share.
-    const double c = coefficientXForUnitLength(unit->type() & NoteUnit::LengthMask);
-    switch (unit->group()) {
-    case NoteUnit::GroupSextuplet:
-        return c / 6;
-    case NoteUnit::GroupTriplet:
-        return c / 3;
-    default:
+    // A tuplet member's length is the span of its whole group, which its members share by their own
+    // lengths: a quarter beside an eighth under one "3" takes two thirds.
+    const std::uint64_t span = unit->type() & NoteUnit::LengthMask;
+    const double c = coefficientXForUnitLength(span);
+    const std::uint32_t group = unit->group();
+    if (group != NoteUnit::GroupSextuplet && group != NoteUnit::GroupTriplet) {
         return c;
     }
+    const std::uint64_t own = unit->duration();
+    if (span > 0 && own > 0 && own <= span) {
+        return c * static_cast<double>(own) / static_cast<double>(span);
+    }
+    return group == NoteUnit::GroupSextuplet ? c / 6 : c / 3;
 }
 
 void TOVNoteBlockCell::updateTotalScore() {
@@ -253,7 +256,7 @@ TOVNoteBlockCell::blocksFromNoteArray(const std::vector<Note*>& noteArray, doubl
         block.setFrame(
             platform::Rect{x, 0, static_cast<double>(block.totalLength()) * xPitchPerLength, height});
         if (headWidth > 0) {
-            block.makeRoomForHeads(headWidth, headWidth + kHeadGap);
+            block.makeRoomForHeads(headWidth + kHeadGap, headWidth + kHeadGap);
         }
         blocks.push_back(std::move(block));
         run.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/TOVStaffMetrics.h"
 #include "platform/foundation/Geometry.h"
 
 #include <cstddef>
@@ -52,14 +53,15 @@ public:
     // The blocks of a bar: its notes (in the bar's order) cut into runs in which each note starts where the
     // one before ends. Each block stretches from the grid x of its first unit over its ticks at the pitch
     // (points per tick) and is as high as the bar view.
-    // headWidth, when given, has each block make room for heads of that width (makeRoomForHeads with a
-    // gap of kHeadGap).
+    // headWidth, when given, has each block make room for heads of that width: heads that would stand
+    // less than kHeadGap apart get that much white between them (makeRoomForHeads).
     static std::vector<TOVNoteBlockCell>
     blocksFromNoteArray(const std::vector<Note*>& noteArray, double xPitchPerLength,
                         const std::function<double(const NoteUnit*)>& xPosForUnitInGridMode, double height,
                         double headWidth = 0.0);
-    // The room left between two heads that would have met.
-    static constexpr double kHeadGap = 1.0;
+    // The white between two heads that would stand closer: half a staff space. It reads as a gap at print
+    // size; a single point did not, heads a second apart looked joined.
+    static constexpr double kHeadGap = 0.5 * TOVStaffSpace;
     // The x of the unit from the first block that holds it; 0 when none does. The blocks of a bar follow
     // its notes in time, so the block is found by the time of the unit's note.
     static double xPosForUnitInBlocks(const std::vector<TOVNoteBlockCell>& blocks, const NoteUnit* unit);

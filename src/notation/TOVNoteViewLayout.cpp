@@ -154,6 +154,11 @@ bool TOVNoteViewLayout::needBlacket(const Note* note) {
         if (units[i]->beam() != expected) {
             return true;
         }
+        // A unit of no beam level (a quarter of a triplet, stored with beam values or not) breaks the
+        // beam where it stands: the group is read as unbeamed and shows its bracket.
+        if (numberOfFlagsFromLength(units[i]->duration(), true) == 0) {
+            return true;
+        }
     }
     return false;
 }

@@ -49,7 +49,8 @@ public:
     static bool isFlagNecessary(const NoteUnit* unit);
     // Some unit has a beam value.
     static bool needBeam(const Note* note);
-    // A tuplet group needs its bracket unless one beam spans all of it (beams 1, 3 .. 3, 2).
+    // A tuplet group needs its bracket unless one beam spans all of it: beams 1, 3 .. 3, 2 on units that
+    // each have a beam level (a quarter among them leaves the group unbeamed where it stands).
     static bool needBlacket(const Note* note);
     // The slope of the straight line through two stem ends; 0 when they share an x or lie the wrong way.
     static double slopeBetween(platform::Point first, platform::Point last);

@@ -2,9 +2,12 @@
 // reader reads into a non-empty outline of the size its use needs, written only with what the reader
 // accepts, and no file lies there unused.
 
+#include "GlyphTestFiles.h"
 #include "glyphs/SVGUtils.h"
 #include "glyphs/TOVChordViewLibrary.h"
+#include "glyphs/TOVObjectViewFactory.h"
 #include "model/TOVStaffMetrics.h"
+#include "model/TOVSymbolTypes.h"
 #include "model/TOVUtils.h"
 
 #include <QImage>
@@ -12,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -211,6 +215,31 @@ TEST_F(DefaultGlyphFiles, NoFileIsLeftUnused) {
         if (entry.path().extension() == ".svg") {
             EXPECT_TRUE(keys.count(entry.path().stem().string())) << entry.path().filename();
         }
+    }
+}
+
+// A metronome mark read at print size: its digits are about as tall as a text's figures beside the note,
+// stand on the note head's line and keep clear of the "=".
+TEST_F(DefaultGlyphFiles, AMetronomeMarksDigitsAreLegibleBesideItsNote) {
+    TOVObjectViewFactory factory;
+    factory.installPluginFontID("Default");
+    const auto glyph = factory.symbolObjectPathWithSymbolTypeFontID(TOVSymbolTempoSpeed, "Default");
+    ASSERT_TRUE(glyph);
+    const platform::Rect note = glyph->bounds();
+    for (std::uint64_t speed : {8ULL, 60ULL, 160ULL, 999ULL}) {
+        const auto mark = factory.tempoSpeedPathWithSpeedFontID(speed, "Default");
+        ASSERT_TRUE(mark) << speed;
+        std::optional<platform::Rect> digits;
+        for (const platform::Rect& part : glyphtest::subpathBounds(*mark)) {
+            if (part.x() >= note.maxX()) {
+                digits = digits ? digits->unionWith(part) : part;
+            }
+        }
+        ASSERT_TRUE(digits) << speed;
+        EXPECT_GE(digits->height(), 0.6 * note.height()) << speed;
+        EXPECT_LE(digits->maxY(), note.maxY() + 0.01) << speed;
+        EXPECT_GE(digits->maxY(), note.maxY() - 0.1 * note.height()) << speed;
+        EXPECT_GE(digits->x(), note.maxX() + 1.0) << speed;
     }
 }
 

@@ -234,10 +234,14 @@ TEST_F(SymbolFactoryTest, MetronomeMarksCarryTheirSpeed) {
     ASSERT_TRUE(mark);
     const auto parts = subpathBounds(*mark);
     ASSERT_EQ(parts.size(), 4u);
+    // The digits, scaled as a whole to seven tenths of the glyph's height, stand on its lower edge.
     const double glyphWidth = 20 * kScale;
+    const double glyphHeight = 30 * kScale;
+    const double factor = 0.7 * glyphHeight / (20 * kScale);
     for (int i = 1; i <= 3; ++i) {
-        EXPECT_NEAR(parts[i].x(), glyphWidth + 2 + 4 * (i - 1), 1e-9);
-        EXPECT_NEAR(parts[i].y(), 8, 1e-9);
+        EXPECT_NEAR(parts[i].x(), glyphWidth + 2 + 4 * factor * (i - 1), 1e-9);
+        EXPECT_NEAR(parts[i].height(), 0.7 * glyphHeight, 1e-9);
+        EXPECT_NEAR(parts[i].maxY(), glyphHeight, 1e-9);
     }
     EXPECT_EQ(subpathBounds(*factory.tempoSpeedPathWithSpeedFontID(0, "Default")).size(), 1u);
 }

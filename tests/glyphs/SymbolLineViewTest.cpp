@@ -215,14 +215,16 @@ TEST_F(TempoSpeedTest, TheMarkIsRebuiltFromTheSymbolsSpeed) {
     EXPECT_EQ(view->editPropertiyType(), 5);
     ASSERT_TRUE(view->bezierPath());
     EXPECT_EQ(*view->bezierPath(), *factory_.tempoSpeedPathWithSpeedFontID(120, "Default"));
-    // Glyph, then 1, 2 and 0 from 2.0 after it, 8.0 below its top.
+    // Glyph, then 1, 2 and 0 from 2.0 after it, 1.4 times their size (seven tenths of the glyph's
+    // height), standing on the glyph's lower edge.
     const auto parts = glyphtest::subpathBounds(*view->bezierPath());
     ASSERT_EQ(parts.size(), 4u);
     EXPECT_NEAR(parts[1].x(), 22, 1e-4);
-    EXPECT_NEAR(parts[1].width(), 4, 1e-4);
-    EXPECT_NEAR(parts[2].width(), 5, 1e-4);
-    EXPECT_NEAR(parts[3].width(), 3, 1e-4);
-    EXPECT_NEAR(parts[3].y(), 8, 1e-4);
+    EXPECT_NEAR(parts[1].width(), 4 * 1.4, 1e-4);
+    EXPECT_NEAR(parts[2].width(), 5 * 1.4, 1e-4);
+    EXPECT_NEAR(parts[3].width(), 3 * 1.4, 1e-4);
+    EXPECT_NEAR(parts[3].y(), 3, 1e-4);
+    EXPECT_NEAR(parts[3].maxY(), 10, 1e-4);
     EXPECT_EQ(view->frame(), Rect(Point{60, 45}, view->defaultViewSize()));
     EXPECT_EQ(view->speed(), std::numeric_limits<std::uint64_t>::max()); // the field is not what it shows
 

@@ -269,15 +269,23 @@ TEST(NotationFlagsTest, NoFlagRunsIntoItsHead) {
 }
 
 // Sixteenth sextuplets in bars of a four-bar line: their heads stand clear of each other beside quarters
-// and a half; a bar of four sextuplets, which has not the room, spaces its heads evenly; a bar of quarters,
-// whose heads never met, keeps the plain proportional spacing.
+// and a half, with white between them that shows at print size (a fifth of a point did not: heads a
+// second apart read as joined); a bar of four sextuplets, which has not the room, spaces its heads evenly; a
+// bar of quarters, whose heads never met, keeps the plain proportional spacing.
 TEST_F(NotationClearanceTest, SextupletHeadsInALineOfFourBarsStandClearOfEachOther) {
-    for (std::uint64_t num : {kSextupletAndQuarters, kTwoSextupletsAndHalf}) {
-        SCOPED_TRACE(::testing::Message() << "bar " << num);
-        const std::vector<Rect> heads = headsOf(num);
+    // The white between neighbouring heads: two points where the bar has the room, and where it has not
+    // (twelve sixteenths and a half in a bar of 130 points) what an even spacing leaves.
+    const struct {
+        std::uint64_t num;
+        double white;
+    } rows[] = {{kSextupletAndQuarters, 2.0}, {kTwoSextupletsAndHalf, 1.2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "bar " << row.num);
+        const std::vector<Rect> heads = headsOf(row.num);
         ASSERT_GE(heads.size(), 7u);
         for (std::size_t i = 0; i + 1 < heads.size(); ++i) {
             EXPECT_FALSE(meet(heads[i], heads[i + 1])) << "heads " << i << " and " << i + 1;
+            EXPECT_GE(heads[i + 1].x() - heads[i].maxX(), row.white) << "heads " << i << " and " << i + 1;
         }
     }
     {

@@ -416,6 +416,56 @@ void writeBandAboveTheStaff(SongWriter& s) {
     s.context().processPendingChanges();
 }
 
+// Small marks read at print size, under a title wider than the page: metronome marks, quarter triplets
+// (one stored with beam values, as files may hold them), a quarter beside an eighth in a triplet, sixteenth
+// sextuplets beside a half, stems up and down.
+void writeSmallMarks(SongWriter& s) {
+    auto tempo = [&](std::uint64_t num, double x, std::int64_t speed) {
+        auto* made = dynamic_cast<SymbolTempo*>(putSymbol(s, num, TOVSymbolTempoSpeed, {x, -20.0}));
+        ASSERT_NE(made, nullptr);
+        made->setSpeed(speed);
+    };
+    auto triplet = [&](std::uint64_t num, std::uint64_t from, const std::vector<std::uint64_t>& lengths,
+                       std::int64_t height, bool down) {
+        Note* made = s.bar(num)->createNewTripletFromLengthUnitsLevelKind(from, lengths, height, 0);
+        ASSERT_NE(made, nullptr);
+        made->setFlip(down);
+        s.context().processPendingChanges();
+    };
+    const std::vector<std::uint64_t> six(6, 40);
+    for (std::uint64_t line = 0; line < 2; ++line) {
+        const bool down = line == 1;
+        const std::int64_t at = down ? 3 : -3;
+        const std::uint64_t first = line * 4;
+        // Quarter triplet and a half, behind the clef and time.
+        s.tuplet(first, 0, {160, 160, 160}, {at, at + 1, at + 2}, down);
+        s.note(first, TOVLengthHalf, TOVLengthHalf, {at}, down);
+        // A quarter and an eighth, an eighth and a quarter, then a half.
+        triplet(first + 1, 0, {160, 80}, at, down);
+        triplet(first + 1, TOVLengthQuarter, {80, 160}, at + 2, down);
+        s.note(first + 1, TOVLengthHalf, TOVLengthHalf, {at}, down);
+        // Two sextuplets and a half.
+        s.tuplet(first + 2, 0, six, {at + 3, at + 2, at + 1, at, at + 1, at + 2}, down);
+        s.tuplet(first + 2, TOVLengthQuarter, six, {at, at + 1, at + 2, at + 3, at + 2, at + 1}, down);
+        s.note(first + 2, TOVLengthHalf, TOVLengthHalf, {at}, down);
+        // Eighth triplets, beamed as ever, then quarters stored with beam values.
+        s.tuplet(first + 3, 0, {80, 80, 80}, {at, at + 1, at + 2}, down);
+        s.tuplet(first + 3, TOVLengthQuarter, {80, 80, 80}, {at + 2, at + 1, at}, down);
+        Note* stored = s.tuplet(first + 3, TOVLengthHalf, {160, 160, 160}, {at + 1, at, at - 1}, down);
+        const std::vector<NoteUnit*> units = stored->unitArray();
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            units[i]->setBeam(i == 0                  ? NoteUnit::BeamFirst
+                              : i + 1 == units.size() ? NoteUnit::BeamLast
+                                                      : NoteUnit::BeamMiddle);
+        }
+        s.context().processPendingChanges();
+    }
+    tempo(0, 0, 160);
+    tempo(2, 0, 88);
+    tempo(4, 0, 999);
+    tempo(6, 0, 72);
+}
+
 std::vector<PageSpec> bandPages() {
     std::vector<PageSpec> pages = singlePages(1);
     pages.push_back(PageSpec{8, {LineSpec{4, 4, false}, LineSpec{4, 4, false}, LineSpec{4, 4, false}}});
@@ -444,6 +494,12 @@ const std::vector<SongRecipe>& songs() {
          writeBarlinesAndDoubleRows},
         {"band-above-the-staff.tovz", "Render: the band above the staff", bandPages(), false,
          writeBandAboveTheStaff},
+        {"small-marks.tovz",
+         "Render: a song title so long that it would run past both margins of the page, over tempo marks and "
+         "tuplets",
+         {PageSpec{10, {LineSpec{0, 0, false}, LineSpec{4, 4, false}, LineSpec{4, 4, false}}}},
+         false,
+         writeSmallMarks},
     };
     return recipes;
 }

@@ -231,6 +231,71 @@ TEST_F(SongViewTest, ANewSongOfTheDocumentGetsANewHeader) {
     EXPECT_EQ(now->songNameTextView()->textField()->stringValue(), "New");
 }
 
+// A name too wide for the header is shown whole between its edges, never cut at the margins: smaller as a
+// whole down to six tenths of its size, then in two centred lines at that size; a name of one long word,
+// which cannot break, smaller still. The credit below keeps clear of it, and the song keeps its text.
+TEST_F(SongViewTest, ANameWiderThanTheHeaderIsShownWholeBetweenItsEdges) {
+    const QString word = QString("Pneumonoultramicroscopicsilicovolcanoconiosis").repeated(2);
+    struct Case {
+        const char* what;
+        QString name;
+        int lines;
+        bool atLeastTheFloor;
+    };
+    const Case cases[] = {
+        {"a little too wide", "The Days of Wine and Roses on a Long and Lazy Autumn Evening", 1, true},
+        {"far too wide",
+         "A Very Long Song Title That Goes On and On Past Both Margins of the Page Until Nobody Reads It", 2,
+         true},
+        {"one long word", word, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        context = tovtest::makeSongContext();
+        bindSong(c.name, {"", "", "", "Wendy Writer"});
+        ASSERT_GT(fieldSize(c.name, kNameSize).width, 520.0);
+
+        platform::RecordingGraphicsContext ctx;
+        header->drawTree(header->bounds(), ctx);
+        QStringList shown;
+        std::vector<Rect> nameBoxes;
+        Rect credit;
+        for (const DrawingCall& call : ctx.callsOfKind(DrawingCall::Kind::Text)) {
+            if (call.text == "Wendy Writer") {
+                credit = call.deviceBounds;
+                continue;
+            }
+            if (call.text == TOVEditorSongView::roleLabel("writer")) {
+                continue;
+            }
+            shown.push_back(call.text);
+            nameBoxes.push_back(call.deviceBounds);
+            const double scale = call.deviceBounds.height() / call.rect.height();
+            if (c.atLeastTheFloor) {
+                EXPECT_GE(scale, TOVEditorSongView::kNameLeastScale - 1e-9);
+            }
+            EXPECT_LT(scale, 1.0);
+        }
+        EXPECT_EQ(shown.join(' '), c.name);
+        ASSERT_EQ(nameBoxes.size(), static_cast<std::size_t>(c.lines));
+        ASSERT_GT(credit.width(), 0.0);
+        for (const Rect& box : nameBoxes) {
+            EXPECT_GE(box.minX(), 0.0);
+            EXPECT_LE(box.maxX(), 520.0);
+            EXPECT_GE(box.minY(), 0.0);
+            EXPECT_LE(box.maxY(), credit.minY() + 1e-9);
+        }
+        if (c.lines == 2) {
+            EXPECT_GE(nameBoxes[1].minY(), nameBoxes[0].maxY() - 1e-9);
+            // Each line centred.
+            EXPECT_NEAR(nameBoxes[0].midX(), 260.0, 3.0);
+            EXPECT_NEAR(nameBoxes[1].midX(), 260.0, 3.0);
+        }
+        EXPECT_EQ(song->name()->string(), c.name);
+        editor->setDocData(nullptr);
+    }
+}
+
 // The editor view in a window of its own; mouse and keys go through the window system.
 class SongViewWindowTest : public SongViewTest {
 protected:

@@ -208,6 +208,24 @@ TEST(NoteBlockCellTest, TupletMembersShareTheRoomOfTheValueTheyReplace) {
     EXPECT_NEAR(block.xPosForUnit(quarter->firstUnit()), 20.0 + 200.0 / 3 + 0.15 * 100.0 / 3, 1e-9);
 }
 
+// Slots of unequal lengths share the group's room by their lengths: the quarter of a quarter and an eighth
+// under one "3" takes twice the eighth's room, in either order.
+TEST(NoteBlockCellTest, UnequalTupletSlotsShareTheRoomByTheirLengths) {
+    BlockSong s;
+    Note* longShort = s.bar->createNewTripletFromLengthUnitsLevelKind(0, {160, 80}, 0, 0);
+    Note* shortLong = s.bar->createNewTripletFromLengthUnitsLevelKind(240, {80, 160}, 0, 0);
+    ASSERT_NE(longShort, nullptr);
+    ASSERT_NE(shortLong, nullptr);
+    const auto a = longShort->unitArray();
+    const auto b = shortLong->unitArray();
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 2u);
+    // Together still the quarter they replace.
+    EXPECT_DOUBLE_EQ(TOVNoteBlockCell::scoreOfUnit(a[0]) + TOVNoteBlockCell::scoreOfUnit(a[1]), 4.0);
+    EXPECT_DOUBLE_EQ(TOVNoteBlockCell::scoreOfUnit(a[0]), 2 * TOVNoteBlockCell::scoreOfUnit(a[1]));
+    EXPECT_DOUBLE_EQ(TOVNoteBlockCell::scoreOfUnit(b[1]), 2 * TOVNoteBlockCell::scoreOfUnit(b[0]));
+}
+
 TEST(NoteBlockCellTest, UnitsOutsideTheBlock) {
     BlockSong s;
     Note* inside = s.melo(0, 240);

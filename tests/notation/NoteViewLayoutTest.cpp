@@ -170,6 +170,17 @@ TEST(NoteViewLayoutTuplets, WithoutBracketOnlyTheDigit) {
 // ---- On real cells
 // -----------------------------------------------------------------------------------------------
 
+// The bracket's hooks among the quads of a note view's beams: 0.6 wide and 2.0 long.
+int bracketHooksOf(const TOVNoteView& view) {
+    int hooks = 0;
+    for (const Quad& q : quadsOf(*view.beamPath())) {
+        if (std::abs(q[1].x - q[0].x - 0.6) < 1e-6 && std::abs(std::abs(q[2].y - q[1].y) - 2.0) < 1e-6) {
+            ++hooks;
+        }
+    }
+    return hooks;
+}
+
 class NoteLayoutTest : public CellTest {
 protected:
     void SetUp() override {
@@ -319,15 +330,7 @@ TEST_F(NoteLayoutTest, BeamedTripletHasDigitWithoutBracketOtherPatternsHaveOne) 
     EXPECT_FALSE(TOVNoteViewLayout::needBlacket(beamed({120, 120}, {0, 0}, 480)));
 
     // Drawn: the beamed triplet has its beam and digit, no hook; the other one its hooks.
-    auto hooksOf = [](const TOVNoteView& view) {
-        int hooks = 0;
-        for (const Quad& q : quadsOf(*view.beamPath())) {
-            if (std::abs(q[1].x - q[0].x - 0.6) < 1e-6 && std::abs(std::abs(q[2].y - q[1].y) - 2.0) < 1e-6) {
-                ++hooks;
-            }
-        }
-        return hooks;
-    };
+    const auto hooksOf = bracketHooksOf;
     const auto plain = laidOut(eighths);
     ASSERT_TRUE(plain->beamPath());
     EXPECT_FALSE(plain->flagPath());
@@ -344,6 +347,46 @@ TEST_F(NoteLayoutTest, BeamedTripletHasDigitWithoutBracketOtherPatternsHaveOne) 
     EXPECT_GT(beams.maxY(), std::max(first.y, last.y) + 4.0);
     expectOnTheStaff(*plain);
     expectOnTheStaff(*bracketed);
+}
+
+// A tuplet shows its bracket wherever no one beam joins all of its notes: quarters of a triplet (also
+// when a file stores them with beam values) and a quarter beside an eighth; beamed groups keep their
+// digit over the beam alone.
+TEST_F(NoteLayoutTest, ATupletWithoutOneBeamOverAllItsNotesShowsItsBracket) {
+    struct Case {
+        const char* name;
+        bool sextuplet;
+        std::vector<std::uint64_t> lengths;
+        bool storedBeamed;
+        bool bracket;
+    };
+    const Case cases[] = {
+        {"eighth triplet", false, {80, 80, 80}, true, false},
+        {"sixteenth sextuplet", true, {40, 40, 40, 40, 40, 40}, true, false},
+        {"quarter triplet", false, {160, 160, 160}, false, true},
+        {"quarter triplet stored beamed", false, {160, 160, 160}, true, true},
+        {"quarter then eighth", false, {160, 80}, true, true},
+        {"eighth then quarter", false, {80, 160}, true, true},
+        {"two eighths then a quarter", false, {80, 80, 160}, true, true},
+        {"eighth, quarter, eighth", false, {80, 160, 80}, true, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool flip : {false, true}) {
+            clearBar();
+            Note* note = c.sextuplet ? bar()->createNewSextupletFromLengthUnitsLevelKind(0, c.lengths, 0, 0)
+                                     : bar()->createNewTripletFromLengthUnitsLevelKind(0, c.lengths, 0, 0);
+            ASSERT_NE(note, nullptr) << c.name;
+            const std::vector<NoteUnit*> units = note->unitArray();
+            for (std::size_t i = 0; i < units.size(); ++i) {
+                units[i]->setBeam(!c.storedBeamed ? 0 : i == 0 ? 1 : i + 1 == units.size() ? 2 : 3);
+            }
+            context.processPendingChanges();
+            EXPECT_EQ(TOVNoteViewLayout::needBlacket(note), c.bracket) << c.name;
+            const auto view = laidOut(note, flip);
+            ASSERT_TRUE(view->beamPath()) << c.name;
+            EXPECT_EQ(bracketHooksOf(*view), c.bracket ? 2 : 0) << c.name << (flip ? ", stems down" : "");
+        }
+    }
 }
 
 TEST_F(NoteLayoutTest, InnerStemsReachTheLineThroughTheOuterStemEnds) {
