@@ -217,6 +217,8 @@ public:
                                                      const platform::DraggingInfo& info) override;
     void layoutViewNotePaletteDragPerformedDraggingInfo(platform::View* view, std::int32_t item,
                                                         const platform::DraggingInfo& info) override;
+    void layoutViewNotePaletteDragRefusalDidChange(platform::View* view, std::int32_t item,
+                                                   TOVNoteDropRefusal refusal) override;
     void layoutViewRequireInsertMeloAtLengthLevel(platform::View* view, std::uint64_t at,
                                                   std::uint64_t length, std::int64_t level) override;
     void layoutViewRequireInsertRestAtLength(platform::View* view, std::uint64_t at,
@@ -419,6 +421,8 @@ public:
     void showNavigationMessageForEditBarsMode();
     void showNavigationMessageForDraggingSymbolActiveView(int symbolType, platform::View* activeView);
     void showNavigationMessageForDraggingNoteActiveView(int item, platform::View* activeView);
+    // Why the bar under the pointer does not take the notes-palette item there, as a warning.
+    void showNavigationMessageForRefusedNoteDrop(int item, TOVNoteDropRefusal refusal);
 
     // ===== Note commands and transposition (TOVEditorViewControllerNoteCommands.cpp) =====
 

@@ -271,6 +271,58 @@ void TOVEditorViewController::showNavigationMessageForDraggingSymbolActiveView(i
     }
 }
 
+void TOVEditorViewController::showNavigationMessageForRefusedNoteDrop(int item, TOVNoteDropRefusal refusal) {
+    if (delegate_ == nullptr) {
+        return;
+    }
+    const char* message = nullptr;
+    switch (refusal) {
+    case TOVNoteDropRefusal::None:
+        return;
+    case TOVNoteDropRefusal::NoteInTheWay:
+        message = "A note stands here. Drop it on an empty part of the bar.";
+        break;
+    case TOVNoteDropRefusal::BarFull:
+        message = "This bar is full. Drop it on a bar with an empty part.";
+        break;
+    case TOVNoteDropRefusal::LongerThanSpace:
+        message =
+            "It is longer than the empty part here. Drop it on a longer empty part, or choose a shorter "
+            "value.";
+        break;
+    case TOVNoteDropRefusal::RunsIntoNextBar:
+        message = "From here it would run on into a note of the next bar.";
+        break;
+    case TOVNoteDropRefusal::PastSongEnd:
+        message = "From here it would run on past the end of the song.";
+        break;
+    case TOVNoteDropRefusal::EndsPastBar:
+        message = "From here it would not end in this bar: it has to end in the bar it starts in.";
+        break;
+    case TOVNoteDropRefusal::NotOnBeat:
+        message = "It can not start here: drop it on a beat.";
+        break;
+    }
+    const char* title = "Dragging a note";
+    switch (item & TOVUnitGroupMask) {
+    case TOVUnitGroupRest:
+        title = "Dragging a rest";
+        break;
+    case TOVUnitGroupTriplet:
+        title = "Dragging a triplet";
+        break;
+    case TOVUnitGroupSextuplet:
+        title = "Dragging a sextuplet";
+        break;
+    case TOVUnitGroupNoteSymbol:
+        title = "Dragging a slash";
+        break;
+    default:
+        break;
+    }
+    delegate_->editorRequireShowNavigationMessageTitlePriority(this, text(message), text(title), kWarning);
+}
+
 void TOVEditorViewController::showNavigationMessageForDraggingNoteActiveView(int item, platform::View*) {
     if (delegate_ == nullptr) {
         return;

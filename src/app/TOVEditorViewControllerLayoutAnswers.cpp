@@ -172,6 +172,16 @@ void TOVEditorViewController::layoutViewNotePaletteDragPerformedDraggingInfo(pla
     showNavigationMessageForNormalMode();
 }
 
+void TOVEditorViewController::layoutViewNotePaletteDragRefusalDidChange(platform::View* view,
+                                                                        std::int32_t item,
+                                                                        TOVNoteDropRefusal refusal) {
+    if (refusal == TOVNoteDropRefusal::None) {
+        showNavigationMessageForDraggingNoteActiveView(item, view);
+    } else {
+        showNavigationMessageForRefusedNoteDrop(item, refusal);
+    }
+}
+
 TOVEditorLineView* TOVEditorViewController::layoutViewInquireLineView(platform::View* view) {
     for (platform::View* up = view != nullptr ? view->superview() : nullptr; up != nullptr;
          up = up->superview()) {

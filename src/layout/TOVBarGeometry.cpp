@@ -67,6 +67,10 @@ std::int64_t TOVBarGeometry::toneLevelFromPosY(double y) const {
     return static_cast<std::int64_t>(std::trunc((posYLevel0() - y) / kLevelStep));
 }
 
+std::int64_t TOVBarGeometry::nearestToneLevelFromPosY(double y) const {
+    return static_cast<std::int64_t>(std::llround((posYLevel0() - y) / kLevelStep));
+}
+
 // ---- The areas ------------------------------------------------------------------------------------------
 
 Rect TOVBarGeometry::rectangleClefKeyTimeAreaInThisLine() const {

@@ -48,6 +48,8 @@ public:
     double posYFromToneLevel(std::int64_t level) const;
     // Truncated toward zero.
     std::int64_t toneLevelFromPosY(double y) const;
+    // The level whose line or space is nearest to y: a head centred at y stands on that step.
+    std::int64_t nearestToneLevelFromPosY(double y) const;
 
     // --- The areas ---
     platform::Rect rectangleClefKeyTimeAreaInThisLine() const;

@@ -100,6 +100,10 @@ public:
     double posYFromToneLevel(std::int64_t level) const { return staffGeometry().posYFromToneLevel(level); }
     // Truncated toward zero.
     std::int64_t toneLevelFromPosY(double y) const { return staffGeometry().toneLevelFromPosY(y); }
+    // The level whose line or space is nearest to y.
+    std::int64_t nearestToneLevelFromPosY(double y) const {
+        return staffGeometry().nearestToneLevelFromPosY(y);
+    }
     platform::Rect rectangleClefKeyTimeAreaInThisLine() const {
         return geometryInThisLine().rectangleClefKeyTimeAreaInThisLine();
     }
@@ -363,10 +367,20 @@ protected:
     virtual bool performDragOperationFromNotePalette(const platform::DraggingInfo& info);
 
 private:
+    // Moves the aids and the preview to the pointer; a rhythm item the bar does not take there leaves the
+    // reason in refusal.
+    platform::DragOperation hoverFromNotePalette(const platform::DraggingInfo& info,
+                                                 TOVNoteDropRefusal& refusal);
     platform::DragOperation draggingUpdatedWithHarmonyTone(const platform::DraggingInfo& info);
     // Whether the item fits at the column's or the stretch's tick.
     bool canInputItemAtGridCell(std::uint32_t item, const TOVNoteGridCell& cell) const;
     bool canInputItemAtDropArea(std::uint32_t item, const TOVNoteDropAreaCell& cell) const;
+    // Why a rhythm item that the bar refused at the tick does not fit there; room is the length of the empty
+    // stretch under the pointer in a bar with notes, none over an empty bar's grid.
+    TOVNoteDropRefusal noteDropRefusalAt(std::uint32_t item, std::uint64_t tick,
+                                         std::optional<std::uint64_t> room) const;
+    // Tells the controller when what the bar answers the hovering item has changed.
+    void tellNoteDropRefusal(std::int32_t item, TOVNoteDropRefusal refusal);
     // A fresh preview in the editor view above everything, belonging to this bar view.
     void showNewNotePreview();
 
@@ -418,6 +432,8 @@ public:
     // Puts the preview at the staff level of the point (bar view coordinates), the frame reaching from the
     // head to the middle line; over a palette drag's grid or stretch the head stands at the active one.
     void updateNotePreviewAt(platform::Point point);
+    // The same with the level given.
+    void updateNotePreviewAt(platform::Point point, std::int64_t level);
     // The same note with its stems turned, shown while a flip drag has gone far enough; null otherwise.
     const std::shared_ptr<TOVNoteView>& noteFlipPreview() const { return noteFlipPreview_; }
 

@@ -94,10 +94,13 @@ void TOVEditorBarView::showNewNotePreview() {
 }
 
 void TOVEditorBarView::updateNotePreviewAt(Point point) {
+    updateNotePreviewAt(point, toneLevelFromPosY(point.y));
+}
+
+void TOVEditorBarView::updateNotePreviewAt(Point point, std::int64_t level) {
     if (!notePreview_) {
         return;
     }
-    const std::int64_t level = toneLevelFromPosY(point.y);
     // Over a grid the head stands on the active column's line, over a stretch at its start; a tone drag
     // has neither and keeps the pointer's x.
     double x = point.x;
@@ -193,15 +196,64 @@ bool TOVEditorBarView::canInputItemAtDropArea(std::uint32_t item, const TOVNoteD
     }
 }
 
-DragOperation TOVEditorBarView::draggingEnteredFromNotePalette(const platform::DraggingInfo& info) {
-    const DragOperation operation = draggingUpdatedFromNotePalette(info);
-    if (TOVLayoutController* controller = delegate()) {
-        controller->layoutViewNotePaletteDragEnteredDraggingInfo(this, TOVPaletteTypes::itemCode(info), info);
+TOVNoteDropRefusal TOVEditorBarView::noteDropRefusalAt(std::uint32_t item, std::uint64_t tick,
+                                                       std::optional<std::uint64_t> room) const {
+    const bool beatSlash = item == kNotePaletteBeatSlash;
+    const std::uint64_t length =
+        beatSlash ? bar_->length1Beat() : noteLengthFromNoteType(static_cast<std::int32_t>(item));
+    const bool endsInItsBar =
+        beatSlash || groupOf(item) == NoteUnit::GroupTriplet || groupOf(item) == NoteUnit::GroupSextuplet;
+    const std::uint64_t total = bar_->totalRhythmLength();
+    if (endsInItsBar && tick + length > total) {
+        return TOVNoteDropRefusal::EndsPastBar;
     }
+    if (room && length > *room) {
+        return TOVNoteDropRefusal::LongerThanSpace;
+    }
+    if (endsInItsBar) {
+        return TOVNoteDropRefusal::NotOnBeat;
+    }
+    // A note or a rest of an empty bar runs on, tied, into the bars after it: it met either their notes or
+    // the end of the song.
+    std::uint64_t left = tick < total ? length - std::min(length, total - tick) : length;
+    for (const Bar* next = bar_->nextBar(); next != nullptr && left > 0; next = next->nextBar()) {
+        left -= std::min(left, next->totalRhythmLength());
+    }
+    return left > 0 ? TOVNoteDropRefusal::PastSongEnd : TOVNoteDropRefusal::RunsIntoNextBar;
+}
+
+void TOVEditorBarView::tellNoteDropRefusal(std::int32_t item, TOVNoteDropRefusal refusal) {
+    TOVNotePaletteDropAids& aids = notePaletteDropAids();
+    if (refusal == aids.toldRefusal()) {
+        return;
+    }
+    aids.setToldRefusal(refusal);
+    if (TOVLayoutController* controller = delegate()) {
+        controller->layoutViewNotePaletteDragRefusalDidChange(this, item, refusal);
+    }
+}
+
+DragOperation TOVEditorBarView::draggingEnteredFromNotePalette(const platform::DraggingInfo& info) {
+    TOVNoteDropRefusal refusal = TOVNoteDropRefusal::None;
+    const DragOperation operation = hoverFromNotePalette(info, refusal);
+    const std::int32_t item = TOVPaletteTypes::itemCode(info);
+    if (TOVLayoutController* controller = delegate()) {
+        controller->layoutViewNotePaletteDragEnteredDraggingInfo(this, item, info);
+    }
+    // The entry shows what the item does; a refusal at the very first point is said after it.
+    tellNoteDropRefusal(item, refusal);
     return operation;
 }
 
 DragOperation TOVEditorBarView::draggingUpdatedFromNotePalette(const platform::DraggingInfo& info) {
+    TOVNoteDropRefusal refusal = TOVNoteDropRefusal::None;
+    const DragOperation operation = hoverFromNotePalette(info, refusal);
+    tellNoteDropRefusal(TOVPaletteTypes::itemCode(info), refusal);
+    return operation;
+}
+
+DragOperation TOVEditorBarView::hoverFromNotePalette(const platform::DraggingInfo& info,
+                                                     TOVNoteDropRefusal& refusal) {
     const std::uint32_t item = itemOf(info);
     if (item == kNotePaletteHarmonyTone) {
         return draggingUpdatedWithHarmonyTone(info);
@@ -210,6 +262,11 @@ DragOperation TOVEditorBarView::draggingUpdatedFromNotePalette(const platform::D
         return platform::DragOperationNone;
     }
     const Point location = convertPointFromView(info.draggingLocation(), nullptr);
+    // Between the notes area and the barline, or the clef, key and time, the pointer still means the
+    // bar's last or first place: a value can be dropped right up to the barline.
+    const Rect notes = rectangleNotesArea();
+    const bool pastEnd = location.x > notes.maxX();
+    const bool beforeStart = location.x < notes.x();
     bool accepted = false;
     if (bar_->notes().empty()) {
         std::vector<TOVNoteGridCell>& cells = gridCellArray();
@@ -218,9 +275,17 @@ DragOperation TOVEditorBarView::draggingUpdatedFromNotePalette(const platform::D
         }
         auto hit = std::find_if(cells.begin(), cells.end(),
                                 [&](const TOVNoteGridCell& cell) { return cell.hitTestInFrame(location); });
-        TOVNoteGridCell* target = hit != cells.end() ? &*hit : nullptr;
+        TOVNoteGridCell* target = hit != cells.end() ? &*hit
+                                  : cells.empty()    ? nullptr
+                                  : pastEnd          ? &cells.back()
+                                  : beforeStart      ? &cells.front()
+                                                     : nullptr;
         accepted = target != nullptr && canInputItemAtGridCell(item, *target);
         setActiveGridCell(accepted ? target : nullptr);
+        if (!accepted) {
+            refusal = target != nullptr ? noteDropRefusalAt(item, target->x(), std::nullopt)
+                                        : TOVNoteDropRefusal::BarFull;
+        }
     } else {
         std::vector<TOVNoteDropAreaCell>& cells = noteDropAreaCellArray();
         if (cells.empty()) {
@@ -230,15 +295,30 @@ DragOperation TOVEditorBarView::draggingUpdatedFromNotePalette(const platform::D
             return cell.hitTestInFrame(location);
         });
         TOVNoteDropAreaCell* target = hit != cells.end() ? &*hit : nullptr;
+        // In a margin only a stretch that reaches the bar's edge there is meant.
+        if (target == nullptr && !cells.empty()) {
+            if (pastEnd && cells.back().x() + cells.back().length() >= totalRhythmLength()) {
+                target = &cells.back();
+            } else if (beforeStart && cells.front().x() == 0) {
+                target = &cells.front();
+            }
+        }
         accepted = target != nullptr && canInputItemAtDropArea(item, *target);
         setActiveNoteDropAreaCell(accepted ? target : nullptr);
+        if (!accepted) {
+            refusal = target != nullptr ? noteDropRefusalAt(item, target->x(), target->length())
+                      : cells.empty()   ? TOVNoteDropRefusal::BarFull
+                                        : TOVNoteDropRefusal::NoteInTheWay;
+        }
     }
     if (showsPitch(item)) {
         if (accepted) {
             if (!notePreview_) {
                 showNewNotePreview();
             }
-            updateNotePreviewAt(location);
+            // The drag image holds the head at the pointer: the tone goes to the line or space nearest
+            // to it.
+            updateNotePreviewAt(location, nearestToneLevelFromPosY(location.y));
         } else {
             // Nothing may mark a position that would be refused.
             setNotePreview(nullptr);
@@ -274,7 +354,7 @@ DragOperation TOVEditorBarView::draggingUpdatedWithHarmonyTone(const platform::D
         showNewNotePreview();
         setDropTarget(true);
     }
-    updateNotePreviewAt(point);
+    updateNotePreviewAt(point, nearestToneLevelFromPosY(point.y));
     setNeedsDisplay();
     return platform::DragOperationCopy;
 }

@@ -395,6 +395,12 @@ void TOVEditorLineView::lineUpBarLineViews() {
         }
         view->updateView();
     }
+    // The first barline now shows the line's type as it stands, also one dropped on it: the layout
+    // remembered says so, so that the type's change back (an undo) has the line built anew, not kept as
+    // showing its line.
+    if (line_ != nullptr) {
+        firstBarLineTypeOfLayout_ = line_->firstBarLineType();
+    }
 }
 
 void TOVEditorLineView::normalizeBarViews() {

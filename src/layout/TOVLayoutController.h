@@ -19,6 +19,18 @@ class ManagedObject;
 class View;
 } // namespace platform
 
+// Why a bar does not take the notes-palette item under the pointer, so that the musician can be told.
+enum class TOVNoteDropRefusal {
+    None,            // the item is taken there
+    NoteInTheWay,    // a note of the bar stands under the pointer
+    BarFull,         // the bar has no empty part left
+    LongerThanSpace, // the value is longer than the empty part under the pointer
+    RunsIntoNextBar, // running on, the value would meet a note of a following bar
+    PastSongEnd,     // running on, the value would go past the song's last bar
+    EndsPastBar,     // a tuplet or a one-beat slash has to end in the bar it starts in
+    NotOnBeat,       // a tuplet or a one-beat slash starts only on a beat
+};
+
 // The editing controller of a document window as the views of the score layout see it: every layout view
 // and object view reports clicks, drags and palette drops here and asks its questions here, so that views
 // never change the model or the selection on their own. Operations whose name holds Inquire ask, Require
@@ -52,6 +64,10 @@ public:
                                                              const platform::DraggingInfo& info) {}
     virtual void layoutViewNotePaletteDragPerformedDraggingInfo(platform::View* view, std::int32_t item,
                                                                 const platform::DraggingInfo& info) {}
+    // While a notes-palette item hovers over a bar: the bar stopped taking it at the pointer, and why, or
+    // takes it again (None). Told after the drag's entry and at every change, never twice alike in a row.
+    virtual void layoutViewNotePaletteDragRefusalDidChange(platform::View* view, std::int32_t item,
+                                                           TOVNoteDropRefusal refusal) {}
 
     // --- Insert requests ---
     virtual void layoutViewRequireInsertSymbolObjectDraggingInfo(platform::View* view, std::int32_t item,

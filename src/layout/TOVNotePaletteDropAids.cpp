@@ -163,6 +163,7 @@ void TOVNotePaletteDropAids::clear() {
     setNoteDropAreaCellArray({});
     setHarmonyDropAreaCell(std::nullopt);
     setHarmonyDropTargetUnitCell(nullptr);
+    toldRefusal_ = TOVNoteDropRefusal::None;
 }
 
 void TOVNotePaletteDropAids::draw(platform::GraphicsContext& ctx) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "layout/TOVLayoutController.h"
 #include "notation/TOVNoteDropAreaCell.h"
 #include "notation/TOVNoteGridCell.h"
 
@@ -53,7 +54,12 @@ public:
     // The tick of the active column, else of the active stretch; 0 with neither.
     std::uint64_t activeTick() const;
 
-    // Every aid goes: the grid, the stretches, the harmony stretch and the harmony target.
+    // What the controller was last told of the hovering item at the pointer: taken, or refused and why.
+    TOVNoteDropRefusal toldRefusal() const { return toldRefusal_; }
+    void setToldRefusal(TOVNoteDropRefusal refusal) { toldRefusal_ = refusal; }
+
+    // Every aid goes: the grid, the stretches, the harmony stretch and the harmony target; the next drag
+    // starts as taken.
     void clear();
     void draw(platform::GraphicsContext& ctx) const;
 
@@ -65,4 +71,5 @@ private:
     TOVNoteGridCell* activeGridCell_ = nullptr;
     TOVNoteDropAreaCell* activeNoteDropAreaCell_ = nullptr;
     TOVNoteUnitCell* harmonyDropTargetUnitCell_ = nullptr;
+    TOVNoteDropRefusal toldRefusal_ = TOVNoteDropRefusal::None;
 };

@@ -1,6 +1,7 @@
 #include "DocumentAppFixture.h"
 
 #include "app/TOVEditorViewController.h"
+#include "app/TOVNavigationWindowController.h"
 #include "app/TOVPersistentDocument.h"
 #include "app/TOVWindowController.h"
 #include "document/TOVDocumentDump.h"
@@ -8,14 +9,17 @@
 #include "layout/TOVEditorBarView.h"
 #include "layout/TOVEditorView.h"
 #include "model/Bar.h"
+#include "model/Document.h"
 #include "model/Note.h"
 #include "model/NoteTone.h"
 #include "model/NoteUnit.h"
 #include "model/TOVSymbolTypes.h"
+#include "notation/TOVNotePreview.h"
 #include "notation/TOVNoteView.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ApplicationMenuBar.h"
+#include "platform/ui/ChildPanel.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/ViewHost.h"
@@ -25,12 +29,20 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,7 +56,94 @@ protected:
         Palette::singletonInstance()->window()->hide();
         SongWindowAppFixture::TearDown();
     }
+
+    // Ctrl+1 in the document window: the palette, shown beside the window with its normal values; null
+    // when it never showed.
+    Palette* showPaletteBeside() {
+        QTest::keyClick(window->windowHandle(), Qt::Key_1, Qt::ControlModifier);
+        docapp::settle();
+        Palette* palette = Palette::singletonInstance();
+        platform::Window* paletteWindow = palette->window();
+        if (!paletteWindow->isVisible() || !QTest::qWaitForWindowExposed(paletteWindow)) {
+            return nullptr;
+        }
+        paletteWindow->move(window->frameGeometry().right() + 20, 20);
+        docapp::settle();
+        palette->changeCategory(Palette::NormalAndDotted);
+        return palette;
+    }
+    void zoomTo(int percent) {
+        windowController->setIsDisplaySizeAuto(false);
+        windowController->setDisplaySize(percent);
+        windowController->updateDisplaySize();
+        docapp::settle();
+    }
+    TOVEditorBarView* barView(std::uint64_t num) const {
+        return editor->editorView()->barViewFromNumberInLower(num, false);
+    }
+    // The point of the bar view in the score window, in whole pixels, as the pointer reaches it.
+    QPointF inHost(const TOVEditorBarView* bar, Point inBar) const {
+        const Point at = bar->convertPointToView(inBar, nullptr);
+        return {std::round(at.x), std::round(at.y)};
+    }
+    // Whether the point of the score window is in the part the window shows.
+    bool inSight(QPointF at) const {
+        const QWidget* viewport = host->parentWidget();
+        return viewport != nullptr && viewport->rect().contains(host->mapTo(viewport, at.toPoint()));
+    }
+    // The text of the message line.
+    std::string shownMessage() const {
+        return windowController->navigationWindowController()->labelMessage()->text().toStdString();
+    }
+    // Drags the cell of the palette's left pane to the points of the score window, the button coming up
+    // at the last; answers the pointer's shape at each point.
+    std::vector<Qt::CursorShape> dragCell(Palette& palette, std::size_t index, std::vector<QPointF> path,
+                                          uitest::RealDrag& drag) {
+        TOVPaletteCollectionView* grid = palette.collectionViewLeft();
+        const QPoint cell = grid->viewportCenterOfItem(index);
+        std::vector<uitest::PointerAt> points;
+        for (const QPointF& at : path) {
+            points.push_back({host, at});
+        }
+        const int drags = drag.dragsStarted();
+        drag.dragAlong({grid->viewport(), cell},
+                       {grid->viewport(), cell + QPoint(QApplication::startDragDistance() + 2, 0)},
+                       std::move(points));
+        docapp::settle();
+        EXPECT_EQ(drag.dragsStarted(), drags + 1);
+        return drag.cursorsDuringDrag();
+    }
+    void undo() {
+        QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        docapp::settle();
+    }
 };
+
+// The rows of the image holding ink: the first and one past the last.
+std::pair<int, int> inkRows(const QImage& image) {
+    int top = image.height();
+    int bottom = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 127) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+        }
+    }
+    return {top, bottom};
+}
+
+// The level of the staff step whose line or space is nearest to y, in the bar view's coordinates.
+std::int64_t stepNearest(const TOVEditorBarView& bar, double y) {
+    std::int64_t best = 0;
+    for (std::int64_t level = -40; level <= 40; ++level) {
+        if (std::abs(bar.posYFromToneLevel(level) - y) < std::abs(bar.posYFromToneLevel(best) - y)) {
+            best = level;
+        }
+    }
+    return best;
+}
 
 // Ctrl+1 in the document window shows the notes palette. A half note dragged from its left pane onto the
 // last beat of bar 1 enters a quarter there and a tied quarter in bar 2, selected; Delete on the document
@@ -235,4 +334,183 @@ TEST_F(NotesPaletteEndToEndTest, DroppedNotesGoUpAToneThroughTheTransposeMenuAnd
     EXPECT_EQ(levels(), (std::vector<std::int64_t>{0, 0}));
 }
 
+} // namespace
+
+namespace {
+
+constexpr std::size_t kQuarterCell = 4;
+constexpr std::size_t kHalfCell = 2;
+
+// The drag image of a note is a black head that the pointer holds by its middle. At 100, 200 and 400 %,
+// over every staff step from two ledger lines below the staff to two above, let go with the image's head
+// a little above and a little below the step's middle, a quarter note stores the step under the head, and
+// the head shown in the bar at the release stood on that step.
+TEST_F(NotesPaletteEndToEndTest, ADroppedNoteTakesTheStepUnderTheDragImagesHeadAtEveryZoom) {
+    ASSERT_NO_FATAL_FAILURE(openSongWindowParts());
+    Palette* palette = showPaletteBeside();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_EQ(palette->paletteItemsLeft().at(kQuarterCell).label, "4th note");
+    // Where the image's head is drawn from the pointer, learnt from a drag let go outside every window;
+    // each drop below is judged by the image that drag really carried.
+    std::optional<double> headFromPointer;
+    {
+        uitest::RealDrag drag;
+        dragCell(*palette, kQuarterCell, {QPointF(-40, 50)}, drag);
+        const auto [top, bottom] = inkRows(drag.lastImage());
+        ASSERT_LT(top, bottom) << "the drag image holds no ink";
+        headFromPointer = (top + bottom) / 2.0 - drag.lastHotSpot().y();
+        ASSERT_TRUE(barView(1)->bar()->notes().empty());
+    }
+
+    for (const int zoom : {100, 200, 400}) {
+        zoomTo(zoom);
+        barView(1)->scrollRectToVisible(barView(1)->bounds());
+        docapp::settle();
+        ASSERT_NE(barView(1), nullptr);
+        ASSERT_TRUE(barView(1)->bar()->notes().empty());
+        // The middle of the first grid column, where the quarter lands; the bar's views are made anew by
+        // each edit, so it is asked for each time.
+        const double x = barView(1)->posXFromNoteX(0) + barView(1)->xPitchPerLength() * 15;
+        const auto hostY = [&](std::int64_t level) {
+            const TOVEditorBarView* bar = barView(1);
+            return bar->convertPointToView(Point{x, bar->posYFromToneLevel(level)}, nullptr).y;
+        };
+        const double stepInPixels = hostY(0) - hostY(1);
+        ASSERT_NEAR(stepInPixels, 2.95 * zoom / 100.0, 1e-6);
+
+        for (std::int64_t level = -8; level <= 8; ++level) {
+            const double middle = hostY(level);
+            // The first and the last whole pixel row for the pointer that put the head within 0.4 of a step
+            // of the middle: above and below it.
+            const double shift = *headFromPointer;
+            const double top = std::ceil(middle - 0.4 * stepInPixels - shift);
+            const double bottom = std::floor(middle + 0.4 * stepInPixels - shift);
+            ASSERT_LT(top, bottom);
+            const std::vector<double> rows{top, bottom};
+            for (const double row : rows) {
+                SCOPED_TRACE(testing::Message() << zoom << " % level " << level << " row " << row);
+                const QPointF at(std::round(barView(1)->convertPointToView(Point{x, 0}, nullptr).x), row);
+                ASSERT_TRUE(inSight(at));
+                uitest::RealDrag drag;
+                std::optional<std::int64_t> shown;
+                drag.setAtEachPoint([&](std::size_t i) {
+                    if (i == 1) {
+                        const auto& preview = barView(1)->notePreview();
+                        shown = preview ? std::optional(preview->level()) : std::nullopt;
+                    }
+                });
+                dragCell(*palette, kQuarterCell, {at + QPointF(0, -2), at}, drag);
+
+                const QImage image = drag.lastImage();
+                const auto [top, bottom] = inkRows(image);
+                ASSERT_LT(top, bottom) << "the drag image holds no ink";
+                headFromPointer = (top + bottom) / 2.0 - drag.lastHotSpot().y();
+                const double head = row + *headFromPointer;
+                const TOVEditorBarView* after = barView(1);
+                const std::int64_t under =
+                    stepNearest(*after, after->convertPointFromView(Point{at.x(), head}, nullptr).y);
+                // The pointer rows were chosen well inside a step.
+                ASSERT_LT(std::abs(head - hostY(under)), 0.45 * stepInPixels);
+
+                const std::vector<Note*> notes = after->bar()->noteArray();
+                ASSERT_EQ(notes.size(), 1u);
+                EXPECT_EQ(notes[0]->timing(), 0u);
+                EXPECT_EQ(notes[0]->firstUnit()->toneArray().front()->level(), under);
+                EXPECT_EQ(shown, std::optional(under));
+                undo();
+                ASSERT_TRUE(barView(1)->bar()->notes().empty());
+            }
+        }
+    }
+}
+
+// At 200 %, 8 and 10 pixels before a bar's right barline: past the place the notes are spaced over, yet in
+// the bar. A value the bar has room for there is taken at the last empty place; one it has no room for
+// shows the refusing pointer, and the message line says why, also when the drop is let go there. Moving
+// back onto a place that takes it says again what a drop does.
+TEST_F(NotesPaletteEndToEndTest, NearTheBarlineAValueIsTakenOrRefusedWithTheReasonSaid) {
+    ASSERT_NO_FATAL_FAILURE(openSongWindowParts());
+    Palette* palette = showPaletteBeside();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_EQ(palette->paletteItemsLeft().at(kHalfCell).label, "2nd note");
+    zoomTo(200);
+    const std::uint64_t lastBar = song->documentData()->maxBarNumber();
+    ASSERT_GT(lastBar, 2u);
+
+    const std::string dropHint = "Drop it on a bar to create a new note.";
+    const std::string longer =
+        "It is longer than the empty part here. Drop it on a longer empty part, or choose a shorter value.";
+    const std::string pastEnd = "From here it would run on past the end of the song.";
+    struct Case {
+        std::uint64_t bar;
+        bool threeQuarters; // the bar holds quarters on its first three beats
+        std::size_t cell;
+        double beforeBarline; // pixels
+        std::string refusal;  // empty: taken
+    };
+    const Case cases[] = {
+        {1, true, kQuarterCell, 8, ""},
+        {1, true, kQuarterCell, 10, ""},
+        {1, true, kHalfCell, 8, longer},
+        {lastBar, false, kQuarterCell, 10, pastEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bar " << c.bar << " cell " << c.cell << " " << c.beforeBarline);
+        barView(c.bar)->scrollRectToVisible(barView(c.bar)->bounds());
+        docapp::settle();
+        const auto onBeat = [&](std::uint64_t tick) {
+            const TOVEditorBarView* bar = barView(c.bar);
+            return inHost(bar, Point{bar->posXFromNoteX(tick) + 2, bar->posYLevel0()});
+        };
+        if (c.threeQuarters) {
+            for (const std::uint64_t tick : {0, 240, 480}) {
+                uitest::RealDrag drag;
+                dragCell(*palette, kQuarterCell, {onBeat(tick) + QPointF(-3, 0), onBeat(tick)}, drag);
+            }
+            ASSERT_EQ(barView(c.bar)->bar()->noteArray().size(), 3u);
+        }
+        const std::string before = TOVDocumentDump::dumpDocument(song->documentData());
+        const TOVEditorBarView* bar = barView(c.bar);
+        const QPointF barline = inHost(bar, Point{bar->bounds().width(), bar->posYLevel0()});
+        const QPointF near = barline - QPointF(c.beforeBarline, 0);
+        ASSERT_TRUE(inSight(near));
+        // The point lies right of the notes area, in the bar.
+        const Point nearInBar = bar->convertPointFromView(Point{near.x(), near.y()}, nullptr);
+        ASSERT_GT(nearInBar.x, bar->rectangleNotesArea().maxX());
+        ASSERT_LT(nearInBar.x, bar->bounds().width());
+
+        uitest::RealDrag drag;
+        std::vector<std::string> messages;
+        drag.setAtEachPoint([&](std::size_t) { messages.push_back(shownMessage()); });
+        // Near the barline, back in the bar's first beat, near the barline again and let go.
+        const std::vector<Qt::CursorShape> cursors =
+            dragCell(*palette, c.cell, {near, onBeat(c.threeQuarters ? 720 : 0), near}, drag);
+        ASSERT_EQ(cursors.size(), 3u);
+        ASSERT_EQ(messages.size(), 3u);
+        const std::vector<Note*> notes = barView(c.bar)->bar()->noteArray();
+        if (c.refusal.empty()) {
+            EXPECT_NE(cursors[0], Qt::ForbiddenCursor);
+            EXPECT_NE(cursors[2], Qt::ForbiddenCursor);
+            EXPECT_EQ(messages, std::vector<std::string>(3, dropHint));
+            ASSERT_EQ(notes.size(), 4u);
+            EXPECT_EQ(notes[3]->timing(), 720u);
+            EXPECT_EQ(notes[3]->duration(), 240u);
+        } else {
+            EXPECT_EQ(cursors[0], Qt::ForbiddenCursor);
+            EXPECT_EQ(cursors[2], Qt::ForbiddenCursor);
+            EXPECT_EQ(messages[0], c.refusal);
+            EXPECT_EQ(messages[2], c.refusal);
+            // The message stays once the drop is let go.
+            EXPECT_EQ(shownMessage(), c.refusal);
+            EXPECT_EQ(TOVDocumentDump::dumpDocument(song->documentData()), before);
+        }
+        // The first beat of the bar takes the value, or, in a bar with a quarter left, a quarter only.
+        const bool backTaken = c.refusal.empty() || !c.threeQuarters;
+        EXPECT_EQ(cursors[1] != Qt::ForbiddenCursor, backTaken);
+        EXPECT_EQ(messages[1], backTaken ? dropHint : c.refusal);
+        while (!barView(c.bar)->bar()->notes().empty()) {
+            undo();
+        }
+    }
+}
 } // namespace

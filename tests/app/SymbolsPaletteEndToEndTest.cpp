@@ -15,6 +15,7 @@
 #include "layout/TOVEditorView.h"
 #include "model/Bar.h"
 #include "model/Document.h"
+#include "model/Line.h"
 #include "model/Symbol.h"
 #include "model/SymbolTempo.h"
 #include "model/TOVSymbolTypes.h"
@@ -168,6 +169,103 @@ TEST_F(SymbolsPaletteEndToEndTest, DragsFromThePaletteAndTheDocumentWindowKeepsT
     EXPECT_EQ(editor->editorView()->barViewFromNumberInLower(0, false)->bar()->barLineType(),
               TOVBarlineSingle);
     EXPECT_EQ(TOVDocumentDump::dumpDocument(song->documentData()), before);
+}
+
+// A start repeat dragged slowly from the palette onto the first barline of a line, right of the clef, key
+// and time dropped on the song's first bar where the line holds that bar, is taken there: the line's first
+// barline becomes a start repeat, for the song's first line and for any other. Undone, each first barline
+// shows its kind from before again, and takes a start repeat once more, here at another zoom.
+TEST_F(SymbolsPaletteEndToEndTest, AStartRepeatDroppedOnALinesFirstBarlineIsTaken) {
+    ASSERT_NO_FATAL_FAILURE(openSongWindowParts());
+    Palette* palette = showPaletteBeside(*window);
+    ASSERT_NE(palette, nullptr);
+    TOVPaletteCollectionView* grid = palette->collectionView();
+    const auto dragCell = [&](std::size_t index, std::vector<uitest::PointerAt> path) {
+        uitest::RealDrag drag;
+        const QPoint cell = grid->viewportCenterOfItem(index);
+        drag.dragAlong({grid->viewport(), cell},
+                       {grid->viewport(), cell + QPoint(QApplication::startDragDistance() + 2, 0)},
+                       std::move(path));
+        docapp::settle();
+        return drag.cursorsDuringDrag();
+    };
+    const auto barView = [&](std::uint64_t num) {
+        return editor->editorView()->barViewFromNumberInLower(num, false);
+    };
+    // The song starts with a clef, a key and a time, dropped on its first bar.
+    struct Sign {
+        const char* category;
+        std::size_t tag;
+        std::size_t cell;
+    };
+    for (const Sign sign : {Sign{"Clef", Palette::Clefs, 0}, Sign{"Key", Palette::KeySignatures, 1},
+                            Sign{"Time", Palette::TimeSignatures, 3}}) {
+        ASSERT_TRUE(chooseCategory(*palette, sign.category, sign.tag));
+        const Point middle = barView(0)->convertPointToView(
+            Point{barView(0)->bounds().width() / 2, barView(0)->posYLevel0()}, nullptr);
+        const QPointF at(std::round(middle.x), std::round(middle.y));
+        dragCell(sign.cell, {{host, at + QPointF(-3, 0)}, {host, at}});
+    }
+    ASSERT_NE(barView(0)->bar()->clefType(), 0);
+    ASSERT_EQ(barView(0)->bar()->keyType(), TOVSymbolKeySharp2);
+    ASSERT_EQ(barView(0)->bar()->timeType(), TOVSymbolTime4_4);
+    ASSERT_GT(barView(0)->rectangleClefKeyTimeArea().width(), 20.0);
+
+    ASSERT_TRUE(chooseCategory(*palette, "Barline", Palette::Barlines));
+    const std::size_t startRepeat = 4;
+    ASSERT_EQ(palette->paletteItems().at(startRepeat).itemType, TOVBarlineRepeatForward);
+    // The first bars of the first two lines.
+    const std::uint64_t firstBars[] = {0, 4};
+    const std::string before = TOVDocumentDump::dumpDocument(song->documentData());
+
+    for (const int zoom : {200, 100}) {
+        windowController->setIsDisplaySizeAuto(false);
+        windowController->setDisplaySize(zoom);
+        windowController->updateDisplaySize();
+        docapp::settle();
+        std::vector<int> kinds;
+        for (const std::uint64_t firstBar : firstBars) {
+            SCOPED_TRACE(testing::Message() << zoom << " % line of bar " << firstBar);
+            ASSERT_NE(barView(firstBar), nullptr);
+            TOVEditorLineView* lineView = barView(firstBar)->lineView();
+            ASSERT_EQ(lineView->firstBarView(), barView(firstBar));
+            barView(firstBar)->scrollRectToVisible(barView(firstBar)->bounds());
+            docapp::settle();
+            const int kind = barView(firstBar)->bar()->line()->firstBarLineType();
+            ASSERT_NE(kind, TOVBarlineRepeatForward);
+            ASSERT_EQ(lineView->firstBarLineView()->barLineType(), kind);
+            kinds.push_back(kind);
+            // On the barline, at the staff's middle line.
+            const double x = lineView->xPosForFirstBarlineView();
+            const double y =
+                barView(firstBar)->convertPointToView(Point{0, barView(firstBar)->posYLevel0()}, lineView).y;
+            const Point on = lineView->convertPointToView(Point{x, y}, nullptr);
+            if (firstBar == 0) {
+                // Right of the clef, key and time.
+                EXPECT_GT(x, barView(0)->frame().x() + barView(0)->rectangleClefKeyTimeArea().maxX() - 1);
+            }
+            // Slowly, a pixel at a time, from the left.
+            std::vector<uitest::PointerAt> path;
+            for (int dx = -8; dx <= 0; ++dx) {
+                path.push_back({host, QPointF(std::round(on.x) + dx, std::round(on.y))});
+            }
+            const std::vector<Qt::CursorShape> cursors = dragCell(startRepeat, path);
+            ASSERT_FALSE(cursors.empty());
+            EXPECT_NE(cursors.back(), Qt::ForbiddenCursor);
+            EXPECT_EQ(barView(firstBar)->bar()->line()->firstBarLineType(), TOVBarlineRepeatForward);
+            EXPECT_EQ(barView(firstBar)->lineView()->firstBarLineView()->barLineType(),
+                      TOVBarlineRepeatForward);
+        }
+        // Each drop is a step of its own.
+        for (std::size_t i = 0; i < std::size(firstBars); ++i) {
+            QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+            docapp::settle();
+        }
+        EXPECT_EQ(TOVDocumentDump::dumpDocument(song->documentData()), before);
+        for (std::size_t i = 0; i < std::size(firstBars); ++i) {
+            EXPECT_EQ(barView(firstBars[i])->lineView()->firstBarLineView()->barLineType(), kinds[i]);
+        }
+    }
 }
 
 // A speed sign dragged from the shown palette onto a bar of the shown document window, at zoom 200%: its

@@ -53,6 +53,7 @@ namespace {
 
 constexpr std::int32_t kQuarter = TOVUnitTypeOf(TOVUnitGroupNote, TOVLengthQuarter);
 constexpr std::int32_t kEighth = TOVUnitTypeOf(TOVUnitGroupNote, TOVLength8th);
+constexpr std::int32_t kHalf = TOVUnitTypeOf(TOVUnitGroupNote, TOVLengthHalf);
 constexpr std::int32_t kQuarterRest = TOVUnitTypeOf(TOVUnitGroupRest, TOVLengthQuarter);
 constexpr std::int32_t kTripletOfEighths = TOVUnitTypeOf(TOVUnitGroupTriplet, TOVLengthQuarter);
 constexpr std::int32_t kSextupletOfSixteenths = TOVUnitTypeOf(TOVUnitGroupSextuplet, TOVLengthQuarter);
@@ -81,6 +82,13 @@ class HoverRecordingController : public layouttest::FakeLayoutController {
 public:
     std::vector<Hover> hovers;
     std::function<void(TOVEditorBarView*)> whenEntered;
+    // What the bars said of the hovering item, in order.
+    std::vector<TOVNoteDropRefusal> refusals;
+
+    void layoutViewNotePaletteDragRefusalDidChange(platform::View*, std::int32_t,
+                                                   TOVNoteDropRefusal refusal) override {
+        refusals.push_back(refusal);
+    }
 
     void layoutViewNotePaletteDragEnteredDraggingInfo(platform::View* view, std::int32_t item,
                                                       const platform::DraggingInfo& info) override {
@@ -168,9 +176,20 @@ protected:
     static Point inBar(const TOVEditorBarView* bar, const uitest::PointerAt& p) {
         return bar->convertPointFromView(Point{p.at.x(), p.at.y()}, nullptr);
     }
-    // A y of the bar view at the level, whole pixels away from the level's edges.
+    // The y of the level's line or space in the bar view: a pointer rounded to whole pixels stays on it.
     double yAtLevel(const TOVEditorBarView* bar, std::int64_t level) const {
-        return bar->posYFromToneLevel(level) + (level > 0 ? -1.5 : level < 0 ? 1.5 : 0.0);
+        return bar->posYFromToneLevel(level);
+    }
+    // The level of the line or space nearest to the point: the step a head held there stands on.
+    static std::int64_t stepNearest(const TOVEditorBarView* bar, const uitest::PointerAt& p) {
+        const double y = inBar(bar, p).y;
+        std::int64_t best = 0;
+        for (std::int64_t level = -40; level <= 40; ++level) {
+            if (std::abs(bar->posYFromToneLevel(level) - y) < std::abs(bar->posYFromToneLevel(best) - y)) {
+                best = level;
+            }
+        }
+        return best;
     }
 
     // Drags the palette item from a palette window beside this one along the points; the button comes up at
@@ -354,7 +373,7 @@ TEST_F(BarNotePaletteDropTest, AValueFitsAStretchOnlyWhenItIsNoLongerAndLandsAtI
         const double x = bar->posXFromNoteX(c.from) +
                          c.where * static_cast<double>(c.to - c.from) * bar->xPitchPerLength();
         const uitest::PointerAt at = pointerAt(bar, {x, yAtLevel(bar, -4)});
-        const std::int64_t level = bar->toneLevelFromPosY(inBar(bar, at).y);
+        const std::int64_t level = stepNearest(bar, at);
         const bool accepted = !c.request.empty();
         EXPECT_EQ(dragAlong(c.item, {at, at}),
                   accepted ? platform::DragOperationCopy : platform::DragOperationNone);
@@ -375,7 +394,7 @@ TEST_F(BarNotePaletteDropTest, AValueFitsAStretchOnlyWhenItIsNoLongerAndLandsAtI
 TEST_F(BarNotePaletteDropTest, EveryRhythmGroupAsksTheControllerAndOtherItemsAreRefused) {
     TOVEditorBarView* bar = barView(1);
     const uitest::PointerAt onBeat2 = atGridTick(bar, 240, 3);
-    const std::int64_t level = bar->toneLevelFromPosY(inBar(bar, onBeat2).y);
+    const std::int64_t level = stepNearest(bar, onBeat2);
     ASSERT_EQ(level, 3);
     const uitest::PointerAt offBeat = atGridTick(bar, 30, 3);
     struct Case {
@@ -434,6 +453,116 @@ TEST_F(BarNotePaletteDropTest, EveryRhythmGroupAsksTheControllerAndOtherItemsAre
     }
 }
 
+// Between the notes area and a barline the pointer still means the bar's first or last place; where the
+// bar has no room for the value the controller is told why, once for each change along the path.
+TEST_F(BarNotePaletteDropTest, TheMarginsTakeTheBarsEndsAndARefusalSaysWhy) {
+    using R = TOVNoteDropRefusal;
+    TOVEditorBarView* bar = barView(1);
+    const double right = bar->rectangleNotesArea().maxX();
+    const double left = bar->rectangleNotesArea().x();
+    ASSERT_LT(right + 3, bar->bounds().width());
+    ASSERT_GT(left, 2.0);
+    const auto at = [&](double x) { return pointerAt(bar, {x, yAtLevel(bar, 1)}); };
+    const auto tick = [&](std::uint64_t t) { return at(bar->posXFromNoteX(t) + 2); };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> notes; // in bar 1: from, length
+        bool noteInNextBar;
+        std::int32_t item;
+        std::vector<uitest::PointerAt> path;
+        std::vector<R> told;
+        std::string request; // empty: refused at the last point
+    };
+    const Case cases[] = {
+        {"a quarter in the right margin takes the last beat",
+         {{0, 720}},
+         false,
+         kQuarter,
+         {at(right + 3)},
+         {},
+         "melo at 720 length 240 level 1"},
+        {"and in an empty bar the last column",
+         {},
+         false,
+         kEighth,
+         {at(right + 3)},
+         {},
+         "melo at 930 length 120 level 1"},
+        {"a quarter in the left margin takes the first column",
+         {},
+         false,
+         kQuarter,
+         {at(left - 2)},
+         {},
+         "melo at 0 length 240 level 1"},
+        {"the left margin before a note means no stretch",
+         {{0, 240}},
+         false,
+         kQuarter,
+         {at(left - 2)},
+         {R::NoteInTheWay},
+         ""},
+        {"a half has no room on the last beat",
+         {{0, 720}},
+         false,
+         kHalf,
+         {at(right + 3)},
+         {R::LongerThanSpace},
+         ""},
+        {"a full bar", {{0, 960}}, false, kQuarter, {tick(480)}, {R::BarFull}, ""},
+        {"over a note, then a stretch, then the note",
+         {{0, 240}, {480, 480}},
+         false,
+         kQuarter,
+         {tick(600), tick(240), tick(600)},
+         {R::NoteInTheWay, R::None, R::NoteInTheWay},
+         ""},
+        {"running on into the next bar's note", {}, true, kHalf, {tick(900)}, {R::RunsIntoNextBar}, ""},
+        {"a triplet ending past the bar", {}, false, kTripletOfEighths, {tick(840)}, {R::EndsPastBar}, ""},
+        {"a triplet off the beat", {}, false, kTripletOfEighths, {tick(30)}, {R::NotOnBeat}, ""},
+        {"a beat slash off the beat", {}, false, kBeatSlash, {tick(120)}, {R::NotOnBeat}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [from, length] : c.notes) {
+            melo(1, from, length);
+        }
+        if (c.noteInNextBar) {
+            melo(2, 0, 240);
+        }
+        controller.log.clear();
+        controller.refusals.clear();
+        std::vector<uitest::PointerAt> path = c.path;
+        path.push_back(path.back());
+        const bool accepted = !c.request.empty();
+        EXPECT_EQ(dragAlong(c.item, path),
+                  accepted ? platform::DragOperationCopy : platform::DragOperationNone);
+        EXPECT_EQ(controller.refusals, c.told);
+        const std::string item = std::to_string(c.item);
+        EXPECT_EQ(
+            controller.log,
+            accepted ? (std::vector<std::string>{"note entered " + item, c.request, "note performed " + item})
+                     : (std::vector<std::string>{"note entered " + item, "note exited " + item}));
+        expectNoAidsLeft(bar);
+        for (const std::uint64_t num : {1, 2}) {
+            for (Note* note : tovtest::findBar(document, num)->noteArray()) {
+                tovtest::findBar(document, num)->removeNote(note);
+            }
+            barView(num)->recreateAllNoteViews();
+        }
+    }
+}
+
+// The last bar of the song: a value running on past it has nowhere to go.
+TEST_F(BarNotePaletteDropTest, AValueRunningPastTheSongsLastBarIsRefusedSayingSo) {
+    TOVEditorBarView* last = barView(3);
+    ASSERT_EQ(tovtest::findBar(document, 3)->nextBar(), nullptr);
+    EXPECT_EQ(dragAlong(kQuarter, {atGridTick(last, 900, 0), atGridTick(last, 900, 0)}),
+              platform::DragOperationNone);
+    EXPECT_EQ(controller.refusals, std::vector<TOVNoteDropRefusal>{TOVNoteDropRefusal::PastSongEnd});
+    EXPECT_TRUE(tovtest::findBar(document, 3)->notes().empty());
+}
+
 TEST_F(BarNotePaletteDropTest, AHarmonyToneJoinsOnlyAUnitWithTones) {
     Note* melody = melo(1, 0, 240, 2);
     rest(1, 240, 240);
@@ -490,7 +619,7 @@ TEST_F(BarNotePaletteDropTest, AHarmonyToneJoinsOnlyAUnitWithTones) {
         }
         // The stretch over the unit, and the head at its left edge at the pointer's level.
         const std::shared_ptr<TOVNoteView> view = bar->noteViewFromData(melody);
-        const std::int64_t level = bar->toneLevelFromPosY(inBar(bar, *at).y);
+        const std::int64_t level = stepNearest(bar, *at);
         EXPECT_EQ(h.previewLevel, level);
         EXPECT_LT(level, -2);
         EXPECT_EQ(controller.log,
@@ -526,7 +655,7 @@ TEST_F(BarNotePaletteDropTest, AHarmonyToneOnALevelTheUnitHoldsIsRefused) {
     const TOVNoteUnitCell* cell = view->unitCellArray().front().get();
     const double x = view->convertPointToView(cell->frame().origin, bar).x + cell->frame().width() / 2;
     const uitest::PointerAt at = pointerAt(bar, {x, yAtLevel(bar, -4)});
-    ASSERT_EQ(bar->toneLevelFromPosY(inBar(bar, at).y), -4);
+    ASSERT_EQ(stepNearest(bar, at), -4);
     dragAlong(kHarmonyTone, {at, at});
     ASSERT_EQ(controller.hovers.size(), 1u);
     ASSERT_EQ(controller.hovers[0].previewLevel, -4);

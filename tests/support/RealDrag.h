@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QImage>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +61,7 @@ public:
     std::function<void()> whenStarted;
     int started = 0;
     // The picture the last drag carried and the point of it under the pointer.
+    QImage image;
     QSize imageSize;
     QPoint hotSpot;
 
@@ -77,6 +79,7 @@ protected:
     void startDrag() override {
         QSimpleDrag::startDrag();
         ++started;
+        image = drag()->pixmap().toImage();
         imageSize = drag()->pixmap().size();
         hotSpot = drag()->hotSpot();
         // Runs inside the drag's own event loop, which starts right after this returns.
@@ -150,6 +153,11 @@ public:
         cursors_.clear();
         loop_->whenStarted = [this] { playStep(0); };
     }
+    // Called with the index of each point of the path once the pointer is there, before the button comes
+    // up at the last: what the windows show at that point.
+    void setAtEachPoint(std::function<void(std::size_t)> atEachPoint) {
+        atEachPoint_ = std::move(atEachPoint);
+    }
     // The pointer's shape at each point of the path: Qt shows whether the window under it would take the
     // drop there.
     const std::vector<Qt::CursorShape>& cursorsDuringDrag() const { return cursors_; }
@@ -158,6 +166,7 @@ public:
     // The drag image of the last drag, and the point of it that the pointer held.
     QSize lastImageSize() const { return loop_ != nullptr ? loop_->imageSize : QSize(); }
     QPoint lastHotSpot() const { return loop_ != nullptr ? loop_->hotSpot : QPoint(); }
+    QImage lastImage() const { return loop_ != nullptr ? loop_->image : QImage(); }
 
     // --- The pointer outside a drag; a move may start one, and then returns when it is over ---
     void press(const PointerAt& p, Qt::KeyboardModifiers mods = {}) {
@@ -227,6 +236,9 @@ private:
         pointerTo(path_[i].global());
         const QCursor* shown = QGuiApplication::overrideCursor();
         cursors_.push_back(shown != nullptr ? shown->shape() : Qt::ArrowCursor);
+        if (atEachPoint_) {
+            atEachPoint_(i);
+        }
         if (i + 1 == path_.size()) {
             release(path_[i].global());
             return;
@@ -237,6 +249,7 @@ private:
     realdrag_detail::DragLoop* loop_;
     std::vector<PointerAt> path_;
     std::vector<Qt::CursorShape> cursors_;
+    std::function<void(std::size_t)> atEachPoint_;
     QWindow* pressWindow_ = nullptr;
     Qt::KeyboardModifiers mods_;
     static inline unsigned long time_ = 100000;
