@@ -184,10 +184,10 @@ bool Window::placeBeside(const QWidget* owner, const QRect& avoid, QSize largest
 void Window::setServedWindow(const QWidget* served) {
     const QWidget* top = served != nullptr ? served->window() : nullptr;
     served_ = top != this ? top : nullptr;
-    applyServedWindow();
+    applyServedWindow(true);
 }
 
-void Window::applyServedWindow() {
+void Window::applyServedWindow(bool shown) {
     QWindow* handle = windowHandle();
     // Without a window of the system yet, it is told when the window shows.
     if (handle == nullptr) {
@@ -200,7 +200,7 @@ void Window::applyServedWindow() {
     handle->setTransientParent(owner);
     // A window system (X11) reads whom a window belongs to only when the window is shown: one already
     // shown is shown again, where it stands.
-    if (isVisible() && !isMinimized()) {
+    if (shown && isVisible() && !isMinimized()) {
         hide();
         show();
     }
@@ -268,7 +268,7 @@ void Window::closeEvent(QCloseEvent* event) {
 void Window::showEvent(QShowEvent* event) {
     closedSinceShown_ = false;
     // Before the window system shows the window, so that it knows from the start whom it belongs to.
-    applyServedWindow();
+    applyServedWindow(false);
     QMainWindow::showEvent(event);
 }
 

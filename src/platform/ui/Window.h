@@ -126,8 +126,9 @@ private:
     bool closedSinceShown_ = false;
     ApplicationMenuBar* menuBar_ = nullptr;
     std::string positionKey_;
-    // Tells the window system which window this one belongs to.
-    void applyServedWindow();
+    // Tells the window system which window this one belongs to; `shown`: the window system may have
+    // shown the window already.
+    void applyServedWindow(bool shown);
 
     // Where the window was last put (or last stored); moves within a few points of it are the window
     // system's own adjustments, not the user's.
