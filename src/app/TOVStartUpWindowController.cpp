@@ -11,12 +11,14 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -187,6 +189,15 @@ void TOVStartUpWindowController::showUp() {
     reloadTable();
     updateButton();
     updateFullPathLabel();
+    // In the middle of the screen each time it opens: not where the window system would put it next, such
+    // as where the last song window stood.
+    platform::Window* panel = window();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (panel->isHidden() && screen != nullptr) {
+        QRect frame = panel->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        panel->move(frame.topLeft());
+    }
     showWindow();
 }
 

@@ -47,6 +47,14 @@ public:
     using QTabWidget::QTabWidget;
     QSize sizeHint() const override { return aroundPage(pageSize(&QWidget::sizeHint)); }
     QSize minimumSizeHint() const override { return aroundPage(pageSize(&QWidget::minimumSizeHint)); }
+    // As large as the largest page would make them.
+    QSize largestSizeHint() const {
+        QSize largest;
+        for (int i = 0; i < count(); ++i) {
+            largest = largest.expandedTo(widget(i)->sizeHint());
+        }
+        return aroundPage(largest);
+    }
 
 private:
     QSize pageSize(QSize (QWidget::*hint)() const) const {
@@ -76,6 +84,8 @@ TOVChordWindowController::TOVChordWindowController()
     panel->setObjectName(QStringLiteral("TOVChordWindowController"));
     panel->setPositionDefaultsKey("chordWindowPosition");
     panel->setWindowTitle(tr("Chord Input"));
+    // A tool window of the document window it writes into (showCustomDialog), kept above that window.
+    panel->setWindowFlags(Qt::Tool);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     tabView_ = new PageSizedTabs(content);
@@ -171,17 +181,37 @@ void TOVChordWindowController::fitToCurrentPage() {
         panel->centralWidget()->layout()->activate();
     }
     panel->setFixedSize(panel->sizeHint());
-    // Grown while shown, it stays on its screen.
-    if (panel->isVisible()) {
-        const QScreen* screen = panel->screen();
-        const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
-        const QRect frame = panel->frameGeometry();
-        if (!room.isEmpty() && !room.contains(frame)) {
-            const int x = std::max(room.x(), std::min(frame.x(), room.x() + room.width() - frame.width()));
-            const int y = std::max(room.y(), std::min(frame.y(), room.y() + room.height() - frame.height()));
-            panel->move(x, y);
-        }
+    if (!panel->isVisible()) {
+        steppedIn_.reset();
+        return;
     }
+    // The window keeps its place: it opens with room for its largest page (showCustomDialog). Only where
+    // the user put it too near the screen's edge does a larger page step in onto the screen, and the window
+    // goes back to where it stood with the next page, unless the user has moved it since.
+    QPoint stood = panel->pos();
+    if (steppedIn_ && steppedIn_->second == stood) {
+        stood = steppedIn_->first;
+    }
+    steppedIn_.reset();
+    const QScreen* screen = panel->screen();
+    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
+    const QRect frame(stood, panel->frameGeometry().size());
+    QPoint to = stood;
+    if (!room.isEmpty() && !room.contains(frame)) {
+        to.setX(std::max(room.x(), std::min(frame.x(), room.x() + room.width() - frame.width())));
+        to.setY(std::max(room.y(), std::min(frame.y(), room.y() + room.height() - frame.height())));
+    }
+    if (to != stood) {
+        steppedIn_ = std::make_pair(stood, to);
+    }
+    if (to != panel->pos()) {
+        panel->move(to);
+    }
+}
+
+QSize TOVChordWindowController::largestSize() const {
+    const auto* tabs = static_cast<const PageSizedTabs*>(tabView_.data());
+    return window()->sizeHint() + (tabs->largestSizeHint() - tabs->sizeHint()).expandedTo(QSize(0, 0));
 }
 
 void TOVChordWindowController::selectTabOfMode(int mode) {
@@ -214,8 +244,10 @@ void TOVChordWindowController::showCustomDialog(TOVChordInputEditor* editor) {
     page1Step_->historyViewController()->scrollToNewest();
     running_ = true;
     setChord(editor->selectedChord());
-    // Beside the document window, clear of the bar being written and its chord cursor.
-    window()->placeBeside(editor->documentWindow(), editor->selectedBarAreaOnScreen());
+    // Above the document window it writes into; at its own place, with room for its largest page, unless
+    // it would cover the bar being written and its chord cursor.
+    window()->setServedWindow(editor->documentWindow());
+    window()->placeBeside(editor->documentWindow(), editor->selectedBarAreaOnScreen(), largestSize());
     application->runModalForWindow(window());
     running_ = false;
 }

@@ -6,12 +6,15 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QPoint>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class Bar;
 class TOVChord1StepViewController;
@@ -80,6 +83,8 @@ private:
     void selectTabOfMode(int mode);
     // The window takes the size of the page shown.
     void fitToCurrentPage();
+    // The window's size with its largest page shown.
+    QSize largestSize() const;
     // The closing of the window, however it closes: the run ends.
     void windowWillClose();
 
@@ -96,4 +101,6 @@ private:
     int modeAtLaunch_ = OneStepMode;
     // 15: no key yet.
     int diatonicKey_ = 15;
+    // Where the window stood before a larger page stepped it in onto the screen, and where it went.
+    std::optional<std::pair<QPoint, QPoint>> steppedIn_;
 };

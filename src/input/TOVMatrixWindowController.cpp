@@ -64,6 +64,8 @@ TOVMatrixWindowController::TOVMatrixWindowController()
     panel->setObjectName(QStringLiteral("TOVMatrixWindowController"));
     panel->setPositionDefaultsKey("matrixWindowPosition");
     panel->setWindowTitle(tr("Rhythm Matrix"));
+    // A tool window of the document window it writes into (showCustomDialog), kept above that window.
+    panel->setWindowFlags(Qt::Tool);
     content_ = new QWidget;
 
     boxBarNumber_ = new QGroupBox(tr("Bar"), content_);
@@ -161,7 +163,9 @@ int TOVMatrixWindowController::showCustomDialog(TOVMatrixInputEditor* editor) {
     rhythmUnitDidChange();
     rhythmView_->updateAll();
     updateBarNumber();
-    // Beside the document window, clear of the bar being entered.
+    // Above the document window it writes into; at its own place unless it would cover the bar being
+    // entered.
+    window()->setServedWindow(editor->documentWindow());
     window()->placeBeside(editor->documentWindow(), editor->selectedBarAreaOnScreen());
     running_ = true;
     application->runModalForWindow(window());

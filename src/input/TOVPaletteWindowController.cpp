@@ -25,6 +25,8 @@ void TOVPaletteWindowController::showUp() {
 }
 
 void TOVPaletteWindowController::showUp(const QWidget* owner, const QRect& avoid) {
+    // Above the document window it is opened from (the main window, which it follows from then on).
+    window()->setServedWindow(owner);
     if (window()->isHidden()) {
         window()->placeBeside(owner, avoid);
     }

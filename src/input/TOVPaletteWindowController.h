@@ -18,8 +18,10 @@ class TOVPaletteWindowController : public platform::WindowController {
 public:
     // Shows the palette in front, as it was when it was closed; the keyboard stays where it is.
     void showUp();
-    // The same; a hidden palette first goes where the user last put it, or beside the document window it is
-    // opened from, clear of the selected bar (its area on the screen). A palette already shown stays put.
+    // The same, kept above the document window it is opened from; a hidden palette first goes to its own
+    // place (where the user last put it, else where it first stood), or steps aside beside the document
+    // window when there it would cover the selected bar (its area on the screen). A palette already shown
+    // stays put.
     void showUp(const QWidget* owner, const QRect& avoid);
 
     // The label and hint shown; empty strings while nothing is selected.

@@ -2,6 +2,8 @@
 
 #include "app/TOVWindowController.h"
 #include "app/TOVZDocument.h"
+#include "input/TOVNotesPaletteWindowController.h"
+#include "input/TOVSymbolsPaletteWindowController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowEvents.h"
 #include "support/ImageInk.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -264,6 +267,63 @@ TEST_F(StartUpPanelTest, ThePanelReturnsWhenTheLastDocumentCloses) {
     docapp::settle();
     EXPECT_TRUE(controller->documents().empty());
     EXPECT_TRUE(panel().window()->isVisible());
+}
+
+// The palettes serve the song windows: with the last song they go away instead of standing on an empty
+// screen, and they come back with the next song. The panel comes back in the middle of the screen, not
+// where it last stood.
+TEST_F(StartUpPanelTest, WithTheLastSongThePalettesGoAndThePanelComesBackCentred) {
+    TempDir dir;
+    const std::filesystem::path first = dir / "One.tovz";
+    const std::filesystem::path second = dir / "Two.tovz";
+    docapp::writeBytes(first, docapp::newSongFile());
+    docapp::writeBytes(second, docapp::newSongFile());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    controller->runStartupPanel();
+    platform::Window* panelWindow = panel().window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panelWindow));
+    // The user has moved the panel into a corner.
+    QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+        panelWindow->windowHandle(),
+        QRect(panelWindow->geometry().topLeft() + (screen.topLeft() - panelWindow->pos()),
+              panelWindow->size()));
+    ASSERT_EQ(panelWindow->pos(), screen.topLeft());
+
+    const auto openShown = [&](const std::filesystem::path& file) {
+        auto* song = dynamic_cast<TOVZDocument*>(controller->openDocumentWithContentsOfURL(file, true));
+        EXPECT_NE(song, nullptr);
+        QWindow* window = song != nullptr ? song->windowController()->window()->windowHandle() : nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return window != nullptr && QGuiApplication::focusWindow() == window; }, 2000));
+        docapp::settle();
+        return song;
+    };
+    TOVZDocument* one = openShown(first);
+    ASSERT_NE(one, nullptr);
+    platform::Window* notes = TOVNotesPaletteWindowController::singletonInstance()->window();
+    platform::Window* symbols = TOVSymbolsPaletteWindowController::singletonInstance()->window();
+    notes->hide();
+    symbols->hide();
+    // The notes palette is up, as the song window's command shows it.
+    TOVNotesPaletteWindowController::singletonInstance()->showUp(one->windowController()->window(), QRect());
+    docapp::settle();
+    ASSERT_TRUE(notes->isVisible());
+    ASSERT_FALSE(symbols->isVisible());
+
+    one->windowController()->window()->close();
+    docapp::settle();
+    ASSERT_TRUE(controller->documents().empty());
+    EXPECT_FALSE(notes->isVisible());
+    ASSERT_TRUE(panelWindow->isVisible());
+    EXPECT_LE((panelWindow->frameGeometry().center() - screen.center()).manhattanLength(), 2)
+        << panelWindow->x() << "," << panelWindow->y();
+
+    TOVZDocument* two = openShown(second);
+    ASSERT_NE(two, nullptr);
+    EXPECT_TRUE(notes->isVisible());
+    EXPECT_FALSE(symbols->isVisible());
+    EXPECT_EQ(notes->windowHandle()->transientParent(), two->windowController()->window()->windowHandle());
+    notes->hide();
 }
 
 TEST_F(StartUpPanelTest, ClosingThePanelWithNoDocumentOpenEndsTheRun) {

@@ -691,6 +691,94 @@ TEST_F(WindowCommandsTest, InputWindowsOpenClearOfTheSelectedBarAndTheKeyboardCo
     EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window; }, 2000));
 }
 
+// Each input window is a tool window of the song window it works for, which the window system keeps above
+// that window; opened again for a bar elsewhere on the page, it stands where it stood. The song window fills
+// the screen, so that a window placed anew clear of each bar would go from corner to corner.
+TEST_F(WindowCommandsTest, EachInputWindowBelongsToTheSongWindowAndKeepsItsPlaceForAnotherBar) {
+    platform::Window* song = controller->window();
+    song->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    controller->setDisplaySize(50);
+    controller->updateDisplaySize();
+    settle();
+    QWindow* document = song->windowHandle();
+    TOVMatrixWindowController& matrix = *controller->matrixWindowController();
+    TOVPaletteWindowController* notes = TOVNotesPaletteWindowController::singletonInstance();
+    TOVPaletteWindowController* symbols = TOVSymbolsPaletteWindowController::singletonInstance();
+    using Act = std::function<void(platform::Window*)>;
+    const auto palette = [&](TOVPaletteWindowController* of, Qt::Key key) {
+        return [&, of, key](const Act& act) {
+            QTest::keyClick(document, key, Qt::ControlModifier);
+            settle();
+            ASSERT_TRUE(of->window()->isVisible());
+            act(of->window());
+            of->window()->close();
+            settle();
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const Act&)> open;
+    };
+    const std::vector<Case> cases = {
+        {"chord window",
+         [&](const Act& act) {
+             runChordWindow([&] { QTest::keyClick(document, Qt::Key_K, Qt::ControlModifier); },
+                            [&] {
+                                act(chordWindow().window());
+                                chordWindow().close();
+                            });
+         }},
+        {"matrix",
+         [&](const Act& act) {
+             runModalWindow([&] { QTest::keyClick(document, Qt::Key_M, Qt::ControlModifier); },
+                            [&] { return matrix.running(); },
+                            [&] {
+                                act(matrix.window());
+                                QTest::keyClick(matrix.window()->windowHandle(), Qt::Key_Escape);
+                            });
+         }},
+        {"notes palette", palette(notes, Qt::Key_1)},
+        {"symbols palette", palette(symbols, Qt::Key_2)},
+    };
+    const auto keyboardBack = [&] {
+        return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == document; }, 2000);
+    };
+    notes->window()->hide();
+    symbols->window()->hide();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor().editorView()->setSelectedBar(barView(0));
+        settle();
+        const QRect first = editor().selectedBarAreaOnScreen();
+        ASSERT_TRUE(keyboardBack());
+        QRect stood;
+        c.open([&](platform::Window* window) {
+            EXPECT_EQ(window->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+            EXPECT_EQ(window->windowHandle()->transientParent(), document);
+            stood = window->frameGeometry();
+        });
+        ASSERT_FALSE(stood.isEmpty());
+        // The bar farthest from the first that the window leaves uncovered where it stood.
+        std::uint64_t other = 0;
+        for (std::uint64_t num = 1; barView(num) != nullptr; ++num) {
+            editor().editorView()->setSelectedBar(barView(num));
+            const QRect area = editor().selectedBarAreaOnScreen();
+            editor().editorView()->setSelectedBar(barView(other));
+            const QRect best = editor().selectedBarAreaOnScreen();
+            if (!area.intersects(stood) && (area.center() - first.center()).manhattanLength() >
+                                               (best.center() - first.center()).manhattanLength()) {
+                other = num;
+            }
+        }
+        ASSERT_NE(other, 0U) << "every other bar lies under the window";
+        editor().editorView()->setSelectedBar(barView(other));
+        settle();
+        ASSERT_TRUE(keyboardBack());
+        c.open(
+            [&](platform::Window* window) { EXPECT_EQ(window->frameGeometry().topLeft(), stood.topLeft()); });
+    }
+}
+
 // The user moves an input window away (the window system reports the move): the next opening puts it
 // there, read back from the user defaults as a later start of the program does. Each window keeps its own
 // place.

@@ -86,6 +86,8 @@ public:
     }
     Bar* currentBar() const override { return bars.empty() ? nullptr : bars[position.first]; }
     platform::UndoManager* undoManager() const override { return &song.context->undoManager(); }
+    const QWidget* documentWindow() const override { return documentWindowShown; }
+    QRect selectedBarAreaOnScreen() const override { return barArea; }
 
     platform::UndoManager& undo() const { return song.context->undoManager(); }
     // The number of undo steps, counted by undoing them all and redoing them again.
@@ -110,6 +112,9 @@ public:
     int started = 0;
     int closed = 0;
     int gobacks = 0;
+    // The window of the song and the selected bar's area on the screen; none by default.
+    const QWidget* documentWindowShown = nullptr;
+    QRect barArea;
 
 private:
     // Writes or removes the chord and registers the way back, which registers its own way back in turn.

@@ -8,7 +8,9 @@
 #include "input/TOVChordHistoryViewController.h"
 #include "model/TOVSymbolTypes.h"
 
+#include <QScreen>
 #include <QTabBar>
+#include <qpa/qwindowsysteminterface.h>
 
 using inputtest::ChordWindowFixture;
 
@@ -235,6 +237,48 @@ TEST_F(ChordWindowTest, TheWindowIsAsLargeAsThePageItShows) {
     EXPECT_LT(oneStep.width(), threeSteps.width() - 200);
     runWindow(TOVChordWindowController::ThreeStepMode,
               [&] { EXPECT_EQ(controller().window()->size(), threeSteps); });
+}
+
+// The chord window is a tool window of the song window it writes into, kept above that window. Choosing a
+// tab does not move it: only where the user has put it too near the screen's edge for the larger page does
+// that page step in onto the screen, and with the smaller page the window is back where the user put it,
+// unless the user has moved it since.
+TEST_F(ChordWindowTest, ATabSwitchLeavesTheWindowWhereItStood) {
+    platform::Window song;
+    song.resize(300, 200);
+    song.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&song));
+    editor().documentWindowShown = &song;
+    runWindow(TOVChordWindowController::OneStepMode, [&] {
+        platform::Window* panel = controller().window();
+        EXPECT_EQ(panel->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+        EXPECT_EQ(window()->transientParent(), song.windowHandle());
+        QTabBar* tabs = controller().tabView()->tabBar();
+        const QRect room = panel->screen()->availableGeometry();
+        // The user drags the window (the window system reports the move).
+        const auto moveTo = [&](QPoint place) {
+            QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+                window(), QRect(panel->geometry().topLeft() + (place - panel->pos()), panel->size()));
+            ASSERT_EQ(panel->pos(), place);
+        };
+        const QPoint nearTheEdge(room.right() + 1 - panel->frameGeometry().width() - 10, room.top() + 30);
+        moveTo(nearTheEdge);
+        click(tabs, tabs->tabRect(1).center());
+        const QPoint steppedIn = panel->pos();
+        EXPECT_TRUE(room.contains(QRect(steppedIn, panel->frameGeometry().size())) ||
+                    steppedIn.x() == room.left());
+        EXPECT_LT(steppedIn.x(), nearTheEdge.x());
+        EXPECT_EQ(steppedIn.y(), nearTheEdge.y());
+        click(tabs, tabs->tabRect(0).center());
+        EXPECT_EQ(panel->pos(), nearTheEdge);
+
+        // Moved by the user while the larger page shows, the window stays where the user put it.
+        click(tabs, tabs->tabRect(1).center());
+        const QPoint moved = panel->pos() + QPoint(20, 10);
+        moveTo(moved);
+        click(tabs, tabs->tabRect(0).center());
+        EXPECT_EQ(panel->pos(), moved);
+    });
 }
 
 TEST_F(ChordWindowTest, StepUnitsFollowTheBarsTime) {

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 namespace platform {
 
@@ -115,14 +116,49 @@ void Application::unregisterWindow(Window* window) {
 }
 
 void Application::windowDidBecomeKey(Window* window) {
-    if (window != nullptr && window->canBecomeMain()) {
-        mainWindow_ = window;
+    if (window == nullptr || !window->canBecomeMain()) {
+        return;
+    }
+    mainWindow_ = window;
+    for (Window* each : allWindows()) {
+        if (each->kind() == Window::Kind::Palette) {
+            each->setServedWindow(window);
+        }
+    }
+    for (const QPointer<Window>& palette : std::exchange(palettesAwaitingDocument_, {})) {
+        if (palette != nullptr) {
+            palette->show();
+        }
     }
 }
 
 void Application::windowDidClose(Window* window) {
     if (mainWindow_ == window) {
         mainWindow_ = nullptr;
+    }
+    if (window != nullptr && window->kind() == Window::Kind::Document) {
+        // The palettes serve another document window still open; without one they would stand over an
+        // empty screen (or over the start-up panel), serving nothing.
+        Window* another = nullptr;
+        for (Window* each : allWindows()) {
+            if (each != window && each->kind() == Window::Kind::Document && each->isVisible()) {
+                another = each;
+                break;
+            }
+        }
+        for (Window* each : allWindows()) {
+            if (each->kind() != Window::Kind::Palette) {
+                continue;
+            }
+            if (another != nullptr) {
+                if (each->servedWindow() == window) {
+                    each->setServedWindow(another);
+                }
+            } else if (each->isVisible()) {
+                palettesAwaitingDocument_.emplace_back(each);
+                each->hide();
+            }
+        }
     }
     // A run whose window closed without stopping it would wait for a window that is gone.
     for (ModalRun* run : modalRuns_) {

@@ -23,6 +23,10 @@ class Window;
 // Main window. The last active document window is the main window; panels never become main. Closing it
 // leaves no main window until another document window becomes active.
 //
+// Palettes serve the main window: they stand above it (Window::setServedWindow) and follow it to the next.
+// When the last document window closes, the palettes shown go away with it, and come back with the next
+// document window that becomes main.
+//
 // Actions. An action without a target goes along the responder chain of the window it comes from (the key
 // window when none is named): the first responder view and its superviews, the window, its window
 // controller and its document; when the window is not the main window, the same for the main window; then
@@ -109,6 +113,8 @@ private:
     ApplicationDelegate* delegate_ = nullptr;
     DocumentController* documentController_ = nullptr;
     QPointer<Window> mainWindow_;
+    // The palettes put away with the last document window.
+    std::vector<QPointer<Window>> palettesAwaitingDocument_;
     bool launched_ = false;
     std::vector<ModalRun*> modalRuns_;
     std::shared_ptr<Menu> mainMenu_;

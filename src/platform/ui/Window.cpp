@@ -133,35 +133,77 @@ bool Window::makeFirstResponder(View* view) {
     return host->makeFirstResponder(view);
 }
 
-bool Window::placeBeside(const QWidget* owner, const QRect& avoid) {
+bool Window::placeBeside(const QWidget* owner, const QRect& avoid, QSize largest) {
     const std::vector<QRect> screens = WindowPlacement::screenAreas();
     QSize size = frameGeometry().size();
     // Never shown, the window has no frame yet: the window system will give it one like the owner's.
     if (size == this->size() && owner != nullptr) {
         size += owner->frameGeometry().size() - owner->size();
     }
-    std::optional<QPoint> place;
+    if (largest.isValid()) {
+        size += largest.expandedTo(this->size()) - this->size();
+    }
+    const auto reachable = [&](QPoint corner) {
+        return WindowPlacement::isReachable(QRect(corner, size), screens);
+    };
+    // The window's own place: where the user put it, else where it was first put.
+    std::optional<QPoint> own;
     if (!positionKey_.empty()) {
         // What the settings file holds is read as anything from outside: a place that is no place, or one
         // off every screen (a screen since removed), is not used.
         if (const std::optional<std::string> text = UserDefaults::standard().stringForKey(positionKey_)) {
-            if (const std::optional<QPoint> saved = WindowPlacement::parsePosition(*text)) {
-                const QRect frame(*saved, size);
-                if (WindowPlacement::isReachable(frame, screens) && !frame.intersects(avoid)) {
-                    place = saved;
-                }
+            if (const std::optional<QPoint> saved = WindowPlacement::parsePosition(*text);
+                saved && reachable(*saved)) {
+                own = saved;
             }
         }
     }
-    if (!place && owner != nullptr && !screens.empty()) {
+    if (!own && firstPlace_ && reachable(*firstPlace_)) {
+        own = firstPlace_;
+    }
+    std::optional<QPoint> place;
+    if (own && !QRect(*own, size).intersects(avoid)) {
+        place = own;
+    } else if (owner != nullptr && !screens.empty()) {
+        // Stepping aside (or the first time): the own place stays what it was, for the next time.
         place = WindowPlacement::besideOwner(size, owner->frameGeometry(), avoid, screens);
+    } else {
+        place = own;
     }
     if (!place) {
         return false;
     }
     move(*place);
     placedAt_ = *place;
+    if (!firstPlace_) {
+        firstPlace_ = *place;
+    }
     return true;
+}
+
+void Window::setServedWindow(const QWidget* served) {
+    const QWidget* top = served != nullptr ? served->window() : nullptr;
+    served_ = top != this ? top : nullptr;
+    applyServedWindow(true);
+}
+
+void Window::applyServedWindow(bool shown) {
+    QWindow* handle = windowHandle();
+    // Without a window of the system yet, it is told when the window shows.
+    if (handle == nullptr) {
+        return;
+    }
+    QWindow* owner = served_ != nullptr ? served_->windowHandle() : nullptr;
+    if (handle->transientParent() == owner) {
+        return;
+    }
+    handle->setTransientParent(owner);
+    // A window system (X11) reads whom a window belongs to only when the window is shown: one already
+    // shown is shown again, where it stands.
+    if (shown && isVisible() && !isMinimized()) {
+        hide();
+        show();
+    }
 }
 
 void Window::rememberPosition() {
@@ -225,6 +267,8 @@ void Window::closeEvent(QCloseEvent* event) {
 
 void Window::showEvent(QShowEvent* event) {
     closedSinceShown_ = false;
+    // Before the window system shows the window, so that it knows from the start whom it belongs to.
+    applyServedWindow(false);
     QMainWindow::showEvent(event);
 }
 

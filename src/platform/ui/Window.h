@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRect>
+#include <QSize>
 
 #include <functional>
 #include <memory>
@@ -70,11 +71,22 @@ public:
     // place is stored when the window, shown, stands more than a few points away from where it was put.
     const std::string& positionDefaultsKey() const { return positionKey_; }
     void setPositionDefaultsKey(std::string key) { positionKey_ = std::move(key); }
-    // Puts the window, before it shows, where the user last put it when that place can still be reached on
-    // a screen and leaves `avoid` (screen coordinates) uncovered; otherwise beside `owner`, where a screen
-    // has room, and never over `avoid` where that can be helped (WindowPlacement::besideOwner). Without an
-    // owner and a usable place the window stays where it is and the answer is false.
-    bool placeBeside(const QWidget* owner, const QRect& avoid);
+    // Puts the window, before it shows, at its own place: where the user last put it, else where it was
+    // first put in this run, while that place can still be reached on a screen. There it stays, each time
+    // it opens, unless it would cover `avoid` (screen coordinates, the part of the owner being worked on):
+    // only then does it step aside, beside `owner` where a screen has room and never over `avoid` where that
+    // can be helped (WindowPlacement::besideOwner); its own place is kept for the next time. Without a place
+    // of its own the window goes beside `owner`. `largest` is the largest size (without the frame) the
+    // window takes while it shows, when that is more than its size now: the place leaves room for it.
+    // Without an owner and a usable place the window stays where it is and the answer is false.
+    bool placeBeside(const QWidget* owner, const QRect& avoid, QSize largest = QSize());
+
+    // --- The window it works for ---
+    // A panel or palette that works for a document window stays above that window, and above no other
+    // program's, as a desktop's tool windows do: the window system is told that it belongs to (is transient
+    // for) the window it serves. Null serves no window. A palette serves the main window (Application).
+    void setServedWindow(const QWidget* served);
+    const QWidget* servedWindow() const { return served_; }
 
     // --- Keys ---
     // The button that Return and Enter press when the control that has the keyboard does not take them (a
@@ -114,9 +126,16 @@ private:
     bool closedSinceShown_ = false;
     ApplicationMenuBar* menuBar_ = nullptr;
     std::string positionKey_;
+    // Tells the window system which window this one belongs to; `shown`: the window system may have
+    // shown the window already.
+    void applyServedWindow(bool shown);
+
     // Where the window was last put (or last stored); moves within a few points of it are the window
     // system's own adjustments, not the user's.
     std::optional<QPoint> placedAt_;
+    // Where the window was first put in this run, its place until the user moves it.
+    std::optional<QPoint> firstPlace_;
+    QPointer<const QWidget> served_;
     QPointer<QPushButton> defaultButton_;
 };
 

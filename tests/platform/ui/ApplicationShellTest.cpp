@@ -431,6 +431,56 @@ TEST_F(ApplicationShellTest, MainWindowIsTheLastActiveDocumentWindow) {
     EXPECT_EQ(app.mainWindow(), nullptr);
 }
 
+// A palette is a tool window of the song in front: the window system keeps it above that window (and above
+// no other program's) because it belongs to it, and it follows the main window from song to song. With the
+// last song it goes away, and comes back with the next one if it was up.
+TEST_F(ApplicationShellTest, PalettesBelongToTheMainWindowAndGoAwayWithTheLastDocumentWindow) {
+    Window palette(Window::Kind::Palette);
+    Window hiddenPalette(Window::Kind::Palette);
+    palette.resize(120, 200);
+    palette.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&palette));
+    EXPECT_EQ(palette.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    const auto ownerOf = [](const Window& window) {
+        return window.windowHandle() != nullptr ? window.windowHandle()->transientParent() : nullptr;
+    };
+
+    TextDocument* first = open(dir.write("a.txz", "a"));
+    TextDocument* second = open(dir.write("b.txz", "b"));
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(app.mainWindow(), second->window());
+    EXPECT_EQ(ownerOf(palette), second->window()->windowHandle());
+    EXPECT_TRUE(palette.isVisible());
+
+    first->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first->window()));
+    EXPECT_EQ(ownerOf(palette), first->window()->windowHandle());
+    // Shown again, it still belongs to the main window.
+    palette.hide();
+    palette.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&palette));
+    EXPECT_EQ(ownerOf(palette), first->window()->windowHandle());
+
+    // The window it served closes: it serves the song left open.
+    first->close();
+    settle();
+    EXPECT_TRUE(palette.isVisible());
+    EXPECT_EQ(ownerOf(palette), second->window()->windowHandle());
+
+    second->close();
+    settle();
+    EXPECT_FALSE(palette.isVisible());
+    EXPECT_FALSE(hiddenPalette.isVisible());
+
+    TextDocument* third = open(dir.write("c.txz", "c"));
+    ASSERT_NE(third, nullptr);
+    ASSERT_EQ(app.mainWindow(), third->window());
+    EXPECT_TRUE(palette.isVisible());
+    EXPECT_EQ(ownerOf(palette), third->window()->windowHandle());
+    // A palette that was not up when the last song closed stays away.
+    EXPECT_FALSE(hiddenPalette.isVisible());
+}
+
 TEST_F(ApplicationShellTest, LaunchAndReopen) {
     app.finishLaunching();
     EXPECT_EQ(delegate.calls, (std::vector<std::string>{"will", "untitled?", "did"}));

@@ -214,9 +214,88 @@ TEST_F(WindowPlacedTest, ASavedPlaceIsUsedOnlyWhileItIsOnAScreenAndLeavesThePart
     }
     // Without an owner and without a usable place the window stays where it is.
     UserDefaults::standard().removeObjectForKey("testPanelPosition");
-    panel.move(3, 4);
-    EXPECT_FALSE(panel.placeBeside(nullptr, inUse));
-    EXPECT_EQ(panel.pos(), QPoint(3, 4));
+    Window never(Window::Kind::Panel);
+    never.move(3, 4);
+    EXPECT_FALSE(never.placeBeside(nullptr, inUse));
+    EXPECT_EQ(never.pos(), QPoint(3, 4));
+}
+
+// Opened again and again for bars all over the song, a window keeps its own place (where the user put it,
+// else where it first opened) and steps aside only while there it would cover the bar being edited; the
+// next time it is back. The owner fills the screen, so that there is no room beside it and every placing
+// anew would go to the corner farthest from the bar: such a window would wander from corner to corner.
+TEST_F(WindowPlacedTest, AWindowKeepsItsOwnPlaceAndStepsAsideOnlyWhileItWouldCoverTheBar) {
+    const QRect area = screen();
+    owner.setGeometry(area);
+    const QSize size(200, 150);
+    const QSize frame = owner.frameGeometry().size() - owner.size();
+    const QSize bar(80, 40);
+    const QRect topLeft(area.topLeft() + QPoint(40, 40), bar);
+    const QRect topRight(area.topRight() + QPoint(-120, 40), bar);
+    const QRect bottomRight(area.bottomRight() - QPoint(120, 80), bar);
+    const QPoint bottomRightCorner = area.bottomRight() + QPoint(1, 1) -
+                                     QPoint(size.width() + frame.width(), size.height() + frame.height());
+    const QPoint userPlace = area.center() - QPoint(100, 75);
+    const QRect middle(area.center() - QPoint(40, 20), bar);
+    // Right of the user's place: clear of the window as it is, covered by it at its largest.
+    const QRect rightOfUserPlace(userPlace + QPoint(size.width() + 20, 40), bar);
+    const QSize largest = size + QSize(120, 0);
+    const auto beside = [&](const QRect& avoid, QSize windowSize) {
+        return WindowPlacement::besideOwner(windowSize + frame, owner.frameGeometry(), avoid,
+                                            WindowPlacement::screenAreas());
+    };
+    struct Open {
+        QRect bar;
+        QSize largest;
+        // Its own place; none: stepped aside, beside the owner clear of the bar.
+        std::optional<QPoint> at;
+    };
+    struct Case {
+        const char* name;
+        std::optional<QPoint> userPlace;
+        std::vector<Open> opens;
+    };
+    const std::vector<Case> cases = {
+        {"never moved",
+         std::nullopt,
+         {{topLeft, {}, bottomRightCorner},
+          {topRight, {}, bottomRightCorner},
+          {bottomRight, {}, std::nullopt},
+          {topLeft, {}, bottomRightCorner},
+          {middle, {}, bottomRightCorner}}},
+        {"moved by the user",
+         userPlace,
+         {{topLeft, {}, userPlace},
+          {middle, {}, std::nullopt},
+          {bottomRight, {}, userPlace},
+          {topRight, {}, userPlace}}},
+        {"with room for its largest size",
+         userPlace,
+         {{rightOfUserPlace, {}, userPlace},
+          {rightOfUserPlace, largest, std::nullopt},
+          {topLeft, largest, userPlace}}},
+    };
+    ASSERT_EQ(beside(topLeft, size), bottomRightCorner);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.userPlace) {
+            UserDefaults::standard().setString("testPanelPosition",
+                                               WindowPlacement::positionText(*c.userPlace));
+        } else {
+            UserDefaults::standard().removeObjectForKey("testPanelPosition");
+        }
+        Window window(Window::Kind::Panel);
+        window.resize(size);
+        window.setPositionDefaultsKey("testPanelPosition");
+        for (std::size_t i = 0; i < c.opens.size(); ++i) {
+            const Open& open = c.opens[i];
+            SCOPED_TRACE("opening " + std::to_string(i + 1));
+            ASSERT_TRUE(window.placeBeside(&owner, open.bar, open.largest));
+            const QSize room = open.largest.isValid() ? open.largest : size;
+            EXPECT_EQ(window.pos(), open.at.value_or(beside(open.bar, room)));
+            EXPECT_FALSE(QRect(window.pos(), room).intersects(open.bar));
+        }
+    }
 }
 
 // The user moves the window (the window system reports the new place): the place is kept for the next
