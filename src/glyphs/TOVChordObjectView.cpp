@@ -144,6 +144,14 @@ void TOVChordObjectView::drawBezierPath(platform::GraphicsContext& ctx) {
     ctx.restoreGraphicsState();
 }
 
+std::optional<platform::BezierPath> TOVChordObjectView::knockoutOutline() const {
+    std::optional<platform::BezierPath> outline = TOVResizableFixedView::knockoutOutline();
+    if (outline && condense_ != 1.0) {
+        outline->transformUsingAffineTransform(platform::AffineTransform::scaling(condense_, 1.0));
+    }
+    return outline;
+}
+
 double TOVChordObjectView::offsetY() const {
     const TOVChordViewFactory* factory = chordFactory();
     return factory ? factory->offsetYUnderBaseline(chordElems_) : 0.0;

@@ -64,6 +64,8 @@ public:
 
 protected:
     std::shared_ptr<TOVObjectView> newInstanceWithFrame(const platform::Rect& frame) const override;
+    // The outline as drawn: condensed where the chord is.
+    std::optional<platform::BezierPath> knockoutOutline() const override;
 
 private:
     Chord* chordData_ = nullptr;

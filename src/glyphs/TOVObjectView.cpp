@@ -174,7 +174,35 @@ int TOVObjectView::symbolType() const {
     return symbol_ ? symbol_->type() : 0;
 }
 
+void TOVObjectView::setKnockout(bool knockout) {
+    if (knockout_ != knockout) {
+        knockout_ = knockout;
+        setNeedsDisplay();
+    }
+}
+
+void TOVObjectView::drawKnockout(platform::GraphicsContext& ctx) const {
+    std::optional<platform::BezierPath> outline = knockoutOutline();
+    if (!outline || outline->isEmpty()) {
+        return;
+    }
+    // The paper's colour as the page draws it: the chosen page colour on screen, white on paper.
+    const platform::Color paper =
+        ctx.isDrawingToScreen() ? TOVUtils::pageBackgroundColor() : platform::Color::white();
+    ctx.saveGraphicsState();
+    ctx.setColor(paper);
+    ctx.fillPath(*outline);
+    outline->setLineWidth(2 * kKnockoutRim);
+    outline->setLineJoinStyle(platform::LineJoin::Round);
+    outline->setLineCapStyle(platform::LineCap::Round);
+    ctx.strokePath(*outline);
+    ctx.restoreGraphicsState();
+}
+
 void TOVObjectView::drawRect(const Rect&, platform::GraphicsContext& ctx) {
+    if (knockout_ && state_ >= 0 && state_ <= 2) {
+        drawKnockout(ctx);
+    }
     switch (state_) {
     case 0:
         drawNormal(ctx);

@@ -99,7 +99,19 @@ public:
     virtual void drawSelected(platform::GraphicsContext& ctx);
     virtual void drawTarget(platform::GraphicsContext& ctx);
 
+    // Where the layout could keep the view clear of nothing else, it is drawn over what lies under it
+    // legibly, never black on black: the area of its outline and a thin rim round it are first painted in
+    // the paper's colour, then its ink. Drawing only; what the symbol stores does not change. The rim
+    // reaches no further than the view's frame, which the outline fills to its edges.
+    bool knockout() const { return knockout_; }
+    void setKnockout(bool knockout);
+    // How far the rim reaches beyond the outline.
+    static constexpr double kKnockoutRim = 0.8;
+
 protected:
+    // The outline the knockout follows, in the view's coordinates: by default the glyph's outline, none
+    // where there is no glyph.
+    virtual std::optional<platform::BezierPath> knockoutOutline() const { return bezierPath_; }
     // A new view of the receiver's own class with the frame, as its plain initialiser makes it.
     virtual std::shared_ptr<TOVObjectView> newInstanceWithFrame(const platform::Rect& frame) const;
     // Copies this layer's own fields into a copy made by newInstanceWithFrame.
@@ -118,8 +130,10 @@ private:
     void setOwner(std::weak_ptr<platform::View>& slot, TOVObjectViewOwner*& cached,
                   TOVObjectViewOwner* owner);
     void drawWithColorAndFrame(platform::GraphicsContext& ctx, const platform::Color& color);
+    void drawKnockout(platform::GraphicsContext& ctx) const;
 
     int state_ = 0;
+    bool knockout_ = false;
     std::weak_ptr<platform::View> barView_;
     TOVObjectViewOwner* barViewOwner_ = nullptr;
     std::weak_ptr<platform::View> editorView_;

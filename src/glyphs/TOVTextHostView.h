@@ -27,6 +27,10 @@ protected:
     // Gives the view a text view showing the text in "Lucida Grande" of the size, and the text's size.
     void makeTextView(const QString& string, double fontSize);
     void copyFieldsInto(TOVObjectView& copy) const override;
+    // A text (and a boxed mark's frame) is cut out of what lies under it as a whole.
+    std::optional<platform::BezierPath> knockoutOutline() const override {
+        return platform::BezierPath::withRect(bounds());
+    }
 
 private:
     std::shared_ptr<TOVTextView> textView_;

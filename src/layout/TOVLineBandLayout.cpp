@@ -74,7 +74,8 @@ bool isBandType(int type) {
     if (family == 0x600) {
         return type < TOVSymbolLongRest;
     }
-    return family == 0x400 || family == 0x700 || family == 0x900;
+    // A push mark stands over its chord: it is placed with the signs, not printed on the chord.
+    return family == 0x400 || family == 0x700 || family == 0x900 || family == TOVSymbolCategoryPush;
 }
 
 // A rehearsal mark, and a segno, coda or "To Coda" sign dropped at the bar's start: they read at the bar's
@@ -115,6 +116,16 @@ void addBounds(std::vector<Rect>& into, Space& space, const platform::View& from
     }
 }
 
+// The signs a tone carries (a fermata, accent or staccato over or under its head, a slur to a later tone):
+// they reach towards the chords as a stem does. A slur is turned: its bounds as drawn.
+void addToneSigns(Space& space, const TOVNoteToneCell& tone, std::vector<Rect>& into) {
+    for (const auto& view : tone.symbolViewArray()) {
+        if (view != nullptr && view->superview() != nullptr) {
+            into.push_back(rectIn(space, view->bounds(), view.get()));
+        }
+    }
+}
+
 // The ink of a note view: heads (with their dots and ledger lines) and accidentals into `heads`; stems,
 // flags, beams and ties into `reaching`.
 void addNoteInk(Space& space, const TOVNoteView& noteView, std::vector<Rect>& heads,
@@ -125,6 +136,7 @@ void addNoteInk(Space& space, const TOVNoteView& noteView, std::vector<Rect>& he
             addViewFrame(heads, space, tone->accidentalView().get());
             addViewFrame(reaching, space, tone->tieView().get());
             addViewFrame(reaching, space, tone->tieViewExtra().get());
+            addToneSigns(space, *tone, reaching);
         }
         if (const auto pole = unit->poleBounds(); pole && unit->needToDrawPolePath()) {
             reaching.push_back(rectIn(space, *pole, &noteView));
@@ -162,6 +174,24 @@ void addLineAbove(const TOVEditorLineView& line, const TOVEditorLineView& above,
     // this line's own.
     std::copy_if(into.begin(), into.end(), std::back_inserter(result),
                  [](const Rect& rect) { return rect.midY() < 0; });
+}
+
+// The sign's bar across, in the band's space; a rehearsal mark of the line's first bar may stand in the
+// margin; a sign under the staff's top line keeps clear downwards.
+void placeInBar(TOVLineBandLayout::Sign& sign, const TOVEditorBarView& barView, const TOVEditorLineView* line,
+                Point at, bool aboveStaff, int type) {
+    sign.barLeft = at.x;
+    sign.barRight = at.x + barView.frame().width();
+    sign.below = !aboveStaff;
+    const bool lineStart = aboveStaff && line != nullptr && !line->barViewArray().empty() &&
+                           line->barViewArray().front().get() == &barView;
+    sign.lineStartMark = lineStart && (type & 0xFF00) == TOVSymbolCategoryRehearsal;
+    sign.lineStartSign = lineStart && !sign.lineStartMark && sign.leftFirst;
+}
+
+void markKnockout(TOVMovableView* view, bool knockout, bool& moved) {
+    moved = moved || view->knockout() != knockout;
+    view->setKnockout(knockout);
 }
 
 void addHeader(const TOVEditorLineView& line, const TOVEditorSongView& header, std::vector<Rect>& into) {
@@ -288,6 +318,117 @@ void rememberShown(TOVEditorLineView& line, Space& space, std::vector<Rect> ink)
 
 // ---- The placing ----------------------------------------------------------------------------------------
 
+namespace {
+
+// ---- Signs kept in their bar, line starts and signs under the staff
+// ----------------------------------------
+
+using Sign = TOVLineBandLayout::Sign;
+
+// The stored place moved across into the sign's own bar: a sign stored left of its bar's start (a "To Coda"
+// or coda dropped at its bar's start stores a place before it) would read as belonging to the bar before.
+// One stored from its bar's end on is drawn ending there; one stored reaching over its bar's end (a hairpin
+// into the next bar) keeps its place.
+Rect insideOwnBar(const Sign& sign) {
+    const Rect& stored = sign.stored;
+    if (sign.bracket || !(sign.barLeft < sign.barRight)) {
+        return stored;
+    }
+    if (stored.minX() < sign.barLeft) {
+        return offsetBy(stored, sign.barLeft - stored.minX(), 0);
+    }
+    if (stored.minX() >= sign.barRight) {
+        return offsetBy(stored, std::max(sign.barLeft, sign.barRight - stored.width()) - stored.minX(), 0);
+    }
+    return stored;
+}
+
+// Whether a place the sign steps to beside what it meets lies inside its bar: from the bar's start, and
+// no further right than the bar's end or, where it is stored reaching over that, its stored end.
+bool withinOwnBar(const Sign& sign, const Rect& rect) {
+    constexpr double kHair = 1e-9;
+    const double right = std::max(sign.barRight, insideOwnBar(sign).maxX());
+    return rect.minX() >= sign.barLeft - kHair && rect.maxX() <= right + kHair;
+}
+
+// A rehearsal mark, segno, coda or "To Coda" at a line's start that meets something stands in the page
+// margin instead (the hand-written charts' convention), never on the bar's first chord nor on what stands
+// above: its right edge kBandGap left of where the staff begins (no barline stands there), no further left
+// than the margin goes (a wider one reaching over the staff's start), at its stored height or just under what
+// stands above, and under what it meets there (a mark placed before it) until it is clear, no lower than the
+// staff's bottom line. Where the margin has no such place it stays inside its bar, for the rules of the other
+// signs. `lowestMet` answers the bottom of the lowest thing the rectangle meets, or nothing.
+template <typename LowestMet>
+std::optional<Rect> placeInMargin(const TOVLineBandLayout::Input& input, const Sign& sign,
+                                  LowestMet lowestMet) {
+    const Rect stored = insideOwnBar(sign);
+    if (!lowestMet(stored) && !meetsAbove(input, stored)) {
+        return std::nullopt;
+    }
+    Rect margin = offsetBy(stored, sign.barLeft - TOVLineBandLayout::kBandGap - stored.maxX(), 0);
+    // A mark wider than the margin reaches over where the staff begins, no further than half its width.
+    if (margin.minX() < input.marginLeft) {
+        margin = offsetBy(margin, input.marginLeft - margin.minX(), 0);
+        if (margin.maxX() > sign.barLeft + margin.width() / 2) {
+            return std::nullopt;
+        }
+    }
+    const double floor = floorOfAbove(input, margin) + TOVLineBandLayout::kClearOfAbove;
+    if (margin.minY() < floor) {
+        margin = offsetBy(margin, 0, floor - margin.minY());
+    }
+    while (const std::optional<double> bottom = lowestMet(margin)) {
+        margin = offsetBy(margin, 0, *bottom + TOVLineBandLayout::kBandGap - margin.minY());
+    }
+    if (margin.maxY() > input.staffBottom) {
+        return std::nullopt;
+    }
+    return margin;
+}
+
+// The signs under the staff's top line, nearest the staff first, then from left to right: each inside its
+// own bar; one that meets a note, clef, key or time, or a sign placed before it moves down just clear of
+// them (kBandGap) and of the staff's bottom line.
+void placeSignsBelow(const TOVLineBandLayout::Input& input, std::vector<Rect>& obstacles,
+                     TOVLineBandLayout::Result& result) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < input.signs.size(); ++i) {
+        if (input.signs[i].below) {
+            order.push_back(i);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const Rect& ra = input.signs[a].stored;
+        const Rect& rb = input.signs[b].stored;
+        return ra.minY() != rb.minY() ? ra.minY() < rb.minY() : ra.minX() < rb.minX();
+    });
+    for (const std::size_t i : order) {
+        const Sign& sign = input.signs[i];
+        Rect placed = insideOwnBar(sign);
+        bool moved = false;
+        while (true) {
+            double bottom = -std::numeric_limits<double>::infinity();
+            for (const Rect& other : obstacles) {
+                if (meets(placed, other)) {
+                    bottom = std::max(bottom, other.maxY());
+                }
+            }
+            if (bottom == -std::numeric_limits<double>::infinity()) {
+                break;
+            }
+            if (!moved) {
+                bottom = std::max(bottom, input.staffBottom);
+                moved = true;
+            }
+            placed = offsetBy(placed, 0, bottom + TOVLineBandLayout::kBandGap - placed.minY());
+        }
+        result.offsets[i] = Point{placed.minX() - sign.stored.minX(), placed.minY() - sign.stored.minY()};
+        obstacles.push_back(placed);
+    }
+}
+
+} // namespace
+
 TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
     Result result;
     const std::size_t count = input.chords.size();
@@ -396,8 +537,13 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
         return nullptr;
     };
     result.offsets.assign(input.signs.size(), Point{});
-    std::vector<std::size_t> signOrder(input.signs.size());
-    std::iota(signOrder.begin(), signOrder.end(), 0);
+    result.knockout.assign(input.signs.size(), false);
+    std::vector<std::size_t> signOrder;
+    for (std::size_t i = 0; i < input.signs.size(); ++i) {
+        if (!input.signs[i].below) {
+            signOrder.push_back(i);
+        }
+    }
     std::stable_sort(signOrder.begin(), signOrder.end(), [&](std::size_t a, std::size_t b) {
         const Rect& ra = input.signs[a].stored;
         const Rect& rb = input.signs[b].stored;
@@ -406,6 +552,7 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
     // Beside what the rectangle meets at its height, on the right (+1) or on the left (-1): stepped past each
     // thing it meets until it meets nothing (with kBesideGap), no further than its own width, never past the
     // left limit nor into what stands above. Only where it meets no note, clef, key or time (when asked).
+    const Sign* current = nullptr;
     auto beside = [&](const Rect& rect, int direction, bool bandOnly) -> std::optional<Rect> {
         Rect moved = rect;
         for (const Rect* met = firstMet(moved); met != nullptr; met = firstMet(moved)) {
@@ -414,7 +561,8 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
             }
             moved = direction > 0 ? offsetBy(moved, met->maxX() + kBesideGap - moved.minX(), 0)
                                   : offsetBy(moved, met->minX() - kBesideGap - moved.maxX(), 0);
-            if (std::abs(moved.minX() - rect.minX()) > rect.width() || moved.minX() < input.leftLimit) {
+            if (std::abs(moved.minX() - rect.minX()) > rect.width() || moved.minX() < input.leftLimit ||
+                (current != nullptr && !withinOwnBar(*current, moved))) {
                 return std::nullopt;
             }
         }
@@ -423,9 +571,43 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
         }
         return moved;
     };
+    // The marks at the line's start that meet something stand in the margin first, then its segno, coda or
+    // "To Coda": the signs of the bar then find its start free.
+    auto lowestMet = [&](const Rect& rect) -> std::optional<double> {
+        std::optional<double> bottom;
+        for (std::size_t k = 0; k < obstacles.size(); ++k) {
+            if (clashes(rect, k)) {
+                bottom = std::max(bottom.value_or(obstacles[k].maxY()), obstacles[k].maxY());
+            }
+        }
+        return bottom;
+    };
+    std::vector<bool> inMargin(input.signs.size(), false);
+    for (const bool marks : {true, false}) {
+        for (std::size_t i = 0; i < input.signs.size(); ++i) {
+            const Sign& sign = input.signs[i];
+            if (sign.lineStartMark != marks || !(sign.lineStartMark || sign.lineStartSign)) {
+                continue;
+            }
+            placingBracket = false;
+            if (const std::optional<Rect> placed = placeInMargin(input, sign, lowestMet)) {
+                result.offsets[i] =
+                    Point{placed->minX() - sign.stored.minX(), placed->minY() - sign.stored.minY()};
+                obstacles.push_back(*placed);
+                isBracket.push_back(false);
+                signOf.push_back(i);
+                inMargin[i] = true;
+            }
+        }
+    }
     for (const std::size_t i : signOrder) {
         const Sign& sign = input.signs[i];
-        const Rect stored = sign.stored;
+        if (inMargin[i]) {
+            continue;
+        }
+        current = &sign;
+        // Drawn inside its own bar, whatever place it stores.
+        const Rect stored = insideOwnBar(sign);
         Rect placed = stored;
         placingBracket = sign.bracket;
         if (firstMet(stored) != nullptr) {
@@ -490,11 +672,16 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
                 }
             }
         }
-        result.offsets[i] = Point{placed.minX() - stored.minX(), placed.minY() - stored.minY()};
+        result.offsets[i] = Point{placed.minX() - sign.stored.minX(), placed.minY() - sign.stored.minY()};
+        // Where no room is left, it is drawn over what it meets, legibly.
+        result.knockout[i] = firstMet(placed) != nullptr || meetsAbove(input, placed);
         obstacles.push_back(placed);
         isBracket.push_back(sign.bracket);
         signOf.push_back(i);
     }
+    current = nullptr;
+    placingBracket = false;
+    placeSignsBelow(input, obstacles, result);
     return result;
 }
 
@@ -583,11 +770,12 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
                 const bool aboveStaff =
                     symbol->frame().y() + view->frame().height() * 0.5 < barView->posY5LinesTop();
                 taken.push_back(movable);
-                if (!isBandType(type) || !aboveStaff) {
+                if (!isBandType(type)) {
                     elsewhere.push_back(movable);
                     continue;
                 }
                 TOVLineBandLayout::Sign sign{stored, leftFirst(type), endPieceOf(type) != 0};
+                placeInBar(sign, *barView, line, at, aboveStaff, type);
                 std::vector<TOVMovableView*> members{movable};
                 if (const int end = endPieceOf(type)) {
                     for (const auto& other : barView->symbolViewArray()) {
@@ -631,7 +819,10 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
                 break;
             }
             input.leftLimit = staffLeft;
+            input.marginLeft = corner.x;
         }
+        const TOVEditorBarView& first = *row.front();
+        input.staffBottom = first.frame().y() + first.posY5LinesTop() + TOVEditorLineView::kStaffOuterHeight;
     }
 
     const Result result = solve(input);
@@ -648,10 +839,12 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
     for (std::size_t i = 0; i < signViews.size(); ++i) {
         for (TOVMovableView* view : signViews[i]) {
             place(view, result.offsets[i]);
+            markKnockout(view, i < result.knockout.size() && result.knockout[i], moved);
         }
     }
     for (TOVMovableView* view : elsewhere) {
         place(view, Point{});
+        markKnockout(view, false, moved);
     }
     if (line != nullptr) {
         // A row that is not the line's own list (a bar view being built) does not tell what the line shows.

@@ -41,7 +41,22 @@ class View;
 //    line; where that is not enough it stands at the top of the room (never lower than stored), and if it
 //    still meets something there, beside it on the right, else on the left, where that is clear and no
 //    further than its own width. Where neither is clear (the fixed slots leave no room) it stays at the top
-//    of the room, over what it meets.
+//    of the room, over what it meets, and is drawn cut out of it (a knockout: see TOVObjectView). A push
+//    mark is one of these signs, and the signs a tone carries (fermata, accents, slurs) count as ink that
+//    reaches into the row, as stems do.
+// 5. Every sign but a volta or bis is drawn inside its own bar: one stored before its bar's start (a "To
+//    Coda" or coda as the palette drops them) is drawn from the bar's start, one stored from its bar's end
+//    on is drawn ending there (one reaching over its bar's end, a hairpin into the next bar, keeps its
+//    place), and none steps beside into the bar before or after.
+// 6. At a line's start, a rehearsal mark that meets something stands in the page margin left of the first
+//    barline (kBandGap from the staff's start, not left of kLeftLimit on the page: one wider than the margin
+//    reaches over the staff's start, by no more than half its width), at its stored height or
+//    just under what stands above; a segno, coda or "To Coda" there that meets something follows into the
+//    margin, under the mark where they would meet, no lower than the staff's bottom line. Where the margin
+//    holds no such place the sign stays in its bar under rule 4.
+// 7. The signs under the staff's top line (dynamics, hairpins, tempo words, "D.S.", "Fine") are placed
+//    nearest the staff first: one that meets a note, a clef or a sign placed before it moves down just
+//    clear of them (kBandGap) and of the staff's bottom line.
 class TOVLineBandLayout {
 public:
     static constexpr double kChordClearOfNotes = 1.5;
@@ -63,6 +78,15 @@ public:
         bool leftFirst = false;
         // A volta or bis: it keeps to its barlines (never moves sideways), and meets no other bracket.
         bool bracket = false;
+        // The sign's own bar, across: it is drawn inside it (a bracket keeps to its barlines anyway).
+        double barLeft = -1e9;
+        double barRight = 1e9;
+        // A rehearsal mark of the line's first bar, and a segno, coda or "To Coda" there: where it meets
+        // something it stands in the page margin, left of the first barline (the marks first).
+        bool lineStartMark = false;
+        bool lineStartSign = false;
+        // A sign standing under the staff's top line: it keeps clear downwards.
+        bool below = false;
     };
     struct Input {
         // The chords at their stored places.
@@ -80,6 +104,10 @@ public:
         double roof = -1e9;
         double leftLimit = -1e9;
         std::vector<Sign> signs;
+        // The furthest left a line-start mark may stand in the margin, and the staff's bottom line: a sign
+        // under the staff's top that meets something stands clear under the staff.
+        double marginLeft = -1e9;
+        double staffBottom = 1e9;
     };
     struct Result {
         double raise = 0;
@@ -90,6 +118,8 @@ public:
         std::vector<double> lift;
         // Of each sign, in the order of the input.
         std::vector<platform::Point> offsets;
+        // Of each sign: it still meets something where it is placed, and is drawn cut out of it.
+        std::vector<bool> knockout;
     };
 
     static Result solve(const Input& input);

@@ -3,6 +3,7 @@
 #include "glyphs/SVGUtils.h"
 #include "glyphs/TOVChordObjectView.h"
 #include "model/Chord.h"
+#include "platform/graphics/RecordingGraphicsContext.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,29 @@ TEST(ChordObjectView, AnEmptyChordHasNoOutlineAndNoSize) {
     EXPECT_FALSE(view->bezierPath());
     EXPECT_EQ(view->frame().size, (Size{0, 0}));
     EXPECT_EQ(view->defaultViewSize(), (Size{0, 0}));
+}
+
+// A condensed chord drawn over what it meets is cut out where its ink is drawn: the cut-out is condensed as
+// the outline is, never the full width, which would wipe out what the chord does not cover.
+TEST(ChordObjectView, ACondensedChordIsCutOutAsItIsDrawn) {
+    for (const double condense : {1.0, 0.8}) {
+        SCOPED_TRACE(condense);
+        ChordFixture f;
+        f.view->setCondense(condense);
+        f.view->setKnockout(true);
+        platform::RecordingGraphicsContext ctx(false);
+        f.view->drawRect(f.view->bounds(), ctx);
+        const auto fills = ctx.callsOfKind(platform::DrawingCall::Kind::FillPath);
+        ASSERT_EQ(fills.size(), 2u);
+        EXPECT_EQ(fills[0].color, platform::Color::white());
+        EXPECT_NE(fills[1].color, platform::Color::white());
+        const Rect cutOut = fills[0].devicePath.bounds();
+        const Rect ink = fills[1].devicePath.bounds();
+        EXPECT_NEAR(cutOut.minX(), ink.minX(), 1e-9);
+        EXPECT_NEAR(cutOut.width(), ink.width(), 1e-9);
+        EXPECT_NEAR(cutOut.height(), ink.height(), 1e-9);
+        EXPECT_NEAR(ink.width(), f.view->bounds().width() * condense, 1e-6);
+    }
 }
 
 TEST(ChordObjectView, StandsLowerByWhatItsQualitySetsBelowTheLine) {

@@ -2,11 +2,15 @@
 #include "GlyphTestFiles.h"
 #include "ViewFixture.h"
 #include "glyphs/TOVBarLineView.h"
+#include "glyphs/TOVMarkView.h"
 #include "glyphs/TOVRotatable4View.h"
 #include "glyphs/TOVSelectableView.h"
 #include "model/TOVStaffMetrics.h"
 #include "model/TOVSymbolTypes.h"
 #include "model/TOVUtils.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/MemoryDefaultsStore.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/RecordingGraphicsContext.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +142,83 @@ TEST(ObjectView, EachStateDrawsInItsColourAndMovableViewsFrameTheSelection) {
             EXPECT_EQ(ctx.calls().back().kind, DrawingCall::Kind::FillPath);
         }
     }
+}
+
+// A view drawn over what it could not be kept clear of is first cut out of it: its outline filled, and a thin
+// rim stroked round it, in the paper's colour (the chosen page colour on screen, white on paper), then its
+// ink over that. Drawn through the view tree as a page draws it, so that a text host's text comes after.
+TEST(ObjectView, AKnockedOutViewIsCutOutInThePapersColourBeforeItsInk) {
+    auto previous = platform::UserDefaults::replaceStandard(
+        std::make_unique<platform::UserDefaults>(std::make_unique<platform::MemoryDefaultsStore>()));
+    const platform::Color cream = platform::Color::fromRGB(1, 1, 0.8);
+    platform::UserDefaults::standard().setData("pageBackgroundColor",
+                                               platform::KeyedArchiver::archivedDataWithRootColor(cream));
+    // An outline that does not fill its frame: the cut-out follows the outline, not the frame.
+    auto glyph = [](int state) {
+        auto view = std::make_shared<TOVMovableView>(Rect(0, 0, 12, 10));
+        view->setBezierPath(platform::BezierPath::withOvalInRect(Rect(2, 3, 6, 4)));
+        view->setState(state);
+        return std::shared_ptr<TOVObjectView>(view);
+    };
+    auto mark = [] {
+        auto view = std::make_shared<TOVMarkView>(QStringLiteral("B"));
+        view->setFrame(Rect(0, 0, 20, 16));
+        return std::shared_ptr<TOVObjectView>(view);
+    };
+    struct Case {
+        const char* name;
+        std::shared_ptr<TOVObjectView> view;
+        bool knockout;
+        bool screen;
+        // The first call of the view's own ink.
+        DrawingCall::Kind inkKind;
+        Rect cutOut;
+    };
+    const Case cases[] = {
+        {"a glyph on screen", glyph(0), true, true, DrawingCall::Kind::FillPath, Rect(2, 3, 6, 4)},
+        {"a glyph on paper", glyph(0), true, false, DrawingCall::Kind::FillPath, Rect(2, 3, 6, 4)},
+        {"a selected glyph", glyph(1), true, true, DrawingCall::Kind::FillRect, Rect(2, 3, 6, 4)},
+        {"a boxed mark: its box", mark(), true, false, DrawingCall::Kind::StrokePath, Rect(0, 0, 20, 16)},
+        {"a glyph not knocked out", glyph(0), false, true, DrawingCall::Kind::FillPath, Rect()},
+        {"a mark not knocked out", mark(), false, true, DrawingCall::Kind::Text, Rect()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.view->setKnockout(c.knockout);
+        platform::RecordingGraphicsContext ctx(c.screen);
+        c.view->drawTree(c.view->bounds(), ctx);
+        const platform::Color paper = c.screen ? cream : platform::Color::white();
+        const auto& calls = ctx.calls();
+        auto isPaper = [&](const DrawingCall& call) {
+            return (call.kind == DrawingCall::Kind::FillPath || call.kind == DrawingCall::Kind::StrokePath) &&
+                   call.color == paper;
+        };
+        if (!c.knockout) {
+            EXPECT_EQ(std::count_if(calls.begin(), calls.end(), isPaper), 0);
+            continue;
+        }
+        std::size_t first = 0;
+        while (first < calls.size() && (calls[first].kind == DrawingCall::Kind::ClipToRect)) {
+            ++first;
+        }
+        ASSERT_GE(calls.size(), first + 3);
+        const DrawingCall& fill = calls[first];
+        const DrawingCall& rim = calls[first + 1];
+        EXPECT_EQ(fill.kind, DrawingCall::Kind::FillPath);
+        EXPECT_EQ(fill.color, paper);
+        EXPECT_TRUE(fill.text.isEmpty()) << "the cut-out is no text of the page";
+        EXPECT_EQ(fill.path.bounds(), c.cutOut);
+        EXPECT_EQ(rim.kind, DrawingCall::Kind::StrokePath);
+        EXPECT_EQ(rim.color, paper);
+        EXPECT_EQ(rim.path.bounds(), c.cutOut);
+        EXPECT_NEAR(rim.lineWidth, 2 * TOVObjectView::kKnockoutRim, 1e-9);
+        EXPECT_EQ(rim.path.lineJoinStyle(), platform::LineJoin::Round);
+        // Then the view's ink, none of it in the paper's colour.
+        EXPECT_EQ(calls[first + 2].kind, c.inkKind);
+        EXPECT_EQ(std::count_if(calls.begin() + static_cast<std::ptrdiff_t>(first) + 2, calls.end(), isPaper),
+                  0);
+    }
+    platform::UserDefaults::replaceStandard(std::move(previous));
 }
 
 TEST(ObjectView, OwnersBringTheirDelegateAndAViewWithoutOneAsksNothing) {

@@ -64,6 +64,8 @@ struct Item {
     Rect rect;
     std::uint64_t bar = 0;
     const void* group = nullptr;
+    // Drawn cut out of what lies under it.
+    bool knockout = false;
 };
 
 // Everything drawn on the page that the band must keep clear of, in the editor view, and the band itself.
@@ -81,7 +83,8 @@ struct Page {
             return bar != nullptr && bar->bar() != nullptr ? bar->bar()->num() : 0;
         };
         for (TOVChordObjectView* view : layouttest::viewsInEditor<TOVChordObjectView>(editor)) {
-            chords.push_back({"chord", inEditor(view->drawnFrame(), view->superview()), numberOf(*view)});
+            chords.push_back({"chord", inEditor(view->drawnFrame(), view->superview()), numberOf(*view), view,
+                              view->knockout()});
         }
         for (TOVNoteView* view : layouttest::viewsInEditor<TOVNoteView>(editor)) {
             const std::uint64_t num = numberOf(*view);
@@ -91,9 +94,15 @@ struct Page {
                     if (const auto& sign = tone->accidentalView(); sign && sign->superview()) {
                         ink.push_back({"accidental", inEditor(sign->frame(), sign->superview()), num});
                     }
+                    for (const auto& sign : tone->symbolViewArray()) {
+                        if (sign->superview() != nullptr) {
+                            ink.push_back({"tone sign", inEditor(sign->bounds(), sign.get()), num});
+                        }
+                    }
                 }
-                if (unit->needToDrawPolePath()) {
-                    ink.push_back({"stem", inEditor(unit->polePath()->bounds(), view), num});
+                // A whole note asks for no stem and has none.
+                if (const auto pole = unit->poleBounds(); pole && unit->needToDrawPolePath()) {
+                    ink.push_back({"stem", inEditor(*pole, view), num});
                 }
             }
             if (view->flagPath() && !view->flagPath()->isEmpty()) {
@@ -115,13 +124,18 @@ struct Page {
                 continue;
             }
             const int type = view->symbol()->type();
+            // A tone's sign (a fermata, a slur) is its note's ink, gathered with it.
+            if ((type & TOVSymbolCategoryMask) == TOVSymbolCategoryArticulation) {
+                continue;
+            }
             std::ostringstream what;
             what << "sign 0x" << std::hex << type;
             // A volta or bis and its end piece are one bracket.
             const void* group = type >= TOVSymbolVoltaBegin && type <= TOVSymbolBisEnd
                                     ? static_cast<const void*>(view->barViewBelongTo())
                                     : static_cast<const void*>(view);
-            signs.push_back({what.str(), inEditor(view->frame(), view->superview()), numberOf(*view), group});
+            signs.push_back({what.str(), inEditor(view->frame(), view->superview()), numberOf(*view), group,
+                             view->knockout()});
         }
         for (const auto& pageView : editor.pageViewArray()) {
             const TOVEditorSongView* header = pageView->songView();
@@ -493,8 +507,8 @@ TEST_F(BandLayoutTest, TheBandBelowFollowsTheNotesOfTheLineAbove) {
 }
 
 // The chart laid out fresh: nothing of the second line's band is printed over anything where there is room;
-// the mark at the line's start stays over the staff, not in the margin; a volta's two pieces stand at one
-// height, and the second ending at the first's.
+// the mark at the line's start stands over the staff or, clear of the first chord, wholly in the page margin
+// before it; a volta's two pieces stand at one height, and the second ending at the first's.
 TEST_F(BandLayoutTest, TheEndingsChartPrintsNothingOverAnythingWhereThereIsRoom) {
     const Loaded song(kEndings);
     ASSERT_TRUE(song.ok);
@@ -508,7 +522,10 @@ TEST_F(BandLayoutTest, TheEndingsChartPrintsNothingOverAnythingWhereThereIsRoom)
         if (!within(sign.bar, 4, 7)) {
             continue;
         }
-        EXPECT_GE(sign.rect.minX(), staffLeft - kTolerance) << sign.what << " of bar " << sign.bar;
+        const bool inMargin = sign.bar == 4 && sign.rect.midX() <= staffLeft &&
+                              sign.rect.minX() >= TOVLineBandLayout::kLeftLimit - kTolerance;
+        EXPECT_TRUE(inMargin || sign.rect.minX() >= staffLeft - kTolerance)
+            << sign.what << " of bar " << sign.bar << " at " << describe(sign.rect);
         if (isVolta(sign)) {
             bracketTops[sign.bar].push_back(sign.rect.minY());
         }
@@ -537,6 +554,76 @@ TEST_F(BandLayoutTest, TheEndingsChartPrintsNothingOverAnythingWhereThereIsRoom)
         EXPECT_NEAR(tops[0], tops[1], 1e-9) << "the pieces of the volta of bar " << bar;
     }
     EXPECT_NEAR(bracketTops[6][0], bracketTops[7][0], 1e-9) << "the second ending at the first's height";
+}
+
+// Signs where room runs short, in a chart as a user enters it: each row the bars of one line. No sign meets a
+// chord, a note, a tone's sign, a clef or another sign, and no chord meets a sign or a tone's sign, unless
+// the one drawn over is cut out of the other (never black on black). Each sign is drawn inside its own bar;
+// a line start's box, segno or coda may stand in the page margin before the first barline instead.
+TEST_F(BandLayoutTest, SignsWhereRoomRunsShortMeetNothingOrAreCutOut) {
+    const Loaded song(kRender / "band-signs-where-room-runs-short.tovz");
+    ASSERT_TRUE(song.ok);
+    const LaidOut view(song.document);
+    const Page page(*view.editor);
+    const Row rows[] = {
+        {"a line start with a box and a segno under a line with a clef", 4, 7},
+        {"a box, a coda and the tempo at a line start, an f under the line above", 8, 11},
+        {"To Coda and D.S. under a first ending over a chord with tensions, a coda between 1. and 2.", 12,
+         15},
+        {"a fermata over G5 under a chord, a push over a chord, Fine over a slash, an f on accel.", 16, 19},
+    };
+    auto barRect = [&](std::uint64_t num) {
+        const TOVEditorBarView* bar = layouttest::barViewNumbered(*view.editor, num);
+        return bar != nullptr ? view.editor->convertRectFromView(bar->bounds(), bar) : Rect();
+    };
+    auto isBracket = [](const Item& item) {
+        return item.what == "sign 0x606" || item.what == "sign 0x607" || item.what == "sign 0x608" ||
+               item.what == "sign 0x609";
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Rect lineStart = barRect(row.first);
+        int signs = 0;
+        for (const Item& sign : page.signs) {
+            if (!within(sign.bar, row.first, row.last)) {
+                continue;
+            }
+            ++signs;
+            const Rect own = barRect(sign.bar);
+            if (!isBracket(sign)) {
+                const bool inMargin = sign.bar == row.first && sign.rect.midX() <= lineStart.minX() &&
+                                      sign.rect.minX() >= TOVLineBandLayout::kLeftLimit - kTolerance;
+                EXPECT_TRUE(inMargin || (sign.rect.minX() >= own.minX() - kTolerance &&
+                                         sign.rect.maxX() <= own.maxX() + kTolerance))
+                    << sign.what << " of bar " << sign.bar << " at " << describe(sign.rect)
+                    << " is drawn outside its bar " << describe(own);
+            }
+            for (const auto* list : {&page.chords, &page.signs, &page.ink}) {
+                for (const Item& other : *list) {
+                    if (&other == &sign || other.group == sign.group || other.what == "staff" ||
+                        (isBracket(sign) && isBracket(other)) || !meets(sign.rect, other.rect)) {
+                        continue;
+                    }
+                    EXPECT_TRUE(sign.knockout || other.knockout)
+                        << sign.what << " of bar " << sign.bar << " at " << describe(sign.rect) << " meets "
+                        << other.what << " of bar " << other.bar << " at " << describe(other.rect);
+                }
+            }
+        }
+        EXPECT_GT(signs, 0);
+        for (const Item& chord : page.chords) {
+            if (!within(chord.bar, row.first, row.last)) {
+                continue;
+            }
+            for (const Item& other : page.ink) {
+                if (other.what == "tone sign" && meets(chord.rect, other.rect)) {
+                    EXPECT_TRUE(chord.knockout)
+                        << "the chord of bar " << chord.bar << " at " << describe(chord.rect)
+                        << " meets a fermata or slur at " << describe(other.rect);
+                }
+            }
+        }
+    }
 }
 
 // The rules on rectangles alone: where nothing meets, nothing moves; where something does, it moves just
@@ -686,6 +773,113 @@ TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
         for (std::size_t i = 0; i < c.offsets.size(); ++i) {
             EXPECT_NEAR(result.offsets[i].x, c.offsets[i].x, 1e-9) << i;
             EXPECT_NEAR(result.offsets[i].y, c.offsets[i].y, 1e-9) << i;
+        }
+    }
+}
+
+// Signs on rectangles alone: each drawn inside its own bar, a line-start mark in the margin, signs under the
+// staff clear downwards, and where nothing is clear, the sign cut out of what it meets rather than printed
+// black on it.
+TEST(BandLayoutSolveTest, SignsKeepToTheirBarTheMarginAndTheRoomUnderTheStaff) {
+    using Input = TOVLineBandLayout::Input;
+    using Sign = TOVLineBandLayout::Sign;
+    constexpr double gap = TOVLineBandLayout::kBandGap;
+    constexpr double clear = TOVLineBandLayout::kClearOfAbove;
+    auto sign = [](Rect stored, double barLeft, double barRight, bool leftFirst = false) {
+        Sign made{stored, leftFirst};
+        made.barLeft = barLeft;
+        made.barRight = barRight;
+        return made;
+    };
+    auto markAtLineStart = [&](Rect stored, double barLeft, double barRight) {
+        Sign made = sign(stored, barLeft, barRight, true);
+        made.lineStartMark = true;
+        return made;
+    };
+    auto signAtLineStart = [&](Rect stored, double barLeft, double barRight) {
+        Sign made = sign(stored, barLeft, barRight, true);
+        made.lineStartSign = true;
+        return made;
+    };
+    auto under = [&](Rect stored, double barLeft, double barRight) {
+        Sign made = sign(stored, barLeft, barRight);
+        made.below = true;
+        return made;
+    };
+    struct Case {
+        const char* name;
+        Input input;
+        std::vector<Point> offsets;
+        std::vector<bool> knockout;
+    };
+    auto input = [](std::vector<Rect> chords, std::vector<Rect> lineInk, std::vector<Rect> above,
+                    std::vector<Sign> signs) {
+        Input made;
+        made.chords = std::move(chords);
+        made.lineInk = std::move(lineInk);
+        made.above = std::move(above);
+        made.signs = std::move(signs);
+        made.marginLeft = 12;
+        made.leftLimit = 40;
+        made.staffBottom = 24;
+        return made;
+    };
+    const Case cases[] = {
+        {"a To Coda stored before its bar's start is drawn inside its bar",
+         input({}, {}, {}, {sign(Rect(80, -20, 20, 10), 100, 230)}),
+         {{20, 0}},
+         {false}},
+        {"a sign stored from its bar's end on is drawn ending there",
+         input({}, {}, {}, {sign(Rect(130, -20, 20, 8), 0, 130)}),
+         {{-20, 0}},
+         {false}},
+        {"a hairpin stored reaching over its bar's end into the next keeps its place",
+         input({}, {}, {}, {sign(Rect(110, -20, 40, 8), 0, 130), under(Rect(100, 40, 45, 6), 0, 130)}),
+         {{0, 0}, {0, 0}},
+         {false, false}},
+        {"a coda on its bar's first chord does not step left into the bar before: it goes up",
+         input({Rect(102, 0, 20, 10)}, {}, {}, {sign(Rect(95, 2, 10, 8), 100, 230, true)}),
+         {{5, 0 - gap - 8 - 2}},
+         {false}},
+        {"a line-start box on the first chord and a segno stand in the margin, the segno under the box, "
+         "clear "
+         "of the clef above",
+         input({Rect(45, 0, 25, 12)}, {}, {Rect(40, -40, 15, 28)},
+               {markAtLineStart(Rect(40, -15, 20, 16), 40, 170),
+                signAtLineStart(Rect(35, 0, 12, 14), 40, 170)}),
+         {{40 - gap - 20 - 40, 0}, {40 - gap - 12 - 35, 1 + gap}},
+         {false, false}},
+        {"a segno at a line start that meets the clef above stands in the margin at its height",
+         input({}, {}, {Rect(40, -40, 15, 28), Rect(0, -60, 600, 10)},
+               {signAtLineStart(Rect(35, -20, 12, 14), 40, 170)}),
+         {{40 - gap - 12 - 35, 0}},
+         {false}},
+        {"a line-start box that meets nothing stays where it is stored",
+         input({Rect(65, 0, 25, 12)}, {}, {}, {markAtLineStart(Rect(40, -15, 20, 16), 40, 170)}),
+         {{0, 0}},
+         {false}},
+        {"an f stored on accel. under the staff moves down clear of it",
+         input({}, {}, {}, {under(Rect(10, 30, 30, 8), 0, 130), under(Rect(20, 32, 8, 8), 0, 130)}),
+         {{0, 0}, {0, 38 + gap - 32}},
+         {false, false}},
+        {"Fine stored over a slash in the staff moves under the staff",
+         input({}, {Rect(100, 8, 6, 8)}, {}, {under(Rect(98, 6, 16, 8), 0, 130)}),
+         {{0, 24 + gap - 6}},
+         {false}},
+        {"with no room above nor beside, the sign is drawn cut out of what it meets",
+         input({Rect(10, 0, 30, 10)}, {}, {Rect(0, -100, 200, 95)}, {sign(Rect(12, 2, 10, 6), 0, 200)}),
+         {{0, -5 + clear - 2}},
+         {true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = TOVLineBandLayout::solve(c.input);
+        ASSERT_EQ(result.offsets.size(), c.offsets.size());
+        ASSERT_EQ(result.knockout.size(), c.knockout.size());
+        for (std::size_t i = 0; i < c.offsets.size(); ++i) {
+            EXPECT_NEAR(result.offsets[i].x, c.offsets[i].x, 1e-9) << i;
+            EXPECT_NEAR(result.offsets[i].y, c.offsets[i].y, 1e-9) << i;
+            EXPECT_EQ(result.knockout[i], c.knockout[i]) << i;
         }
     }
 }

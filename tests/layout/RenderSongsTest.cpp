@@ -466,6 +466,100 @@ void writeSmallMarks(SongWriter& s) {
     tempo(6, 0, 72);
 }
 
+// Signs where room runs short, each where the palette drops it or where a user left it: rehearsal boxes with
+// a segno, and with a coda and a tempo mark, at line starts under a line whose clef reaches down; "To Coda"
+// and "D.S." under a first ending over a chord with tensions, under a line with an "f" below it; a coda at
+// the barline between the first and the second ending; a fermata over G5 under a chord; a push over the
+// chord of its beat; "Fine" stored over a slash in the staff; an "f" stored on "accel." under the staff.
+void writeBandSigns(SongWriter& s) {
+    auto chords = [&](std::uint64_t num, std::vector<TOVChordElems> elems) {
+        const std::uint64_t step = TOVLengthWhole / elems.size();
+        for (std::size_t i = 0; i < elems.size(); ++i) {
+            ASSERT_NE(s.bar(num)->createNewChordWithElemsTiming(elems[i], i * step), nullptr);
+        }
+    };
+    auto quarters = [&](std::uint64_t num, std::vector<std::int64_t> levels) {
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            s.note(num, i * TOVLengthQuarter, TOVLengthQuarter, {levels[i]}, levels[i] >= 0);
+        }
+    };
+    auto mark = [&](std::uint64_t num, int type, const char* text) {
+        const platform::Size size = naturalSize(TOVSymbolMarkIntro);
+        SymbolText* made = s.bar(num)->createNewSymbolTextWithTypeFrame(type, Rect({0, -15.0}, size));
+        ASSERT_NE(made, nullptr);
+        made->setText(platform::AttributedString(text));
+        s.context().processPendingChanges();
+    };
+    auto volta = [&](std::uint64_t num, const char* text) {
+        const double half = (130.0 + 4.0 - 20.0) * 0.5;
+        Symbol* start = putSymbol(s, num, TOVSymbolVoltaBegin, {-2.0, 0});
+        start->setFrame(Rect(-2.0, 0, half, 22.0));
+        dynamic_cast<SymbolRepeat*>(start)->setRepeatIDString(QString::fromUtf8(text));
+        putSymbol(s, num, TOVSymbolVoltaEnd, {0, 0})->setFrame(Rect(half + 20.0 - 2.0, 0, half, 22.0));
+    };
+    // Line 1 (bars 0-3): a melody around the staff's top, the clef reaching under the staff.
+    for (std::uint64_t num = 0; num < 4; ++num) {
+        quarters(num, {3, 5, 4, 2});
+        chords(num, {chord(5, 6), chord(10, 3)});
+    }
+    // Line 2 (bars 4-7): box "B" and a segno at the start, on F major seven.
+    mark(4, TOVSymbolMarkB, "B");
+    putSymbol(s, 4, TOVSymbolSegno, {-5.0, 0});
+    for (std::uint64_t num = 4; num < 8; ++num) {
+        quarters(num, {1, 3, 2, 0});
+        chords(num, {chord(5, 6), chord(0, 7)});
+    }
+    // Line 3 (bars 8-11): box "D", a coda and the tempo at the start, on E flat major seven 6/9; an "f"
+    // under the staff of bar 9.
+    mark(8, TOVSymbolMarkD, "D");
+    putSymbol(s, 8, TOVSymbolCoda, {-5.0, 0});
+    auto* tempo = dynamic_cast<SymbolTempo*>(putSymbol(s, 8, TOVSymbolTempoSpeed, {0, -20.0}));
+    ASSERT_NE(tempo, nullptr);
+    tempo->setSpeed(132);
+    putSymbol(s, 9, TOVSymbolDynamicsF, {20, 52});
+    for (std::uint64_t num = 8; num < 12; ++num) {
+        quarters(num, {2, 4, 3, 1});
+        chords(num, {chord(3, 6, 52), chord(10, 7)});
+    }
+    // Line 4 (bars 12-15): "To Coda" and "D.S." in the first ending's bar, over a ninth with a thirteenth;
+    // a coda where the second ending begins.
+    for (std::uint64_t num = 12; num < 16; ++num) {
+        quarters(num, {2, 4, 5, 3});
+    }
+    chords(12, {chord(0, 6)});
+    chords(13, {chord(7, 7, 31)});
+    chords(14, {chord(0, 6)});
+    chords(15, {chord(5, 6)});
+    volta(13, "1.");
+    putSymbol(s, 13, TOVSymbolToCoda, {-20.0, 0});
+    putSymbol(s, 13, TOVSymbolDalSegno, {95.0, 0});
+    volta(14, "2.");
+    putSymbol(s, 14, TOVSymbolCoda, {-5.0, 0});
+    // Line 5 (bars 16-19): a fermata over a whole G5 under C minor seven; a push over C seven on the last
+    // beat; "Fine" over a slash in the staff; an "f" on "accel." under the staff.
+    Note* held = s.note(16, 0, TOVLengthWhole, {5}, true);
+    chords(16, {chord(0, 7)});
+    s.articulation(held, TOVSymbolFermata);
+    quarters(17, {1, 2, 3, 2});
+    s.bar(17)->createNewChordWithElemsTiming(chord(0, 3), 3 * TOVLengthQuarter);
+    // Where the palette drops it: ending at the bar's end.
+    putSymbol(s, 17, TOVSymbolPush8, {130.0 - 20.0, 0});
+    for (std::uint64_t step = 0; step < 4; ++step) {
+        s.beatSlash(18, step * TOVLengthQuarter);
+    }
+    chords(18, {chord(5, 6)});
+    s.onceLaidOut([&s](const layouttest::LaidOut& view) {
+        const TOVEditorBarView* bar = layouttest::barViewNumbered(*view.editor, 18);
+        ASSERT_NE(bar, nullptr);
+        putSymbol(s, 18, TOVSymbolFine, {30.0, bar->posY5LinesTop() + 6.0});
+    });
+    quarters(19, {-1, 0, 1, 0});
+    chords(19, {chord(10, 6)});
+    putSymbol(s, 19, TOVSymbolAccel, {10, 52});
+    putSymbol(s, 19, TOVSymbolDynamicsF, {20, 54});
+    s.context().processPendingChanges();
+}
+
 std::vector<PageSpec> bandPages() {
     std::vector<PageSpec> pages = singlePages(1);
     pages.push_back(PageSpec{8, {LineSpec{4, 4, false}, LineSpec{4, 4, false}, LineSpec{4, 4, false}}});
@@ -500,6 +594,13 @@ const std::vector<SongRecipe>& songs() {
          {PageSpec{10, {LineSpec{0, 0, false}, LineSpec{4, 4, false}, LineSpec{4, 4, false}}}},
          false,
          writeSmallMarks},
+        {"band-signs-where-room-runs-short.tovz",
+         "Render: signs where room runs short",
+         {PageSpec{10,
+                   {LineSpec{0, 0, false}, LineSpec{4, 4, false}, LineSpec{4, 4, false},
+                    LineSpec{4, 4, false}, LineSpec{4, 4, false}, LineSpec{4, 4, false}}}},
+         false,
+         writeBandSigns},
     };
     return recipes;
 }
