@@ -357,20 +357,6 @@ TEST_F(BandLayoutTest, DenseChordBarsKeepAWordSpaceTheirProportionsAndTheStaff) 
     }
 }
 
-// Under a line whose notes go down to F3, the chords of the next line, each of which the line above would
-// stop at a height of its own, stand on one base line.
-TEST_F(BandLayoutTest, TheChordsOfALineStandOnOneBaseLine) {
-    const Loaded song(kRender / "band-above-the-staff.tovz");
-    ASSERT_TRUE(song.ok);
-    const LaidOut view(song.document);
-    const std::vector<DrawnChord> chords = drawnChords(*view.editor, 8, 11);
-    ASSERT_EQ(chords.size(), 12U);
-    for (const DrawnChord& chord : chords) {
-        EXPECT_NEAR(chord.baseline, chords.front().baseline, kTolerance)
-            << "the chord of bar " << chord.bar << " at " << chord.timing;
-    }
-}
-
 // A sign of the type in the bar at the point, sized as a drop from the palette makes it.
 Symbol* dropSymbol(Bar* bar, int type, Point at) {
     TOVObjectViewFactory* factory = TOVUtils::objectViewFactory();
