@@ -32,11 +32,12 @@ class View;
 //    just clear of it.
 // 3. The raise never carries a chord into what stands above the line: the ink of the line above (its
 //    staff, notes, ties and signs, above and below its staff), the song header's texts, or the page's top
-//    margin (kClearOfAbove under it). A chord that would meet it is drawn smaller about its base line, no
-//    further than kLeastChordScale; where that is not enough, the whole row stands only as high as its own
-//    notes under each chord ask, one base line for the line; what still meets stands under what is above
-//    at the least scale (never lower than stored), and where it then meets anything it is drawn with a
-//    knockout, legibly over what it meets, never into it unseen.
+//    margin (kClearOfAbove under it). Where a chord would meet it, the row comes down as one, just under
+//    it, as far as the row's own notes under each chord let it: one base line for the line, each chord at
+//    its size. Where they do not let it, the row stands as low as they let it, and a chord still in the
+//    way is drawn smaller about its base line, no further than kLeastChordScale; what still meets stands
+//    under what is above at the least scale (never lower than stored) and is marked (chordKnockout) to be
+//    drawn with a knockout where it then meets anything, legibly over it, never into it unseen.
 // 4. The signs above the staff are placed nearest the staff first, then from left to right; a volta or
 //    bis moves with its end piece, never sideways, and meets no other volta or bis (the endings of
 //    neighbouring bars join at their shared barline). A sign that meets a chord, a note, a clef, key or time,
