@@ -7,7 +7,10 @@
 #include "GuiBenchmarkMain.h"
 
 #include "document/TOVDocumentParser.h"
+#include "layout/TOVEditorLineView.h"
+#include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
+#include "layout/TOVLayoutController.h"
 #include "model/Bar.h"
 #include "model/Document.h"
 #include "model/TOVChordElems.h"
@@ -105,6 +108,62 @@ void BM_BuildBarOfManyChords(benchmark::State& state) {
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The page tree of a song of as many bars as the argument, each holding as many chords as a file may bring a
+// bar (256, their beats spread over the bar), built anew: the band above each line is laid out over a line's
+// thousand chords, so the cost shows how the band grows with what a line holds.
+// Answers the views' lookups of their line, page and editor view as a document window's controller does:
+// without it a bar view finds no line, and its band is laid out on its own.
+class LookupController : public TOVLayoutController {
+public:
+    explicit LookupController(TOVEditorView* editor) : editor_(editor) {}
+    TOVEditorLineView* layoutViewInquireLineView(platform::View* view) override {
+        return enclosing<TOVEditorLineView>(view);
+    }
+    TOVEditorPageView* layoutViewInquirePageView(platform::View* view) override {
+        return enclosing<TOVEditorPageView>(view);
+    }
+    TOVEditorView* layoutViewInquireEditorView(platform::View*) override { return editor_; }
+
+private:
+    template <typename T>
+    static T* enclosing(platform::View* view) {
+        for (platform::View* v = view != nullptr ? view->superview() : nullptr; v != nullptr;
+             v = v->superview()) {
+            if (auto* found = dynamic_cast<T*>(v)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    TOVEditorView* editor_;
+};
+
+void BM_BuildLinesOfManyChords(benchmark::State& state) {
+    constexpr std::int64_t chordsInBar = 256;
+    Loaded song(state.range(0));
+    for (Bar* bar : song.document->allBarsInWalkOrder()) {
+        for (std::int64_t i = static_cast<std::int64_t>(bar->chordArray().size()); i < chordsInBar; ++i) {
+            bar->createNewChordWithElemsTiming(TOVChordElems::fromCodes(static_cast<int>(i % 12),
+                                                                        TOVChordPlainTriad, TOVChordNoTension,
+                                                                        TOVChordNoStep),
+                                               static_cast<std::uint64_t>(i * 15 / 4));
+        }
+    }
+    song.context->processPendingChanges();
+    const auto editor = std::make_shared<TOVEditorView>();
+    LookupController controller(editor.get());
+    editor->setDelegate(&controller);
+    editor->setDocData(song.document);
+    for (auto _ : state) {
+        editor->createAllSubviews(TOVBarId{0, false});
+        benchmark::DoNotOptimize(editor->pageViewArray().size());
+    }
+    editor->setDocData(nullptr);
+    editor->setDelegate(nullptr);
+    perBar(state);
+}
+
 BENCHMARK(BM_BuildViewTree)->Arg(16)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildBarOfManyChords)
     ->Arg(10'000)
@@ -113,6 +172,7 @@ BENCHMARK(BM_BuildBarOfManyChords)
     ->Arg(100'000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildLinesOfManyChords)->Arg(80)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintPdf)->Arg(16)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -119,35 +119,60 @@ platform::Point TOVChordObjectView::convertPointFromDataOriginToViewOrigin(platf
     return TOVResizableFixedView::convertPointFromDataOriginToViewOrigin({point.x, point.y - raiseOf(*this)});
 }
 
-void TOVChordObjectView::setCondense(double condense) {
-    if (condense == condense_) {
+void TOVChordObjectView::setDrawScale(double scale) {
+    if (scale == drawScale_) {
         return;
     }
-    condense_ = condense;
+    drawScale_ = scale;
     setNeedsDisplay();
+}
+
+double TOVChordObjectView::baselineInBounds() const {
+    const platform::Rect b = bounds();
+    // The outline fills the bounds; what stands under the base line is typeset at the natural size.
+    const double natural = defaultViewSize().height;
+    const double ratio = natural > 0 ? b.height() / natural : 1.0;
+    return b.maxY() - offsetY() * ratio;
+}
+
+platform::AffineTransform TOVChordObjectView::drawTransform() const {
+    if (drawScale_ == 1.0) {
+        return platform::AffineTransform::identity();
+    }
+    const double x = bounds().minX();
+    const double y = baselineInBounds();
+    platform::AffineTransform transform = platform::AffineTransform::translation(x, y);
+    transform.scale(drawScale_);
+    transform.translate(-x, -y);
+    return transform;
 }
 
 platform::Rect TOVChordObjectView::drawnFrame() const {
     const platform::Rect f = frame();
-    return platform::Rect(f.origin, platform::Size{f.width() * condense_, f.height()});
+    if (drawScale_ == 1.0) {
+        return f;
+    }
+    // The base line in the frame's coordinates, with the bounds' origin at the frame's.
+    const double baseline = f.minY() + baselineInBounds() - bounds().minY();
+    return platform::Rect(f.minX(), baseline - (baseline - f.minY()) * drawScale_, f.width() * drawScale_,
+                          f.height() * drawScale_);
 }
 
 void TOVChordObjectView::drawBezierPath(platform::GraphicsContext& ctx) {
-    if (condense_ == 1.0) {
+    if (drawScale_ == 1.0) {
         TOVResizableFixedView::drawBezierPath(ctx);
         return;
     }
-    // The outline fills the bounds from x 0: scaled about that edge it keeps its place and its height.
     ctx.saveGraphicsState();
-    ctx.concatTransform(platform::AffineTransform::scaling(condense_, 1.0));
+    ctx.concatTransform(drawTransform());
     TOVResizableFixedView::drawBezierPath(ctx);
     ctx.restoreGraphicsState();
 }
 
 std::optional<platform::BezierPath> TOVChordObjectView::knockoutOutline() const {
     std::optional<platform::BezierPath> outline = TOVResizableFixedView::knockoutOutline();
-    if (outline && condense_ != 1.0) {
-        outline->transformUsingAffineTransform(platform::AffineTransform::scaling(condense_, 1.0));
+    if (outline && drawScale_ != 1.0) {
+        outline->transformUsingAffineTransform(drawTransform());
     }
     return outline;
 }

@@ -2,6 +2,7 @@
 
 #include "glyphs/TOVResizableFixedView.h"
 #include "model/TOVChordElems.h"
+#include "platform/graphics/AffineTransform.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,12 +39,17 @@ public:
     // Places the view again for a changed chord raise of its owner. Typeset as it is, the outline is kept
     // when the chord and the view's size stay as they were; anything else goes through updateView.
     void followChordRaise();
-    // The share of its width the chord is drawn at, from its left edge: below 1 where the layout condenses
-    // it so that it does not run into the chord after it. The frame, the stored size and the selection
-    // keep the full width.
-    double condense() const { return condense_; }
-    void setCondense(double condense);
-    // The frame as far as the drawn outline reaches: its full height, its width condensed.
+    // The share of its size the chord is drawn at, both ways alike (its letters keep their proportions),
+    // about the left end of its base line: below 1 where the layout makes it smaller so that it keeps clear
+    // of the chord after it, the staff's end or what stands above. The frame, the stored size and the
+    // selection keep the full size.
+    double drawScale() const { return drawScale_; }
+    void setDrawScale(double scale);
+    // The height of the chord's base line in the view's bounds: the point the drawing is scaled about.
+    double baselineInBounds() const;
+    // From the outline as typeset to the outline as drawn, in the view's coordinates.
+    platform::AffineTransform drawTransform() const;
+    // The frame as far as the drawn outline reaches: the frame scaled about the left end of the base line.
     platform::Rect drawnFrame() const;
     void drawBezierPath(platform::GraphicsContext& ctx) override;
     // How much lower than the chord base line the view stands, so that the root stands on that line.
@@ -64,11 +70,11 @@ public:
 
 protected:
     std::shared_ptr<TOVObjectView> newInstanceWithFrame(const platform::Rect& frame) const override;
-    // The outline as drawn: condensed where the chord is.
+    // The outline as drawn: smaller where the layout draws the chord smaller.
     std::optional<platform::BezierPath> knockoutOutline() const override;
 
 private:
     Chord* chordData_ = nullptr;
     TOVChordElems chordElems_;
-    double condense_ = 1.0;
+    double drawScale_ = 1.0;
 };

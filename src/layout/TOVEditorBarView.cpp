@@ -242,14 +242,22 @@ void TOVEditorBarView::recreateAllSubViews() {
         createKeySignatureViewAndSelect(false);
         createTimeViewAndSelect(false);
         createLongRestViewAndSelect(false);
-        for (Symbol* symbol : bar_->symbols()) {
-            restoreSymbolViewFor(symbol);
-        }
-        holdingGeometry([this] {
-            for (Chord* chord : bar_->chordArray()) {
-                restoreChordViewFor(chord);
+        {
+            // Making the note views lays the band out, once for all the views made here.
+            restoringViews_ = true;
+            struct Done {
+                bool& flag;
+                ~Done() { flag = false; }
+            } done{restoringViews_};
+            for (Symbol* symbol : bar_->symbols()) {
+                restoreSymbolViewFor(symbol);
             }
-        });
+            holdingGeometry([this] {
+                for (Chord* chord : bar_->chordArray()) {
+                    restoreChordViewFor(chord);
+                }
+            });
+        }
         recreateAllNoteViews();
         updateToolViews();
     }

@@ -515,6 +515,9 @@ private:
 
     Bar* bar_ = nullptr;
     const TOVBarGeometry* heldGeometry_ = nullptr;
+    // While the bar's symbol and chord views are made again: its line's band is laid out once, when its note
+    // views stand, not for each chord view made.
+    bool restoringViews_ = false;
     bool selected_ = false;
     bool dropTarget_ = false;
     ViewPtr clefView_;

@@ -222,6 +222,9 @@ std::optional<double> TOVEditorBarView::bottomOfStoredChords() const {
 }
 
 void TOVEditorBarView::updateChordRaiseOfLine(bool lineBelowAlways) {
+    if (restoringViews_) {
+        return;
+    }
     std::vector<TOVEditorBarView*> row;
     if (TOVEditorLineView* line = lineView()) {
         // The line works it out once all its bar views stand.

@@ -7,6 +7,8 @@
 #include "layout/TOVEditorLineView.h"
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorSongView.h"
+#include "layout/TOVEditorView.h"
+#include "model/Bar.h"
 #include "model/Symbol.h"
 #include "model/TOVSymbolTypes.h"
 #include "notation/TOVNoteTieView.h"
@@ -153,9 +155,34 @@ void addClefKeyTime(Space& space, const TOVEditorBarView& barView, std::vector<R
     }
 }
 
-// What the line above shows that reaches down towards this line: its staff, its notes, ties and signs.
+// The views of the drawing tools (free texts, lines, arrows, waves) that follow the bar.
+void addToolsOf(const TOVEditorBarView& barView, Space& space, std::vector<Rect>& into) {
+    const Bar* bar = barView.bar();
+    if (bar == nullptr) {
+        return;
+    }
+    const std::vector<SymbolTools*> tools = bar->toolsFollowedBy();
+    if (tools.empty()) {
+        return;
+    }
+    for (const platform::View* view = barView.superview(); view != nullptr; view = view->superview()) {
+        if (const auto* editor = dynamic_cast<const TOVEditorView*>(view)) {
+            for (const auto& each : editor->symbolViewArray()) {
+                if (std::find(tools.begin(), tools.end(), static_cast<const void*>(each->symbol())) !=
+                    tools.end()) {
+                    addViewFrame(into, space, each.get());
+                }
+            }
+            return;
+        }
+    }
+}
+
+// What the line above shows that reaches down towards this line: its staff, its notes, ties and signs, and
+// what stands under its staff (dynamics, hairpins, texts and the drawing tools that follow its bars).
 void addLineAbove(const TOVEditorLineView& line, const TOVEditorLineView& above, std::vector<Rect>& result) {
     std::vector<Rect> into;
+    std::vector<Rect> reaching;
     Space space(line);
     for (const auto& barView : above.barViewArray()) {
         const Rect f = barView->frame();
@@ -163,17 +190,27 @@ void addLineAbove(const TOVEditorLineView& line, const TOVEditorLineView& above,
             Rect(f.x(), f.y() + barView->posY5LinesTop(), f.width(), TOVEditorLineView::kStaffOuterHeight),
             &above));
         for (const auto& noteView : barView->noteViewArray()) {
-            addNoteInk(space, *noteView, into, into);
+            addNoteInk(space, *noteView, into, reaching);
         }
         for (const auto& view : barView->symbolViewArray()) {
             addViewFrame(into, space, view.get());
         }
         addClefKeyTime(space, *barView, into);
+        addToolsOf(*barView, space, into);
     }
     // Only what stands above this line's top: the second half of a tie over the line break, drawn here, is
     // this line's own.
-    std::copy_if(into.begin(), into.end(), std::back_inserter(result),
+    std::copy_if(reaching.begin(), reaching.end(), std::back_inserter(result),
                  [](const Rect& rect) { return rect.midY() < 0; });
+    // A sign under the staff above may stand lower than this line's top, in its band: all of it that starts
+    // above this line's staff.
+    double staffTop = 0;
+    if (!line.barViewArray().empty()) {
+        const TOVEditorBarView& first = *line.barViewArray().front();
+        staffTop = std::max(0.0, first.frame().y() + first.posY5LinesTop());
+    }
+    std::copy_if(into.begin(), into.end(), std::back_inserter(result),
+                 [staffTop](const Rect& rect) { return rect.minY() < staffTop; });
 }
 
 // The sign's bar across, in the band's space; a rehearsal mark of the line's first bar may stand in the
@@ -305,6 +342,7 @@ void rememberShown(TOVEditorLineView& line, Space& space, std::vector<Rect> ink)
         for (const auto& view : barView->symbolViewArray()) {
             addViewFrame(ink, space, view.get());
         }
+        addToolsOf(*barView, space, ink);
     }
     TOVLineBandLayout::Memo& memo = line.bandMemo();
     const std::uint64_t hash = hashOf(ink);
@@ -312,6 +350,306 @@ void rememberShown(TOVEditorLineView& line, Space& space, std::vector<Rect> ink)
         memo.shownHash = hash;
         memo.shownStamp = nextStamp();
     }
+}
+
+// ---- The chord row ----------------------------------------------------------------------------------------
+
+using Result = TOVLineBandLayout::Result;
+using Band = TOVLineBandLayout;
+
+// Both stand in one row: a chord put above or below the row is not its neighbour.
+bool sameRow(const Rect& a, const Rect& b) {
+    return a.minY() < b.maxY() && b.minY() < a.maxY();
+}
+
+double baselineOf(const Input& input, std::size_t i) {
+    return i < input.chordBaselines.size() ? input.chordBaselines[i] : input.chords[i].maxY();
+}
+
+// Where the chord is drawn, before the row's raise: at its share of its size about the left end of its base
+// line, moved as the layout moves it.
+Rect drawnChord(const Input& input, const Result& result, std::size_t i) {
+    const Rect& stored = input.chords[i];
+    const double baseline = baselineOf(input, i);
+    const double scale = result.scale[i];
+    return Rect(stored.minX() + result.shift[i],
+                baseline - (baseline - stored.minY()) * scale - result.lift[i], stored.width() * scale,
+                stored.height() * scale);
+}
+
+// Rectangles in the order of their left edges, with the furthest right edge of each and all before it: those
+// that a rectangle spans end after its left edge and start before its right edge, found by walking back from
+// the last that starts before its right edge only while anything before still reaches past its left edge.
+// Near linear where few overlap, as along a row.
+class Sweep {
+public:
+    explicit Sweep(std::vector<std::pair<Rect, std::size_t>> items) : items_(std::move(items)) {
+        std::stable_sort(items_.begin(), items_.end(),
+                         [](const auto& a, const auto& b) { return a.first.minX() < b.first.minX(); });
+        reach_.reserve(items_.size());
+        double reach = -std::numeric_limits<double>::infinity();
+        for (const auto& item : items_) {
+            reach = std::max(reach, item.first.maxX());
+            reach_.push_back(reach);
+        }
+    }
+    // Calls `each(rect, index)` for every item whose width overlaps the rectangle's.
+    template <typename Each>
+    void across(const Rect& rect, Each&& each) const {
+        auto end = std::lower_bound(items_.begin(), items_.end(), rect.maxX(),
+                                    [](const auto& item, double x) { return item.first.minX() < x; });
+        for (auto k = static_cast<std::size_t>(end - items_.begin()); k > 0 && reach_[k - 1] > rect.minX();
+             --k) {
+            if (overlapsAcross(items_[k - 1].first, rect)) {
+                each(items_[k - 1].first, items_[k - 1].second);
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<Rect, std::size_t>> items_;
+    std::vector<double> reach_;
+};
+
+// 1. Across, from left to right: each chord in the lowest tier where the chord before it in that tier, drawn
+// smaller no further than the least scale, keeps a word space to it; where no tier has room, in the one with
+// the most, the chord before at the least scale (they meet, and the knockout shows it). No chord reaches past
+// the staff's end: a chord that would even at the least scale is moved left of it first, the chord before
+// making room for it where it stands then, and each is drawn smaller as far as the end asks. Returns each
+// chord's tier.
+std::vector<int> fitAcross(const Input& input, Result& result, const std::vector<std::size_t>& order) {
+    const std::vector<Rect>& chords = input.chords;
+    for (const std::size_t c : order) {
+        const double past = chords[c].minX() + chords[c].width() * Band::kLeastChordScale - input.rightLimit;
+        if (past > 0) {
+            result.shift[c] = -past;
+        }
+    }
+    const auto left = [&](std::size_t c) { return chords[c].minX() + result.shift[c]; };
+    std::vector<int> tier(chords.size(), 0);
+    std::vector<std::optional<std::size_t>> last(Band::kChordTiers);
+    for (const std::size_t c : order) {
+        int chosen = -1;
+        int roomiest = 0;
+        double most = -std::numeric_limits<double>::infinity();
+        for (int t = 0; t < Band::kChordTiers && chosen < 0; ++t) {
+            const std::optional<std::size_t> before = last[static_cast<std::size_t>(t)];
+            if (!before || !sameRow(chords[*before], chords[c])) {
+                chosen = t;
+                continue;
+            }
+            // The share of its size at which the chord before ends a word space before this one.
+            const double fit = (left(c) - Band::kChordGap - left(*before)) / chords[*before].width();
+            if (fit >= Band::kLeastChordScale) {
+                result.scale[*before] = std::min(result.scale[*before], fit);
+                chosen = t;
+            } else if (fit > most) {
+                most = fit;
+                roomiest = t;
+            }
+        }
+        if (chosen < 0) {
+            chosen = roomiest;
+            result.scale[*last[static_cast<std::size_t>(chosen)]] = Band::kLeastChordScale;
+        }
+        tier[c] = chosen;
+        last[static_cast<std::size_t>(chosen)] = c;
+    }
+    for (const std::size_t c : order) {
+        const double fit = (input.rightLimit - left(c)) / chords[c].width();
+        if (fit < result.scale[c]) {
+            result.scale[c] = std::max(fit, Band::kLeastChordScale);
+        }
+    }
+    return tier;
+}
+
+// A chord of a higher tier stands just clear above the chords of the tier under it that it spans.
+void liftTiers(const Input& input, Result& result, const std::vector<std::size_t>& order,
+               const std::vector<int>& tier) {
+    for (int t = 1; t < Band::kChordTiers; ++t) {
+        std::vector<std::pair<Rect, std::size_t>> under;
+        for (const std::size_t c : order) {
+            if (tier[c] == t - 1) {
+                under.emplace_back(drawnChord(input, result, c), c);
+            }
+        }
+        const Sweep sweep(std::move(under));
+        for (const std::size_t c : order) {
+            if (tier[c] != t) {
+                continue;
+            }
+            const Rect chord = drawnChord(input, result, c);
+            double top = std::numeric_limits<double>::infinity();
+            sweep.across(chord, [&](const Rect& below, std::size_t) { top = std::min(top, below.minY()); });
+            if (top < chord.maxY() + Band::kTierGap) {
+                result.lift[c] += chord.maxY() + Band::kTierGap - top;
+            }
+        }
+    }
+}
+
+// 2. The row's raise: clear of the heads as the bar views ask, and of the stems, beams, flags and ties that
+// reach into a chord.
+double raiseOverReachingInk(const Input& input, const Result& result, const std::vector<std::size_t>& order) {
+    double raise = std::max(0.0, input.headRaise);
+    if (input.reachingInk.empty()) {
+        return raise;
+    }
+    std::vector<Rect> drawn;
+    drawn.reserve(order.size());
+    for (const std::size_t c : order) {
+        drawn.push_back(drawnChord(input, result, c));
+    }
+    for (bool raised = true; raised;) {
+        raised = false;
+        for (const Rect& chord : drawn) {
+            for (const Rect& ink : input.reachingInk) {
+                if (meets(offsetBy(chord, 0, -raise), ink)) {
+                    raise = chord.maxY() + Band::kChordClearOfNotes - ink.minY();
+                    raised = true;
+                }
+            }
+        }
+    }
+    return raise;
+}
+
+// The raise at which no chord meets its own line's ink under it: where what stands above blocks the row's
+// raise, the row comes down to this, one base line for the line.
+double raiseOverOwnInk(const Input& input, const Result& result, const std::vector<std::size_t>& order) {
+    std::vector<std::pair<Rect, std::size_t>> inks;
+    inks.reserve(input.lineInk.size() + input.reachingInk.size());
+    for (const auto* list : {&input.lineInk, &input.reachingInk}) {
+        for (const Rect& ink : *list) {
+            if (isInk(ink)) {
+                inks.emplace_back(ink, 0);
+            }
+        }
+    }
+    const Sweep sweep(std::move(inks));
+    double raise = 0;
+    for (const std::size_t c : order) {
+        const Rect chord = drawnChord(input, result, c);
+        sweep.across(chord, [&](const Rect& ink, std::size_t) {
+            raise = std::max(raise, chord.maxY() + Band::kChordClearOfNotes - ink.minY());
+        });
+    }
+    return raise;
+}
+
+// 3. Each chord that the raise would carry into what stands above is drawn smaller about its base line, just
+// enough to stand under it, no further than the least scale. Returns those for which that is not enough.
+std::vector<std::size_t> fitUnderAbove(const Input& input, Result& result,
+                                       const std::vector<std::size_t>& order, double raise) {
+    std::vector<std::size_t> blocked;
+    for (const std::size_t c : order) {
+        const Rect chord = offsetBy(drawnChord(input, result, c), 0, -raise);
+        const double floor = floorOfAbove(input, chord);
+        if (!(chord.minY() < floor)) {
+            continue;
+        }
+        const double baseline = baselineOf(input, c) - result.lift[c] - raise;
+        const double height = baselineOf(input, c) - input.chords[c].minY();
+        const double fit = height > 0 ? (baseline - floor - Band::kClearOfAbove) / height : 0.0;
+        // A row lowered just for the least scale fits it, give or take the rounding.
+        if (fit >= Band::kLeastChordScale - 1e-9) {
+            result.scale[c] = std::min(result.scale[c], std::max(fit, Band::kLeastChordScale));
+        } else {
+            blocked.push_back(c);
+        }
+    }
+    return blocked;
+}
+
+// Whether each chord, drawn where it stands now, meets ink of its line, what stands above or another chord.
+void markKnockouts(const Input& input, Result& result, const std::vector<std::size_t>& order, double raise) {
+    std::vector<std::pair<Rect, std::size_t>> inks;
+    for (const auto* list : {&input.lineInk, &input.reachingInk, &input.above}) {
+        for (const Rect& ink : *list) {
+            if (isInk(ink)) {
+                inks.emplace_back(ink, 0);
+            }
+        }
+    }
+    std::vector<std::pair<Rect, std::size_t>> chords;
+    chords.reserve(order.size());
+    for (const std::size_t c : order) {
+        chords.emplace_back(offsetBy(drawnChord(input, result, c), 0, -raise), c);
+    }
+    const Sweep inkSweep(std::move(inks));
+    const Sweep chordSweep(chords);
+    for (const auto& [chord, c] : chords) {
+        bool met = chord.minY() < input.roof;
+        inkSweep.across(chord, [&](const Rect& ink, std::size_t) { met = met || meets(chord, ink); });
+        chordSweep.across(chord, [&, c = c](const Rect& other, std::size_t o) {
+            met = met || (o != c && meets(chord, other));
+        });
+        result.chordKnockout[c] = met;
+    }
+}
+
+// The chord row laid out: rules 1 to 3. Returns where each chord is drawn before the row's raise.
+std::vector<Rect> placeChordRow(const Input& input, Result& result) {
+    const std::size_t count = input.chords.size();
+    result.scale.assign(count, 1.0);
+    result.lift.assign(count, 0.0);
+    result.shift.assign(count, 0.0);
+    result.chordKnockout.assign(count, false);
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (isInk(input.chords[i])) {
+            order.push_back(i);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return input.chords[a].minX() < input.chords[b].minX();
+    });
+    const std::vector<int> tier = fitAcross(input, result, order);
+    liftTiers(input, result, order, tier);
+    double raise = raiseOverReachingInk(input, result, order);
+    std::vector<std::size_t> blocked;
+    // The raise at which every chord, at the size the row gives it, stands under what is above.
+    double room = raise;
+    for (const std::size_t c : order) {
+        const Rect chord = offsetBy(drawnChord(input, result, c), 0, -raise);
+        room = std::min(room, raise - (floorOfAbove(input, chord) - chord.minY()) - Band::kClearOfAbove);
+    }
+    const bool meetsAbove = std::any_of(order.begin(), order.end(), [&](std::size_t c) {
+        const Rect chord = offsetBy(drawnChord(input, result, c), 0, -raise);
+        return chord.minY() < floorOfAbove(input, chord);
+    });
+    if (meetsAbove) {
+        // The row comes down as one, as far as the room asks, where its own notes let it: one base line, each
+        // chord at its size. Where they do not, as low as they let it, and the chords still in the way are
+        // drawn smaller.
+        const double own = std::max(0.0, raiseOverOwnInk(input, result, order));
+        if (room >= own) {
+            raise = room;
+        } else {
+            raise = std::min(raise, own);
+            blocked = fitUnderAbove(input, result, order, raise);
+        }
+    }
+    // Where even that leaves no room, the chord stands under what is above at the least scale, never lower
+    // than stored.
+    for (const std::size_t c : blocked) {
+        result.scale[c] = std::min(result.scale[c], Band::kLeastChordScale);
+        const Rect chord = offsetBy(drawnChord(input, result, c), 0, -raise);
+        const double lower =
+            std::min(floorOfAbove(input, chord) + Band::kClearOfAbove - chord.minY(), raise + result.lift[c]);
+        if (lower > 0) {
+            result.lift[c] -= lower;
+        }
+    }
+    result.raise = raise;
+    markKnockouts(input, result, order, raise);
+    std::vector<Rect> drawn;
+    drawn.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        drawn.push_back(drawnChord(input, result, i));
+    }
+    return drawn;
 }
 
 } // namespace
@@ -431,81 +769,10 @@ void placeSignsBelow(const TOVLineBandLayout::Input& input, std::vector<Rect>& o
 
 TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
     Result result;
-    const std::size_t count = input.chords.size();
-    result.condense.assign(count, 1.0);
-
-    // 1. Chords that run into the next one of their row are condensed.
-    std::vector<std::size_t> order(count);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return input.chords[a].minX() < input.chords[b].minX(); });
-    for (std::size_t k = 0; k + 1 < count; ++k) {
-        const Rect& chord = input.chords[order[k]];
-        // The next chord of the same row: one put above or below the row is not its neighbour.
-        for (std::size_t n = k + 1; n < count; ++n) {
-            const Rect& next = input.chords[order[n]];
-            if (isInk(next) && chord.minY() < next.maxY() && next.minY() < chord.maxY()) {
-                const double room = next.minX() - kLeastChordGap - chord.minX();
-                if (chord.width() > 0 && room < chord.width()) {
-                    result.condense[order[k]] = std::clamp(room / chord.width(), kLeastCondense, 1.0);
-                }
-                break;
-            }
-        }
-    }
-    std::vector<Rect> drawn;
-    drawn.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const Rect& chord = input.chords[i];
-        drawn.emplace_back(chord.origin, platform::Size{chord.width() * result.condense[i], chord.height()});
-    }
-    // A chord that still meets one before it, condensed as far as it goes, moves up just clear of it.
-    result.lift.assign(count, 0.0);
-    for (std::size_t k = 1; k < count; ++k) {
-        Rect& chord = drawn[order[k]];
-        while (true) {
-            double top = std::numeric_limits<double>::infinity();
-            for (std::size_t j = 0; j < k; ++j) {
-                if (meets(chord, drawn[order[j]])) {
-                    top = std::min(top, drawn[order[j]].minY());
-                }
-            }
-            if (top == std::numeric_limits<double>::infinity()) {
-                break;
-            }
-            chord = offsetBy(chord, 0, top - kLeastChordGap - chord.maxY());
-        }
-        result.lift[order[k]] = input.chords[order[k]].minY() - chord.minY();
-    }
-
-    // 2. The row rises clear of the heads, and of the stems, beams, flags and ties that reach into a chord.
-    double raise = std::max(0.0, input.headRaise);
-    for (bool raised = true; raised;) {
-        raised = false;
-        for (const Rect& chord : drawn) {
-            for (const Rect& ink : input.reachingInk) {
-                if (meets(offsetBy(chord, 0, -raise), ink)) {
-                    raise = chord.maxY() + kChordClearOfNotes - ink.minY();
-                    raised = true;
-                }
-            }
-        }
-    }
-
-    // 3. ... but no chord into what stands above: a chord that would meet it stands just under it (never
-    // lower than stored), the others keep the row's height.
-    for (std::size_t i = 0; i < count; ++i) {
-        const double floor = floorOfAbove(input, drawn[i]);
-        const double top = drawn[i].minY() - raise;
-        if (top < floor) {
-            const double lower = std::min(floor + kClearOfAbove - top, raise + result.lift[i]);
-            if (lower > 0) {
-                result.lift[i] -= lower;
-                drawn[i] = offsetBy(drawn[i], 0, lower);
-            }
-        }
-    }
-    result.raise = raise;
+    // 1. to 3. The chord row.
+    const std::vector<Rect> drawn = placeChordRow(input, result);
+    const std::size_t count = drawn.size();
+    const double raise = result.raise;
 
     // 4. The signs, nearest the staff first.
     if (input.signs.empty()) {
@@ -742,6 +1009,8 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
             }
             const Point origin = view->symbol()->frame().origin;
             input.chords.emplace_back(Point{at.x + origin.x, at.y + origin.y}, view->frame().size);
+            input.chordBaselines.push_back(at.y + origin.y + chordView->baselineInBounds() -
+                                           chordView->bounds().minY());
             chordViews.push_back(chordView);
         }
         for (const auto& noteView : barView->noteViewArray()) {
@@ -797,6 +1066,8 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
             }
         }
     }
+    // The staff ends at the last bar's end.
+    input.rightLimit = line != nullptr ? row.back()->frame().maxX() : row.back()->bounds().maxX();
     if (line != nullptr) {
         const TOVEditorPageView* page = pageViewOf(*line);
         const TOVEditorLineView* above = page != nullptr ? lineViewAbove(*line, *page) : nullptr;
@@ -832,9 +1103,10 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
         view->setDrawingOffset(offset);
     };
     for (std::size_t i = 0; i < chordViews.size(); ++i) {
-        moved = moved || chordViews[i]->condense() != result.condense[i];
-        chordViews[i]->setCondense(result.condense[i]);
-        place(chordViews[i], Point{0, -result.lift[i]});
+        moved = moved || chordViews[i]->drawScale() != result.scale[i];
+        chordViews[i]->setDrawScale(result.scale[i]);
+        place(chordViews[i], Point{result.shift[i], -result.lift[i]});
+        markKnockout(chordViews[i], i < result.chordKnockout.size() && result.chordKnockout[i], moved);
     }
     for (std::size_t i = 0; i < signViews.size(); ++i) {
         for (TOVMovableView* view : signViews[i]) {

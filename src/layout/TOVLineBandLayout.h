@@ -20,17 +20,24 @@ class View;
 //
 // The rules, in the order they are applied (all places in the line view's coordinates). A frame of no size
 // (a view that draws nothing) meets nothing and is in nothing's way.
-// 1. A chord that runs into the next chord of its row (less than kLeastChordGap between them) is drawn
-//    condensed from its left edge, just enough to keep that gap, but never below kLeastCondense of its
-//    width. A chord that still meets the one before it moves up just clear of it (kLeastChordGap); chords
-//    never move sideways.
+// 1. The chords of a row keep a word space (kChordGap) between neighbours and stay inside the staff's end
+//    (rightLimit): a chord that would run into the next or past the end is drawn smaller as a whole, its
+//    letters in proportion, about the left end of its base line, just enough, but never below
+//    kLeastChordScale of its size. Only where that is not enough does a chord stand in a second tier,
+//    above the chords of the row that it spans (kTierGap), so that the row still reads from left to right
+//    in beat order; a chord past the staff's end even at the least scale moves left of it. Chords
+//    otherwise never move sideways.
 // 2. The chord row is raised as one, as far as the highest head or accidental of the line demands
 //    (kChordClearOfNotes above it), and further where a stem, beam, flag or tie reaches into a chord:
 //    just clear of it.
 // 3. The raise never carries a chord into what stands above the line: the ink of the line above (its
-//    staff, notes, ties and signs), the song header's texts, or the page's top margin. A chord that would
-//    meet it stands kClearOfAbove under it instead (never lower than stored), the rest of the row keeps its
-//    height: where the fixed slots leave no room, that chord stays on its own line's notes.
+//    staff, notes, ties and signs, above and below its staff), the song header's texts, or the page's top
+//    margin (kClearOfAbove under it). Where a chord would meet it, the row comes down as one, just under
+//    it, as far as the row's own notes under each chord let it: one base line for the line, each chord at
+//    its size. Where they do not let it, the row stands as low as they let it, and a chord still in the
+//    way is drawn smaller about its base line, no further than kLeastChordScale; what still meets stands
+//    under what is above at the least scale (never lower than stored) and is marked (chordKnockout) to be
+//    drawn with a knockout where it then meets anything, legibly over it, never into it unseen.
 // 4. The signs above the staff are placed nearest the staff first, then from left to right; a volta or
 //    bis moves with its end piece, never sideways, and meets no other volta or bis (the endings of
 //    neighbouring bars join at their shared barline). A sign that meets a chord, a note, a clef, key or time,
@@ -60,8 +67,14 @@ class View;
 class TOVLineBandLayout {
 public:
     static constexpr double kChordClearOfNotes = 1.5;
-    static constexpr double kLeastChordGap = 1.0;
-    static constexpr double kLeastCondense = 0.75;
+    // A word space at the chords' size: closer, two chords read as one word.
+    static constexpr double kChordGap = 3.0;
+    // The least share of its size a chord is drawn at: below it, a tension's small figures no longer read at
+    // print size.
+    static constexpr double kLeastChordScale = 0.7;
+    // Between a chord of the second tier and the row under it.
+    static constexpr double kTierGap = 1.5;
+    static constexpr int kChordTiers = 2;
     static constexpr double kBandGap = 1.5;
     // Between a sign and what it stands beside: a glyph's ink fills its frame to the edge, and the band gap
     // reads as touching.
@@ -108,14 +121,21 @@ public:
         // under the staff's top that meets something stands clear under the staff.
         double marginLeft = -1e9;
         double staffBottom = 1e9;
+        // The height of each chord's base line at its stored place (the rectangle's bottom when not given).
+        std::vector<double> chordBaselines;
+        // The staff's end: no chord reaches past it.
+        double rightLimit = 1e9;
     };
     struct Result {
         double raise = 0;
-        // Of each chord, in the order of the input: the share of its width it is drawn at, and how far it
-        // stands above the raised row (clear of the chord before it) or, negative, below it (under what
-        // stands above).
-        std::vector<double> condense;
+        // Of each chord, in the order of the input: the share of its size it is drawn at (about the left
+        // end of its base line), how far it stands above the raised row (in the second tier) or, negative,
+        // below it (under what stands above), how far it moves sideways (left of the staff's end), and
+        // whether it is drawn with a knockout because it meets something all the same.
+        std::vector<double> scale;
         std::vector<double> lift;
+        std::vector<double> shift;
+        std::vector<bool> chordKnockout;
         // Of each sign, in the order of the input.
         std::vector<platform::Point> offsets;
         // Of each sign: it still meets something where it is placed, and is drawn cut out of it.
@@ -158,8 +178,9 @@ public:
 
     // Lays the band of the line out: the row's bar views, the line view that holds them (null for a bar
     // view on its own). The raise of the heads and accidentals is the bar views' own rule; the result's
-    // raise is what the row's chords are to be drawn at. Condensing and the signs' offsets are applied.
-    // `changed` (where given) tells whether any view of the row is now drawn elsewhere than before.
+    // raise is what the row's chords are to be drawn at. The chords' scales and offsets and the signs'
+    // offsets are applied. `changed` (where given) tells whether any view of the row is now drawn elsewhere
+    // than before.
     static double layOut(const std::vector<TOVEditorBarView*>& row, TOVEditorLineView* line, double headRaise,
                          bool* changed = nullptr);
     // The line view standing directly below in the same page view, or null. Its band keeps clear of what

@@ -89,13 +89,13 @@ TEST(ChordObjectView, AnEmptyChordHasNoOutlineAndNoSize) {
     EXPECT_EQ(view->defaultViewSize(), (Size{0, 0}));
 }
 
-// A condensed chord drawn over what it meets is cut out where its ink is drawn: the cut-out is condensed as
-// the outline is, never the full width, which would wipe out what the chord does not cover.
-TEST(ChordObjectView, ACondensedChordIsCutOutAsItIsDrawn) {
-    for (const double condense : {1.0, 0.8}) {
-        SCOPED_TRACE(condense);
+// A chord drawn smaller over what it meets is cut out where its ink is drawn: the cut-out is as small as the
+// outline, never the full size, which would wipe out what the chord does not cover.
+TEST(ChordObjectView, AChordDrawnSmallerIsCutOutAsItIsDrawn) {
+    for (const double scale : {1.0, 0.8}) {
+        SCOPED_TRACE(scale);
         ChordFixture f;
-        f.view->setCondense(condense);
+        f.view->setDrawScale(scale);
         f.view->setKnockout(true);
         platform::RecordingGraphicsContext ctx(false);
         f.view->drawRect(f.view->bounds(), ctx);
@@ -108,7 +108,7 @@ TEST(ChordObjectView, ACondensedChordIsCutOutAsItIsDrawn) {
         EXPECT_NEAR(cutOut.minX(), ink.minX(), 1e-9);
         EXPECT_NEAR(cutOut.width(), ink.width(), 1e-9);
         EXPECT_NEAR(cutOut.height(), ink.height(), 1e-9);
-        EXPECT_NEAR(ink.width(), f.view->bounds().width() * condense, 1e-6);
+        EXPECT_NEAR(ink.width(), f.view->bounds().width() * scale, 1e-6);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "glyphs/TOVChordObjectView.h"
 #include "glyphs/TOVClefView.h"
 #include "glyphs/TOVMovableView.h"
+#include "glyphs/TOVObjectViewFactory.h"
 #include "glyphs/TOVTextView.h"
 #include "layout/TOVEditorBarView.h"
 #include "layout/TOVEditorLineView.h"
@@ -20,7 +21,10 @@
 #include "model/NoteUnit.h"
 #include "model/Symbol.h"
 #include "model/SymbolRepeat.h"
+#include "model/TOVChordElems.h"
 #include "model/TOVSymbolTypes.h"
+#include "model/TOVUnitTypes.h"
+#include "model/TOVUtils.h"
 #include "notation/TOVNoteTieView.h"
 #include "notation/TOVNoteToneCell.h"
 #include "notation/TOVNoteUnitCell.h"
@@ -51,6 +55,12 @@ constexpr double kTolerance = 0.01;
 bool meets(const Rect& a, const Rect& b) {
     return a.minX() + kTolerance < b.maxX() && b.minX() + kTolerance < a.maxX() &&
            a.minY() + kTolerance < b.maxY() && b.minY() + kTolerance < a.maxY();
+}
+
+// Whether the rectangles overlap across and come within the distance of each other up and down.
+bool overlapsAcrossWithin(const Rect& a, const Rect& b, double distance) {
+    return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() + distance &&
+           b.minY() < a.maxY() + distance;
 }
 
 std::string describe(const Rect& r) {
@@ -277,6 +287,164 @@ TEST_F(BandLayoutTest, WithoutRoomTheChordsStopUnderTheLineAbove) {
     }
     EXPECT_EQ(chords, 12);
     EXPECT_GT(onOwnNotes, 0) << "the row has room after all: it no longer shows what happens without";
+}
+
+// A word space at the chords' size: closer, two chords read as one word.
+constexpr double kWordSpace = 3.0;
+
+// A chord as drawn, in the editor view: its outline's rectangle, the share of its size it is drawn at across
+// and down, its base line, and where it stands in its bar.
+struct DrawnChord {
+    Rect rect;
+    double across = 1;
+    double down = 1;
+    double baseline = 0;
+    std::uint64_t bar = 0;
+    std::uint64_t timing = 0;
+    double frameWidth = 0;
+};
+
+// The chords of the bars, in beat order.
+std::vector<DrawnChord> drawnChords(const TOVEditorView& editor, std::uint64_t first, std::uint64_t last) {
+    std::vector<DrawnChord> chords;
+    for (TOVChordObjectView* view : layouttest::viewsInEditor<TOVChordObjectView>(editor)) {
+        const auto* barView = dynamic_cast<const TOVEditorBarView*>(view->barViewBelongTo());
+        if (barView == nullptr || barView->bar() == nullptr || !within(barView->bar()->num(), first, last)) {
+            continue;
+        }
+        const Rect frame = editor.convertRectFromView(view->frame(), view->superview());
+        const Rect drawn = editor.convertRectFromView(view->drawnFrame(), view->superview());
+        // Drawn smaller, a chord keeps the base line its frame gives it.
+        chords.push_back({drawn, drawn.width() / frame.width(), drawn.height() / frame.height(),
+                          frame.maxY() - view->offsetY(), barView->bar()->num(), view->timing(),
+                          frame.width()});
+    }
+    std::sort(chords.begin(), chords.end(), [](const DrawnChord& a, const DrawnChord& b) {
+        return std::tie(a.bar, a.timing) < std::tie(b.bar, b.timing);
+    });
+    return chords;
+}
+
+// Two and four chords with the longest tensions to a 130-pt bar: each is drawn smaller as a whole, never
+// squeezed sideways, no further than the least scale; neighbours of a row stand a word space apart; none
+// reaches past the staff's end; the chords read from left to right in beat order, and one stands above the
+// row only where the chord before it, at the least scale, would leave no word space.
+TEST_F(BandLayoutTest, DenseChordBarsKeepAWordSpaceTheirProportionsAndTheStaff) {
+    const Loaded song(kRender / "band-above-the-staff.tovz");
+    ASSERT_TRUE(song.ok);
+    const LaidOut view(song.document);
+    const TOVEditorBarView* lastBar = layouttest::barViewNumbered(*view.editor, 23);
+    ASSERT_NE(lastBar, nullptr);
+    const double staffEnd = view.editor->convertRectFromView(lastBar->bounds(), lastBar).maxX();
+    const std::vector<DrawnChord> chords = drawnChords(*view.editor, 20, 23);
+    ASSERT_EQ(chords.size(), 12U);
+    double row = 0;
+    for (const DrawnChord& chord : chords) {
+        row = std::max(row, chord.baseline);
+    }
+    for (std::size_t i = 0; i < chords.size(); ++i) {
+        const DrawnChord& chord = chords[i];
+        SCOPED_TRACE(testing::Message() << "the chord of bar " << chord.bar << " at " << chord.timing);
+        EXPECT_NEAR(chord.across, chord.down, 1e-9) << "squeezed sideways";
+        EXPECT_GE(chord.down, TOVLineBandLayout::kLeastChordScale - 1e-9);
+        EXPECT_LE(chord.rect.maxX(), staffEnd + kTolerance) << "past the staff's end";
+        if (i > 0) {
+            EXPECT_LT(chords[i - 1].rect.minX(), chord.rect.minX()) << "out of beat order";
+        }
+        // The next chord of its row.
+        for (std::size_t j = i + 1; j < chords.size(); ++j) {
+            const Rect& next = chords[j].rect;
+            if (next.minY() < chord.rect.maxY() && chord.rect.minY() < next.maxY()) {
+                EXPECT_GE(next.minX() - chord.rect.maxX(), kWordSpace - kTolerance)
+                    << "too close to the chord at " << describe(next);
+                break;
+            }
+        }
+        if (chord.baseline < row - kTolerance) {
+            EXPECT_GE(chord.bar, 22U) << "two chords to a bar fit in the row";
+            ASSERT_GT(i, 0U);
+            const DrawnChord& before = chords[i - 1];
+            EXPECT_LT((chord.rect.minX() - kWordSpace - before.rect.minX()) / before.frameWidth,
+                      TOVLineBandLayout::kLeastChordScale)
+                << "above the row, though the chord before it would leave it room";
+        }
+    }
+}
+
+// A sign of the type in the bar at the point, sized as a drop from the palette makes it.
+Symbol* dropSymbol(Bar* bar, int type, Point at) {
+    TOVObjectViewFactory* factory = TOVUtils::objectViewFactory();
+    const auto view = factory ? factory->symbolObjectViewWithSymbolTypeFontID(type, "Default") : nullptr;
+    const platform::Size size = view ? view->defaultViewSize() : platform::Size{};
+    Symbol* made = (type & TOVSymbolCategoryMask) == TOVSymbolCategoryRepeat
+                       ? bar->createNewSymbolRepeatWithTypeFrame(type, Rect(at, size))
+                       : bar->createNewSymbolWithTypeFrame(type, Rect(at, size));
+    if (made != nullptr) {
+        made->setInitialSize(size);
+    }
+    return made;
+}
+
+// What the line above shows under its staff counts like its notes: an "mf" and a crescendo dropped under a
+// low first line, as low as they reach into the next line's room, keep the high second line's chords and its
+// To Coda off them.
+TEST_F(BandLayoutTest, WhatStandsUnderTheLineAboveKeepsTheBandBelowOffIt) {
+    layouttest::SongWriter s("Under the line above", {4, 4});
+    for (std::uint64_t num = 0; num < 8; ++num) {
+        const std::vector<std::int64_t> levels =
+            num < 4 ? std::vector<std::int64_t>{-4, -7, -10, -8} : std::vector<std::int64_t>{7, 9, 11, 9};
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            s.note(num, i * TOVLengthQuarter, TOVLengthQuarter, {levels[i]}, levels[i] >= 0);
+        }
+        if (num >= 4) {
+            s.bar(num)->createNewChordWithElemsTiming(
+                TOVChordElems::fromCodes(13, 6, TOVChordNoTension, TOVChordNoStep), 0);
+            s.bar(num)->createNewChordWithElemsTiming(
+                TOVChordElems::fromCodes(6, 3, TOVChordNoTension, TOVChordNoStep), TOVLengthHalf);
+        }
+    }
+    ASSERT_NE(dropSymbol(s.bar(5), TOVSymbolToCoda, {-20.0, 0}), nullptr);
+    s.context().processPendingChanges();
+    // Under the first line, their tops a little above the second line's top.
+    s.onceLaidOut([&](const layouttest::LaidOut& view) {
+        for (const auto& [num, type, x] :
+             {std::tuple<std::uint64_t, int, double>{0, TOVSymbolDynamicsMF, 100.0},
+              {1, TOVSymbolCrescendo, 20.0},
+              {2, TOVSymbolDynamicsF, 30.0}}) {
+            const TOVEditorBarView* barView = layouttest::barViewNumbered(*view.editor, num);
+            ASSERT_NE(barView, nullptr);
+            ASSERT_NE(dropSymbol(s.bar(num), type, {x, barView->frame().height() - 4.0}), nullptr);
+        }
+    });
+    Document* document = s.finish();
+    // Finishing the song let go of the glyphs it laid the song out with.
+    TOVUtils::registerServices(glyphs.services());
+    const LaidOut view(document);
+    const Page page(*view.editor);
+    std::vector<const Item*> under;
+    std::vector<const Item*> band;
+    for (const Item& sign : page.signs) {
+        if (sign.bar < 4) {
+            under.push_back(&sign);
+        }
+    }
+    for (const Item& chord : page.chords) {
+        if (chord.bar >= 4) {
+            band.push_back(&chord);
+        }
+    }
+    ASSERT_EQ(under.size(), 3U);
+    ASSERT_EQ(band.size(), 8U);
+    int near = 0;
+    for (const Item* below : under) {
+        for (const Item* item : band) {
+            EXPECT_FALSE(meets(item->rect, below->rect))
+                << item->what << " of bar " << item->bar << " at " << describe(item->rect) << " meets "
+                << below->what << " of bar " << below->bar << " at " << describe(below->rect);
+            near += overlapsAcrossWithin(item->rect, below->rect, 6.0) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(near, 0) << "nothing of the band comes near what stands under the line above";
 }
 
 // The band moves drawings only: laying a song out leaves every chord and sign where it is stored, so the song
@@ -636,7 +804,7 @@ TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
         const char* name;
         Input input;
         double raise;
-        std::vector<double> condense;
+        std::vector<double> scale;
         std::vector<Point> offsets;
         std::vector<double> lift = {};
     };
@@ -649,15 +817,28 @@ TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
           {},
           -1e9,
           -1e9,
-          {{Rect(0, 0, 20, 10), true}}},
+          {{Rect(0, 0, 20, 10), true}},
+          {},
+          1e9},
          0,
          {1, 1},
          {{0, 0}}},
-        {"a chord running into the next is condensed, no further than the limit",
-         {{Rect(10, 20, 40, 10), Rect(45, 20, 30, 10), Rect(50, 20, 10, 10)}, 0, {}, {}, {}, -1e9, -1e9, {}},
+        {"a chord running into the next is drawn smaller, one that would go below the least scale takes the "
+         "second tier instead",
+         {{Rect(10, 20, 40, 10), Rect(45, 20, 30, 10), Rect(50, 20, 10, 10)},
+          0,
+          {},
+          {},
+          {},
+          -1e9,
+          -1e9,
+          {},
+          {},
+          1e9},
          0,
-         {(45 - TOVLineBandLayout::kLeastChordGap - 10) / 40, TOVLineBandLayout::kLeastCondense, 1},
-         {}},
+         {(45 - TOVLineBandLayout::kChordGap - 10) / 40, 1, 1},
+         {},
+         {0, 0, 30 + TOVLineBandLayout::kTierGap - 20}},
         {"a stem into a chord raises the row just clear of it",
          {{Rect(10, 20, 30, 10), Rect(50, 20, 30, 10)},
           2,
@@ -666,16 +847,27 @@ TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
           {},
           -1e9,
           -1e9,
-          {}},
+          {},
+          {},
+          1e9},
          30 + TOVLineBandLayout::kChordClearOfNotes - 25,
          {1, 1},
          {}},
-        {"a chord under what stands above stops under it, the others keep the row's raise",
-         {{Rect(10, 20, 30, 10), Rect(150, 20, 30, 10)}, 12, {}, {}, {Rect(0, -10, 100, 20)}, -1e9, -1e9, {}},
-         12,
+        {"a chord under what stands above: the row comes down as one, just under it",
+         {{Rect(10, 20, 30, 10), Rect(150, 20, 30, 10)},
+          12,
+          {},
+          {},
+          {Rect(0, -10, 100, 20)},
+          -1e9,
+          -1e9,
+          {},
+          {},
+          1e9},
+         20 - 10 - TOVLineBandLayout::kClearOfAbove,
          {1, 1},
          {},
-         {(20 - 12) - (10 + TOVLineBandLayout::kClearOfAbove), 0}},
+         {0, 0}},
         {"a sign on a chord moves up clear of it; one on that sign moves over both",
          {{Rect(10, 20, 30, 10)},
           0,
@@ -684,7 +876,9 @@ TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
           {},
           -1e9,
           -1e9,
-          {{Rect(15, 22, 10, 10), false}, {Rect(15, 12, 10, 6), false}}},
+          {{Rect(15, 22, 10, 10), false}, {Rect(15, 12, 10, 6), false}},
+          {},
+          1e9},
          0,
          {1},
          {{0, 20 - gap - 32}, {0, (20 - gap - 10) - gap - 18}}},
@@ -696,12 +890,23 @@ TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
           {},
           -1e9,
           20,
-          {{Rect(25, 18, 10, 6), true}, {Rect(125, 18, 10, 6), true}}},
+          {{Rect(25, 18, 10, 6), true}, {Rect(125, 18, 10, 6), true}},
+          {},
+          1e9},
          0,
          {1, 1},
          {{0, 20 - gap - 24}, {130 - beside - 135, 0}}},
         {"a coda meeting a sign placed before moves left of it where there is room",
-         {{}, 0, {}, {}, {}, -1e9, -1e9, {{Rect(50, 20, 40, 10), false}, {Rect(45, 22, 10, 6), true}}},
+         {{},
+          0,
+          {},
+          {},
+          {},
+          -1e9,
+          -1e9,
+          {{Rect(50, 20, 40, 10), false}, {Rect(45, 22, 10, 6), true}},
+          {},
+          1e9},
          0,
          {},
          {{0, 0}, {50 - beside - 55, 0}}},
@@ -713,7 +918,9 @@ TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
           {Rect(0, -50, 200, 24)},
           -1e9,
           40,
-          {{Rect(40, -15, 22.6, 18.3), true}, {Rect(40, -20, 27.5, 12.8), false}}},
+          {{Rect(40, -15, 22.6, 18.3), true}, {Rect(40, -20, 27.5, 12.8), false}},
+          {},
+          1e9},
          0,
          {1},
          {{0, -0.2 - gap - 3.3}, {62.6 + beside - 40, -26 + TOVLineBandLayout::kClearOfAbove + 20}}},
@@ -725,11 +932,13 @@ TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
           {},
           -1e9,
           -1e9,
-          {{Rect(298, 0, 134, 22), false, true}, {Rect(428, 0, 134, 22), false, true}}},
+          {{Rect(298, 0, 134, 22), false, true}, {Rect(428, 0, 134, 22), false, true}},
+          {},
+          1e9},
          0,
          {1, 1},
          {{0, 6.2 - gap - 22}, {0, 6.2 - gap - 22}}},
-        {"a chord that draws nothing condenses, lifts and moves nothing",
+        {"a chord that draws nothing is drawn smaller, lifts and moves nothing",
          {{Rect(10, 20, 30, 10), Rect(20, 25, 0, 0), Rect(60, 20, 0, 0)},
           0,
           {},
@@ -737,7 +946,9 @@ TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
           {},
           -1e9,
           -1e9,
-          {{Rect(55, 15, 20, 10), false}}},
+          {{Rect(55, 15, 20, 10), false}},
+          {},
+          1e9},
          0,
          {1, 1, 1},
          {{0, 0}},
@@ -750,7 +961,9 @@ TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
           {Rect(0, -100, 100, 105)},
           -1e9,
           -1e9,
-          {{Rect(15, 10, 10, 14), false}}},
+          {{Rect(15, 10, 10, 14), false}},
+          {},
+          1e9},
          0,
          {1},
          {{0, 5 + TOVLineBandLayout::kClearOfAbove - 10}}},
@@ -759,9 +972,9 @@ TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
         SCOPED_TRACE(c.name);
         const auto result = TOVLineBandLayout::solve(c.input);
         EXPECT_NEAR(result.raise, c.raise, 1e-9);
-        ASSERT_EQ(result.condense.size(), c.condense.size());
-        for (std::size_t i = 0; i < c.condense.size(); ++i) {
-            EXPECT_NEAR(result.condense[i], c.condense[i], 1e-9) << i;
+        ASSERT_EQ(result.scale.size(), c.scale.size());
+        for (std::size_t i = 0; i < c.scale.size(); ++i) {
+            EXPECT_NEAR(result.scale[i], c.scale[i], 1e-9) << i;
         }
         if (!c.lift.empty()) {
             ASSERT_EQ(result.lift.size(), c.lift.size());
@@ -880,6 +1093,107 @@ TEST(BandLayoutSolveTest, SignsKeepToTheirBarTheMarginAndTheRoomUnderTheStaff) {
             EXPECT_NEAR(result.offsets[i].x, c.offsets[i].x, 1e-9) << i;
             EXPECT_NEAR(result.offsets[i].y, c.offsets[i].y, 1e-9) << i;
             EXPECT_EQ(result.knockout[i], c.knockout[i]) << i;
+        }
+    }
+}
+
+// The chord row where room runs short, on rectangles alone: smaller as a whole first, then one lower base
+// line for the row, a second tier only where nothing else fits, and a knockout where nothing is possible.
+TEST(BandLayoutSolveTest, TheChordRowWhereRoomRunsShort) {
+    using Input = TOVLineBandLayout::Input;
+    constexpr double least = TOVLineBandLayout::kLeastChordScale;
+    constexpr double clear = TOVLineBandLayout::kClearOfAbove;
+    constexpr double tier = TOVLineBandLayout::kTierGap;
+    // Four chords of a 130-pt bar on its beats, 12 high, their base line at y 30.
+    const auto fourOnTheBeats = [](double width) {
+        Input input;
+        for (const double x : {0.0, 32.5, 65.0, 97.5}) {
+            input.chords.emplace_back(x, 18, width, 12);
+        }
+        input.rightLimit = 130;
+        return input;
+    };
+    const auto withAbove = [](Input input, double headRaise, std::vector<Rect> lineInk, Rect above) {
+        input.headRaise = headRaise;
+        input.lineInk = std::move(lineInk);
+        input.above = {above};
+        return input;
+    };
+    const auto twoChords = [] {
+        Input input;
+        input.chords = {Rect(10, 20, 30, 10), Rect(150, 20, 30, 10)};
+        return input;
+    };
+    struct Case {
+        const char* name;
+        Input input;
+        double raise;
+        std::vector<double> scale;
+        std::vector<double> lift;
+        std::vector<double> shift;
+        std::vector<bool> knockout;
+    };
+    const double fit = (32.5 - TOVLineBandLayout::kChordGap) / 40;
+    const Case cases[] = {
+        {"four long chords of a bar: each smaller as a whole, a word space apart, the last inside the staff",
+         fourOnTheBeats(40),
+         0,
+         {fit, fit, fit, (130 - 97.5) / 40},
+         {0, 0, 0, 0},
+         {0, 0, 0, 0},
+         {false, false, false, false}},
+        {"four chords too long even at the least scale: every other one in the second tier, the last left of "
+         "the staff's end",
+         fourOnTheBeats(60),
+         0,
+         {1, (130 - 60 * least - TOVLineBandLayout::kChordGap - 32.5) / 60, 1, least},
+         {0, 30 + tier - 18, 0, 30 + tier - 18},
+         {0, 0, 0, 130 - (97.5 + 60 * least)},
+         {false, false, false, false}},
+        {"the row blocked by what stands above comes down as one, just under it, where its own notes let it",
+         withAbove(twoChords(), 12, {}, Rect(0, -10, 100, 20)),
+         20 - 10 - clear,
+         {1, 1},
+         {0, 0},
+         {0, 0},
+         {false, false}},
+        {"where they do not, a chord blocked by what stands above is drawn smaller about its base line",
+         withAbove(twoChords(), 11, {Rect(14, 20.5, 8, 6)}, Rect(0, -10, 100, 20)),
+         11,
+         {(30 - 11 - 10 - clear) / 10, 1},
+         {0, 0},
+         {0, 0},
+         {false, false}},
+        {"where the room asks more than the row's own notes let it, the row comes down only as far as they "
+         "let "
+         "it",
+         withAbove(twoChords(), 12, {Rect(14, 22, 8, 6), Rect(100, 18.5, 8, 6)}, Rect(0, -10, 200, 20)),
+         30 + TOVLineBandLayout::kChordClearOfNotes - 22,
+         {1, 1},
+         {0, 0},
+         {0, 0},
+         {false, false}},
+        {"nothing is possible: under what is above at the least scale, with a knockout over its own note",
+         withAbove(twoChords(), 21.5, {Rect(15, 10, 8, 25)}, Rect(0, -10, 100, 20)),
+         21.5,
+         {least, 1},
+         {-(10 + clear - (30 - 21.5 - 10 * least)), 0},
+         {0, 0},
+         {true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = TOVLineBandLayout::solve(c.input);
+        EXPECT_NEAR(result.raise, c.raise, 1e-9);
+        ASSERT_EQ(result.scale.size(), c.scale.size());
+        ASSERT_EQ(result.lift.size(), c.lift.size());
+        ASSERT_EQ(result.shift.size(), c.shift.size());
+        ASSERT_EQ(result.chordKnockout.size(), c.knockout.size());
+        for (std::size_t i = 0; i < c.scale.size(); ++i) {
+            EXPECT_NEAR(result.scale[i], c.scale[i], 1e-9) << i;
+            EXPECT_NEAR(result.lift[i], c.lift[i], 1e-9) << i;
+            EXPECT_NEAR(result.shift[i], c.shift[i], 1e-9) << i;
+            EXPECT_EQ(result.chordKnockout[i], c.knockout[i]) << i;
         }
     }
 }
