@@ -36,7 +36,10 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
+#include <string>
 #include <typeinfo>
 
 using platform::Menu;
@@ -284,6 +287,53 @@ std::optional<TOVPlugInFontDefinition> readFontDefinition(const std::filesystem:
                                    author != nullptr ? author->stringValue() : ""};
 }
 
+// Characters that a name can hold without being shown as they are: control characters, and the marks,
+// embeddings, overrides and isolates that turn the direction of the text around them (a name holding a
+// right-to-left override reads, in the menu and in messages, otherwise than it is written).
+bool isHiddenOrTurningCharacter(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool holdsHiddenOrTurningCharacter(const std::string& text) {
+    const std::u32string characters = QString::fromStdString(text).toStdU32String();
+    return std::any_of(characters.begin(), characters.end(), isHiddenOrTurningCharacter);
+}
+
+// Why a font's id or display name could mislead, as the end of a sentence; none when neither could. The
+// id names the font's folder wherever its glyph files are looked up, so it is one folder's name and no
+// path; neither is shown otherwise than it is written.
+std::optional<std::string> misleadingFontFault(const TOVPlugInFontDefinition& font) {
+    const std::string& id = font.fontID;
+    if (id == "." || id == ".." || id.find_first_of("/\\") != std::string::npos) {
+        return "its font id is a path to a folder, not a name";
+    }
+    if (holdsHiddenOrTurningCharacter(id)) {
+        return "its font id holds control characters or characters that turn the direction of text";
+    }
+    if (holdsHiddenOrTurningCharacter(font.displayName)) {
+        return "its name holds control characters or characters that turn the direction of text";
+    }
+    return std::nullopt;
+}
+
+// A bundle's file name as a message shows it: what could not be shown as it is stands as U+FFFD.
+std::string shownBundleName(const std::filesystem::path& bundle) {
+    std::u32string characters = QString::fromStdString(bundle.filename().string()).toStdU32String();
+    std::replace_if(characters.begin(), characters.end(), isHiddenOrTurningCharacter, U'\uFFFD');
+    // Appended: a "+" that puts the quote before the name makes GCC 12 at -O2 and above warn falsely of a
+    // copy of 2^63 bytes (-Wrestrict).
+    std::string shown = "\"";
+    shown += QString::fromStdU32String(characters).toStdString();
+    shown += '"';
+    return shown;
+}
+
+std::vector<std::string>& fontNotices() {
+    static std::vector<std::string> notices;
+    return notices;
+}
+
 // Whether a bundle's entry is one that installing a font reads: a font folder, or the "fontdefs.xml" or a
 // glyph file right inside one. Everything else in a bundle would be unpacked only to be deleted unread.
 bool isFontFileEntry(const std::string& path, bool folder) {
@@ -305,8 +355,13 @@ std::string TOVApplicationController::pluginFontsCacheLockPath(const std::string
     return cacheFolder + ".lock";
 }
 
+const std::vector<std::string>& TOVApplicationController::plugInFontNotices() {
+    return fontNotices();
+}
+
 void TOVApplicationController::extractPlugInFonts() {
     fontList() = {TOVPlugInFontDefinition::builtInFont()};
+    fontNotices().clear();
     const std::optional<std::string> fontsFolder = TOVUtils::pluginFontsDirectory();
     const std::optional<std::string> cacheFolder = TOVUtils::pluginFontsCacheDirectory();
     if (!fontsFolder || !cacheFolder) {
@@ -335,18 +390,33 @@ void TOVApplicationController::extractPlugInFonts() {
     // bundle that would pass the cap is left out, and past the count cap no more bundles are looked at.
     std::uint64_t unpackBudget = kPluginFontsMaxUnpackedBytes;
     std::size_t bundles = 0;
+    std::vector<std::string> pastCap;
+    // The bundle each font folder was last unpacked from, so that a font refused later is said by its file.
+    std::map<std::string, std::filesystem::path> bundleOfFolder;
     for (const std::filesystem::path& bundle : sortedEntries(*fontsFolder)) {
         if (bundle.extension() != ".tovfont" || !isRegularFileNotLink(bundle)) {
             continue;
         }
         if (++bundles > kPluginFontsMaxBundles) {
-            break;
+            pastCap.push_back(shownBundleName(bundle));
+            continue;
         }
-        SSZipArchive::Selection selection{isFontFileEntry, unpackBudget};
+        std::set<std::string> folders;
+        const auto wanted = [&folders](const std::string& path, bool folder) {
+            if (!isFontFileEntry(path, folder)) {
+                return false;
+            }
+            folders.insert(path.substr(0, path.find('/')));
+            return true;
+        };
+        SSZipArchive::Selection selection{wanted, unpackBudget};
         std::uint64_t unpacked = 0;
         if (SSZipArchive::unzipFileAtPathToDestinationSelection(bundle.string(), cache.string(), selection,
                                                                 &unpacked)) {
             unpackBudget -= std::min(unpacked, unpackBudget);
+            for (const std::string& folder : folders) {
+                bundleOfFolder[folder] = bundle;
+            }
         }
     }
     TOVChordViewFactory* chords = TOVChordViewFactory::singletonInstance();
@@ -357,6 +427,13 @@ void TOVApplicationController::extractPlugInFonts() {
         if (!font) {
             continue;
         }
+        if (const std::optional<std::string> fault = misleadingFontFault(*font)) {
+            const auto from = bundleOfFolder.find(folder.filename().string());
+            const std::string bundle =
+                from != bundleOfFolder.end() ? shownBundleName(from->second) : std::string("a font bundle");
+            fontNotices().push_back("The font bundle " + bundle + " was left out: " + *fault + ".");
+            continue;
+        }
         // Each factory reads every glyph file of the font now: the cache goes below.
         chords->installPluginFontID(font->fontID);
         objects->installPluginFontID(font->fontID);
@@ -364,6 +441,26 @@ void TOVApplicationController::extractPlugInFonts() {
         fontList().push_back(std::move(*font));
     }
     std::filesystem::remove_all(cache, error);
+    if (!pastCap.empty()) {
+        // Named a few at a time: a folder may hold any number of bundles. Appended, as the bundle's name is.
+        constexpr std::size_t named = 10;
+        std::string notice = pastCap.size() == 1 ? "The font bundle " : std::to_string(pastCap.size());
+        notice += pastCap.size() == 1 ? "" : " font bundles (";
+        for (std::size_t i = 0; i < std::min(named, pastCap.size()); ++i) {
+            notice += i == 0 ? "" : ", ";
+            notice += pastCap[i];
+        }
+        if (pastCap.size() > named) {
+            notice += " and ";
+            notice += std::to_string(pastCap.size() - named);
+            notice += " more";
+        }
+        notice += pastCap.size() == 1 ? " was" : ") were";
+        notice += " left out: no more than ";
+        notice += std::to_string(kPluginFontsMaxBundles);
+        notice += " font bundles are read, in the order of their file names.";
+        fontNotices().push_back(std::move(notice));
+    }
     // The Font menu lists the fonts by the names it shows, whatever their folders are called; fonts of
     // one name keep the order of their folders. "Default" stays first.
     std::stable_sort(fontList().begin() + 1, fontList().end(),
@@ -400,6 +497,15 @@ void TOVApplicationController::applicationWillFinishLaunching() {
     }
     extractPlugInFonts();
     buildFontMenu();
+    if (!plugInFontNotices().empty()) {
+        // Said once the launch is done, over whatever it opens; the launch goes on meanwhile.
+        std::string message = platform::localized("Tovrin started without some of the plug-in fonts.");
+        for (const std::string& notice : plugInFontNotices()) {
+            message += " " + notice;
+        }
+        platform::Alert::alertWithMessage(message, platform::localized("OK"))
+            ->beginSheetModalForWindow(nullptr, {});
+    }
     openFilesToOpen();
 }
 

@@ -64,6 +64,10 @@ public:
     // would pass the caps, and a folder without a readable "fontdefs.xml" naming an id and a display name,
     // are left out; nothing stops the launch.
     void extractPlugInFonts();
+    // What the last extractPlugInFonts left out and says at launch, each in a sentence naming the bundle's
+    // file: the bundles past the count cap, and fonts whose id or display name could mislead (an id that
+    // is a path, control characters or direction overrides in either); empty when none was.
+    static const std::vector<std::string>& plugInFontNotices();
     // The lock file that keeps instances starting together out of each other's cache.
     static std::string pluginFontsCacheLockPath(const std::string& cacheFolder);
     static constexpr int kPluginFontsLockTimeoutMs = 30000;

@@ -58,6 +58,7 @@ bool TOVDocument::readFromData(const std::vector<std::uint8_t>& data, const std:
     if (!mayReadContent(error)) {
         return false;
     }
+    loadNotices_.clear();
     // The store is imported into a context of our own; the file is never written back.
     TOVMigrationController importer;
     std::optional<TOVMigrationController::ImportedDocument> imported = importer.importStoreData(data);
@@ -69,6 +70,7 @@ bool TOVDocument::readFromData(const std::vector<std::uint8_t>& data, const std:
         return false;
     }
     adoptContext(std::move(imported->context), imported->document);
+    loadNotices_ = importer.loadNotices();
     return true;
 }
 
@@ -117,6 +119,7 @@ void TOVDocument::showLoadAlerts() {
     if (isLegacyFile()) {
         showAlertSheet(text(olderVersionMessage));
     }
+    showLeftOutAlert(loadNotices_);
 }
 
 // --- Window ---

@@ -45,7 +45,8 @@ public:
         "This file was created by older version of TOVRIN and is no longer supported with this version. \nIt "
         "will be converted to latest version when saving.";
 
-    // The older-version alert, as a sheet on the window, for a document opened from a "tovr" file.
+    // The older-version alert, as a sheet on the window, for a document opened from a "tovr" file, and
+    // what the import left out.
     void showLoadAlerts() override;
     static bool isLegacyStoreName(const QString& path);
 
@@ -54,4 +55,5 @@ private:
     void adoptContext(std::unique_ptr<platform::ManagedObjectContext> context, ::Document* document);
 
     ::Document* document_ = nullptr;
+    std::vector<std::string> loadNotices_;
 };

@@ -30,6 +30,15 @@ std::shared_ptr<Menu> submenu(Menu& parent, std::string_view title) {
     return parent.addSubmenu(tr(title));
 }
 
+// "4 Lines": appended, not joined with "+", whose moves of one string into another make GCC 12 at -O2 and
+// above warn of a copy of 2^63 bytes (-Wrestrict) that no run makes.
+std::string countTitle(int count, std::string_view unit) {
+    std::string title = std::to_string(count);
+    title += ' ';
+    title += tr(unit);
+    return title;
+}
+
 void addFileMenu(Menu& root) {
     auto file = submenu(root, "File");
     file->addItem(item("New", "newDocument:", "Cmd+N"));
@@ -82,13 +91,12 @@ void addLayoutMenu(Menu& root) {
     auto page = submenu(*layout, "A Page");
     page->setAutoenablesItems(false);
     for (int lines = 4; lines <= 12; ++lines) {
-        page->addItem(item(std::to_string(lines) + " " + tr("Lines"),
-                           "numberOfLinesInSelectedPageDidChange:", {}, lines));
+        page->addItem(item(countTitle(lines, "Lines"), "numberOfLinesInSelectedPageDidChange:", {}, lines));
     }
     auto partition = submenu(*layout, "Partition");
     partition->setAutoenablesItems(false);
     for (int bars = 1; bars <= 8; ++bars) {
-        partition->addItem(item(std::to_string(bars) + " " + tr(bars == 1 ? "Bar" : "Bars"),
+        partition->addItem(item(countTitle(bars, bars == 1 ? "Bar" : "Bars"),
                                 "numberOfBarsInSelectedLineDidChange:", {}, bars));
     }
     auto parts = submenu(*layout, "Parts");
@@ -127,7 +135,8 @@ void addChangeMenu(Menu& root) {
     auto transpose = submenu(*change, "Transpose");
     transpose->addItem(item("Octave Up", "transpose:", {}, 12));
     for (int semitones = 6; semitones >= -6; --semitones) {
-        const std::string title = semitones > 0 ? "+" + std::to_string(semitones) : std::to_string(semitones);
+        std::string title = semitones > 0 ? "+" : "";
+        title += std::to_string(semitones);
         transpose->addItem(item(title, "transpose:", {}, semitones));
     }
     transpose->addItem(item("Octave Down", "transpose:", {}, -12));

@@ -110,6 +110,17 @@ void TOVPersistentDocument::showAlertSheet(const std::string& message) {
     platform::Alert::alertWithMessage(message, {})->beginSheetModalForWindow(window, {});
 }
 
+void TOVPersistentDocument::showLeftOutAlert(const std::vector<std::string>& notices) {
+    if (notices.empty()) {
+        return;
+    }
+    std::string message = "The song was opened without some of what the file holds.";
+    for (const std::string& notice : notices) {
+        message += " " + notice;
+    }
+    showAlertSheet(message);
+}
+
 // --- Window ---
 
 bool TOVPersistentDocument::makeWindowController() {

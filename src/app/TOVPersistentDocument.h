@@ -81,6 +81,8 @@ protected:
     bool makeWindowController();
     void raiseWindowForSheet();
     void showAlertSheet(const std::string& message);
+    // One alert sheet saying what the load cut or left out, each notice a sentence; none without notices.
+    void showLeftOutAlert(const std::vector<std::string>& notices);
     // The window shows the content: it goes first, and the document's undo manager stops being the
     // content's before the context that owns it goes. Safe to call more than once.
     void closeDownWindows();

@@ -775,7 +775,8 @@ void TOVWindowController::transpose(int width) {
     }
     transposeWidth_ = width;
     // The message names the width with its sign: "Transpose key +2.", "Transpose key -3.".
-    const std::string amount = width > 0 ? "+" + std::to_string(width) : std::to_string(width);
+    std::string amount = width > 0 ? "+" : "";
+    amount += std::to_string(width);
     std::string message = platform::localized("Transpose key %@.");
     if (const std::size_t at = message.find("%@"); at != std::string::npos) {
         message.replace(at, 2, amount);

@@ -131,12 +131,8 @@ void TOVZDocument::showLoadAlerts() {
         message.replace(QStringLiteral("%@"), fontName);
         showAlertSheet(message.toStdString());
     }
-    if (lastUsedParser_ && !lastUsedParser_->loadNotices().empty()) {
-        std::string message = "The song was opened without some of what the file holds.";
-        for (const std::string& notice : lastUsedParser_->loadNotices()) {
-            message += " " + notice;
-        }
-        showAlertSheet(message);
+    if (lastUsedParser_) {
+        showLeftOutAlert(lastUsedParser_->loadNotices());
     }
 }
 

@@ -852,6 +852,21 @@ std::optional<std::string> parseFailure(const std::optional<platform::XmlDocumen
     if (parsed.tooLarge) {
         return "the song is too large: it holds " + parsed.excess;
     }
+    if (!parsed.repeatedAttribute.empty()) {
+        // The name comes from the file: a long one is cut, at a character's start.
+        constexpr std::size_t longest = 40;
+        std::string name = parsed.repeatedAttribute;
+        if (name.size() > longest) {
+            std::size_t cut = longest;
+            while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+                --cut;
+            }
+            name = name.substr(0, cut) + "...";
+        }
+        return "the file is damaged: an element on line " + std::to_string(parsed.repeatedAttributeLine) +
+               " of the song's text gives its attribute \"" + name +
+               "\" twice, where a song file gives each attribute once";
+    }
     if (!xml) {
         return std::string("the unpacked data is not XML that can be read");
     }
@@ -1109,12 +1124,12 @@ bool TOVDocumentParser::loadWhileParsing(platform::XmlStreamingParse& parse,
 }
 
 bool TOVDocumentParser::finishLoading(const XmlElement* tools, Document* document) {
-    // Pages left empty behind the song are not kept: they would only show and print blank. The tools are
-    // placed among the pages that stay.
-    const std::size_t emptyPages = document->removeEmptyPagesAtEnd();
+    // Pages left empty behind the song are not kept: they would only show and print blank. A page that
+    // holds a free text or drawing tool is not empty, so the tools are read first.
     if (tools != nullptr) {
         deserializeToolsSymbolsInDocument(*tools, document);
     }
+    const std::size_t emptyPages = document->removeEmptyPagesAtEnd();
     processPendingChanges(document);
     if (!checkAndRepairStructure(document)) {
         return fail("its pages, lines and bars do not form a valid song");
@@ -1129,11 +1144,14 @@ bool TOVDocumentParser::finishLoading(const XmlElement* tools, Document* documen
                                " notes, tones, chords or marks that their bars cannot hold were left out.");
     }
     if (emptyPages > 0) {
-        loadNotices_.push_back(
-            std::to_string(emptyPages) + (emptyPages == 1 ? " empty page" : " empty pages") +
-            " after the last bar of the song " + (emptyPages == 1 ? "was" : "were") + " left out.");
+        loadNotices_.push_back(emptyPagesNotice(emptyPages));
     }
     return true;
+}
+
+std::string TOVDocumentParser::emptyPagesNotice(std::size_t pages) {
+    return std::to_string(pages) + (pages == 1 ? " empty page" : " empty pages") +
+           " after the last bar of the song " + (pages == 1 ? "was" : "were") + " left out.";
 }
 
 bool TOVDocumentParser::deserializeLinesFromXMLInDocument(const XmlElement& linesElement, Document* document,

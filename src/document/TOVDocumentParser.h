@@ -74,6 +74,8 @@ public:
     // than maxTextLength cut, notes, tones, chords and marks a bar cannot hold left out); empty when the
     // song came in whole.
     const std::vector<std::string>& loadNotices() const { return loadNotices_; }
+    // The notice of pages left empty behind the song and left out, for every reader that leaves them out.
+    static std::string emptyPagesNotice(std::size_t pages);
     // The largest song file read, packed: no more than its XML may unpack to (a song's XML packs to a
     // small part of that), so that the editor and the tools refuse the same files.
     static constexpr std::size_t maxFileBytes = platform::XmlDocument::maxInputBytes;

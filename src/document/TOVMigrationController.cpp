@@ -509,6 +509,7 @@ TOVMigrationController::fail(std::string reason, std::string description) {
     failureReason_ = std::move(reason);
     errorDescription_ = std::move(description);
     schemaName_.clear();
+    loadNotices_.clear();
     return std::nullopt;
 }
 
@@ -534,6 +535,7 @@ TOVMigrationController::importStoreData(std::span<const std::uint8_t> bytes) {
 
 std::optional<TOVMigrationController::ImportedDocument>
 TOVMigrationController::importStore(const XmlStore& store) {
+    loadNotices_.clear();
     const std::shared_ptr<const platform::ManagedObjectModel> model = TOVManagedObjectModel::sharedModel();
     const TOVLegacyStoreSchema* schema = nullptr;
     std::string misfits;
@@ -639,13 +641,30 @@ TOVMigrationController::importStore(const XmlStore& store) {
     if (std::string fault = structureFault(imported.document); !fault.empty()) {
         return fail(fault, kUnreadable);
     }
+    // Pages left empty behind the song would only show and print blank; the user is told, as a song
+    // file's reader tells it.
+    Document* document = imported.document;
+    if (const std::size_t emptyPages = document->removeEmptyPagesAtEnd(); emptyPages > 0) {
+        loadNotices_.push_back(TOVDocumentParser::emptyPagesNotice(emptyPages));
+    }
     // A song file keeps no page breaks: its reader fills each page with lines before the next, and so does
     // the editor. The pages are filled so here too, so that the song a save reopens is the one imported.
-    if (const std::vector<Page*> pages = imported.document->pageArray(); !pages.empty()) {
+    // The fill takes out the pages it leaves without lines: those up to the last one that holds a free
+    // text or drawing tool are put back, so that the tools show and print where they stood.
+    if (const std::vector<Page*> pages = document->pageArray(); !pages.empty()) {
+        const std::uint64_t aPage = pages.back()->aPage();
+        std::uint64_t needed = 0;
+        for (std::uint64_t num = pages.size(); num > 0; --num) {
+            if (document->holdsToolOnPageNumber(num - 1)) {
+                needed = num;
+                break;
+            }
+        }
         pages.front()->adjustLines();
+        for (std::uint64_t num = document->pageArray().size(); num < needed; ++num) {
+            document->createNewPageWithNumberAPage(num, aPage);
+        }
     }
-    // Pages left empty behind the song would only show and print blank.
-    imported.document->removeEmptyPagesAtEnd();
     context.processPendingChanges();
     context.undoManager().removeAllActions();
     context.undoManager().enableUndoRegistration();

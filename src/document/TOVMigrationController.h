@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 class Document;
 
@@ -62,6 +63,9 @@ public:
     const std::string& errorDescription() const { return errorDescription_; }
     // After a successful import: the name of the store structure it was read as.
     const std::string& schemaName() const { return schemaName_; }
+    // What the last import left out, each in a sentence for the notice after the load (empty pages behind
+    // the song); empty when the song came in whole.
+    const std::vector<std::string>& loadNotices() const { return loadNotices_; }
 
     // The rhythm code of the current model for a legacy unit type; 0 for a kind it does not know.
     static std::uint32_t newNoteTypeFromOldNoteType(std::int64_t oldType);
@@ -73,4 +77,5 @@ private:
     std::string failureReason_;
     std::string errorDescription_;
     std::string schemaName_;
+    std::vector<std::string> loadNotices_;
 };

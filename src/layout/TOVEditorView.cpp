@@ -187,7 +187,7 @@ void TOVEditorView::createNewPageView(Page* page) {
 }
 
 Rect TOVEditorView::frameOfPage(const Page* page) {
-    return Rect(0, static_cast<double>(page->num()) * kPagePitch, kPageWidth, kPageHeight);
+    return page->frameInColumn();
 }
 
 void TOVEditorView::addPageView(Page* page) {

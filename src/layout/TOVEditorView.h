@@ -5,6 +5,7 @@
 #include "layout/TOVEditorRefresher.h"
 #include "layout/TOVLayoutController.h"
 #include "layout/TOVLayoutView.h"
+#include "model/Page.h"
 #include "platform/data/Observation.h"
 
 #include <cstdint>
@@ -14,7 +15,6 @@
 #include <vector>
 
 class Document;
-class Page;
 class Song;
 class TOVEditorBarView;
 class TOVEditorLineView;
@@ -38,10 +38,10 @@ public:
     using PageViewArray = std::vector<std::shared_ptr<TOVEditorPageView>>;
     using ObjectViewSet = TOVLayoutController::ObjectViewSet;
 
-    static constexpr double kPageWidth = 595.0;
-    static constexpr double kPageHeight = 842.0;
+    static constexpr double kPageWidth = Page::kWidth;
+    static constexpr double kPageHeight = Page::kHeight;
     // From one page's top to the next one's.
-    static constexpr double kPagePitch = 852.0;
+    static constexpr double kPagePitch = Page::kPitch;
 
     explicit TOVEditorView(const platform::Rect& frame = platform::Rect(),
                            TOVLayoutController* delegate = nullptr);

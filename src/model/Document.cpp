@@ -202,6 +202,18 @@ void Document::removePage(Page* page) {
     processPendingChanges();
 }
 
+namespace {
+
+// Whether a tool's frame lies on a page's, wholly or in part. Edges count: a free text's stored frame may
+// have no size (its view measures the text).
+bool lieOnPage(const platform::Rect& frame, const platform::Rect& page) {
+    const platform::Rect tool = frame.standardized();
+    return tool.minX() <= page.maxX() && tool.maxX() >= page.minX() && tool.minY() <= page.maxY() &&
+           tool.maxY() >= page.minY();
+}
+
+} // namespace
+
 std::size_t Document::removeEmptyPagesAtEnd() {
     platform::ManagedObjectContext* context = managedObjectContext();
     const std::vector<Page*> pages = pageArray();
@@ -216,9 +228,20 @@ std::size_t Document::removeEmptyPagesAtEnd() {
         }
         return false;
     };
+    // A free text or drawing tool is placed in the column of the pages: one on a page shows and prints
+    // only while that page is there.
+    std::vector<platform::Rect> toolFrames;
+    for (const Symbol* tool : symbols()) {
+        toolFrames.push_back(tool->frame());
+    }
+    const auto holdsTool = [&toolFrames](const Page* page) {
+        const platform::Rect frame = page->frameInColumn();
+        return std::any_of(toolFrames.begin(), toolFrames.end(),
+                           [&frame](const platform::Rect& tool) { return lieOnPage(tool, frame); });
+    };
     std::size_t kept = 1;
     for (std::size_t i = pages.size(); i > 1; --i) {
-        if (holdsBar(pages[i - 1])) {
+        if (holdsBar(pages[i - 1]) || holdsTool(pages[i - 1])) {
             kept = i;
             break;
         }
@@ -230,6 +253,13 @@ std::size_t Document::removeEmptyPagesAtEnd() {
     }
     processPendingChanges();
     return pages.size() - kept;
+}
+
+bool Document::holdsToolOnPageNumber(std::uint64_t num) const {
+    const platform::Rect page = Page::frameInColumnOfNumber(num);
+    const std::vector<Symbol*> tools = symbols();
+    return std::any_of(tools.begin(), tools.end(),
+                       [&page](const Symbol* tool) { return lieOnPage(tool->frame(), page); });
 }
 
 void Document::removeSymbol(Symbol* symbol) {

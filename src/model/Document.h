@@ -78,10 +78,14 @@ public:
     // Deletes the page with what it owns and renumbers the pages behind it.
     void removePage(Page* page);
     void removeSymbol(Symbol* symbol);
-    // Deletes the pages after the last one that holds a bar (the first page always stays) and answers how
-    // many went. The editor keeps no such page (a page goes with its last line), so only a damaged or
-    // crafted file brings them: thousands of blank pages behind a song would be shown and printed.
+    // Deletes the pages after the last one that holds a bar or a part of a free text or drawing tool (the
+    // first page always stays) and answers how many went. The editor keeps no such page (a page goes with
+    // its last line), so only a damaged or crafted file brings them: thousands of blank pages behind a
+    // song would be shown and printed.
     std::size_t removeEmptyPagesAtEnd();
+    // Whether a free text or drawing tool lies, wholly or in part, where the page of that number stands in
+    // the column of pages: the page shows and prints it.
+    bool holdsToolOnPageNumber(std::uint64_t num) const;
 
     Page* nextPageOf(const Page* page) const;
     Page* previousPageOf(const Page* page) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/TOVManagedObject.h"
+#include "platform/foundation/Geometry.h"
 
 #include <cstdint>
 #include <vector>
@@ -13,6 +14,15 @@ class Line;
 class Page : public TOVManagedObject {
 public:
     using TOVManagedObject::TOVManagedObject;
+
+    // The pages stand one below the other in a column, in points from its top, where the document's
+    // drawing tools are placed too: an A4 page, and from one page's top to the next one's.
+    static constexpr double kWidth = 595.0;
+    static constexpr double kHeight = 842.0;
+    static constexpr double kPitch = 852.0;
+    // Where the page stands in the column; where the page of that number stands.
+    platform::Rect frameInColumn() const;
+    static platform::Rect frameInColumnOfNumber(std::uint64_t num);
 
     std::uint64_t num() const { return num_; }
     void setNum(std::uint64_t num);

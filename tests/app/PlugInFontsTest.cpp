@@ -10,10 +10,12 @@
 #include "notation/TOVNoteViewFactory.h"
 #include "platform/foundation/MemoryDefaultsStore.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "support/ZipMaker.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
@@ -79,6 +81,8 @@ struct ListCase {
     // Fixture bundles copied in as they are.
     std::vector<std::string> fixtures;
     std::vector<Font> expected;
+    // What the launch says it left out.
+    std::vector<std::string> notices = {};
 };
 
 const Font kDefault = Font::builtInFont();
@@ -96,8 +100,16 @@ protected:
     // Starts the application's delegate as the launch does; answers the Font menu's items as
     // (title, tag) pairs.
     std::vector<std::pair<std::string, int>> launch() {
+        alerts.clear();
+        platform::Alert::setAnswerHook([this](const platform::Alert& alert) {
+            alerts.push_back(alert.messageText());
+            return std::optional<int>(platform::Alert::DefaultReturn);
+        });
         TOVApplicationController delegate;
         delegate.applicationWillFinishLaunching();
+        // What the launch says comes once control is back in the event loop.
+        QCoreApplication::sendPostedEvents();
+        platform::Alert::setAnswerHook({});
         std::vector<std::pair<std::string, int>> items;
         for (const auto& item : delegate.fontMenu()->submenu()->items()) {
             items.emplace_back(item->title(), item->tag());
@@ -109,8 +121,22 @@ protected:
         ASSERT_TRUE(ZipMaker::write(fonts.fontsFolder() / bundle.fileName, bundle.entries));
     }
 
+    // The expected notices said in one alert after the launch, or no alert without any.
+    void expectSaid(const std::vector<std::string>& notices) {
+        EXPECT_EQ(TOVApplicationController::plugInFontNotices(), notices);
+        if (notices.empty()) {
+            EXPECT_TRUE(alerts.empty());
+            return;
+        }
+        ASSERT_EQ(alerts.size(), 1u);
+        for (const std::string& notice : notices) {
+            EXPECT_NE(alerts[0].find(notice), std::string::npos) << alerts[0];
+        }
+    }
+
     std::unique_ptr<platform::UserDefaults> previous;
     PlugInFontsFolder fonts;
+    std::vector<std::string> alerts;
 };
 
 TEST_F(PlugInFontsTest, TheFontFolderGivesTheFontListAndTheFontMenuAndTheCacheIsGoneAfterwards) {
@@ -168,6 +194,31 @@ TEST_F(PlugInFontsTest, TheFontFolderGivesTheFontListAndTheFontMenuAndTheCacheIs
          {{"a.tovfont", heavyFont("Heavy", 3)}, {"b.tovfont", heavyFont("Heavier", 2)}},
          {"Blocks.tovfont"},
          {kDefault, kBlocks, {"Heavy", "Heavy", "", ""}}},
+        {"ids that are paths and names or ids that hide or turn characters are refused, each said by its "
+         "bundle's file",
+         {{"a-up.tovfont", fontFolder("Up", fontdefs("../../../etc", "Etc"))},
+          {"b-dots.tovfont", fontFolder("Dots", fontdefs("..", "Dots"))},
+          {"c-back.tovfont", fontFolder("Back", fontdefs("a\\b", "Back"))},
+          {"d-turned.tovfont", fontFolder("Turned", fontdefs("Turned", "Swing \xE2\x80\xAEtxt.exe"))},
+          {"e-tab.tovfont", fontFolder("Tab", fontdefs("Tab", "Two\tWords"))},
+          {"f-id.tovfont", fontFolder("Id", fontdefs("Id\xE2\x81\xA6", "Id"))},
+          {"g-\xE2\x80\xAEsneaky.tovfont", fontFolder("Sneaky", fontdefs("../Sneaky", "Sneaky"))},
+          // Alike but harmless: a dot inside an id, a slash inside a name, letters of a right-to-left
+          // script.
+          {"h-fine.tovfont", fontFolder("Fine", fontdefs("v1.2", "Jazz 1/2 \xD7\xA9"))}},
+         {"Blocks.tovfont"},
+         {kDefault, kBlocks, {"v1.2", "Jazz 1/2 \xD7\xA9", "", ""}},
+         {"The font bundle \"c-back.tovfont\" was left out: its font id is a path to a folder, not a name.",
+          "The font bundle \"b-dots.tovfont\" was left out: its font id is a path to a folder, not a name.",
+          "The font bundle \"f-id.tovfont\" was left out: its font id holds control characters or "
+          "characters that turn the direction of text.",
+          "The font bundle \"g-\xEF\xBF\xBDsneaky.tovfont\" was left out: its font id is a path to a folder, "
+          "not a name.",
+          "The font bundle \"e-tab.tovfont\" was left out: its name holds control characters or characters "
+          "that turn the direction of text.",
+          "The font bundle \"d-turned.tovfont\" was left out: its name holds control characters or "
+          "characters that turn the direction of text.",
+          "The font bundle \"a-up.tovfont\" was left out: its font id is a path to a folder, not a name."}},
         {"fonts in the order of the names the menu shows, letter case aside, whatever their files and "
          "folders are called",
          {{"1.tovfont", fontFolder("A1", fontdefs("A1", "Swing"))},
@@ -198,6 +249,7 @@ TEST_F(PlugInFontsTest, TheFontFolderGivesTheFontListAndTheFontMenuAndTheCacheIs
             expectedItems.emplace_back(test.expected[i].displayName, static_cast<int>(i));
         }
         EXPECT_EQ(items, expectedItems);
+        expectSaid(test.notices);
         // Nothing is left behind: no cache, no lock, nothing a bundle wrote anywhere else.
         EXPECT_EQ(fonts.dataFolderTree(), before);
     }
@@ -250,18 +302,38 @@ TEST_F(PlugInFontsTest, InstalledFontsDrawTheirOwnGlyphsAfterTheCacheIsGoneAndFa
               notes.bezierPathFromUnitLengthFontID(nullptr, quarter, "Default"));
 }
 
-// Past the count cap no further bundle is looked at: the first ones by file name are installed.
-TEST_F(PlugInFontsTest, NoMoreBundlesThanTheCapAreInstalled) {
-    std::vector<Font> expected{kDefault};
-    for (std::size_t i = 0; i <= TOVApplicationController::kPluginFontsMaxBundles; ++i) {
-        const std::string id = "F" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
-        writeBundle({id + ".tovfont", fontFolder(id, fontdefs(id, id))});
-        if (i < TOVApplicationController::kPluginFontsMaxBundles) {
-            expected.push_back({id, id, "", ""});
+// Past the count cap no further bundle is unpacked: the first ones by file name are installed, and the
+// launch says which were left out, naming a few of them.
+TEST_F(PlugInFontsTest, NoMoreBundlesThanTheCapAreInstalledAndTheOthersAreSaid) {
+    const std::size_t cap = TOVApplicationController::kPluginFontsMaxBundles;
+    const auto idOf = [](std::size_t i) {
+        return "F" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
+    };
+    const std::pair<std::size_t, std::string> cases[] = {
+        {cap, ""},
+        {cap + 1,
+         "The font bundle \"F064.tovfont\" was left out: no more than 64 font bundles are read, in the order "
+         "of their file names."},
+        {cap + 12,
+         "12 font bundles (\"F064.tovfont\", \"F065.tovfont\", \"F066.tovfont\", \"F067.tovfont\", "
+         "\"F068.tovfont\", \"F069.tovfont\", \"F070.tovfont\", \"F071.tovfont\", \"F072.tovfont\", "
+         "\"F073.tovfont\" and 2 more) were left out: no more than 64 font bundles are read, in the order of "
+         "their file names."},
+    };
+    for (const auto& [bundles, notice] : cases) {
+        SCOPED_TRACE(bundles);
+        fonts.clearDataFolder();
+        std::vector<Font> expected{kDefault};
+        for (std::size_t i = 0; i < bundles; ++i) {
+            writeBundle({idOf(i) + ".tovfont", fontFolder(idOf(i), fontdefs(idOf(i), idOf(i)))});
+            if (i < cap) {
+                expected.push_back({idOf(i), idOf(i), "", ""});
+            }
         }
+        launch();
+        EXPECT_EQ(TOVApplicationController::plugInFonts(), expected);
+        expectSaid(notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{notice});
     }
-    launch();
-    EXPECT_EQ(TOVApplicationController::plugInFonts(), expected);
 }
 
 // An instance that died while it held the lock leaves the lock file behind: the next start takes it over

@@ -780,6 +780,39 @@ TEST_F(SongDocumentTest, ALegacyStoreOpensIsNeverWrittenAndIsSavedAsASongFile) {
     EXPECT_NE(dynamic_cast<TOVDocument*>(store), nullptr);
 }
 
+// Pages behind the last bar of a store are left out, and the user is told so beside the older-version
+// alert, as for a song file.
+TEST_F(SongDocumentTest, ALegacyStoreSaysTheEmptyPagesItLeftOut) {
+    std::string store;
+    for (const std::uint8_t byte : docapp::readBytes(docapp::legacySongFixture())) {
+        store.push_back(static_cast<char>(byte));
+    }
+    const std::string pages = R"(destination="PAGE" idrefs="z2")";
+    const std::size_t linked = store.find(pages);
+    ASSERT_NE(linked, std::string::npos);
+    store.replace(linked, pages.size(), R"(destination="PAGE" idrefs="z2 z900 z901")");
+    std::string empty;
+    for (const auto& [id, num] : {std::pair{"z900", "1"}, std::pair{"z901", "2"}}) {
+        empty +=
+            std::string(R"(<object type="PAGE" id=")") + id + R"("><attribute name="num" type="int64">)" +
+            num +
+            R"(</attribute><attribute name="aPage" type="int64">10</attribute>)"
+            R"(<relationship name="document" type="1/1" destination="DOCUMENT" idrefs="z1"></relationship>)"
+            "</object>";
+    }
+    store.insert(store.rfind("</database>"), empty);
+    const std::filesystem::path legacy = dir / "Blues.tovr";
+    docapp::writeBytes(legacy, Bytes(store.begin(), store.end()));
+
+    auto* opened = open<TOVDocument>(legacy);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->documentData()->pageArray().size(), 1u);
+    EXPECT_EQ(alertMessages, (std::vector<std::string>{TOVDocument::olderVersionMessage,
+                                                       "The song was opened without some of what the file "
+                                                       "holds. 2 empty pages after the last bar of the song "
+                                                       "were left out."}));
+}
+
 TEST_F(SongDocumentTest, AStoreSymbolKeepsItsSizeThroughSaveAndReopen) {
     // The window builds the symbol views through the application's factory, as at start-up.
     TOVUtils::Services services;

@@ -1882,6 +1882,20 @@ TEST_F(DocumentParserTest, EmptyPagesBehindTheSongAreLeftOutSayingSo) {
         {"bars on two pages, lines without bars on three more", pages(5) + lines(40) + measureSets(12), 2, 3},
         {"no bar at all: the first page stays", pages(3) + lines(1), 1, 2},
         {"every page holds a bar", pages(2) + lines(10) + measureSets(10), 2, 0},
+        // A page holding a free text or drawing tool is not empty. Pages stand 852 points (144.4 staff
+        // spaces) apart, 842 high: y 300 lies on the third page, y 600 on the fifth.
+        {"a free text on the third of five pages",
+         pages(5) + lines(1) + measureSets(1) +
+             "<symbols><text-symbol type=\"free-text\" x=\"10\" y=\"300\"/></symbols>",
+         3, 2},
+        {"a line reaching into the last page",
+         pages(5) + lines(1) + measureSets(1) +
+             "<symbols><tool type=\"line\" x=\"10\" y=\"560\" width=\"5\" height=\"20\"/></symbols>",
+         5, 0},
+        {"a tool beside the pages holds none",
+         pages(5) + lines(1) + measureSets(1) +
+             "<symbols><tool type=\"arrow\" x=\"400\" y=\"600\" width=\"5\" height=\"5\"/></symbols>",
+         1, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1912,7 +1926,10 @@ TEST_F(DocumentParserTest, AnElementHoldingAnAttributeTwiceIsRefused) {
         Loaded loaded;
         loaded.parser.setLoadsWhileParsing(whileParsing);
         EXPECT_FALSE(loaded.parser.loadTOVZDocumentFromDataToDocument(gzipped(twice), loaded.document));
-        EXPECT_EQ(loaded.parser.failureReason(), "the unpacked data is not XML that can be read");
+        // The reason names the fault, for the user to pass on.
+        EXPECT_EQ(loaded.parser.failureReason(),
+                  "the file is damaged: an element on line 2 of the song's text gives its attribute "
+                  "\"timing\" twice, where a song file gives each attribute once");
         EXPECT_TRUE(loaded.document->pageArray().empty());
     }
     EXPECT_TRUE(

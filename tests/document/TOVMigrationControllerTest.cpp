@@ -827,6 +827,66 @@ TEST(TOVMigrationControllerTest, ImportedLevelsAndChordSlotsFollowTheSongFileRul
     EXPECT_EQ(chords[0]->timing(), 8u * 30 + 80);
 }
 
+// Pages behind the song's last bar would show and print blank: they are left out, and the user is told
+// so, as a song file's reader tells it. A page that holds a free text or drawing tool is kept. Pages stand
+// 852 points apart in their column, 842 high.
+TEST(TOVMigrationControllerTest, EmptyPagesBehindTheSongAreLeftOutSayingSo) {
+    const auto emptyPages = [](int count) {
+        std::vector<StoreObject> pages;
+        for (int num = 1; num <= count; ++num) {
+            pages.push_back(object("PAGE", "e" + std::to_string(num))
+                                .attr("num", "int64", std::to_string(num))
+                                .attr("aPage", "int64", "10")
+                                .toOne("document", "DOCUMENT", "d"));
+        }
+        return pages;
+    };
+    const auto with = [](std::vector<StoreObject> objects, const StoreObject& more) {
+        objects.push_back(more);
+        return objects;
+    };
+    struct Case {
+        const char* what;
+        std::vector<StoreObject> extra;
+        std::size_t pages;
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {"every page holds a bar", {}, 1, {}},
+        {"four empty pages",
+         emptyPages(4),
+         1,
+         {"4 empty pages after the last bar of the song were left out."}},
+        {"one empty page", emptyPages(1), 1, {"1 empty page after the last bar of the song was left out."}},
+        {"a free text on the third of five pages",
+         with(emptyPages(4), object("SYMBOLTEXT", "ft")
+                                 .attr("type", "int32", std::to_string(TOVToolFreeText))
+                                 .attr("frame", "string", "{{20, 1750}, {100, 20}}")
+                                 .toOne("document", "DOCUMENT", "d")),
+         3,
+         {"2 empty pages after the last bar of the song were left out."}},
+        {"an arrow on the last of five pages",
+         with(emptyPages(4), object("SYMBOLTOOLS", "t1")
+                                 .attr("type", "int32", std::to_string(TOVToolArrow))
+                                 .attr("frame", "string", "{{20, 3500}, {30, 15}}")
+                                 .toOne("document", "DOCUMENT", "d")),
+         5,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TOVMigrationController controller;
+        const auto imported = importText(controller, storeText(songWith(c.extra)));
+        ASSERT_TRUE(imported) << controller.failureReason();
+        EXPECT_EQ(imported->document->pageArray().size(), c.pages);
+        EXPECT_EQ(controller.loadNotices(), c.notices);
+        // A tool still stands on a page of the song, which shows and prints it.
+        if (!imported->document->symbols().empty()) {
+            EXPECT_TRUE(imported->document->holdsToolOnPageNumber(c.pages - 1));
+        }
+    }
+}
+
 TEST(TOVMigrationControllerTest, ImportedPositionsStayWhereAPageShowsThem) {
     constexpr double far = Symbol::maxDrawableOffset;
     struct Case {

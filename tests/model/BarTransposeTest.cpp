@@ -33,8 +33,9 @@ struct Song {
     platform::ManagedObjectContext& context = *song.context;
 
     Bar* bar(std::uint64_t num) { return findBar(d, num); }
-    NoteTone* tone(Bar* b, std::uint64_t from, std::int64_t level, int accidental = 0) {
-        Note* note = b->createNewSingleMeloFromLengthLevel(from, 240, level);
+    NoteTone* tone(Bar* b, std::uint64_t from, std::int64_t level, int accidental = 0,
+                   std::uint64_t length = 240) {
+        Note* note = b->createNewSingleMeloFromLengthLevel(from, length, level);
         context.processPendingChanges();
         NoteTone* t = note->firstUnit()->toneArray().front();
         if (accidental != 0) {
@@ -174,11 +175,16 @@ TEST(BarTransposeTest, OctavesUpAndDownRestoreEveryLevel) {
     EXPECT_EQ(c->level(), 4);
 }
 
+// A place in a run that holds a rest instead of a tone.
+constexpr std::pair<std::int64_t, int> kRest{1000, 0};
+
 struct RunCase {
     const char* name;
-    std::vector<std::pair<std::int64_t, int>> tones; // level, own accidental
+    std::vector<std::pair<std::int64_t, int>> tones; // level, own accidental; or kRest
     int tie;                                         // the tone a tie leaves from, -1 none
-    std::vector<std::int64_t> levels;
+    std::vector<std::int64_t> levels;                // the tones' levels after, rests left out
+    std::vector<int> accidentals = {};               // their own accidentals after, when given
+    std::uint64_t every = 240;                       // the length of each tone and rest
 };
 
 // Treble levels: -3 F4, -2 G4, -1 A4, 0 B4.
@@ -194,13 +200,33 @@ TEST(BarTransposeTest, StepwiseRunsAreRespelledToFollowTheMelody) {
              RunCase{"F Ab Ab, the flat carried on, is left", {{-3, 0}, {-1, 4}, {-1, 0}}, -1, {-3, -1, -1}},
              RunCase{"F Ab Ab, both written, rises", {{-3, 0}, {-1, 4}, {-1, 4}}, -1, {-3, -2, -1}},
              RunCase{"F Ab tied to Ab keeps its spelling", {{-3, 0}, {-1, 4}, {-1, 4}}, 1, {-3, -1, -1}},
+             // A respelling changes what is in force on both levels, so a later written sign may become
+             // needless: on the level moved away from (an F natural after the F sharp turned G flat) and
+             // on the level moved to (a G flat after it). The rest ends the run.
+             RunCase{"F F# A, then a written F natural",
+                     {{-3, 0}, {-3, 2}, {-1, 0}, kRest, {-3, 1}},
+                     -1,
+                     {-3, -2, -1, -3},
+                     {0, 4, 0, 0},
+                     120},
+             RunCase{"F F# A, then a written Gb",
+                     {{-3, 0}, {-3, 2}, {-1, 0}, kRest, {-2, 4}},
+                     -1,
+                     {-3, -2, -1, -2},
+                     {0, 4, 0, 0},
+                     120},
          }) {
         SCOPED_TRACE(c.name);
         Song s;
         Bar* b = s.bar(1);
         std::vector<NoteTone*> tones;
         for (std::size_t i = 0; i < c.tones.size(); ++i) {
-            tones.push_back(s.tone(b, 240 * i, c.tones[i].first, c.tones[i].second));
+            if (c.tones[i] == kRest) {
+                ASSERT_NE(b->createNewSingleRestFromLength(c.every * i, c.every), nullptr);
+                s.context.processPendingChanges();
+            } else {
+                tones.push_back(s.tone(b, c.every * i, c.tones[i].first, c.tones[i].second, c.every));
+            }
         }
         if (c.tie >= 0) {
             ASSERT_NE(tones[static_cast<std::size_t>(c.tie)]->createNewTie(), nullptr);
@@ -216,6 +242,9 @@ TEST(BarTransposeTest, StepwiseRunsAreRespelledToFollowTheMelody) {
         for (std::size_t i = 0; i < tones.size(); ++i) {
             EXPECT_EQ(tones[i]->level(), c.levels[i]) << "tone " << i;
             EXPECT_EQ(tones[i]->midiNumber(), midi[i]) << "tone " << i << " changed pitch";
+            if (!c.accidentals.empty()) {
+                EXPECT_EQ(tones[i]->thisAccidentalType(), c.accidentals[i]) << "tone " << i;
+            }
         }
     }
 }

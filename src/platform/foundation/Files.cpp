@@ -206,13 +206,24 @@ namespace {
 constexpr std::string_view temporaryMark = ".tmp-";
 constexpr std::size_t temporarySuffixLength = 8;
 
+// ".name.tmp-": the names are appended, not joined with "+", whose prepending of "." into the file
+// name's string makes GCC 12 at -O2 and above warn of a copy of 2^63 bytes (-Wrestrict) that no run makes.
+std::string temporaryPrefix(const std::filesystem::path& target) {
+    std::string prefix = ".";
+    prefix += target.filename().string();
+    prefix += temporaryMark;
+    return prefix;
+}
+
 std::string temporaryName(const std::filesystem::path& target) {
-    return "." + target.filename().string() + std::string(temporaryMark) + randomSuffix();
+    std::string name = temporaryPrefix(target);
+    name += randomSuffix();
+    return name;
 }
 
 // Whether the name is one that temporaryName gives for the target.
 bool isTemporaryNameOf(const std::string& name, const std::filesystem::path& target) {
-    const std::string prefix = "." + target.filename().string() + std::string(temporaryMark);
+    const std::string prefix = temporaryPrefix(target);
     if (name.size() != prefix.size() + temporarySuffixLength || name.compare(0, prefix.size(), prefix) != 0) {
         return false;
     }

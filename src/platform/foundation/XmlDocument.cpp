@@ -434,30 +434,46 @@ xmlParserInputPtr refuseResolveEntity(void*, const xmlChar*, const xmlChar*) {
 // value to us and another to a reader that keeps the last; such a document is not well-formed and is
 // refused. The parse under way on this thread notes them here (the parser may reset its context's own
 // fields).
-thread_local bool* closedAtEndOfParse = nullptr;
+thread_local XmlDocument::ParseReport* reportOfParse = nullptr;
 thread_local bool* attributeRepeatedInParse = nullptr;
+
+// The repeated attribute's name as the document writes it: the parser gives a prefixed name as prefix and
+// local name, and an attribute named twice through two prefixes by its local name and namespace.
+std::string repeatedAttributeName(const xmlError& error) {
+    std::string name = error.str1 != nullptr ? error.str1 : "";
+    if (error.code == XML_ERR_ATTRIBUTE_REDEFINED && error.str2 != nullptr) {
+        name += ":";
+        name += error.str2;
+    }
+    return name;
+}
 
 void noteStructuredError(void*, xmlErrorPtr error) {
     if (error == nullptr) {
         return;
     }
-    if (error->code == XML_ERR_TAG_NOT_FINISHED && closedAtEndOfParse != nullptr) {
-        *closedAtEndOfParse = true;
+    if (error->code == XML_ERR_TAG_NOT_FINISHED && reportOfParse != nullptr) {
+        reportOfParse->closedAtEnd = true;
     }
     if ((error->code == XML_ERR_ATTRIBUTE_REDEFINED || error->code == XML_NS_ERR_ATTRIBUTE_REDEFINED) &&
         attributeRepeatedInParse != nullptr) {
+        // The first one found is the one said.
+        if (!*attributeRepeatedInParse && reportOfParse != nullptr) {
+            reportOfParse->repeatedAttribute = repeatedAttributeName(*error);
+            reportOfParse->repeatedAttributeLine = error->line;
+        }
         *attributeRepeatedInParse = true;
     }
 }
 
 class ParseErrorNotes {
 public:
-    ParseErrorNotes(bool* closedAtEnd, bool* attributeRepeated) {
-        closedAtEndOfParse = closedAtEnd;
+    ParseErrorNotes(XmlDocument::ParseReport* report, bool* attributeRepeated) {
+        reportOfParse = report;
         attributeRepeatedInParse = attributeRepeated;
     }
     ~ParseErrorNotes() {
-        closedAtEndOfParse = nullptr;
+        reportOfParse = nullptr;
         attributeRepeatedInParse = nullptr;
     }
     ParseErrorNotes(const ParseErrorNotes&) = delete;
@@ -1414,7 +1430,7 @@ std::optional<XmlDocument> readDocument(std::span<const std::uint8_t> bytes,
         return std::nullopt;
     }
     bool attributeRepeated = false;
-    const ParseErrorNotes notes(&outcome.closedAtEnd, &attributeRepeated);
+    const ParseErrorNotes notes(&outcome, &attributeRepeated);
     XmlTreeBuilder builder(ctxt, stream);
     // The reader of a stream holds parts of the tree until it is done, also when the parse is refused.
     const KeepRestForStream keep(builder, stream);

@@ -47,12 +47,15 @@ public:
     explicit XmlDocument(XmlElement root);
 
     // What a parse tells beside its document: that a cap refused the bytes (and what passed it, as what
-    // the document holds: "more than 2000000 XML nodes"), or that the input ended inside elements, which
-    // the parser then closed (the document holds what came before the end).
+    // the document holds: "more than 2000000 XML nodes"), that the input ended inside elements, which
+    // the parser then closed (the document holds what came before the end), or the name of the first
+    // attribute an element held twice and the line it stands on (1 first), which refused the document.
     struct ParseReport {
         bool tooLarge = false;
         std::string excess;
         bool closedAtEnd = false;
+        std::string repeatedAttribute;
+        int repeatedAttributeLine = 0;
     };
 
     // No value when the bytes hold no root element, nest too deep, exceed a cap, or are beyond repair.

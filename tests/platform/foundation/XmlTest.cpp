@@ -247,23 +247,40 @@ TEST(XmlParseTest, RepairsMalformedMarkupAndRefusesWhatHasNoRoot) {
     // A repeated attribute would be read as its first value here and as its last by other readers: the
     // document is refused, wherever the element stands and however many attributes lie between, also for
     // one attribute named twice through two prefixes of one namespace. Alike names that differ are fine.
+    // The report names the first attribute repeated and its line, for the user to be told.
     std::string wide = "<a x='1'";
     for (int i = 0; i < 20; ++i) {
         wide += " y" + std::to_string(i) + "=''";
     }
     wide += " x='2'/>";
-    const std::pair<std::string, bool> repeats[] = {
-        {wide, false},
-        {"<song><bars><chord timing='0' timing='480'/></bars></song>", false},
-        {"<a xmlns:p='urn:t' xmlns:q='urn:t' p:x='1' q:x='2'/>", false},
-        {"<a xmlns:p='urn:t' p:x='1' x='2' X='3'/>", true},
+    struct Repeat {
+        std::string input;
+        bool parses;
+        std::string name;
+        int line;
     };
-    for (const auto& [input, parses] : repeats) {
-        SCOPED_TRACE(input);
-        EXPECT_EQ(XmlDocument::parse(input).has_value(), parses);
-        XmlStreamingParse stream(std::vector<std::uint8_t>(input.begin(), input.end()), "bars");
-        XmlDocument::ParseReport report;
-        EXPECT_EQ(stream.finish(&report).has_value(), parses);
+    const Repeat repeats[] = {
+        {wide, false, "x", 1},
+        {"<song>\n<bars>\n<chord timing='0' timing='480' at='1' at='2'/></bars></song>", false, "timing", 3},
+        {"<a xmlns:p='urn:t' p:x='1' p:x='2'/>", false, "p:x", 1},
+        {"<a xmlns:p='urn:t' xmlns:q='urn:t' p:x='1' q:x='2'/>", false, "x", 1},
+        {"<a xmlns:p='urn:t' p:x='1' x='2' X='3'/>", true, "", 0},
+    };
+    for (const Repeat& c : repeats) {
+        SCOPED_TRACE(c.input);
+        XmlDocument::ParseReport parsed;
+        EXPECT_EQ(
+            XmlDocument::parse(
+                std::span(reinterpret_cast<const std::uint8_t*>(c.input.data()), c.input.size()), &parsed)
+                .has_value(),
+            c.parses);
+        XmlStreamingParse stream(std::vector<std::uint8_t>(c.input.begin(), c.input.end()), "bars");
+        XmlDocument::ParseReport streamed;
+        EXPECT_EQ(stream.finish(&streamed).has_value(), c.parses);
+        for (const XmlDocument::ParseReport& report : {parsed, streamed}) {
+            EXPECT_EQ(report.repeatedAttribute, c.name);
+            EXPECT_EQ(report.repeatedAttributeLine, c.line);
+        }
     }
 }
 
