@@ -117,14 +117,14 @@ public:
         double roof = -1e9;
         double leftLimit = -1e9;
         std::vector<Sign> signs;
-        // The furthest left a line-start mark may stand in the margin, and the staff's bottom line: a sign
-        // under the staff's top that meets something stands clear under the staff.
-        double marginLeft = -1e9;
-        double staffBottom = 1e9;
         // The height of each chord's base line at its stored place (the rectangle's bottom when not given).
         std::vector<double> chordBaselines;
         // The staff's end: no chord reaches past it.
         double rightLimit = 1e9;
+        // The furthest left a line-start mark may stand in the margin, and the staff's bottom line: a sign
+        // under the staff's top that meets something stands clear under the staff.
+        double marginLeft = -1e9;
+        double staffBottom = 1e9;
     };
     struct Result {
         double raise = 0;
