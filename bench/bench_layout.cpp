@@ -11,6 +11,7 @@
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
 #include "layout/TOVLayoutController.h"
+#include "layout/TOVSuperviewLookup.h"
 #include "model/Bar.h"
 #include "model/Document.h"
 #include "model/TOVChordElems.h"
@@ -113,31 +114,7 @@ void BM_BuildBarOfManyChords(benchmark::State& state) {
 // thousand chords, so the cost shows how the band grows with what a line holds.
 // Answers the views' lookups of their line, page and editor view as a document window's controller does:
 // without it a bar view finds no line, and its band is laid out on its own.
-class LookupController : public TOVLayoutController {
-public:
-    explicit LookupController(TOVEditorView* editor) : editor_(editor) {}
-    TOVEditorLineView* layoutViewInquireLineView(platform::View* view) override {
-        return enclosing<TOVEditorLineView>(view);
-    }
-    TOVEditorPageView* layoutViewInquirePageView(platform::View* view) override {
-        return enclosing<TOVEditorPageView>(view);
-    }
-    TOVEditorView* layoutViewInquireEditorView(platform::View*) override { return editor_; }
-
-private:
-    template <typename T>
-    static T* enclosing(platform::View* view) {
-        for (platform::View* v = view != nullptr ? view->superview() : nullptr; v != nullptr;
-             v = v->superview()) {
-            if (auto* found = dynamic_cast<T*>(v)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
-
-    TOVEditorView* editor_;
-};
+using LookupController = TOVSuperviewLayoutController;
 
 void BM_BuildLinesOfManyChords(benchmark::State& state) {
     constexpr std::int64_t chordsInBar = 256;

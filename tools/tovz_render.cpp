@@ -10,6 +10,7 @@
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
 #include "layout/TOVLayoutController.h"
+#include "layout/TOVSuperviewLookup.h"
 #include "model/Document.h"
 #include "model/Song.h"
 #include "model/TOVManagedObjectModel.h"
@@ -91,33 +92,7 @@ std::optional<Arguments> parse(int argc, char** argv) {
 // page, line and editor view, which the bar views need to find their neighbours, so that ties and other
 // marks reach across barlines and lines). Everything else keeps the interface's default: no grid, no zoom,
 // tools where their frames put them, and every report and request ignored, as nothing is edited.
-class PrintLayoutController : public TOVLayoutController {
-public:
-    void setEditor(TOVEditorView* editor) { editor_ = editor; }
-
-    TOVEditorLineView* layoutViewInquireLineView(platform::View* view) override {
-        return enclosing<TOVEditorLineView>(view);
-    }
-    TOVEditorPageView* layoutViewInquirePageView(platform::View* view) override {
-        return enclosing<TOVEditorPageView>(view);
-    }
-    TOVEditorView* layoutViewInquireEditorView(platform::View*) override { return editor_; }
-
-private:
-    // The nearest superview of the class.
-    template <typename T>
-    static T* enclosing(platform::View* view) {
-        for (platform::View* v = view != nullptr ? view->superview() : nullptr; v != nullptr;
-             v = v->superview()) {
-            if (auto* found = dynamic_cast<T*>(v)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
-
-    TOVEditorView* editor_ = nullptr;
-};
+using PrintLayoutController = TOVSuperviewLayoutController;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
 #include "layout/TOVLayoutController.h"
+#include "layout/TOVSuperviewLookup.h"
 #include "platform/ui/DraggingInfo.h"
 
 #include <string>
@@ -113,10 +114,10 @@ public:
     }
 
     TOVEditorLineView* layoutViewInquireLineView(platform::View* view) override {
-        return enclosing<TOVEditorLineView>(view);
+        return enclosingViewOfClass<TOVEditorLineView>(view);
     }
     TOVEditorPageView* layoutViewInquirePageView(platform::View* view) override {
-        return enclosing<TOVEditorPageView>(view);
+        return enclosingViewOfClass<TOVEditorPageView>(view);
     }
     bool layoutViewInquireShowGrid(platform::View*) override { return showGrid; }
     platform::Size layoutViewInquireScale(platform::View*) override { return scale; }
@@ -145,18 +146,6 @@ private:
     }
     void note(const char* what, std::int32_t item) {
         log.push_back(std::string(what) + " " + std::to_string(item));
-    }
-
-    // The nearest superview of the class.
-    template <typename T>
-    static T* enclosing(platform::View* view) {
-        for (platform::View* v = view != nullptr ? view->superview() : nullptr; v != nullptr;
-             v = v->superview()) {
-            if (auto* found = dynamic_cast<T*>(v)) {
-                return found;
-            }
-        }
-        return nullptr;
     }
 };
 
