@@ -275,6 +275,23 @@ void writeBarlinesAndDoubleRows(SongWriter& s) {
     s.context().processPendingChanges();
 }
 
+// Quarters on the levels given, from the bar's start, stems as an engraver sets them: down from the middle
+// line up.
+void putQuarters(SongWriter& s, std::uint64_t num, const std::vector<std::int64_t>& levels) {
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        s.note(num, i * TOVLengthQuarter, TOVLengthQuarter, {levels[i]}, levels[i] >= 0);
+    }
+}
+
+// A rehearsal mark of the type with its text, where the palette drops it.
+void putMark(SongWriter& s, std::uint64_t num, int type, const char* text) {
+    const platform::Size size = naturalSize(TOVSymbolMarkIntro);
+    SymbolText* made = s.bar(num)->createNewSymbolTextWithTypeFrame(type, Rect({0, -15.0}, size));
+    ASSERT_NE(made, nullptr);
+    made->setText(platform::AttributedString(text));
+    s.context().processPendingChanges();
+}
+
 // The band above the staff where room runs short: a high first line under four credit lines, a high line
 // under one whose notes go down to F3, stems, beams and a tie reaching into the chord row, a line of road
 // signs dropped where the palette puts them over a high melody, chords with long tensions two and four to
@@ -296,19 +313,8 @@ void writeBandAboveTheStaff(SongWriter& s) {
                 << num << " " << i;
         }
     };
-    // Stems as an engraver sets them: down from the middle line up.
-    auto quarters = [&](std::uint64_t num, std::vector<std::int64_t> levels) {
-        for (std::size_t i = 0; i < levels.size(); ++i) {
-            s.note(num, i * TOVLengthQuarter, TOVLengthQuarter, {levels[i]}, levels[i] >= 0);
-        }
-    };
-    auto mark = [&](std::uint64_t num, int type, const char* text) {
-        const platform::Size size = naturalSize(TOVSymbolMarkIntro);
-        SymbolText* made = s.bar(num)->createNewSymbolTextWithTypeFrame(type, Rect({0, -15.0}, size));
-        ASSERT_NE(made, nullptr);
-        made->setText(platform::AttributedString(text));
-        s.context().processPendingChanges();
-    };
+    auto quarters = [&](std::uint64_t num, std::vector<std::int64_t> levels) { putQuarters(s, num, levels); };
+    auto mark = [&](std::uint64_t num, int type, const char* text) { putMark(s, num, type, text); };
     auto tempo = [&](std::uint64_t num, std::int64_t speed) {
         auto* made = dynamic_cast<SymbolTempo*>(putSymbol(s, num, TOVSymbolTempoSpeed, {0, -20.0}));
         ASSERT_NE(made, nullptr);
@@ -478,18 +484,8 @@ void writeBandSigns(SongWriter& s) {
             ASSERT_NE(s.bar(num)->createNewChordWithElemsTiming(elems[i], i * step), nullptr);
         }
     };
-    auto quarters = [&](std::uint64_t num, std::vector<std::int64_t> levels) {
-        for (std::size_t i = 0; i < levels.size(); ++i) {
-            s.note(num, i * TOVLengthQuarter, TOVLengthQuarter, {levels[i]}, levels[i] >= 0);
-        }
-    };
-    auto mark = [&](std::uint64_t num, int type, const char* text) {
-        const platform::Size size = naturalSize(TOVSymbolMarkIntro);
-        SymbolText* made = s.bar(num)->createNewSymbolTextWithTypeFrame(type, Rect({0, -15.0}, size));
-        ASSERT_NE(made, nullptr);
-        made->setText(platform::AttributedString(text));
-        s.context().processPendingChanges();
-    };
+    auto quarters = [&](std::uint64_t num, std::vector<std::int64_t> levels) { putQuarters(s, num, levels); };
+    auto mark = [&](std::uint64_t num, int type, const char* text) { putMark(s, num, type, text); };
     auto volta = [&](std::uint64_t num, const char* text) {
         const double half = (130.0 + 4.0 - 20.0) * 0.5;
         Symbol* start = putSymbol(s, num, TOVSymbolVoltaBegin, {-2.0, 0});
