@@ -175,6 +175,20 @@ protected:
         return orange;
     }
 
+    // Opens a palette by its key on the song window as the user does, runs `act` on it while it shows, and
+    // closes it.
+    std::function<void(const std::function<void(platform::Window*)>&)>
+    paletteOpener(QWindow* document, TOVPaletteWindowController* of, Qt::Key key) {
+        return [this, document, of, key](const std::function<void(platform::Window*)>& act) {
+            QTest::keyClick(document, key, Qt::ControlModifier);
+            settle();
+            ASSERT_TRUE(of->window()->isVisible());
+            act(of->window());
+            of->window()->close();
+            settle();
+        };
+    }
+
     bool insideRan = false;
     std::shared_ptr<Menu> mainMenu = TOVMainMenu::makeMainMenu(nullptr);
     std::unique_ptr<TOVWindowController> controller;
@@ -706,14 +720,7 @@ TEST_F(WindowCommandsTest, EachInputWindowBelongsToTheSongWindowAndKeepsItsPlace
     TOVPaletteWindowController* symbols = TOVSymbolsPaletteWindowController::singletonInstance();
     using Act = std::function<void(platform::Window*)>;
     const auto palette = [&](TOVPaletteWindowController* of, Qt::Key key) {
-        return [&, of, key](const Act& act) {
-            QTest::keyClick(document, key, Qt::ControlModifier);
-            settle();
-            ASSERT_TRUE(of->window()->isVisible());
-            act(of->window());
-            of->window()->close();
-            settle();
-        };
+        return paletteOpener(document, of, key);
     };
     struct Case {
         const char* name;
@@ -799,14 +806,7 @@ TEST_F(WindowCommandsTest, EachInputWindowOpensWhereTheUserLastPutIt) {
     // Opens the window as the user does, runs `act` on it while it shows, and closes it.
     using Act = std::function<void(platform::Window*)>;
     const auto palette = [&](TOVPaletteWindowController* of, Qt::Key key) {
-        return [&, of, key](const Act& act) {
-            QTest::keyClick(document, key, Qt::ControlModifier);
-            settle();
-            ASSERT_TRUE(of->window()->isVisible());
-            act(of->window());
-            of->window()->close();
-            settle();
-        };
+        return paletteOpener(document, of, key);
     };
     struct Case {
         const char* name;
