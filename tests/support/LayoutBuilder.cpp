@@ -47,7 +47,10 @@ std::string layoutSummary(const Document* document) {
         std::string s = "[";
         bool first = true;
         for (const Bar* bar : line->barArray()) {
-            s += (first ? "" : " ") + std::to_string(bar->num());
+            if (!first) {
+                s += ' ';
+            }
+            s += std::to_string(bar->num());
             first = false;
         }
         return s + "]";
@@ -56,11 +59,18 @@ std::string layoutSummary(const Document* document) {
         if (!out.empty()) {
             out += " | ";
         }
-        out += "P" + std::to_string(page->num()) + "(" + std::to_string(page->aPage()) + "):";
+        out += 'P';
+        out += std::to_string(page->num());
+        out += '(';
+        out += std::to_string(page->aPage());
+        out += "):";
         for (const Line* line : page->lineArray()) {
-            out += " " + std::to_string(line->partition()) + barsOf(line);
+            out += ' ';
+            out += std::to_string(line->partition());
+            out += barsOf(line);
             if (const Line* lower = line->lower()) {
-                out += "+" + barsOf(lower);
+                out += '+';
+                out += barsOf(lower);
             }
         }
     }
