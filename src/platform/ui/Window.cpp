@@ -166,7 +166,16 @@ bool Window::placeBeside(const QWidget* owner, const QRect& avoid, QSize largest
         place = own;
     } else if (owner != nullptr && !screens.empty()) {
         // Stepping aside (or the first time): the own place stays what it was, for the next time.
-        place = WindowPlacement::besideOwner(size, owner->frameGeometry(), avoid, screens);
+        // The other tool windows up (palettes, input windows) are left uncovered where the room allows.
+        std::vector<QRect> others;
+        if (Application* app = Application::shared()) {
+            for (const Window* each : app->windows()) {
+                if (each != this && each->isVisible() && each->servedWindow() != nullptr) {
+                    others.push_back(each->frameGeometry());
+                }
+            }
+        }
+        place = WindowPlacement::besideOwner(size, owner->frameGeometry(), avoid, screens, others);
     } else {
         place = own;
     }

@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <system_error>
 
 namespace platform::WindowPlacement {
@@ -69,12 +70,23 @@ std::vector<QRect> screenAreas() {
     return areas;
 }
 
-QPoint besideOwner(QSize size, const QRect& owner, const QRect& avoid, const std::vector<QRect>& screens) {
+QPoint besideOwner(QSize size, const QRect& owner, const QRect& avoid, const std::vector<QRect>& screens,
+                   const std::vector<QRect>& others) {
     const int w = std::max(size.width(), 1);
     const int h = std::max(size.height(), 1);
+    const auto frameAt = [w, h](QPoint corner) { return QRect(corner, QSize(w, h)); };
+    const auto coversOthers = [&](QPoint corner) {
+        std::int64_t covered = 0;
+        for (const QRect& other : others) {
+            covered += overlap(frameAt(corner), other);
+        }
+        return covered;
+    };
     const int ownerRight = owner.x() + owner.width();
     const int ownerBottom = owner.y() + owner.height();
     // Beside the owner: right, left, below, above; the window slides along the owner's edge into a screen.
+    // The first of these places that covers no other window of the owner, else the first of them.
+    std::optional<QPoint> firstBeside;
     for (int side = 0; side < 4; ++side) {
         for (const QRect& area : screens) {
             QPoint corner;
@@ -85,10 +97,18 @@ QPoint besideOwner(QSize size, const QRect& owner, const QRect& avoid, const std
                 const int y = side == 2 ? ownerBottom + kGap : owner.y() - kGap - h;
                 corner = QPoint(clampInto(owner.x(), area.x(), area.x() + area.width() - w), y);
             }
-            if (holds(area, QRect(corner, QSize(w, h)))) {
-                return corner;
+            if (holds(area, frameAt(corner))) {
+                if (coversOthers(corner) == 0) {
+                    return corner;
+                }
+                if (!firstBeside) {
+                    firstBeside = corner;
+                }
             }
         }
+    }
+    if (firstBeside) {
+        return *firstBeside;
     }
     // No room beside it: a corner of the owner's screen, as far from the part in use as possible.
     const QRect area = ownerArea(owner, screens);
@@ -98,16 +118,22 @@ QPoint besideOwner(QSize size, const QRect& owner, const QRect& avoid, const std
     const int bottom = std::max(top, area.y() + area.height() - h);
     std::array<QPoint, 4> corners = {QPoint(right, top), QPoint(right, bottom), QPoint(left, top),
                                      QPoint(left, bottom)};
-    if (avoid.isEmpty()) {
-        return corners.front();
-    }
-    const QRect kept = avoid.adjusted(-kGap, -kGap, kGap, kGap);
-    const auto frameAt = [w, h](QPoint corner) { return QRect(corner, QSize(w, h)); };
+    const QRect kept = avoid.isEmpty() ? QRect() : avoid.adjusted(-kGap, -kGap, kGap, kGap);
+    // The part in use first: uncovered, else covered least; then the other windows of the owner left
+    // uncovered, else covered least; then as far from the part in use as can be.
     std::stable_sort(corners.begin(), corners.end(), [&](QPoint a, QPoint b) {
-        const std::int64_t coverA = overlap(frameAt(a), kept);
-        const std::int64_t coverB = overlap(frameAt(b), kept);
+        const std::int64_t coverA = kept.isEmpty() ? 0 : overlap(frameAt(a), kept);
+        const std::int64_t coverB = kept.isEmpty() ? 0 : overlap(frameAt(b), kept);
         if ((coverA == 0) != (coverB == 0) || (coverA != 0 && coverA != coverB)) {
             return coverA < coverB;
+        }
+        const std::int64_t othersA = coversOthers(a);
+        const std::int64_t othersB = coversOthers(b);
+        if (othersA != othersB) {
+            return othersA < othersB;
+        }
+        if (kept.isEmpty()) {
+            return false;
         }
         return squaredDistance(frameAt(a).center(), avoid.center()) >
                squaredDistance(frameAt(b).center(), avoid.center());

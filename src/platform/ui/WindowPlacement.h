@@ -22,8 +22,11 @@ std::vector<QRect> screenAreas();
 // of it, else below it, else above it, at the first of these places that one screen area holds whole, lined
 // up with the owner's top (or left) edge as far as that screen allows. Where no screen has room beside the
 // owner, the window must cover part of it: then the corner of the owner's screen area farthest from
-// `avoid` whose place leaves `avoid` uncovered, or the one that covers least of it.
-QPoint besideOwner(QSize size, const QRect& owner, const QRect& avoid, const std::vector<QRect>& screens);
+// `avoid` whose place leaves `avoid` uncovered, or the one that covers least of it. `others` are the frames
+// of the windows already up for the same owner (the other palettes): a place that covers none of them is
+// taken before one that does, so that two palettes opened one after the other do not open one on the other.
+QPoint besideOwner(QSize size, const QRect& owner, const QRect& avoid, const std::vector<QRect>& screens,
+                   const std::vector<QRect>& others = {});
 
 // A remembered place as text ("x,y") and back. Reading takes exactly two whole numbers of at most seven
 // digits with an optional minus sign, separated by a comma; any other text gives no place.

@@ -4,6 +4,7 @@
 #include "platform/ui/WindowPlacement.h"
 #include "platform/foundation/MemoryDefaultsStore.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
 #include <QGuiApplication>
@@ -99,6 +100,57 @@ TEST(WindowPlacementTest, BesideTheOwnerWhereAScreenHasRoomElseInACornerClearOfT
         const QPoint at = WindowPlacement::besideOwner(c.size, c.owner, c.avoid, c.screens);
         EXPECT_EQ(at, c.expected);
         EXPECT_NE(QRect(at, c.size).intersects(c.avoid), c.clear);
+    }
+}
+
+// Palettes opened one after the other: a window opens clear of the windows already up for its owner where
+// the room beside the owner or a corner of the screen allows, and covers them only where every place does.
+TEST(WindowPlacementTest, AWindowOpensClearOfTheOtherWindowsOfItsOwner) {
+    const std::vector<QRect> oneScreen = {QRect(0, 0, 1600, 1000)};
+    const QRect fills(0, 0, 1600, 1000);
+    const QRect barTopLeft(100, 100, 200, 100);
+    struct Case {
+        const char* name;
+        QRect owner;
+        QRect avoid;
+        std::vector<QRect> others;
+        QPoint expected;
+    };
+    const std::vector<Case> cases = {
+        {"the place on the right taken: on the left",
+         {500, 100, 600, 700},
+         {600, 200, 100, 80},
+         {{1108, 100, 400, 300}},
+         {92, 100}},
+        {"another window elsewhere: on the right as ever",
+         {500, 100, 600, 700},
+         {600, 200, 100, 80},
+         {{0, 900, 300, 100}},
+         {1108, 100}},
+        {"every place beside taken: the first of them",
+         {500, 100, 600, 700},
+         {600, 200, 100, 80},
+         {fills},
+         {1108, 100}},
+        {"no room beside, the corner farthest from the bar taken: the next corner clear of both",
+         fills,
+         barTopLeft,
+         {{1100, 600, 500, 400}},
+         {1100, 0}},
+        {"no room beside and every corner clear of the bar taken: still clear of the bar",
+         fills,
+         barTopLeft,
+         {{1100, 0, 500, 1000}, {0, 600, 1100, 400}},
+         {1100, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QSize size(400, 300);
+        const QSize corner(500, 400);
+        const QSize windowSize = c.owner == fills ? corner : size;
+        const QPoint at = WindowPlacement::besideOwner(windowSize, c.owner, c.avoid, oneScreen, c.others);
+        EXPECT_EQ(at, c.expected);
+        EXPECT_FALSE(QRect(at, windowSize).intersects(c.avoid));
     }
 }
 
@@ -322,6 +374,30 @@ TEST_F(WindowPlacedTest, AMoveByTheUserIsKeptAndTheNextPlacingUsesIt) {
     later.setPositionDefaultsKey("testPanelPosition");
     ASSERT_TRUE(later.placeBeside(&owner, QRect()));
     EXPECT_EQ(later.pos(), userPlace);
+}
+
+// The second palette opened over a song window that fills the screen goes to a corner of its own, not onto
+// the first one (both would take the corner farthest from the bar).
+TEST_F(WindowPlacedTest, ASecondPaletteOpensClearOfTheFirst) {
+    Application app;
+    owner.setGeometry(screen());
+    const QRect bar(screen().topLeft() + QPoint(40, 40), QSize(80, 40));
+    Window first(Window::Kind::Palette);
+    first.resize(200, 150);
+    first.setServedWindow(&owner);
+    ASSERT_TRUE(first.placeBeside(&owner, bar));
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    Window second(Window::Kind::Palette);
+    second.resize(200, 150);
+    second.setServedWindow(&owner);
+    ASSERT_TRUE(second.placeBeside(&owner, bar));
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    EXPECT_FALSE(second.frameGeometry().intersects(first.frameGeometry()))
+        << "first at " << first.frameGeometry().x() << "," << first.frameGeometry().y() << ", second at "
+        << second.frameGeometry().x() << "," << second.frameGeometry().y();
+    EXPECT_FALSE(second.frameGeometry().intersects(bar));
 }
 
 } // namespace
