@@ -182,7 +182,10 @@ TEST_F(ChordInputControllerTest, TheCursorStepsThroughTheSongByStepAndRhythm) {
             const std::string before = cursor();
             const bool moved = controller->progressChordTiming(c.step, c.follow);
             EXPECT_EQ(moved, cursor() != before) << "answer and move disagree at " << before;
-            visited += (visited.empty() ? "" : " ") + (moved ? cursor() : std::string("no"));
+            if (!visited.empty()) {
+                visited += ' ';
+            }
+            visited += moved ? cursor() : std::string("no");
         }
         EXPECT_EQ(visited, c.visited);
         controller->setDocData(nullptr);
@@ -613,7 +616,10 @@ TEST_F(ChordInputControllerTest, DeleteTakesTheSelectionWhenItMayGo) {
                 text += text.empty() ? "[" : " [";
                 std::string units;
                 for (const NoteUnit* unit : note->unitArray()) {
-                    units += (units.empty() ? "" : ",") + std::to_string(unit->toneArray().size());
+                    if (!units.empty()) {
+                        units += ',';
+                    }
+                    units += std::to_string(unit->toneArray().size());
                 }
                 text += units + "]";
             }

@@ -117,12 +117,16 @@ protected:
             const auto& units = view->unitCellArray();
             for (std::size_t u = 0; u < units.size(); ++u) {
                 if (units[u]->selected()) {
-                    text += "u" + std::to_string(u);
+                    text += 'u';
+                    text += std::to_string(u);
                     continue;
                 }
                 for (std::size_t t = 0; t < units[u]->toneCellArray().size(); ++t) {
                     if (units[u]->toneCellArray()[t]->selected()) {
-                        text += "t" + std::to_string(u) + "." + std::to_string(t);
+                        text += 't';
+                        text += std::to_string(u);
+                        text += '.';
+                        text += std::to_string(t);
                     }
                 }
             }

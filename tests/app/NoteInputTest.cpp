@@ -51,7 +51,10 @@ protected:
     std::string notes(std::uint64_t from, std::uint64_t to) {
         std::string text;
         for (std::uint64_t num = from; num <= to; ++num) {
-            text += (num == from ? "" : "|") + describeNotes(bar(num));
+            if (num != from) {
+                text += '|';
+            }
+            text += describeNotes(bar(num));
         }
         return text;
     }
@@ -61,7 +64,12 @@ protected:
         for (Note* note : controller->selectedNoteArray()) {
             const std::vector<Note*> inBar = note->bar()->noteArray();
             const auto at = std::find(inBar.begin(), inBar.end(), note) - inBar.begin();
-            text += (text.empty() ? "" : " ") + std::to_string(note->bar()->num()) + ":" + std::to_string(at);
+            if (!text.empty()) {
+                text += ' ';
+            }
+            text += std::to_string(note->bar()->num());
+            text += ':';
+            text += std::to_string(at);
         }
         return text;
     }

@@ -492,7 +492,13 @@ TEST_F(SymbolDropTest, EachAnswerIsAnUndoStepOfItsOwnAndCancelKeepsTheStartValue
         {"volta", TOVSymbolVoltaBegin, [](AnsweringDelegate& d) { d.volta = QString("2."); },
          [&](Bar* bar) {
              SymbolRepeat* s = first(bar, TOVSymbolVoltaBegin);
-             return s ? "'" + s->repeatIDString().toStdString() + "'" : std::string("none");
+             if (s == nullptr) {
+                 return std::string("none");
+             }
+             std::string quoted = "'";
+             quoted += s->repeatIDString().toStdString();
+             quoted += '\'';
+             return quoted;
          },
          "''", "'2.'"},
         {"repeat", TOVSymbolRepeatTimes, [](AnsweringDelegate& d) { d.times = 3; },

@@ -1671,7 +1671,8 @@ TEST_F(DocumentParserTest, HostileNumbersAreClampedToWhatTheSongCanDraw) {
             for (const NoteUnit* unit : note->unitArray()) {
                 out += "; levels";
                 for (const NoteTone* tone : unit->toneArray()) {
-                    out += " " + std::to_string(tone->level());
+                    out += ' ';
+                    out += std::to_string(tone->level());
                     for (const SymbolInNote* slur : tone->articulations()) {
                         out += " slur angle " + platform::formatG(slur->angle());
                     }

@@ -62,6 +62,13 @@ StoreObject object(std::string entity, std::string id) {
     return {std::move(entity), std::move(id)};
 }
 
+// An object id made of a letter and a number: "b3".
+std::string numberedID(char letter, int num) {
+    std::string id(1, letter);
+    id += std::to_string(num);
+    return id;
+}
+
 std::string storeText(const std::vector<StoreObject>& objects) {
     std::string text = R"(<?xml version="1.0" standalone="yes"?>
 <!DOCTYPE database SYSTEM "http://127.0.0.1:9/never-fetched.dtd">
@@ -677,7 +684,8 @@ std::string songAsTheFileKeepsIt(const Document* document) {
                 note += " [" + std::to_string(u->timing()) + "+" + std::to_string(u->duration()) + " type " +
                         std::to_string(u->type()) + " beam " + std::to_string(u->beam());
                 for (const NoteTone* t : u->toneArray()) {
-                    note += " " + std::to_string(t->level());
+                    note += ' ';
+                    note += std::to_string(t->level());
                 }
                 note += "]";
             }
@@ -733,12 +741,12 @@ std::vector<StoreObject> songOfLines(const std::vector<std::pair<int, int>>& lin
     };
     int num = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string line = "l" + std::to_string(i + 1);
+        const std::string line = numberedID('l', static_cast<int>(i + 1));
         objects.push_back(object("LINE", line)
                               .attr("partition", "int64", std::to_string(lines[i].first))
                               .toOne("page", "PAGE", "p"));
         for (int b = 0; b < lines[i].second; ++b, ++num) {
-            objects.push_back(object("BAR", "b" + std::to_string(num))
+            objects.push_back(object("BAR", numberedID('b', num))
                                   .attr("num", "int64", std::to_string(num))
                                   .toOne("line", "LINE", line));
         }
@@ -834,7 +842,7 @@ TEST(TOVMigrationControllerTest, EmptyPagesBehindTheSongAreLeftOutSayingSo) {
     const auto emptyPages = [](int count) {
         std::vector<StoreObject> pages;
         for (int num = 1; num <= count; ++num) {
-            pages.push_back(object("PAGE", "e" + std::to_string(num))
+            pages.push_back(object("PAGE", numberedID('e', num))
                                 .attr("num", "int64", std::to_string(num))
                                 .attr("aPage", "int64", "10")
                                 .toOne("document", "DOCUMENT", "d"));

@@ -152,7 +152,9 @@ TEST(SVGUtilsPathData, ManyOperandsAfterACloseAreSkipped) {
     constexpr int count = 50000;
     std::string data = "M3,4";
     for (int i = 0; i < count; ++i) {
-        data += "L" + std::to_string(i % 7) + ",1";
+        data += 'L';
+        data += std::to_string(i % 7);
+        data += ",1";
     }
     data += "z";
     for (int i = 0; i < count; ++i) {

@@ -55,10 +55,13 @@ std::string marks(const Document* d) {
             if (line->bars().empty()) {
                 continue;
             }
-            out += "[" + std::to_string(line->partition()) + (line->lower() ? "D" : "") + ":";
+            out += '[';
+            out += std::to_string(line->partition());
+            out += line->lower() ? "D:" : ":";
             for (Bar* bar : line->barArray()) {
                 const auto chords = bar->chordArray();
-                out += " " + (chords.empty() ? std::string("_") : std::to_string(chords.front()->timing()));
+                out += ' ';
+                out += chords.empty() ? std::string("_") : std::to_string(chords.front()->timing());
             }
             out += "]";
         }

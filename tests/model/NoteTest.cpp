@@ -343,7 +343,9 @@ TEST(NoteTest, ATupletSlotTurnedIntoARestLowersItsEndAndLeavesTheBeam) {
 std::string contentOf(const Note* note) {
     std::string out = describeObject(note) + "\n";
     for (const NoteUnit* unit : note->unitArray()) {
-        out += " " + describeObject(unit) + "\n";
+        out += ' ';
+        out += describeObject(unit);
+        out += '\n';
         for (const NoteTone* tone : unit->toneArray()) {
             out += "  " + describeObject(tone) + " tied=" + std::to_string(tone->tieRight() != nullptr) +
                    " need=" + std::to_string(tone->needCreateTie()) + "\n";

@@ -41,11 +41,20 @@ constexpr std::array<const char*, 17> kStepNames = {"C",  "C#", "Db", "D",  "D#"
 // Pitch class of each code, C = 0.
 constexpr std::array<int, 17> kStepPitchClass = {0, 1, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 8, 9, 10, 10, 11};
 
+// A code the names do not know, shown as "<q9>" so a failure says which one it was.
+std::string unknownCode(const char* prefix, int code) {
+    std::string word = "<";
+    word += prefix;
+    word += std::to_string(code);
+    word += '>';
+    return word;
+}
+
 std::string stepName(int step) {
     if (step >= 0 && step < static_cast<int>(kStepNames.size())) {
         return kStepNames[static_cast<std::size_t>(step)];
     }
-    return step == NoStep ? "" : "<" + std::to_string(step) + ">";
+    return step == NoStep ? "" : unknownCode("", step);
 }
 
 std::string qualityWord(int quality) {
@@ -63,7 +72,7 @@ std::string qualityWord(int quality) {
     case kMinor7:
         return "m7";
     default:
-        return "<q" + std::to_string(quality) + ">";
+        return unknownCode("q", quality);
     }
 }
 
@@ -78,7 +87,7 @@ std::string tensionWord(int tension) {
     case kAdd9:
         return " add9";
     default:
-        return "<t" + std::to_string(tension) + ">";
+        return unknownCode("t", tension);
     }
 }
 
@@ -86,7 +95,8 @@ std::string tensionWord(int tension) {
 std::string chordName(const TOVChordElems& c) {
     std::string name = stepName(c.elemStep1) + qualityWord(c.elemStep2) + tensionWord(c.elemStep3);
     if (c.elemStepBase != NoStep) {
-        name += "/" + stepName(c.elemStepBase);
+        name += '/';
+        name += stepName(c.elemStepBase);
     }
     if (c.slash != (c.elemStepBase != NoStep)) {
         name += "!";

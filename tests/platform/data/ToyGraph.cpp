@@ -56,7 +56,8 @@ std::string describe(const platform::Change& change) {
     }
     const char* separator = "";
     for (const platform::ManagedObject* object : change.objects) {
-        out += separator + name(object);
+        out += separator;
+        out += name(object);
         separator = ",";
     }
     return out + "]";
@@ -175,7 +176,8 @@ std::string dump(const platform::ManagedObjectContext& context) {
             out += "[";
             const char* separator = "";
             for (const platform::ManagedObject* member : object->toMany(relationship.name)) {
-                out += separator + name(member);
+                out += separator;
+                out += name(member);
                 separator = ",";
             }
             out += "]";

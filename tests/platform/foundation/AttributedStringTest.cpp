@@ -94,7 +94,10 @@ TEST(AttributedStringTest, DamagedBytesGiveNoValue) {
     // Hand-made damage: header, text, then the runs.
     auto make = [](std::initializer_list<std::uint8_t> runs) {
         std::vector<std::uint8_t> b = {'T', 'O', 'V', 'A', 1, 2, 'a', 0, 'b', 0};
-        b.insert(b.end(), runs);
+        // Byte by byte: GCC 12's optimised build takes inserting the list at the end for a copy past it.
+        for (const std::uint8_t byte : runs) {
+            b.push_back(byte);
+        }
         return b;
     };
     EXPECT_TRUE(AttributedString::fromSerialized(make({1, 2, 0, 0, 0})).has_value());  // one run "ab"

@@ -243,7 +243,8 @@ TEST(NumbersTest, ReadsDecimalsBitForBitAsFromChars) {
         const int point = pick(-1, static_cast<int>(digits.size()));
         text += point < 0 ? digits : digits.substr(0, point) + "." + digits.substr(point);
         if (pick(0, 1) == 0) {
-            text += "e" + std::to_string(pick(-30, 30));
+            text += 'e';
+            text += std::to_string(pick(-30, 30));
         }
         expectReadAsFromChars(text);
         if (::testing::Test::HasFailure()) {
