@@ -14,7 +14,6 @@
 namespace platform {
 class MenuItem;
 class Toolbar;
-class View;
 } // namespace platform
 
 // The symbols palette: one window for the whole application. Its toolbar chooses one of twelve
