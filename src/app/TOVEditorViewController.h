@@ -544,6 +544,8 @@ private:
     // A question asked about a model object after the drop; it runs only while the controller lives and
     // the object is still in its document.
     using FollowUp = std::function<void(TOVEditorViewController&, platform::ManagedObject*)>;
+    // `drop` is where the frame of a freely placed sign goes (its top left), in the bar's or the editor's
+    // coordinates; signs with a place of their own in the bar ignore it.
     void insertBarSymbol(TOVEditorBarView* barView, int type, platform::Point drop);
     void insertRepeatSymbol(TOVEditorBarView* barView, int type, platform::Point drop);
     void insertBracket(TOVEditorBarView* barView, int type);

@@ -8,6 +8,7 @@
 #include "glyphs/TOVTextView.h"
 #include "layout/TOVEditorBarView.h"
 #include "layout/TOVEditorView.h"
+#include "layout/TOVPaletteTypes.h"
 #include "model/Bar.h"
 #include "model/Document.h"
 #include "model/NoteTone.h"
@@ -61,14 +62,22 @@ void TOVEditorViewController::layoutViewRequireInsertSymbolObjectDraggingInfo(
     if (docData_ == nullptr || view == nullptr) {
         return;
     }
+    // Where a freely placed sign's frame goes: at the pointer, or, when the drag's picture showed the sign
+    // held at one of its points, where that picture's frame stood, so that the sign lands where the user
+    // saw it (the picture has the page's zoom, and the point is in the sign's own points).
+    const platform::Point grab = TOVPaletteTypes::grabPoint(info).value_or(platform::Point{0, 0});
+    const auto frameOrigin = [&](const platform::View& in) {
+        const platform::Point pointer = in.convertPointFromView(info.draggingLocation(), nullptr);
+        return platform::Point{pointer.x - grab.x, pointer.y - grab.y};
+    };
     if ((item & TOVSymbolCategoryMask) == TOVSymbolCategoryDrawingTool) {
         if (view == editorView_.get()) {
-            insertDrawingTool(item, view->convertPointFromView(info.draggingLocation(), nullptr));
+            insertDrawingTool(item, frameOrigin(*view));
         }
         return;
     }
     if (auto* barView = dynamic_cast<TOVEditorBarView*>(view)) {
-        insertBarSymbol(barView, item, barView->convertPointFromView(info.draggingLocation(), nullptr));
+        insertBarSymbol(barView, item, frameOrigin(*barView));
     }
 }
 

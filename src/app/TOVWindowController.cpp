@@ -504,6 +504,10 @@ void TOVWindowController::updateDisplaySize() {
     }
 }
 
+double TOVWindowController::contentScale() const {
+    return editorController_ != nullptr ? editorController_->scale().width : 1.0;
+}
+
 void TOVWindowController::displaySizeDidChange() {
     updateDisplaySize();
     platform::UserDefaults& defaults = platform::UserDefaults::standard();

@@ -132,6 +132,8 @@ public:
     // The action of the zoom box and of the automatic switch: applies the zoom and stores it in the user
     // defaults, so that windows opened later start with it.
     void displaySizeDidChange();
+    // The editor's zoom.
+    double contentScale() const override;
     // The editor view ready for printing: no selection, automatic zoom off, zoom 100% (stored too).
     TOVEditorView* printableView();
 

@@ -1,8 +1,14 @@
 #include "input/TOVSymbolsPaletteWindowController.h"
 
+#include "glyphs/TOVObjectView.h"
+#include "glyphs/TOVObjectViewFactory.h"
 #include "layout/TOVPaletteTypes.h"
 #include "model/TOVSymbolTypes.h"
+#include "model/TOVUtils.h"
 #include "platform/foundation/Resources.h"
+#include "platform/graphics/AffineTransform.h"
+#include "platform/graphics/QPainterGraphicsContext.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ToolbarItem.h"
@@ -15,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <initializer_list>
 #include <mutex>
 
@@ -73,6 +80,47 @@ constexpr std::array<CategoryButton, TOVSymbolsPaletteWindowController::Category
     {"Tools", 1},
 }};
 constexpr int kButtonIconSize = 28;
+// Room round a sign's frame in its drag picture, in points: a glyph's ink may reach a little past it.
+constexpr double kSignImageMargin = 4.0;
+// The glyphs a sign's drag picture is drawn with, as the palette's icons are.
+constexpr const char* kBuiltInFontID = "Default";
+
+// Whether items of the code are dropped as signs of their own, in a bar or on the page (not as a bar's
+// clef, key, time or barline, nor on a note).
+bool dropsAsSign(std::int32_t code) {
+    switch (code & TOVSymbolCategoryMask) {
+    case TOVSymbolCategoryRehearsal:
+    case TOVSymbolCategoryRepeat:
+    case TOVSymbolCategoryDynamics:
+    case TOVSymbolCategoryOctave:
+    case TOVSymbolCategoryTempo:
+    case TOVSymbolCategoryPush:
+    case TOVSymbolCategoryDrawingTool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The view the page shows for a new sign of the item, in the frame a drop gives it (natural size); null
+// when the item is not dropped as a sign or there is no such view.
+std::shared_ptr<TOVObjectView> signViewOfItem(const TOVPaletteItem& item) {
+    TOVObjectViewFactory* factory = TOVUtils::objectViewFactory();
+    if (!item.itemType || !dropsAsSign(*item.itemType) || factory == nullptr) {
+        return nullptr;
+    }
+    std::shared_ptr<TOVObjectView> view =
+        factory->symbolObjectViewWithSymbolTypeFontID(*item.itemType, kBuiltInFontID);
+    if (!view) {
+        return nullptr;
+    }
+    const platform::Size size = view->defaultViewSize();
+    if (!(size.width > 0 && size.height > 0)) {
+        return nullptr;
+    }
+    view->setFrame(platform::Rect(platform::Point{0, 0}, size));
+    return view;
+}
 
 // A toolbar image: the icon's drawing without its margins, as large as the button shows it.
 QIcon buttonImage(const platform::Image& icon) {
@@ -115,6 +163,20 @@ TOVSymbolsPaletteWindowController::TOVSymbolsPaletteWindowController()
     collectionView_->setSelectionHandler([this](const platform::CellGrid::IndexSet& selection) {
         showLabelAndHintOf(paletteItems(), selection);
     });
+    // A sign drags its own picture at the page's zoom, so that it lands where that picture stood.
+    collectionView_->setDragWriter([this](const platform::CellGrid::IndexSet& indexes) {
+        return collectionViewWriteItemsAtIndexes(indexes);
+    });
+    collectionView_->setDragImageProvider(
+        [this](const platform::CellGrid::IndexSet& indexes) -> std::optional<platform::Image> {
+            const TOVPaletteItems& items = paletteItems();
+            if (indexes.empty() || *indexes.begin() >= items.size()) {
+                return std::nullopt;
+            }
+            std::optional<SignDragImage> sign =
+                signDragImageForItem(items[*indexes.begin()], dragImageScale());
+            return sign ? std::optional<platform::Image>(std::move(sign->image)) : std::nullopt;
+        });
     column()->addWidget(collectionView_, 0, Qt::AlignHCenter);
     addLabelAndHint();
 
@@ -146,6 +208,8 @@ TOVSymbolsPaletteWindowController::TOVSymbolsPaletteWindowController()
 
 TOVSymbolsPaletteWindowController::~TOVSymbolsPaletteWindowController() {
     collectionView_->setSelectionHandler({});
+    collectionView_->setDragWriter({});
+    collectionView_->setDragImageProvider({});
 }
 
 void TOVSymbolsPaletteWindowController::toolbarItemSelected(platform::MenuItem* sender) {
@@ -168,7 +232,46 @@ void TOVSymbolsPaletteWindowController::changeCategory(std::size_t tag) {
 
 std::optional<platform::DraggingInfo> TOVSymbolsPaletteWindowController::collectionViewWriteItemsAtIndexes(
     const platform::CellGrid::IndexSet& indexes) const {
-    return writeItemsAtIndexes(paletteItems(), indexes);
+    std::optional<platform::DraggingInfo> drag = writeItemsAtIndexes(paletteItems(), indexes);
+    if (drag) {
+        if (const std::shared_ptr<TOVObjectView> sign = signViewOfItem(paletteItems()[*indexes.begin()])) {
+            const platform::Size size = sign->frame().size;
+            TOVPaletteTypes::setGrabPoint(*drag, platform::Point{size.width / 2, size.height / 2});
+        }
+    }
+    return drag;
+}
+
+std::optional<TOVSymbolsPaletteWindowController::SignDragImage>
+TOVSymbolsPaletteWindowController::signDragImageForItem(const TOVPaletteItem& item, double scale) {
+    const std::shared_ptr<TOVObjectView> view = signViewOfItem(item);
+    if (!view || !(scale > 0)) {
+        return std::nullopt;
+    }
+    const platform::Size size = view->frame().size;
+    // Even sides, so that the middle the pointer holds is a whole pixel.
+    const auto side = [scale](double extent) {
+        return 2.0 * std::ceil((extent / 2 + kSignImageMargin) * scale);
+    };
+    platform::Image image(platform::Size{side(size.width), side(size.height)});
+    {
+        platform::QPainterGraphicsContext context(image);
+        context.concatTransform(
+            platform::AffineTransform::translation(image.size().width / 2, image.size().height / 2));
+        context.concatTransform(platform::AffineTransform::scaling(scale, scale));
+        context.concatTransform(platform::AffineTransform::translation(-size.width / 2, -size.height / 2));
+        context.concatTransform(view->transformToSuperview());
+        view->drawTree(view->bounds(), context);
+    }
+    return SignDragImage{std::move(image), platform::Point{size.width / 2, size.height / 2}};
+}
+
+double TOVSymbolsPaletteWindowController::dragImageScale() {
+    const platform::Application* application = platform::Application::shared();
+    const platform::Window* main = application != nullptr ? application->mainWindow() : nullptr;
+    const platform::WindowController* controller = main != nullptr ? main->windowController() : nullptr;
+    const double scale = controller != nullptr ? controller->contentScale() : 1.0;
+    return std::isfinite(scale) ? std::clamp(scale, 0.25, 16.0) : 1.0;
 }
 
 void TOVSymbolsPaletteWindowController::createPaletteItems() {

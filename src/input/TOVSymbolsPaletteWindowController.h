@@ -2,8 +2,12 @@
 
 #include "input/TOVPaletteWindowController.h"
 
+#include "platform/foundation/Geometry.h"
+#include "platform/graphics/Image.h"
+
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,9 +70,25 @@ public:
     const std::vector<TOVPaletteItems>& paletteItemsArray() const { return paletteItemsArray_; }
     const TOVPaletteItems& paletteItems() const { return paletteItemsArray_[category_]; }
 
-    // The drag of the dragged cells (only the first counts); nothing when it cannot be dragged.
+    // The drag of the dragged cells (only the first counts); nothing when it cannot be dragged. A sign that
+    // drags its own picture (below) also carries the point of it that the pointer holds.
     std::optional<platform::DraggingInfo>
     collectionViewWriteItemsAtIndexes(const platform::CellGrid::IndexSet& indexes) const;
+
+    // The picture a drag of an item shows on its way to the page, for an item dropped as a sign of its own
+    // (rehearsal marks, repeats and the road map's signs, dynamics, octaves, tempo marks, pushes, drawing
+    // tools): the sign as the page draws it at its natural size, at `scale` pixels a point, on nothing; the
+    // middle of its frame stands in the middle of the picture, where the pointer holds it. `grab` is that
+    // point, in points from the top left of the sign's frame. None for the other items, which drag their
+    // cell, and for a sign without a view or a size.
+    struct SignDragImage {
+        platform::Image image;
+        platform::Point grab;
+    };
+    static std::optional<SignDragImage> signDragImageForItem(const TOVPaletteItem& item, double scale);
+    // The zoom of the main window, where a drag from the palette goes, within the zoom's range of 25 % to
+    // 1600 %; 1 without a main window.
+    static double dragImageScale();
 
     TOVPaletteCollectionView* collectionView() const { return collectionView_; }
     platform::Toolbar* toolbar() const { return toolbar_; }

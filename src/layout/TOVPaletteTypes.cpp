@@ -4,6 +4,7 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/ui/DraggingInfo.h"
 
+#include <cmath>
 #include <span>
 
 namespace TOVPaletteTypes {
@@ -37,6 +38,24 @@ std::int32_t itemCode(const platform::DraggingInfo& info) {
     const auto number = platform::KeyedUnarchiver::unarchivedNumber(std::span<const std::uint8_t>(
         reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
     return number ? static_cast<std::int32_t>(*number) : 0;
+}
+
+void setGrabPoint(platform::DraggingInfo& info, platform::Point grab) {
+    info.addType(GrabPoint, QByteArray::fromStdString(platform::stringFromPoint(grab)));
+}
+
+std::optional<platform::Point> grabPoint(const platform::DraggingInfo& info) {
+    if (!info.hasType(GrabPoint)) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = info.dataForType(GrabPoint);
+    const platform::Point grab = platform::pointFromString(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const auto sound = [](double v) { return std::isfinite(v) && std::abs(v) <= kMaxGrab; };
+    if (!sound(grab.x) || !sound(grab.y)) {
+        return std::nullopt;
+    }
+    return grab;
 }
 
 } // namespace TOVPaletteTypes

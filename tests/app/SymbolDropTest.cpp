@@ -181,6 +181,50 @@ TEST_F(SymbolDropTest, EachFamilyStoresItsFrameSelectsItsViewAndAsksItsQuestion)
     }
 }
 
+// A drag whose picture showed the sign carries the point of the sign the pointer held: a freely placed
+// sign's frame goes that far up and left of the pointer, a sign with a place of its own in the bar keeps
+// it. A point no palette writes (farther than any sign reaches, or no numbers) puts the frame at the
+// pointer, as a drag without one does.
+TEST_F(SymbolDropTest, TheHeldPointOfTheSignPlacesAFreeSignsFrameAndNothingElse) {
+    bind(singleLines(2));
+    struct Case {
+        const char* name;
+        int item;
+        QByteArray grab;
+        Point origin; // dropped at (40, 30)
+    };
+    const std::vector<Case> cases = {
+        {"dynamics", TOVSymbolDynamicsF, "{6, 7.5}", {34, 22.5}},
+        {"tempo", TOVSymbolRit, "{12, 4}", {28, 26}},
+        {"simile", TOVSymbolSimile, "{-3, -2}", {43, 32}},
+        {"crescendo", TOVSymbolCrescendo, "{30, 5}", {0, 25}},
+        {"To Coda", TOVSymbolToCoda, "{6, 7}", {-20.0, 0}},
+        {"far", TOVSymbolDynamicsF, "{1e6, 0}", {40, 30}},
+        {"far below", TOVSymbolDynamicsF, "{0, -5000}", {40, 30}},
+        {"no number", TOVSymbolDynamicsF, "the middle", {40, 30}},
+    };
+    std::uint64_t num = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        num = (num + 1) % 8;
+        TOVEditorBarView* view = barView(num);
+        platform::DraggingInfo info = symbolDrag(TOVPaletteTypes::SymbolForBarView, c.item,
+                                                 view->convertPointToView(Point{40, 30}, nullptr));
+        info.addType(TOVPaletteTypes::GrabPoint, c.grab);
+        step([&] { view->performDragOperation(info); });
+        const auto stored = symbolsOfType(findBar(document, num), c.item);
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_NEAR(stored[0]->frame().origin.x, c.origin.x, 1e-9);
+        EXPECT_NEAR(stored[0]->frame().origin.y, c.origin.y, 1e-9);
+        runQueued();
+        controller->editorView()->clearSelection();
+        for (Symbol* symbol : findBar(document, num)->symbols()) {
+            findBar(document, num)->removeSymbol(symbol);
+        }
+        view->recreateAllSubViews();
+    }
+}
+
 TEST_F(SymbolDropTest, PushStandsAtTheRightEdgeAndRepeatPreviousWhereTheBarPutsIt) {
     bind(singleLines(2));
     dropOnBar(1, TOVSymbolPush8, {5, 5});

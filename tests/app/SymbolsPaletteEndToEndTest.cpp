@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -487,6 +488,164 @@ TEST_F(SymbolsPaletteEndToEndTest, EveryDynamicDraggedFromThePaletteLandsAtFullS
         }
         ASSERT_NE(found, nullptr);
         expectFullSize(sign, found, viewOf(*reopenedEditor, found));
+    }
+}
+
+// The black of a picture: the pixels of a sign, not the pale cell, the paper or the blue of a selection round
+// it; on the page, only where it was not black before.
+QRect blackBounds(const QImage& image, const QImage* before = nullptr) {
+    const auto black = [](const QColor& c) {
+        const int high = std::max({c.red(), c.green(), c.blue()});
+        const int low = std::min({c.red(), c.green(), c.blue()});
+        return c.alpha() >= 128 && high < 128 && high - low < 32;
+    };
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (black(image.pixelColor(x, y)) && (before == nullptr || !black(before->pixelColor(x, y)))) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return ink;
+}
+
+// A sign dragged from the palette into the middle of a bar lands where the drag's picture of it stood when
+// the button came up, at every zoom: the sign the page then draws covers what the picture's sign covered, to
+// a pixel. A glyph, a text and a resizable drawing tool; a sign the band keeps in its own bar (To Coda)
+// goes to the bar the picture's sign stood over.
+TEST_F(SymbolsPaletteEndToEndTest, AFreeSignLandsWhereItsDragImageStoodAtRelease) {
+    ASSERT_NO_FATAL_FAILURE(openSongWindowParts());
+    Palette* palette = showPaletteBeside(*window);
+    ASSERT_NE(palette, nullptr);
+    TOVPaletteCollectionView* grid = palette->collectionView();
+    struct Sign {
+        const char* category;
+        std::size_t tag;
+        int code;
+    };
+    const Sign signs[] = {{"Dynamics", Palette::Dynamics, TOVSymbolDynamicsF},
+                          {"Tempo", Palette::Tempo, TOVSymbolRit},
+                          {"Tools", Palette::DrawingTools, TOVToolArrow}};
+    const auto barView = [&](std::uint64_t num) {
+        return editor->editorView()->barViewFromNumberInLower(num, false);
+    };
+    const auto cellOf = [&](int code) -> std::optional<std::size_t> {
+        const TOVPaletteItems& items = palette->paletteItems();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i].itemType == code) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    };
+    // Drags the cell to a point of the host; the picture the drag showed and where it stood in the host.
+    struct Shown {
+        QImage image;
+        QPointF topLeft;
+    };
+    const auto dragTo = [&](std::size_t cell, QPointF to) {
+        uitest::RealDrag drag;
+        const QPoint from = grid->viewportCenterOfItem(cell);
+        const int drags = drag.dragsStarted();
+        drag.dragAlong({grid->viewport(), from},
+                       {grid->viewport(), from + QPoint(QApplication::startDragDistance() + 2, 0)},
+                       {{host, to + QPointF(-3, 0)}, {host, to}});
+        docapp::settle();
+        EXPECT_EQ(drag.dragsStarted(), drags + 1);
+        return Shown{drag.lastImage(), to - QPointF(drag.lastHotSpot())};
+    };
+
+    for (const int zoom : {100, 200, 400}) {
+        windowController->setIsDisplaySizeAuto(false);
+        windowController->setDisplaySize(zoom);
+        windowController->updateDisplaySize();
+        docapp::settle();
+        for (const Sign& sign : signs) {
+            SCOPED_TRACE(testing::Message() << zoom << " %, sign 0x" << std::hex << sign.code);
+            ASSERT_TRUE(chooseCategory(*palette, sign.category, sign.tag));
+            const std::optional<std::size_t> cell = cellOf(sign.code);
+            ASSERT_TRUE(cell.has_value());
+            // Above the staff in the middle of the second bar, clear of everything.
+            TOVEditorBarView* target = barView(1);
+            ASSERT_NE(target, nullptr);
+            const platform::Rect around(target->bounds().width() / 2 - 40, target->posY5LinesTop() - 55, 80,
+                                        60);
+            target->scrollRectToVisible(around);
+            // The bar a drop goes to is selected by it: selected already, its frame is on both pictures.
+            editor->editorView()->setSelectedBar(target);
+            docapp::settle();
+            const Point at = target->convertPointToView(
+                Point{target->bounds().width() / 2, target->posY5LinesTop() - 25}, nullptr);
+            const QPointF to(std::round(at.x), std::round(at.y));
+            ASSERT_TRUE(QRectF(host->visibleRegion().boundingRect()).contains(to))
+                << "the bar is not in sight";
+            const QRect area = QRect(to.toPoint(), QSize()).adjusted(-200, -200, 200, 200) & host->rect();
+            const QImage page = host->grab(area).toImage();
+
+            const Shown shown = dragTo(*cell, to);
+            const QRect pictured = blackBounds(shown.image);
+            ASSERT_FALSE(pictured.isEmpty()) << "the drag showed no sign";
+            ASSERT_EQ(editor->editorView()->selectedObjectViewSet().size(), 1u) << "no sign was dropped";
+            // The page as drawn with the sign on it, unselected.
+            editor->editorView()->clearSelection();
+            docapp::settle();
+            const QImage withSign = host->grab(area).toImage();
+            const QRect drawn = blackBounds(withSign, &page);
+            ASSERT_FALSE(drawn.isEmpty()) << "the page draws no sign";
+            const QRectF stood = QRectF(pictured).translated(shown.topLeft);
+            const QRectF lies = QRectF(drawn).translated(area.topLeft());
+            EXPECT_NEAR(lies.left(), stood.left(), 1.5);
+            EXPECT_NEAR(lies.top(), stood.top(), 1.5);
+            EXPECT_NEAR(lies.right(), stood.right(), 1.5);
+            EXPECT_NEAR(lies.bottom(), stood.bottom(), 1.5);
+
+            QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+            docapp::settle();
+        }
+
+        // To Coda over the start of the third bar, just right of its barline: the third bar's sign.
+        SCOPED_TRACE(testing::Message() << zoom << " %, To Coda");
+        ASSERT_TRUE(chooseCategory(*palette, "Repeat", Palette::Repeats));
+        const std::optional<std::size_t> toCoda = cellOf(TOVSymbolToCoda);
+        ASSERT_TRUE(toCoda.has_value());
+        TOVEditorBarView* third = barView(2);
+        third->scrollRectToVisible(platform::Rect(-40, third->posY5LinesTop() - 40, 80, 60));
+        docapp::settle();
+        const Point at = third->convertPointToView(Point{4, third->posY5LinesTop() - 12}, nullptr);
+        const QPointF to(std::round(at.x), std::round(at.y));
+        // The question that follows the drop is turned down.
+        TOVDaCapoSettingWindowController* sheet = windowController->daCapoSettingWindowController();
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (sheet->window()->isVisible()) {
+                poll.stop();
+                QTest::keyClick(sheet->window()->windowHandle(), Qt::Key_Escape);
+            }
+        });
+        poll.start();
+        const Shown shown = dragTo(*toCoda, to);
+        for (int i = 0; i < 300 && (poll.isActive() || sheet->window()->isVisible()); ++i) {
+            QTest::qWait(10);
+        }
+        poll.stop();
+        ASSERT_FALSE(sheet->window()->isVisible());
+        const QRectF stood = QRectF(blackBounds(shown.image)).translated(shown.topLeft);
+        ASSERT_FALSE(stood.isEmpty());
+        const Point centre =
+            third->convertPointFromView(Point{stood.center().x(), stood.center().y()}, nullptr);
+        ASSERT_GE(centre.x, 0.0) << "the picture's sign stood over the bar before";
+        const auto toCodas = [](const Bar* bar) {
+            const std::vector<Symbol*> symbols = bar->symbols();
+            return std::count_if(symbols.begin(), symbols.end(),
+                                 [](const Symbol* s) { return s->type() == TOVSymbolToCoda; });
+        };
+        EXPECT_EQ(toCodas(barView(2)->bar()), 1);
+        EXPECT_EQ(toCodas(barView(1)->bar()), 0);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        docapp::settle();
+        EXPECT_EQ(toCodas(barView(2)->bar()), 0);
     }
 }
 

@@ -35,6 +35,10 @@ public:
     // Sets the window's title from the document's name and its edited mark from the document's state.
     void synchronizeWindowTitleWithDocumentName();
 
+    // How many pixels of the window stand for one point of what it shows (its zoom): a palette draws the
+    // picture of a drag at it, so that the picture has the size of what the drop will draw.
+    virtual double contentScale() const { return 1.0; }
+
 private:
     std::unique_ptr<Window> window_;
     Document* document_ = nullptr;
