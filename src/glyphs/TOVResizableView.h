@@ -67,7 +67,8 @@ protected:
     const HandleCells& existingHandleCells() const { return handleCellArray_; }
     // Fits the outline to the frame, axis by axis; an axis on which either has no extent is left alone.
     void fitBezierPathToFrame();
-    // The natural size of the symbol's glyph (zero without a symbol).
+    // The natural size of the symbol's glyph, as the song measured it; the view's own natural size for a
+    // symbol the song has not measured (one shown without an editor), zero without a symbol.
     platform::Size symbolInitialSize() const;
 
 private:

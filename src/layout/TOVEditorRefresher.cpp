@@ -1,5 +1,7 @@
 #include "layout/TOVEditorRefresher.h"
 
+#include "layout/TOVSongMeasures.h"
+
 #include "glyphs/TOVBarLineView.h"
 #include "glyphs/TOVObjectView.h"
 #include "layout/TOVEditorBarView.h"
@@ -600,8 +602,6 @@ void TOVEditorRefresher::refreshObjects(const Changes& changes, std::vector<Rebu
 }
 
 void TOVEditorRefresher::rebuildEveryBarViewAfter(const std::function<void(TOVEditorBarView&)>& visit) {
-    // Every bar is visited: what still waits from an earlier edit is built first.
-    buildEverything();
     const Rebuilding rebuilding(*this);
     const auto pageViews = editor_.pageViewArray();
     std::size_t lineCount = 0;
@@ -862,6 +862,7 @@ TOVEditorRefresher::PageViewsUpdate TOVEditorRefresher::updatePageViewsNow() {
                 lineView->setLineToBuildLater(line);
                 if (line->upper() == nullptr) {
                     waitingLines_.push_back(lineView);
+                    measureWaitingLine(line);
                 }
                 continue;
             }
@@ -1239,7 +1240,17 @@ void TOVEditorRefresher::letLineViewWait(TOVEditorLineView* lineView) {
         }
     }
     waitingLines_.push_back(std::static_pointer_cast<TOVEditorLineView>(upper->shared_from_this()));
+    measureWaitingLine(upper->line());
     scheduleWaitingLines();
+}
+
+void TOVEditorRefresher::measureWaitingLine(Line* line) {
+    // What the line's views would store once built is stored now, from the song as it stands: the song
+    // never depends on when the line is built.
+    if (line != nullptr && editor_.docData() != nullptr) {
+        const WritesOfViews writes(editor_.docData());
+        editor_.measures().measureLine(*line);
+    }
 }
 
 void TOVEditorRefresher::retireLeftViews() {
