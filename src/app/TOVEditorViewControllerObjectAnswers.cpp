@@ -86,10 +86,11 @@ Point TOVEditorViewController::objectViewInquireNearestGridFromPos(TOVObjectView
         }
         return g;
     };
-    // Every page's frame, as the editor view places its pages, drawn or not.
+    // Every page's frame: its view's where it is built, else the slot the editor view keeps for it.
     const std::vector<Page*> pages = docData_ != nullptr ? docData_->pageArray() : std::vector<Page*>{};
     for (const Page* page : pages) {
-        const Rect frame = TOVEditorView::frameOfPage(page);
+        const TOVEditorPageView* pageView = editorView_->pageViewFromPage(page);
+        const Rect frame = pageView != nullptr ? pageView->frame() : TOVEditorView::frameOfPage(page);
         if (frame.containsPoint(pos)) {
             return Point{snap(frame.origin.x, frame.width(), pos.x),
                          snap(frame.origin.y, frame.height(), pos.y)};

@@ -73,7 +73,7 @@ TOVEditorView::TOVEditorView(const Rect& frame, TOVLayoutController* delegate)
 
 TOVEditorView::~TOVEditorView() {
     if (docData_ != nullptr) {
-        TOVSongMeasuring::setForDocument(docData_, nullptr);
+        TOVSongMeasuring::unbind(docData_, measures_.get());
     }
     stopObservingDocument();
     // Let go while this view still stands.
@@ -94,7 +94,7 @@ void TOVEditorView::setDocData(Document* document) {
     }
     stopObservingDocument();
     if (docData_ != nullptr) {
-        TOVSongMeasuring::setForDocument(docData_, nullptr);
+        TOVSongMeasuring::unbind(docData_, measures_.get());
     }
     docData_ = document;
     if (document != nullptr) {

@@ -27,6 +27,9 @@ public:
     static bool anyDocumentIsMeasured();
     // The measuring of the editor that shows the document; none without one. Main thread only.
     static TOVSongMeasuring* ofDocument(const Document* document);
-    // Binds (or with null unbinds) the document to the editor's measuring.
+    // Binds the document to the editor's measuring; the last one bound measures it, until it is unbound
+    // (an editor made for a moment beside the window's own, as a check or a print may make, hands the
+    // document back to the window's).
     static void setForDocument(const Document* document, TOVSongMeasuring* measuring);
+    static void unbind(const Document* document, const TOVSongMeasuring* measuring);
 };
