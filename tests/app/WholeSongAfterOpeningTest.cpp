@@ -193,6 +193,8 @@ TEST_F(WholeSongAfterOpeningTest, DoesWhatItDoesWithEveryPageBuilt) {
         built->close();
         docapp::settle();
     }
+    // The clipboard is the application's: what the cases copied does not stay for the next test.
+    TOVEditorViewController::generalPasteboard().clearContents();
 }
 
 // A song saved right after it opened is the song saved after every page of it has been drawn, byte for byte.
