@@ -143,6 +143,10 @@ void TOVResizableView::fitBezierPathToFrame() {
 }
 
 Size TOVResizableView::symbolInitialSize() const {
+    return symbol() ? symbol()->initialSize() : Size();
+}
+
+Size TOVResizableView::shownInitialSize() const {
     if (symbol() == nullptr) {
         return Size();
     }

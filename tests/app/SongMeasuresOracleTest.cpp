@@ -3,6 +3,7 @@
 // the song opened and measured without a single view, and the song opened in an editor with every line
 // built, both dump as tests/fixtures/render/built holds. Those dumps were written by `tovz-dump --built`
 // while the views still wrote their measures into the song; `tovz-dump --built` writes them again.
+#include "ProgramDefaults.h"
 #include "app/TOVDocument.h"
 #include "app/TOVEditorViewController.h"
 #include "document/TOVDocumentDump.h"
@@ -58,6 +59,10 @@ protected:
         TOVUtils::registerServices(services);
     }
     void TearDown() override { TOVUtils::registerServices({}); }
+
+    // The notation the program starts with (how a minor or a slash chord is written), as the tool that
+    // wrote the dumps has it.
+    apptest::ProgramDefaults defaults_;
 
     // The song opened as the document window takes it, with the header lines tovz-dump prints.
     struct Opened {

@@ -12,6 +12,7 @@
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
 #include "layout/TOVPaletteTypes.h"
+#include "layout/TOVSongMeasures.h"
 #include "model/Bar.h"
 #include "model/Chord.h"
 #include "model/Document.h"
@@ -246,6 +247,8 @@ private:
     void checkAfterStep();
     // The waiting lines built: the song must not change.
     void checkBuildingWaitingLines();
+    // The song measured anew from itself alone: it must already hold every measure.
+    void checkSongIsMeasured();
     // The last few steps undone and redone: the song must come back exactly.
     void checkUndoRedoOfLastSteps();
     std::string treeFaults();
@@ -1158,6 +1161,17 @@ void Walk::checkBuildingWaitingLines() {
     }
 }
 
+void Walk::checkSongIsMeasured() {
+    const std::string before = dump();
+    TOVSongMeasures fresh;
+    fresh.measureSong(*document_);
+    const std::string after = dump();
+    if (after != before) {
+        note("the song measured anew");
+        fail("the song did not hold its measures:\n" + differingLines(before, after));
+    }
+}
+
 void Walk::checkUndoRedoOfLastSteps() {
     platform::UndoManager& undo = context_->undoManager();
     if (depth_ == 0 || !undo.canUndo()) {
@@ -1199,6 +1213,9 @@ std::string Walk::run() {
         barIndex_.reset();
         betweenSteps();
         checkAfterStep();
+        if (failure_.empty() && options_.measureCheckEvery != 0 && step_ % options_.measureCheckEvery == 0) {
+            checkSongIsMeasured();
+        }
         if (failure_.empty() && changedChordsOrSigns_ && options_.buildCheckEvery != 0 &&
             step_ % options_.buildCheckEvery == 0) {
             checkBuildingWaitingLines();

@@ -36,6 +36,10 @@ struct Options {
     // checked when their number is a multiple of this (1: all of them); 0 never. Each check dumps the song
     // twice.
     std::uint64_t buildCheckEvery = 1;
+    // After every step of any kind whose number is a multiple of this, the song is measured anew from itself
+    // alone (TOVSongMeasures) and must not change: every edit leaves it holding the measures its drawing
+    // needs, whether its views stand or wait. 0 never. Each check dumps the song twice.
+    std::uint64_t measureCheckEvery = 1;
     // Every this many steps the last few steps (1 to 16 at random) are undone and redone, and the song must
     // be exactly what it was; 0 never.
     std::uint64_t undoRedoEvery = 250;
