@@ -7,11 +7,18 @@
 // and the runs of each formatted text. A "tovz" song takes the file's font, its bars fit their time
 // signatures and its ties are made; a "tovr" store's song comes as imported (its bars and ties stand as the
 // store keeps them), and its chords stored without a scale get the one that fits their frame.
+//
+// With --built the song is opened as with --opened, shown in an editor and every page and line of it is
+// built; the dump is the plain one. It holds what a window holds once the whole song has been drawn, so
+// that songs opened one way and the other can be compared.
 #include "ToolStartUp.h"
 #include "app/TOVDocument.h"
+#include "app/TOVEditorViewController.h"
 #include "document/TOVDocumentDump.h"
 #include "document/TOVDocumentParser.h"
 #include "document/TOVMigrationController.h"
+#include "layout/TOVEditorRefresher.h"
+#include "layout/TOVEditorView.h"
 #include "model/Document.h"
 #include "model/TOVManagedObjectModel.h"
 #include "platform/data/ManagedObjectContext.h"
@@ -25,7 +32,7 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: tovz-dump [--opened] FILE.tovz|FILE.tovr\n");
+    std::fprintf(stderr, "usage: tovz-dump [--opened|--built] FILE.tovz|FILE.tovr\n");
     return 2;
 }
 
@@ -33,17 +40,20 @@ int usage() {
 
 int main(int argc, char** argv) {
     bool opened = false;
+    bool built = false;
     const char* file = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--opened") == 0) {
             opened = true;
+        } else if (std::strcmp(argv[i], "--built") == 0) {
+            built = true;
         } else if (file == nullptr && argv[i][0] != '-') {
             file = argv[i];
         } else {
             return usage();
         }
     }
-    if (file == nullptr) {
+    if (file == nullptr || (opened && built)) {
         return usage();
     }
     const std::filesystem::path path = file;
@@ -57,6 +67,10 @@ int main(int argc, char** argv) {
         return opened ? TOVDocumentDump::dumpOpenedDocument(document)
                       : TOVDocumentDump::dumpDocument(document);
     };
+    if (path.extension() == ".tovr" && built) {
+        std::fprintf(stderr, "tovz-dump: %s: --built reads \"tovz\" files only\n", file);
+        return 1;
+    }
     if (path.extension() == ".tovr") {
         TOVMigrationController controller;
         const auto imported = controller.importStoreAtURL(path);
@@ -82,8 +96,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tovz-dump: %s: cannot be loaded: %s\n", file, parser.failureReason().c_str());
         return 1;
     }
-    if (opened) {
+    if (opened || built) {
         parser.completeOpenedDocument(document);
+    }
+    if (built) {
+        // As the document window takes the song, then every page and line built.
+        TOVDocument::repairChordScales(document);
+        context.processPendingChanges();
+        TOVEditorViewController editor;
+        editor.setDocData(document);
+        editor.editorView()->refresher().buildEverything();
+        context.processPendingChanges();
+        std::cout << "data-struct-version: " << parser.dataVersion().value_or("-").toStdString() << "\n"
+                  << "custom-font-id: " << parser.fontID().value_or("-").toStdString() << "\n"
+                  << "custom-font-name: " << parser.fontName().value_or("-").toStdString() << "\n"
+                  << TOVDocumentDump::dumpDocument(document);
+        editor.setDocData(nullptr);
+        return 0;
     }
     std::cout << "data-struct-version: " << parser.dataVersion().value_or("-").toStdString() << "\n"
               << "custom-font-id: " << parser.fontID().value_or("-").toStdString() << "\n"

@@ -504,9 +504,9 @@ private:
     TOVNoteView* onlySelectedNoteView() const;
     // The one selected note view, other selected objects aside; null for none or several.
     TOVNoteView* singleSelectedNoteView() const;
-    // Every bar view of the editor in reading order: pages, their lines (a lower line after its upper
-    // line), their bars.
-    void forEachBarView(const std::function<void(TOVEditorBarView&)>& visit) const;
+    // Every bar of the song in reading order: pages, their lines (a lower line after its upper line), their
+    // bars; drawn or not.
+    std::vector<Bar*> barsOfSong() const;
 
     // Note input
     // The run-on input of one unit kind; the single-note maker of that kind is given the bar, position

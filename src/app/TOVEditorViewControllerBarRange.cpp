@@ -211,9 +211,7 @@ void TOVEditorViewController::copyBarsFromTo(TOVEditorBarView* from, TOVEditorBa
         to->bar() == nullptr) {
         return;
     }
-    // The bars go out as the window shows them: lines an edit left for later store what their views work
-    // out in the song once they are built.
-    editorView_->refresher().buildEverything();
+    // The bars go out as the song holds them, drawn or not.
     controllerState_ = BarRangeEdit;
     docData_->copyBarsIntoPasteBoardFromTo(from->bar(), to->bar(), generalPasteboard());
     controllerState_ = Idle;

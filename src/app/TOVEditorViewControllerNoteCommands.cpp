@@ -11,8 +11,10 @@
 #include "layout/TOVEditorView.h"
 #include "model/Bar.h"
 #include "model/Document.h"
+#include "model/Line.h"
 #include "model/Note.h"
 #include "model/NoteUnit.h"
+#include "model/Page.h"
 #include "notation/TOVNoteUnitCell.h"
 #include "notation/TOVNoteView.h"
 #include "notation/TOVSlurView.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -354,32 +357,39 @@ void TOVEditorViewController::performNoteHeadNoneOperation() {
 
 // --- Transposition ---
 
-void TOVEditorViewController::forEachBarView(const std::function<void(TOVEditorBarView&)>& visit) const {
-    // Every bar is visited: what waits is built first.
-    editorView_->refresher().buildEverything();
-    // A copy of each level: a rebuilt bar view may rebuild the line's other bar views, never the lists.
-    const auto pageViews = editorView_->pageViewArray();
-    for (const auto& pageView : pageViews) {
-        const auto lineViews = pageView->lineViewArray();
-        for (const auto& lineView : lineViews) {
-            const auto barViews = lineView->barViewArray();
-            for (const auto& barView : barViews) {
-                visit(*barView);
+std::vector<Bar*> TOVEditorViewController::barsOfSong() const {
+    std::vector<Bar*> bars;
+    if (docData_ == nullptr) {
+        return bars;
+    }
+    for (const Page* page : docData_->pageArray()) {
+        for (const Line* line : page->lineArray()) {
+            for (const Line* staff : {line, static_cast<const Line*>(line->lower())}) {
+                if (staff != nullptr) {
+                    const std::vector<Bar*>& own = staff->sortedBars();
+                    bars.insert(bars.end(), own.begin(), own.end());
+                }
             }
         }
     }
+    return bars;
 }
 
 void TOVEditorViewController::performTransposeOctaveUp() {
+    // The song changes as a whole; the views standing are rebuilt, those waiting are built from it later.
+    for (Bar* bar : barsOfSong()) {
+        bar->doTransposeOctaveUp();
+    }
     const platform::View::BatchedRemoval batch(*editorView_);
-    editorView_->refresher().rebuildEveryBarViewAfter(
-        [](TOVEditorBarView& barView) { barView.bar()->doTransposeOctaveUp(); });
+    editorView_->refresher().rebuildEveryBarViewAfter([](TOVEditorBarView&) {});
 }
 
 void TOVEditorViewController::performTransposeOctaveDown() {
+    for (Bar* bar : barsOfSong()) {
+        bar->doTransposeOctaveDown();
+    }
     const platform::View::BatchedRemoval batch(*editorView_);
-    editorView_->refresher().rebuildEveryBarViewAfter(
-        [](TOVEditorBarView& barView) { barView.bar()->doTransposeOctaveDown(); });
+    editorView_->refresher().rebuildEveryBarViewAfter([](TOVEditorBarView&) {});
 }
 
 void TOVEditorViewController::performTransposeOperation(std::int64_t width) {
@@ -387,14 +397,8 @@ void TOVEditorViewController::performTransposeOperation(std::int64_t width) {
         return;
     }
     // Each pass over the whole song ends before the next begins: every tone is spelled from the key that
-    // was in force before any key signature moved. The passes change the song, not the views: the bars are
-    // taken from the views once.
-    std::vector<Bar*> bars;
-    forEachBarView([&bars](TOVEditorBarView& barView) {
-        if (Bar* bar = barView.bar()) {
-            bars.push_back(bar);
-        }
-    });
+    // was in force before any key signature moved. The passes change the song, not the views.
+    const std::vector<Bar*> bars = barsOfSong();
     Bar::startAndTranspose(bars, width);
     for (Bar* bar : bars) {
         bar->doTransposeKeySignatureFirstBar(width, bar->num() == 0);
@@ -403,12 +407,20 @@ void TOVEditorViewController::performTransposeOperation(std::int64_t width) {
     if (docData_ != nullptr) {
         docData_->updateClefKeyTimeStateForAllBars();
     }
-    // Every bar view is rebuilt: the object views of the song leave the editor view, which holds them all,
-    // in one pass once all are rebuilt, not one search of its list each.
+    // Every bar ends its transposition, drawn or not; the bars with signs have their accidentals placed
+    // again where their views stand.
+    std::unordered_set<const Bar*> withSigns;
+    for (Bar* bar : bars) {
+        if (bar->didFinishTranspose()) {
+            withSigns.insert(bar);
+        }
+    }
+    // Every bar view standing is rebuilt: the object views of the song leave the editor view, which holds
+    // them all, in one pass once all are rebuilt, not one search of its list each.
     const platform::View::BatchedRemoval batch(*editorView_);
-    editorView_->refresher().rebuildEveryBarViewAfter([](TOVEditorBarView& barView) {
+    editorView_->refresher().rebuildEveryBarViewAfter([&withSigns](TOVEditorBarView& barView) {
         // Most bars carry no sign: their note views stay untouched.
-        if (barView.bar()->didFinishTranspose()) {
+        if (withSigns.contains(barView.bar())) {
             for (const auto& noteView : barView.noteViewArray()) {
                 noteView->resetAccidentalPosition();
             }

@@ -12,7 +12,11 @@
 #include "layout/TOVEditorLineView.h"
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
+#include "layout/TOVSongMeasures.h"
 #include "model/Bar.h"
+#include "model/Document.h"
+#include "model/Line.h"
+#include "model/Page.h"
 #include "model/SymbolTools.h"
 #include "model/TOVUtils.h"
 
@@ -82,10 +86,11 @@ Point TOVEditorViewController::objectViewInquireNearestGridFromPos(TOVObjectView
         }
         return g;
     };
-    // Every page's frame, the pages still waiting built first.
-    editorView_->refresher().buildWaitingPages();
-    for (const auto& pageView : editorView_->pageViewArray()) {
-        const Rect frame = pageView->frame();
+    // Every page's frame: its view's where it is built, else the slot the editor view keeps for it.
+    const std::vector<Page*> pages = docData_ != nullptr ? docData_->pageArray() : std::vector<Page*>{};
+    for (const Page* page : pages) {
+        const TOVEditorPageView* pageView = editorView_->pageViewFromPage(page);
+        const Rect frame = pageView != nullptr ? pageView->frame() : TOVEditorView::frameOfPage(page);
         if (frame.containsPoint(pos)) {
             return Point{snap(frame.origin.x, frame.width(), pos.x),
                          snap(frame.origin.y, frame.height(), pos.y)};
@@ -103,16 +108,16 @@ void TOVEditorViewController::objectViewCompleteChangingFrame(TOVObjectView*) {
 
 namespace {
 
-// The best bar view of the line for the frame (editor-view coordinates): the largest overlap, strictly
-// larger than the best so far, so that no overlap never wins and ties keep the earlier bar.
-void competeInLine(const TOVEditorLineView& lineView, const Rect& frame, const TOVEditorView& editor,
-                   TOVEditorBarView*& best, double& bestArea) {
-    const Rect inLine(lineView.convertPointFromView(frame.origin, &editor), frame.size);
-    for (const auto& barView : lineView.barViewArray()) {
-        const Rect overlap = barView->frame().intersection(inLine);
+// The best bar of the staff for the frame (editor-view coordinates): the largest overlap with the bar's
+// view, strictly larger than the best so far, so that no overlap never wins and ties keep the earlier bar.
+void competeInStaff(const Line& staff, const Rect& staffFrame, const Rect& frame, Bar*& best, Rect& bestFrame,
+                    double& bestArea) {
+    for (const auto& [bar, barFrame] : TOVSongMeasures::barFramesOfStaff(staff, staffFrame)) {
+        const Rect overlap = barFrame.intersection(frame);
         const double area = overlap.isEmpty() ? 0.0 : overlap.width() * overlap.height();
         if (area > bestArea) {
-            best = barView.get();
+            best = bar;
+            bestFrame = barFrame;
             bestArea = area;
         }
     }
@@ -135,40 +140,43 @@ void TOVEditorViewController::objectViewFrameDidChange(TOVObjectView* view) {
                            ? view->superview()->convertRectToView(view->frame(), editorView_.get())
                            : view->frame();
     const Point p = frame.origin;
-    TOVEditorBarView* best = nullptr;
+    Bar* best = nullptr;
+    Rect bestFrame;
     double bestArea = 0.0;
-    // The tool follows the bar beneath it among the bar views of the whole song; while a rebuild runs, among
-    // those standing.
-    editorView_->refresher().buildEverything();
-    for (const auto& pageView : editorView_->pageViewArray()) {
-        const double y = pageView->convertPointFromView(p, editorView_.get()).y;
-        if (!(y > 0.0 && y < pageView->frame().height())) {
+    // The tool follows the bar beneath it among the bars of the whole song, where their views stand or
+    // would stand: the song's pages, lines and bar widths place them, drawn or not.
+    const std::vector<Page*> pages = docData_ != nullptr ? docData_->pageArray() : std::vector<Page*>{};
+    for (const Page* page : pages) {
+        const Rect pageFrame = TOVEditorView::frameOfPage(page);
+        const double y = p.y - pageFrame.y();
+        if (!(y > 0.0 && y < pageFrame.height())) {
             continue;
         }
-        for (const auto& lineView : pageView->lineViewArray()) {
-            const double lineY = lineView->convertPointFromView(p, editorView_.get()).y;
-            if (!(lineY > 0.0 && lineY < lineView->frame().height())) {
+        const auto staves = TOVSongMeasures::staffFramesOfPage(*page);
+        for (std::size_t i = 0; i < staves.size(); ++i) {
+            const double lineY = p.y - staves[i].second.y();
+            if (!(lineY > 0.0 && lineY < staves[i].second.height())) {
                 continue;
             }
-            competeInLine(*lineView, frame, *editorView_, best, bestArea);
-            if (TOVEditorLineView* next = pageView->nextSerialLineViewOf(lineView.get())) {
-                competeInLine(*next, frame, *editorView_, best, bestArea);
+            competeInStaff(*staves[i].first, staves[i].second, frame, best, bestFrame, bestArea);
+            if (i + 1 < staves.size()) {
+                competeInStaff(*staves[i + 1].first, staves[i + 1].second, frame, best, bestFrame, bestArea);
             }
             break;
         }
         break;
     }
     // Only a real change is written, so that rebuilding the views of a saved song leaves it unedited.
-    if (best == nullptr || best->bar() == nullptr) {
+    if (best == nullptr) {
         if (tools->barFollowsTo() != nullptr) {
             tools->setBarFollowsTo(nullptr);
         }
         return;
     }
-    if (tools->barFollowsTo() != best->bar()) {
-        tools->setBarFollowsTo(best->bar());
+    if (tools->barFollowsTo() != best) {
+        tools->setBarFollowsTo(best);
     }
-    const Rect relative(best->convertPointFromView(p, editorView_.get()), frame.size);
+    const Rect relative(Point{p.x - bestFrame.x(), p.y - bestFrame.y()}, frame.size);
     if (!sameFrame(tools->frameRelativeToBar(), relative)) {
         tools->setFrameRelativeToBar(relative);
     }

@@ -116,6 +116,8 @@ void TOVEditorViewController::refreshAll() {
 }
 
 void TOVEditorViewController::updateAllChordViews() {
+    // Another notation profile sets the chords with other glyphs: the song's sizes of them first.
+    editorView_->measureSong();
     for (const auto& pageView : editorView_->pageViewArray()) {
         for (const auto& lineView : pageView->lineViewArray()) {
             for (const auto& barView : lineView->barViewArray()) {
@@ -149,14 +151,23 @@ void TOVEditorViewController::terminateDocumentAtBarView(TOVEditorBarView* barVi
             }
         }
     }
-    // The bars behind it are found among views of the whole song.
-    editorView_->refresher().buildEverything();
-    if (TOVEditorBarView* next = upper->nextBarView()) {
-        TOVEditorPageView* last = editorView_->lastPageView();
-        TOVEditorBarView* end = last != nullptr ? last->lastBarViewOfLower(false) : nullptr;
-        if (end != nullptr) {
-            deleteBarsFromTo(next, end);
+    // The bars behind it, up to the last upper bar of the song, drawn or not, go.
+    Bar* next = nullptr;
+    Bar* end = nullptr;
+    for (Bar* bar : barsOfSong()) {
+        if (bar->line() == nullptr || bar->line()->isLowerOfDoublePart()) {
+            continue;
         }
+        if (bar->num() == upper->bar()->num() + 1) {
+            next = bar;
+        }
+        end = bar;
+    }
+    if (next != nullptr && end != nullptr && docData_ != nullptr) {
+        controllerState_ = BarRangeEdit;
+        docData_->deleteBarsFromTo(next, end);
+        controllerState_ = Idle;
+        updateBarsInheritedStates();
     }
     editorView_->createAllSubviews(editorView_->selectedBarId());
 }

@@ -64,15 +64,8 @@ bool TOVPersistentDocument::mayReadContent(std::string* error) const {
 
 std::optional<std::vector<std::uint8_t>> TOVPersistentDocument::interchangeData(TOVDocumentParser& parser,
                                                                                 std::string* error) const {
-    // Pages and lines left for later turns of the main loop (a song just opened, an edit's lines out of
-    // sight) store what their views work out (measured chord sizes, the places of chords, the sizes of
-    // signs) once they are built: they are built first, so that the file holds the song as the window
-    // shows it whenever it is saved.
-    if (windowController_ != nullptr) {
-        if (TOVEditorViewController* editor = windowController_->editorController()) {
-            editor->editorView()->refresher().buildEverything();
-        }
-    }
+    // The song holds what its drawing needs (measured when it changed, see TOVSongMeasures) whether or not
+    // its pages have been drawn: it is written as it stands.
     std::optional<std::vector<std::uint8_t>> data = parser.tovzDataFromDocument(documentData());
     if (!data && error != nullptr) {
         *error =

@@ -36,9 +36,8 @@ void TOVChordObjectView::setSymbolTypesetByWithChord(Chord* chord) {
         setSymbol(chord);
         return;
     }
-    // What updateView does after typesetting: the symbol takes the outline's size, the view its place.
+    // What updateView does after typesetting: the view takes its place.
     setSymbolWithoutUpdate(chord);
-    chord->setInitialSize(defaultViewSize());
     TOVResizableFixedView::updateView();
 }
 
@@ -54,10 +53,8 @@ void TOVChordObjectView::createPathDynamically() {
         path = factory->bezierPathFromChordFontIDSize(chordElems_, fontID, size);
     }
     setBezierPath(std::move(path));
+    // The chord's own size is the song's, measured with the chord (TOVSongMeasures): the view reads it.
     setDefaultViewSize(size);
-    if (symbol()) {
-        symbol()->setInitialSize(size);
-    }
 }
 
 void TOVChordObjectView::updateView() {
@@ -91,7 +88,7 @@ void TOVChordObjectView::followChordRaise() {
         updateView();
         return;
     }
-    const platform::Size initial = model->initialSize();
+    const platform::Size initial = shownInitialSize();
     const platform::Size size{initial.width * model->scale(), initial.height * model->scale()};
     if (size != frame().size) {
         updateView();

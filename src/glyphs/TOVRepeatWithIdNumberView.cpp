@@ -19,20 +19,26 @@ void TOVRepeatWithIdNumberView::mouseDown(const platform::Event& event) {
     TOVResizableFixedView::mouseDown(event);
 }
 
-void TOVRepeatWithIdNumberView::createPathDynamically() {
-    Symbol* model = symbol();
+std::optional<platform::BezierPath> TOVRepeatWithIdNumberView::pathOfSymbol(const Symbol& symbol) {
     TOVObjectViewFactory* factory = TOVUtils::objectViewFactory();
-    if (!model || !factory) {
+    if (!factory) {
+        return std::nullopt;
+    }
+    const auto* repeat = dynamic_cast<const SymbolRepeat*>(&symbol);
+    const TOVRepeatNumberStates states = repeat ? repeat->repeatNumberStates() : TOVRepeatNumberStates{};
+    return factory->repeatIdNumberViewPathWithTypeStatesFontID(symbol.type(), states,
+                                                               symbol.plugInFontIDText());
+}
+
+void TOVRepeatWithIdNumberView::createPathDynamically() {
+    const Symbol* model = symbol();
+    if (!model || !TOVUtils::objectViewFactory()) {
         return;
     }
-    const auto* repeat = dynamic_cast<const SymbolRepeat*>(model);
-    const TOVRepeatNumberStates states = repeat ? repeat->repeatNumberStates() : TOVRepeatNumberStates{};
-    auto path = factory->repeatIdNumberViewPathWithTypeStatesFontID(model->type(), states,
-                                                                    model->plugInFontID().toStdString());
+    auto path = pathOfSymbol(*model);
     const platform::Size size = path ? path->bounds().size : platform::Size();
     setBezierPath(std::move(path));
     setDefaultViewSize(size);
-    model->setInitialSize(size);
 }
 
 QString TOVRepeatWithIdNumberView::readingText() const {

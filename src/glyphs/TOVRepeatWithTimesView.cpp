@@ -19,21 +19,27 @@ void TOVRepeatWithTimesView::mouseDown(const platform::Event& event) {
     TOVResizableFixedView::mouseDown(event);
 }
 
-void TOVRepeatWithTimesView::createPathDynamically() {
-    Symbol* model = symbol();
+std::optional<platform::BezierPath> TOVRepeatWithTimesView::pathOfSymbol(const Symbol& symbol) {
     TOVObjectViewFactory* factory = TOVUtils::objectViewFactory();
-    if (!model || !factory) {
-        return;
+    if (!factory) {
+        return std::nullopt;
     }
-    const auto* repeat = dynamic_cast<const SymbolRepeat*>(model);
+    const auto* repeat = dynamic_cast<const SymbolRepeat*>(&symbol);
     // A negative count is no count: it shows the glyph of 2 like every count without a glyph.
     const std::int64_t count = repeat ? repeat->repeatIDNumber() : 0;
-    auto path = factory->repeatTimesPathWithTimesFontID(count > 0 ? static_cast<std::uint64_t>(count) : 0,
-                                                        model->plugInFontID().toStdString());
+    return factory->repeatTimesPathWithTimesFontID(count > 0 ? static_cast<std::uint64_t>(count) : 0,
+                                                   symbol.plugInFontIDText());
+}
+
+void TOVRepeatWithTimesView::createPathDynamically() {
+    const Symbol* model = symbol();
+    if (!model || !TOVUtils::objectViewFactory()) {
+        return;
+    }
+    auto path = pathOfSymbol(*model);
     const platform::Size size = path ? path->bounds().size : platform::Size();
     setBezierPath(std::move(path));
     setDefaultViewSize(size);
-    model->setInitialSize(size);
 }
 
 QString TOVRepeatWithTimesView::readingText() const {

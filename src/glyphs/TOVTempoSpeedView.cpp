@@ -16,21 +16,25 @@ std::shared_ptr<TOVObjectView> TOVTempoSpeedView::newInstanceWithFrame(const Rec
     return std::make_shared<TOVTempoSpeedView>(frame);
 }
 
+std::optional<platform::BezierPath> TOVTempoSpeedView::pathOfSymbol(const Symbol& symbol) {
+    const TOVObjectViewFactory* factory = TOVUtils::objectViewFactory();
+    if (factory == nullptr) {
+        return std::nullopt;
+    }
+    const auto* tempo = dynamic_cast<const SymbolTempo*>(&symbol);
+    const std::uint64_t speed = std::min(tempo ? tempo->speed() : 0, kMaximumSpeed);
+    return factory->tempoSpeedPathWithSpeedFontID(speed, symbol.plugInFontIDText());
+}
+
 void TOVTempoSpeedView::createPathDynamically() {
-    Symbol* model = symbol();
+    const Symbol* model = symbol();
     if (!model) {
         return;
     }
-    const auto* tempo = dynamic_cast<const SymbolTempo*>(model);
-    const std::uint64_t speed = std::min(tempo ? tempo->speed() : 0, kMaximumSpeed);
-    std::optional<platform::BezierPath> path;
-    if (const TOVObjectViewFactory* factory = TOVUtils::objectViewFactory()) {
-        path = factory->tempoSpeedPathWithSpeedFontID(speed, model->plugInFontID().toStdString());
-    }
+    std::optional<platform::BezierPath> path = pathOfSymbol(*model);
     const Size size = path ? path->bounds().size : Size();
     setBezierPath(std::move(path));
     setDefaultViewSize(size);
-    model->setInitialSize(size);
 }
 
 QString TOVTempoSpeedView::readingText() const {

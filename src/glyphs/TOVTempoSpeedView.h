@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 // The metronome mark: the metronome glyph with the symbol's speed after it, built anew whenever the
 // view is updated. A double click asks the editor for a new speed.
@@ -15,8 +16,10 @@ public:
     explicit TOVTempoSpeedView(const platform::Rect& frame = platform::Rect());
 
     // The outline from the symbol's speed (at most 999) in the document's font; its size becomes the
-    // natural size of the view and of the symbol. Nothing without a symbol.
+    // natural size of the view (the symbol's is the song's, measured with it: pathOfSymbol). Nothing
+    // without a symbol.
     void createPathDynamically() override;
+    static std::optional<platform::BezierPath> pathOfSymbol(const Symbol& symbol);
     void updateView() override;
     // The metronome mark: "♩ = 120".
     QString readingText() const override;

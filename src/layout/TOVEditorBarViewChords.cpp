@@ -98,14 +98,13 @@ std::shared_ptr<TOVChordObjectView> TOVEditorBarView::makeChordView(Chord* chord
     const Point origin{xPosOfChordInGridMode(chord->timing()),
                        chordBaseLineOffset() - view->bounds().height() + view->offsetY()};
     view->setFrameOrigin(origin);
-    // A chord never shown before takes its place on the grid; a placed one keeps where it was put.
-    const Rect stored = chord->frame();
-    if (stored.width() == 0 && stored.height() == 0) {
-        chord->setFrame(Rect(origin, view->defaultViewSize()));
-    }
-    chord->setInitialSize(view->defaultViewSize());
-    // The chord is as it was typeset a moment ago.
+    // The chord is as it was typeset a moment ago. Its place and size are the song's, worked out when the
+    // chord was made (TOVSongMeasures); one the song never placed (a song shown without its editor's
+    // measures) stands on the grid, and the song is left as it is.
     view->setSymbolTypesetByWithChord(chord);
+    if (const Rect stored = chord->frame(); stored.width() == 0 && stored.height() == 0) {
+        view->setFrame(Rect(origin, view->defaultViewSize()));
+    }
     view->setBarViewBelongTo(this);
     if (TOVEditorView* editor = hostEditor(*this)) {
         editor->addChordViewBarViewBelongTo(view, this);

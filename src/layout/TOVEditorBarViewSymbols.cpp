@@ -187,15 +187,11 @@ std::shared_ptr<TOVObjectView> TOVEditorBarView::createSymbolView(int type, Symb
         return nullptr;
     }
     const bool isMark = (type & TOVSymbolCategoryMask) == TOVSymbolCategoryRehearsal;
-    // A symbol without a size (or a sign that only has its natural one) takes the view's natural size; a
-    // mark, sized by its text, keeps what is stored until the user inserts it.
-    if ((defaultSize || hasZeroSize(data->frame())) && (select || !isMark)) {
+    // A sign's size and scale are the song's, worked out when it was made or its song opened
+    // (TOVSongMeasures). A mark, sized by its text, keeps what is stored until the user inserts it: that
+    // is the insertion's own edit.
+    if (isMark && select && (defaultSize || hasZeroSize(data->frame()))) {
         data->setFrame(Rect(data->frame().origin, view->defaultViewSize()));
-    }
-    if (!isMark) {
-        // A symbol stored with a frame but no scale (as older stores keep them) gets the scale its frame
-        // was drawn at; without it the size would be lost on the next save.
-        data->setInitialSize(view->defaultViewSize());
     }
     if (isMark && select) {
         auto* text = dynamic_cast<SymbolText*>(data);

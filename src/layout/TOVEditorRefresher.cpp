@@ -1,5 +1,7 @@
 #include "layout/TOVEditorRefresher.h"
 
+#include "layout/TOVSongMeasures.h"
+
 #include "glyphs/TOVBarLineView.h"
 #include "glyphs/TOVObjectView.h"
 #include "layout/TOVEditorBarView.h"
@@ -356,6 +358,9 @@ TOVEditorRefresher::refreshLinesAndBars(const Changes& changes, std::vector<Line
             lineView != nullptr && !waits(*lineView)) {
             lineView->recreateAllSubViews();
             out.push_back(Rebuilt{Rebuilt::LineView, line, lineView->barViewArray().size()});
+        } else if (lineView == nullptr) {
+            // A line of a page still waiting changed: what its views would store is stored now.
+            measureWaitingLine(line);
         }
         for (Bar* bar : line->bars()) {
             barsOfLines.insert(bar);
@@ -374,6 +379,8 @@ TOVEditorRefresher::refreshLinesAndBars(const Changes& changes, std::vector<Line
         TOVEditorBarView* barView =
             editor_.barViewFromNumberInLower(bar->num(), line != nullptr && line->upper() != nullptr);
         if (barView == nullptr || barView->bar() != bar) {
+            // The bar's line waits: it is built from the song later, and the song holds it as built now.
+            measureWaitingLine(line);
             continue;
         }
         if (defers) {
@@ -600,9 +607,16 @@ void TOVEditorRefresher::refreshObjects(const Changes& changes, std::vector<Rebu
 }
 
 void TOVEditorRefresher::rebuildEveryBarViewAfter(const std::function<void(TOVEditorBarView&)>& visit) {
-    // Every bar is visited: what still waits from an earlier edit is built first.
-    buildEverything();
     const Rebuilding rebuilding(*this);
+    // The lines and pages that wait are built from the song later; the song changed under them now.
+    for (const auto& lineView : liveWaitingLines()) {
+        measureWaitingLine(lineView->line());
+    }
+    for (Page* page : waitingPages_) {
+        for (Line* line : page->lineArray()) {
+            measureWaitingLine(line);
+        }
+    }
     const auto pageViews = editor_.pageViewArray();
     std::size_t lineCount = 0;
     for (const auto& pageView : pageViews) {
@@ -862,6 +876,7 @@ TOVEditorRefresher::PageViewsUpdate TOVEditorRefresher::updatePageViewsNow() {
                 lineView->setLineToBuildLater(line);
                 if (line->upper() == nullptr) {
                     waitingLines_.push_back(lineView);
+                    measureWaitingLine(line);
                 }
                 continue;
             }
@@ -1210,6 +1225,8 @@ void TOVEditorRefresher::letLineViewWait(TOVEditorLineView* lineView) {
     }
     TOVEditorLineView* lower = lowerOf(upper);
     if (upper->waitsForRebuild() && (lower == nullptr || lower->waitsForRebuild())) {
+        // Waiting already: the change that asks again is measured all the same.
+        measureWaitingLine(upper->line());
         return;
     }
     for (TOVEditorLineView* staff : {upper, lower}) {
@@ -1239,7 +1256,17 @@ void TOVEditorRefresher::letLineViewWait(TOVEditorLineView* lineView) {
         }
     }
     waitingLines_.push_back(std::static_pointer_cast<TOVEditorLineView>(upper->shared_from_this()));
+    measureWaitingLine(upper->line());
     scheduleWaitingLines();
+}
+
+void TOVEditorRefresher::measureWaitingLine(Line* line) {
+    // What the line's views would store once built is stored now, from the song as it stands: the song
+    // never depends on when the line is built.
+    if (line != nullptr && editor_.docData() != nullptr) {
+        const WritesOfViews writes(editor_.docData());
+        editor_.measures().measureLine(*line);
+    }
 }
 
 void TOVEditorRefresher::retireLeftViews() {

@@ -88,8 +88,9 @@ public:
     // Whether the object still belongs to the bound document's song (not taken out by the change).
     bool isInDocument(const TOVManagedObject* object) const;
 
-    // Has every bar view visited, in the song's order, then rebuilt: the lines out of sight let wait
-    // instead when the song has many. Every waiting line is built first, so that every bar is visited.
+    // Has every bar view standing visited, in the song's order, then rebuilt: the lines out of sight let
+    // wait instead when the song has many. Lines that wait already are left waiting: they are built from
+    // the song as it then stands, so a change of the whole song is made on the song, not through its views.
     void rebuildEveryBarViewAfter(const std::function<void(TOVEditorBarView&)>& visit);
 
     // Brings the page tree in line with the document's pages and lines after lines were added, removed or
@@ -185,6 +186,8 @@ private:
     std::vector<Rebuilt> refreshLinesAndBars(const Changes& changes, std::vector<Line*> rebuiltLines);
     void refreshObjects(const Changes& changes, std::vector<Rebuilt>& out);
     void buildWaitingLineView(TOVEditorLineView* lineView);
+    // The line (both staves) measured as its views would measure it (TOVSongMeasures), as it waits.
+    void measureWaitingLine(Line* line);
     void buildSomeWaitingPages(std::size_t count);
     void scheduleWaitingPages();
     void buildSomeWaitingLines(std::size_t count);

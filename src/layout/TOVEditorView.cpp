@@ -1,5 +1,8 @@
 #include "layout/TOVEditorView.h"
 
+#include "layout/TOVSongMeasures.h"
+#include "model/TOVSongMeasuring.h"
+
 #include "glyphs/TOVBarLineView.h"
 #include "glyphs/TOVObjectView.h"
 #include "glyphs/TOVObjectViewFactory.h"
@@ -64,11 +67,14 @@ bool contains(const TOVEditorView::ObjectViewSet& set, const TOVObjectView* view
 
 TOVEditorView::TOVEditorView(const Rect& frame, TOVLayoutController* delegate)
     : TOVLayoutView(frame, delegate), refresher_(std::make_unique<TOVEditorRefresher>(*this)),
-      waitingLines_(refresher_->waitingLines_) {
+      measures_(std::make_unique<TOVSongMeasures>()), waitingLines_(refresher_->waitingLines_) {
     registerForDraggedTypes(TOVPaletteTypes::allTypes());
 }
 
 TOVEditorView::~TOVEditorView() {
+    if (docData_ != nullptr) {
+        TOVSongMeasuring::unbind(docData_, measures_.get());
+    }
     stopObservingDocument();
     // Let go while this view still stands.
     refresher_->forgetEverything();
@@ -76,12 +82,26 @@ TOVEditorView::~TOVEditorView() {
 
 // --- Binding and building ---
 
+void TOVEditorView::measureSong() {
+    if (docData_ != nullptr) {
+        measures_->measureSong(*docData_);
+    }
+}
+
 void TOVEditorView::setDocData(Document* document) {
     if (document == docData_) {
         return;
     }
     stopObservingDocument();
+    if (docData_ != nullptr) {
+        TOVSongMeasuring::unbind(docData_, measures_.get());
+    }
     docData_ = document;
+    if (document != nullptr) {
+        TOVSongMeasuring::setForDocument(document, measures_.get());
+        // The song as every line of it would be drawn, before anything of it is drawn.
+        measures_->measureSong(*document);
+    }
     observeDocument(document);
     createAllSymbolViews();
     createAllSubviews(TOVBarId{0, false});
@@ -91,7 +111,7 @@ void TOVEditorView::observeDocument(Document* document) {
     if (document == nullptr) {
         return;
     }
-    for (const char* key : {"song", "barNumberShow", "symbols"}) {
+    for (const char* key : {"song", "barNumberShow", "symbols", "plugInFontID"}) {
         documentObservations_.push_back(document->addObserver(
             key, [this](const platform::Change& change) { documentDidChange(change); }));
     }
@@ -110,7 +130,10 @@ void TOVEditorView::documentDidChange(const platform::Change& change) {
     if (change.object != docData_ || docData_ == nullptr) {
         return;
     }
-    if (change.key == "barNumberShow") {
+    if (change.key == "plugInFontID") {
+        // Another font, or the font before it given back by an undo: other glyphs, other sizes.
+        measureSong();
+    } else if (change.key == "barNumberShow") {
         setNeedsDisplay();
     } else if (change.key == "song") {
         if (TOVEditorPageView* first = firstPageView()) {
@@ -767,11 +790,7 @@ void TOVEditorView::createToolView(Symbol* data, bool select) {
     if (!view) {
         return;
     }
-    // A tool dropped a moment ago has no size yet: it takes its view's natural size.
-    const Rect stored = data->frame();
-    if (stored.width() == 0 && stored.height() == 0) {
-        data->setFrame(Rect(stored.origin, view->defaultViewSize()));
-    }
+    // A tool's size is the song's, given when it was made (TOVSongMeasures).
     view->setEditorViewBelongTo(this);
     view->setSymbol(data);
     symbolViewArray().push_back(view);

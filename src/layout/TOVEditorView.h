@@ -20,6 +20,7 @@ class TOVEditorBarView;
 class TOVEditorLineView;
 class TOVEditorPageView;
 class TOVMultiSelectAreaView;
+class TOVSongMeasures;
 
 // The document view of a window: one Document shown as a column of A4 pages, one page view per page that
 // has line slots, each at y = page number × 852 (a 10-point gap between pages). Every object view of the
@@ -55,9 +56,16 @@ public:
 
     // --- Binding and building ---
     Document* docData() const { return docData_; }
-    // Binds a document: observes it, builds the drawing tools and the page tree and selects bar 0. The
-    // document already bound changes nothing.
+    // Binds a document: measures its song (see TOVSongMeasures; the document is measured by this view's
+    // measures until it is unbound), observes it, builds the drawing tools and the page tree and selects
+    // bar 0. The document already bound changes nothing.
     void setDocData(Document* document);
+    // The frame of a page's view, built or not: its slot in the column.
+    static platform::Rect frameOfPage(const Page* page);
+    // The sizes and places the song keeps for its drawing, worked out with no view.
+    TOVSongMeasures& measures() const { return *measures_; }
+    // Every line and drawing tool of the song measured again (a font or notation profile changed).
+    void measureSong();
     Song* song() const { return song_; }
     void setSong(Song* song) { song_ = song; }
 
@@ -278,8 +286,6 @@ private:
     void buildDrawIndex();
 
     friend class TOVEditorRefresher;
-    // The frame of a page's view: its slot in the column.
-    static platform::Rect frameOfPage(const Page* page);
     // A page view for the page, added on top of the subviews and filled; not yet re-stacked.
     void addPageView(Page* page);
     // As restackSubviews, with the drawing tools above every other object view, as a whole build leaves
@@ -302,6 +308,7 @@ private:
     bool buildsLaterPagesLater_ = false;
     bool buildsPagesAsPrinted_ = false;
     std::unique_ptr<TOVEditorRefresher> refresher_;
+    std::unique_ptr<TOVSongMeasures> measures_;
     // The refresher's waiting lines, as the drawing lookup asks whether any wait.
     const std::vector<std::weak_ptr<TOVEditorLineView>>& waitingLines_;
     std::shared_ptr<TOVEditorBarView> selectedBar_;

@@ -476,6 +476,7 @@ T* Bar::createSymbol(std::string_view entityName, int type, const platform::Rect
     symbol->setFrame(frame);
     symbol->setBar(this);
     processPendingChanges();
+    symbol->takeMeasures();
     return symbol;
 }
 
@@ -568,6 +569,7 @@ Chord* Bar::createNewChordWithElemsTiming(const TOVChordElems& elems, std::uint6
     chord->setChordElems(elems);
     chord->setTiming(timing);
     chord->setBar(this);
+    chord->takeMeasures();
     return chord;
 }
 
@@ -1071,6 +1073,8 @@ void Bar::restoreFromSnapShotChordNoteNum(const BarSnapShot* snapshot, bool chor
             auto* newChord = context->insertNewObject<Chord>("Chord");
             newChord->setBar(this);
             newChord->restoreFromSnapShot(chordSnap.get());
+            // Pasted into another song, perhaps set in another font.
+            newChord->takeMeasures();
         }
     }
     if (!note) {
@@ -1089,6 +1093,7 @@ void Bar::restoreFromSnapShotChordNoteNum(const BarSnapShot* snapshot, bool chor
         auto* symbol = context->insertNewObject<Symbol>(entity);
         symbol->setBar(this);
         symbol->restoreFromSnapShot(symbolSnap.get());
+        symbol->takeMeasures();
     }
 }
 
@@ -1268,6 +1273,8 @@ void Bar::doTranspose(std::int64_t width) {
     for (Chord* chord : chords) {
         const TOVChordElems elems =
             TOVChordUtils::convertChordCurrentKeyWidth(chord->chordElems(), key, width);
+        // The size of the glyph before: the change of elements measures the new one.
+        const platform::Size before = chord->initialSize();
         chord->setChordElems(elems);
         // The glyph changed height: keep its baseline where it was.
         double height = 0;
@@ -1277,7 +1284,7 @@ void Bar::doTranspose(std::int64_t width) {
             }
         }
         platform::Rect frame = chord->frame();
-        frame.origin.y += chord->initialSize().height * chord->scale() - chord->scale() * height;
+        frame.origin.y += before.height * chord->scale() - chord->scale() * height;
         chord->setFrame(frame);
     }
     const int newKey = TOVTranspose::transposeKeySignatureWidth(key, width);

@@ -180,6 +180,7 @@ SymbolTools* Document::createDrawingToolOfEntity(std::string_view entity, int ty
     symbol->setFrame(frame);
     symbol->setDocument(this);
     processPendingChanges();
+    symbol->takeMeasures();
     return symbol;
 }
 

@@ -1,5 +1,7 @@
 #include "model/Symbol.h"
 
+#include "model/TOVSongMeasuring.h"
+
 #include "model/Bar.h"
 #include "model/Document.h"
 #include "model/Line.h"
@@ -180,7 +182,33 @@ bool Symbol::isObservedKey(std::string_view key) const {
 
 void Symbol::didChange(const platform::Change& change) {
     TOVManagedObject::didChange(change);
+    // The values that choose the glyph: the type, a chord's elements, a count, pass numbers, a speed.
+    const std::string_view key = change.key;
+    if (key == "type" || key.starts_with("elemStep") || key == "repeatIDString" || key == "speed") {
+        measureGlyph();
+    }
     if (observeON() && isObservedKey(change.key)) {
         postNotificationUpdateAttribute();
+    }
+}
+
+void Symbol::awakeFromSnapshotEvents(unsigned events) {
+    TOVManagedObject::awakeFromSnapshotEvents(events);
+    measureGlyph();
+}
+
+void Symbol::takeMeasures() {
+    if (TOVSongMeasuring::anyDocumentIsMeasured()) {
+        if (TOVSongMeasuring* measuring = TOVSongMeasuring::ofDocument(owningDocument())) {
+            measuring->takeMeasuresOfSymbol(*this);
+        }
+    }
+}
+
+void Symbol::measureGlyph() {
+    if (TOVSongMeasuring::anyDocumentIsMeasured() && !isDeleted()) {
+        if (TOVSongMeasuring* measuring = TOVSongMeasuring::ofDocument(owningDocument())) {
+            measuring->measureGlyphOfSymbol(*this);
+        }
     }
 }

@@ -66,6 +66,10 @@ public:
     std::string plugInFontIDText() const;
     // Asks the buffer to have the symbol's view refresh itself.
     void updateView();
+    // Has the editor showing the song give the chord or sign, just made or pasted, its glyph's size, its
+    // place or size when it has none and the scale its frame gives when it has none (TOVSongMeasuring);
+    // nothing for a song no editor shows.
+    void takeMeasures();
     void postNotificationUpdateAttribute() override;
 
     std::unique_ptr<TOVSnapshotObject> createSnapShot() const override;
@@ -84,10 +88,14 @@ protected:
     // Fills the cache of the type alone from its stored value, for a kind that stores its own type.
     void readType();
     void didChange(const platform::Change& change) override;
+    // An undo or redo may have given the symbol another glyph: its size is measured again.
+    void awakeFromSnapshotEvents(unsigned events) override;
     // The keys whose changes the symbol reports; the kinds add theirs.
     virtual bool isObservedKey(std::string_view key) const;
 
 private:
+    // The glyph's size measured again after a change of what chooses the glyph.
+    void measureGlyph();
     // Nothing while undoing or redoing or for an unchanged value; else stores and caches with notices.
     template <typename T, typename Stored>
     void setAttribute(const platform::Key& key, T value, T Symbol::*field, const Stored& stored);

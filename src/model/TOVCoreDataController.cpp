@@ -1,5 +1,7 @@
 #include "model/TOVCoreDataController.h"
 
+#include "platform/data/ManagedObjectContext.h"
+
 #include "model/Bar.h"
 #include "model/Chord.h"
 #include "model/Line.h"
@@ -139,6 +141,18 @@ void TOVCoreDataController::didEdit() {
     setRecordingFlag(isEditing_, false);
 }
 
+bool TOVCoreDataController::records(const platform::ManagedObject* reporter) const {
+    if (!isRecording()) {
+        return false;
+    }
+    // What the layout works out and writes as it rebuilds (see ManagedObjectContext::DerivedWrites) follows
+    // from the song the refresh is showing: it is no change for the refresh to show again, so a refresh
+    // never adds to the buffer it drains.
+    const platform::ManagedObjectContext* context =
+        reporter != nullptr ? reporter->managedObjectContext() : nullptr;
+    return context == nullptr || !context->writesDerivedValues();
+}
+
 void TOVCoreDataController::drainBuffer() {
     if (editorViewController_) {
         editorViewController_->coreDataControllerDrainBuffer(*this);
@@ -200,13 +214,13 @@ void TOVCoreDataController::documentDidUpdateChordHistory(Document*) {
 }
 
 void TOVCoreDataController::pageDidUpdateLines(Page* page) {
-    if (isRecording()) {
+    if (records(page)) {
         recordPage(page);
     }
 }
 
 void TOVCoreDataController::pageDidUpdateAPage(Page* page) {
-    if (isRecording()) {
+    if (records(page)) {
         recordPage(page);
     }
 }
@@ -216,80 +230,80 @@ void TOVCoreDataController::pageDidUpdateNum(Page*) {
 }
 
 void TOVCoreDataController::lineDidUpdateBars(Line* line) {
-    if (isRecording() && line) {
+    if (records(line) && line) {
         recordPage(line->page());
     }
 }
 
 void TOVCoreDataController::lineDidUpdateLower(Line* line) {
-    if (isRecording() && line) {
+    if (records(line) && line) {
         recordPage(line->page());
     }
 }
 
 void TOVCoreDataController::lineDidUpdateFirstBarlineType(Line* line) {
-    if (isRecording() && line) {
+    if (records(line) && line) {
         recordPage(line->page());
     }
 }
 
 void TOVCoreDataController::lineDidUpdatePartition(Line* line) {
-    if (isRecording() && line) {
+    if (records(line) && line) {
         recordPage(line->page());
     }
 }
 
 void TOVCoreDataController::barDidUpdateChords(Bar* bar) {
-    if (isRecording()) {
+    if (records(bar)) {
         recordBar(bar);
     }
 }
 
 void TOVCoreDataController::barDidUpdateNotes(Bar* bar) {
-    if (isRecording()) {
+    if (records(bar)) {
         recordBar(bar);
     }
 }
 
 void TOVCoreDataController::barDidUpdateSymbols(Bar* bar) {
-    if (isRecording()) {
+    if (records(bar)) {
         recordBar(bar);
     }
 }
 
 void TOVCoreDataController::barDidUpdateNum(Bar* bar) {
-    if (isRecording()) {
+    if (records(bar)) {
         recordBar(bar);
     }
 }
 
 void TOVCoreDataController::barDidUpdateHeight(Bar* bar) {
-    if (isRecording()) {
+    if (records(bar)) {
         recordBar(bar);
     }
 }
 
 void TOVCoreDataController::barDidUpdateBarlineType(Bar* bar) {
-    if (isRecording() && bar) {
+    if (records(bar) && bar) {
         appendOnce(linesRefresh_, bar->line());
     }
 }
 
 void TOVCoreDataController::barDidUpdateWidth(Bar* bar) {
-    if (isRecording() && bar) {
+    if (records(bar) && bar) {
         appendOnce(linesRefresh_, bar->line());
     }
 }
 
 void TOVCoreDataController::barDidUpdateClefType(Bar* bar) {
-    if (isRecording()) {
+    if (records(bar)) {
         recordBar(bar);
         clefStatesRefresh_ = true;
     }
 }
 
 void TOVCoreDataController::barDidUpdateKeyType(Bar* bar) {
-    if (isRecording()) {
+    if (records(bar)) {
         recordBar(bar);
         clefStatesRefresh_ = true;
     }
@@ -305,32 +319,32 @@ void TOVCoreDataController::barDidUpdateTimeType(Bar* bar) {
 }
 
 void TOVCoreDataController::barDidUpdateLongRest(Bar* bar) {
-    if (isRecording()) {
+    if (records(bar)) {
         recordBar(bar);
         barNumberRefresh_ = true;
     }
 }
 
 void TOVCoreDataController::symbolDidUpdateAttribute(Symbol* symbol) {
-    if (isRecording() && symbol && !barIsRecorded(symbol->bar())) {
+    if (records(symbol) && symbol && !barIsRecorded(symbol->bar())) {
         appendOnce(symbolsRefresh_, symbolsListed_, symbol);
     }
 }
 
 void TOVCoreDataController::chordDidUpdateAttribute(Chord* chord) {
-    if (isRecording() && chord && !barIsRecorded(chord->bar())) {
+    if (records(chord) && chord && !barIsRecorded(chord->bar())) {
         appendOnce(chordsRefresh_, chordsListed_, chord);
     }
 }
 
 void TOVCoreDataController::noteDidUpdateAttribute(Note* note) {
-    if (isRecording() && note && !barIsRecorded(note->bar())) {
+    if (records(note) && note && !barIsRecorded(note->bar())) {
         appendOnce(notesRefresh_, notesListed_, note);
     }
 }
 
 void TOVCoreDataController::noteDidUpdateUnits(Note* note) {
-    if (isRecording() && note) {
+    if (records(note) && note) {
         recordBar(note->bar());
     }
 }

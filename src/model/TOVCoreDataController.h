@@ -14,6 +14,10 @@ class Symbol;
 class TOVManagedObject;
 class TOVCoreDataControllerRefresher;
 
+namespace platform {
+class ManagedObject;
+}
+
 // The undo refresh buffer of one document window. While the undo manager undoes or redoes, the entities
 // of the document report every change here; the buffer notes which pages, lines, bars, symbols, chords
 // and notes changed and which whole-document refreshes are needed, each object once and in the order of
@@ -125,6 +129,9 @@ private:
     };
 
     bool isRecording() const { return isUndoing_ || isRedoing_ || isEditing_; }
+    // Whether a report of the object is recorded now: while recording, and not for a value the layout
+    // works out as it rebuilds.
+    bool records(const platform::ManagedObject* reporter) const;
     // Sets one of the flags above, keeping the count of recording buffers.
     void setRecordingFlag(bool& flag, bool value);
     bool barIsRecorded(const Bar* bar) const;

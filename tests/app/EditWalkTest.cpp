@@ -25,6 +25,8 @@ TEST_P(EditWalkTest, RunsCleanAndUndoesAndRedoesToTheSongsItPassed) {
     // The song is compared with the one at the same undo depth at every tenth depth: each comparison dumps
     // the whole song, which would otherwise take most of the time.
     options.undoCheckEvery = 10;
+    // Likewise the song measured anew from itself, which must find every measure already held.
+    options.measureCheckEvery = 10;
     EXPECT_EQ(editwalk::runWalk(options), "");
 }
 

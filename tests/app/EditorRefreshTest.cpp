@@ -604,9 +604,9 @@ TEST_F(EditorWaitingLinesTest, LinesLeftWaitingAreBuiltAsAFreshEditorBuildsThem)
     }
 }
 
-// A new bar has no stored height until its view is built. Bars pasted over new bars whose line still waits
-// give them the copied bars' heights, and undoing the paste takes them back to none, from under the views
-// that stand by then: the refresh that ends the undo must store the views' heights again.
+// A new bar whose line waits is stored at its line's height at once, before any view of it is built. Bars
+// pasted over new bars whose line still waits give them the copied bars' heights, and undoing the paste
+// takes them back, from under the views that stand by then: the views and the song must agree again.
 TEST_F(EditorWaitingLinesTest, BarHeightsAnUndoTakesBackFromUnderTheirViewsAreStoredAgain) {
     const auto heightFaults = [this] {
         std::string out;
@@ -639,20 +639,22 @@ TEST_F(EditorWaitingLinesTest, BarHeightsAnUndoTakesBackFromUnderTheirViewsAreSt
         const Bar* first = nullptr;
         for (TOVEditorLineView* lineView : lineViewsAsTheyStand()) {
             const Bar* bar = lineView->line()->barArray().front();
-            if (lineView->waitsForRebuild() && bar->height() == 0 && bar->num() > 41 &&
-                findBar(document, bar->num() - 1)->height() == 0) {
+            if (lineView->waitsForRebuild() && bar->num() > 44 && bar->num() < 80) {
                 first = bar;
                 break;
             }
         }
         ASSERT_NE(first, nullptr) << "no line of new bars waits";
+        // Stored at the height its line draws it at, though no view of it was built.
+        EXPECT_EQ(first->height(), findBar(document, 40)->height());
         const std::uint64_t at = first->num() - 1;
         // Pasted over the last bar of a line and the first of the next, which waits.
         step([&] {
             controller->setEditBarsMode(TOVEditorViewController::Paste);
             TOVEditorBarView* start = controller->barViewFromBar(findBar(document, at));
             ASSERT_NE(start, nullptr);
-            ASSERT_EQ(first->height(), 0) << "the waiting line was built";
+            ASSERT_EQ(editor().barViewFromNumberInLower(first->num(), false), nullptr)
+                << "the waiting line was built";
             controller->setEditBarsStart(start);
             controller->sheetDidEndShouldPasteBars(TOVPasteSetting{type, 0, 1});
         });

@@ -323,9 +323,9 @@ TEST_F(RefreshBufferTest, EachReportSequenceRebuildsOnlyWhatChanged) {
              b.barDidUpdateNotes(bar(9));
          },
          [&] {
-             // The chord follows the new height of its bar.
-             return Rebuilt{0, 5, 14,
-                            1, 0, {line(0, 0), line(0, 1), line(0, 2), line(0, 3), line(0, 4), chord}};
+             // The chord that follows the new height of its bar is rebuilt with it: what the layout works out
+             // as it rebuilds is not reported back to the buffer the refresh drains.
+             return Rebuilt{0, 5, 14, 0, 0, {line(0, 0), line(0, 1), line(0, 2), line(0, 3), line(0, 4)}};
          }},
         {"a long rest rebuilds its bar", [&](TOVCoreDataController& b) { b.barDidUpdateLongRest(bar(2)); },
          [&] { return Rebuilt{0, 0, 1, 0, 0, {bar(2)}}; }},

@@ -213,8 +213,8 @@ TEST_F(SongDocumentTest, ALongSongStaysUneditedOnceItsLaterPagesAreBuilt) {
 }
 
 // An edit of many lines builds at once only those in sight; a save made before the later turns built the
-// others writes the song as it stands once they are, with what their views store (sizes, the places of
-// chords).
+// others builds none of them and writes the song as it stands once they are built: the song holds what its
+// drawing needs (sizes, the places of chords) whether or not it has been drawn.
 TEST_F(SongDocumentTest, ASaveWhileLinesWaitForTheirViewsWritesTheSongAsBuilt) {
     tovtest::TestSong long_;
     const std::filesystem::path path = writeLongSong(long_);
@@ -231,7 +231,7 @@ TEST_F(SongDocumentTest, ASaveWhileLinesWaitForTheirViewsWritesTheSongAsBuilt) {
     editorController->performTransposeOperation(2);
     ASSERT_TRUE(editor->hasWaitingLines());
     ASSERT_TRUE(song->saveDocument());
-    EXPECT_FALSE(editor->hasWaitingLines());
+    EXPECT_TRUE(editor->hasWaitingLines());
     for (int turn = 0; turn < 500 && editor->hasWorkForLaterTurns(); ++turn) {
         QTest::qWait(5);
     }

@@ -61,8 +61,12 @@ TEST(ChordObjectView, ShowsItsChordAndRebuildsWhenTheChordChanges) {
     ASSERT_TRUE(ninth);
     ASSERT_NE(ninth->bounds().size, first->bounds().size);
     EXPECT_EQ(f.view->chordElems(), TOVChordElems::fromCodes(0, 6, 3, 17));
-    EXPECT_EQ(f.chord->initialSize(), ninth->bounds().size);
     EXPECT_EQ(f.view->defaultViewSize(), ninth->bounds().size);
+    // The view writes nothing into the chord: its glyph size is the song's to measure (the editor's layout
+    // does so when the chord changes). Measured, the view stands at the new size.
+    EXPECT_EQ(f.chord->initialSize(), first->bounds().size);
+    f.chord->setInitialSize(ninth->bounds().size);
+    f.view->updateView();
     EXPECT_DOUBLE_EQ(f.chord->scale(), 2.0);
     const Size doubled{ninth->bounds().width() * 2, ninth->bounds().height() * 2};
     EXPECT_EQ(f.view->frame(), Rect({60, 50}, doubled));

@@ -193,8 +193,9 @@ TEST(RepeatSignViews, TheRepeatTimesGlyphIsChosenByTheCount) {
         const auto expected = library.repeatTimesPathWithTimes(static_cast<std::uint64_t>(c.glyph));
         ASSERT_TRUE(expected && view->bezierPath());
         EXPECT_EQ(*view->bezierPath(), *expected);
-        EXPECT_EQ(view->symbol()->initialSize(), expected->bounds().size);
         EXPECT_EQ(view->defaultViewSize(), expected->bounds().size);
+        // The song's measure of the sign is not the view's to write.
+        EXPECT_EQ(view->symbol()->initialSize(), platform::Size());
         // Printed, the glyph carries the count it shows.
         EXPECT_EQ(printedText(*view), QString::number(c.glyph) + QChar(0x00D7));
     }
@@ -224,15 +225,18 @@ TEST(RepeatSignViews, PassNumbersFollowTheSignAndGrowItsNaturalSize) {
     draw(*view, screen);
     ASSERT_EQ(screen.callsOfKind(DrawingCall::Kind::FillPath).size(), 1u);
     EXPECT_TRUE(screen.callsOfKind(DrawingCall::Kind::FillPath)[0].text.isEmpty());
-    const platform::Size before = view->symbol()->initialSize();
+    const platform::Size before = view->defaultViewSize();
     EXPECT_EQ(before, expected->bounds().size);
 
     static_cast<SymbolRepeat*>(view->symbol())->setRepeatNumberStates({1, 1, 1, 0, 0, 0, 0, 0});
     view->updateView();
-    EXPECT_EQ(*view->bezierPath(), *glyphs.objects->repeatIdNumberViewPathWithTypeStatesFontID(
-                                       TOVSymbolDaCapo, {1, 1, 1, 0, 0, 0, 0, 0}, ""));
-    EXPECT_GT(view->symbol()->initialSize().width, before.width);
-    EXPECT_EQ(view->defaultViewSize(), view->symbol()->initialSize());
+    const auto three = glyphs.objects->repeatIdNumberViewPathWithTypeStatesFontID(
+        TOVSymbolDaCapo, {1, 1, 1, 0, 0, 0, 0, 0}, "");
+    EXPECT_EQ(*view->bezierPath(), *three);
+    EXPECT_GT(view->defaultViewSize().width, before.width);
+    EXPECT_EQ(view->defaultViewSize(), three->bounds().size);
+    // The view writes nothing into the sign: its glyph size is the song's to measure.
+    EXPECT_EQ(view->symbol()->initialSize(), platform::Size());
 }
 
 TEST(RepeatSignViews, OnlyADoubleClickOnAViewWithASheetReportsIt) {

@@ -231,9 +231,13 @@ TEST_F(TempoSpeedTest, TheMarkIsRebuiltFromTheSymbolsSpeed) {
     symbol_->setSpeed(8);
     view->updateView();
     const BezierPath eight = *factory_.tempoSpeedPathWithSpeedFontID(8, "Default");
-    EXPECT_EQ(*view->bezierPath(), eight);
-    EXPECT_EQ(symbol_->initialSize(), eight.bounds().size);
     EXPECT_EQ(view->defaultViewSize(), eight.bounds().size);
+    // The view writes nothing into the symbol: its glyph size is the song's to measure (the editor's layout
+    // does so when the speed changes). Measured, the mark stands at its new size.
+    EXPECT_EQ(symbol_->initialSize(), Size());
+    symbol_->setInitialSize(eight.bounds().size);
+    view->updateView();
+    EXPECT_EQ(*view->bezierPath(), eight);
     EXPECT_EQ(view->frame().size, eight.bounds().size); // at the symbol's scale of 1
 }
 

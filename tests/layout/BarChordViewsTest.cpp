@@ -244,9 +244,10 @@ TEST_F(BarChordViewsTest, AChordViewIsBuiltAsAnUpdateFromItsChordWouldShowIt) {
     // it again. Both must give the same outline, size and place, also for a chord moved or scaled.
     Chord* plain = addChord(3, 0, chordOf(0));
     Chord* moved = addChord(3, 240, chordOf(3, 2, 70, 7));
-    moved->setFrame(Rect(40, 2, 0, 0));
+    moved->setFrame(Rect({40, 2}, moved->initialSize()));
     Chord* scaled = addChord(3, 480, chordOf(9, 0));
-    scaled->setFrame(Rect(90, 4, 0, 0));
+    const platform::Size natural = scaled->initialSize();
+    scaled->setFrame(Rect(90, 4, natural.width * 1.5, natural.height * 1.5));
     scaled->setScale(1.5);
     TOVEditorBarView* view = barView(3);
     view->recreateAllSubViews();

@@ -12,6 +12,7 @@
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
 #include "layout/TOVPaletteTypes.h"
+#include "layout/TOVSongMeasures.h"
 #include "model/Bar.h"
 #include "model/Chord.h"
 #include "model/Document.h"
@@ -244,6 +245,12 @@ private:
 
     // --- Checks ---
     void checkAfterStep();
+    // The waiting lines built: the song must not change.
+    void checkBuildingWaitingLines();
+    // The song measured anew from itself alone: it must already hold every measure.
+    void checkSongIsMeasured();
+    // The last few steps undone and redone: the song must come back exactly.
+    void checkUndoRedoOfLastSteps();
     std::string treeFaults();
     bool nothingWaits() const;
     void runLaterTurnsUntilIdle();
@@ -274,6 +281,8 @@ private:
     std::string songExplained_;
     std::uint64_t undoSteps_ = 0;
     std::uint64_t comparisons_ = 0;
+    // The step made or changed chords or signs (see Options::buildCheck).
+    bool changedChordsOrSigns_ = false;
 };
 
 const Walk::BarIndex& Walk::bars() {
@@ -506,6 +515,7 @@ void Walk::undoStep() {
         return;
     }
     note("undo");
+    changedChordsOrSigns_ = true;
     undo.undo();
     ++undoSteps_;
     if (depth_ > 0) {
@@ -519,11 +529,13 @@ void Walk::redoStep() {
         return;
     }
     note("redo");
+    changedChordsOrSigns_ = true;
     undo.redo();
     ++depth_;
 }
 
 void Walk::chordStep() {
+    changedChordsOrSigns_ = true;
     Bar* bar = randomBar();
     if (bar == nullptr) {
         return;
@@ -643,6 +655,7 @@ void Walk::tupletStep() {
 }
 
 void Walk::barSignStep() {
+    changedChordsOrSigns_ = true;
     Bar* bar = randomBar();
     if (bar == nullptr) {
         return;
@@ -740,6 +753,7 @@ void Walk::deleteNotePartStep() {
 }
 
 void Walk::deleteChordOrSignStep() {
+    changedChordsOrSigns_ = true;
     Bar* bar = randomBar();
     if (bar == nullptr) {
         return;
@@ -824,6 +838,7 @@ void Walk::removeBarsStep(bool cut) {
 }
 
 void Walk::pasteBarsStep() {
+    changedChordsOrSigns_ = true;
     const std::uint64_t count = barCount();
     if (count == 0) {
         return;
@@ -867,6 +882,7 @@ void Walk::pasteBarsStep() {
 }
 
 void Walk::transposeStep() {
+    changedChordsOrSigns_ = true;
     const int how = static_cast<int>(below(4));
     if (how == 0) {
         edit("the song an octave up", [&] { controller_->performTransposeOctaveUp(); });
@@ -1131,6 +1147,58 @@ void Walk::checkAfterStep() {
     }
 }
 
+void Walk::checkBuildingWaitingLines() {
+    TOVEditorView& editor = *controller_->editorView();
+    if (!editor.hasWaitingLines()) {
+        return;
+    }
+    const std::string before = dump();
+    note("the waiting lines built");
+    editor.buildWaitingLineViews();
+    const std::string after = dump();
+    if (after != before) {
+        fail("building the waiting lines changed the song:\n" + differingLines(before, after));
+    }
+}
+
+void Walk::checkSongIsMeasured() {
+    const std::string before = dump();
+    TOVSongMeasures fresh;
+    fresh.measureSong(*document_);
+    const std::string after = dump();
+    if (after != before) {
+        note("the song measured anew");
+        fail("the song did not hold its measures:\n" + differingLines(before, after));
+    }
+}
+
+void Walk::checkUndoRedoOfLastSteps() {
+    platform::UndoManager& undo = context_->undoManager();
+    if (depth_ == 0 || !undo.canUndo()) {
+        return;
+    }
+    const std::uint64_t k = 1 + below(std::min<std::uint64_t>(depth_, 16));
+    const std::string before = dump();
+    std::uint64_t undone = 0;
+    for (; undone < k && undo.canUndo(); ++undone) {
+        undo.undo();
+    }
+    std::uint64_t redone = 0;
+    for (; redone < undone && undo.canRedo(); ++redone) {
+        undo.redo();
+    }
+    note(std::to_string(undone) + " steps undone and " + std::to_string(redone) + " redone");
+    barIndex_.reset();
+    const std::string after = dump();
+    if (redone != undone) {
+        fail("of " + std::to_string(undone) + " steps undone only " + std::to_string(redone) +
+             " could be redone");
+    } else if (after != before) {
+        fail("undoing " + std::to_string(undone) + " steps and redoing them changed the song:\n" +
+             differingLines(before, after));
+    }
+}
+
 std::string Walk::run() {
     setUp();
     liveHistory = &history_;
@@ -1140,10 +1208,21 @@ std::string Walk::run() {
     for (step_ = 1; step_ <= options_.steps && failure_.empty(); ++step_) {
         liveHeader = "edit walk, seed " + std::to_string(options_.seed) + ", step " + std::to_string(step_);
         barIndex_.reset();
+        changedChordsOrSigns_ = false;
         oneStep();
         barIndex_.reset();
         betweenSteps();
         checkAfterStep();
+        if (failure_.empty() && options_.measureCheckEvery != 0 && step_ % options_.measureCheckEvery == 0) {
+            checkSongIsMeasured();
+        }
+        if (failure_.empty() && changedChordsOrSigns_ && options_.buildCheckEvery != 0 &&
+            step_ % options_.buildCheckEvery == 0) {
+            checkBuildingWaitingLines();
+        }
+        if (failure_.empty() && options_.undoRedoEvery != 0 && step_ % options_.undoRedoEvery == 0) {
+            checkUndoRedoOfLastSteps();
+        }
         if (progress_ != nullptr && step_ % 1000 == 0) {
             *progress_ << "step " << step_ << ": " << barCount() << " bars, undo depth " << depth_ << ", "
                        << comparisons_ << " songs compared" << std::endl;

@@ -30,6 +30,19 @@ struct Options {
     // The song at this depth of the undo stack is kept whole, not as a hash, so that a difference found
     // there is shown line by line (a failure names the depth to replay with); 0 keeps none.
     std::uint64_t explainDepth = 0;
+    // After every step that makes or changes chords or signs (a chord or sign made or deleted, bars pasted,
+    // the song transposed, an undo or a redo) while lines wait for their views, the waiting lines are built
+    // and the song must stay as it was: what it holds never depends on what has been drawn. Such steps are
+    // checked when their number is a multiple of this (1: all of them); 0 never. Each check dumps the song
+    // twice.
+    std::uint64_t buildCheckEvery = 1;
+    // After every step of any kind whose number is a multiple of this, the song is measured anew from itself
+    // alone (TOVSongMeasures) and must not change: every edit leaves it holding the measures its drawing
+    // needs, whether its views stand or wait. 0 never. Each check dumps the song twice.
+    std::uint64_t measureCheckEvery = 1;
+    // Every this many steps the last few steps (1 to 16 at random) are undone and redone, and the song must
+    // be exactly what it was; 0 never.
+    std::uint64_t undoRedoEvery = 250;
 };
 
 // Runs the walk; the empty string when nothing went wrong, else what did, with the seed, the step and the

@@ -1,5 +1,6 @@
 // The random edit walk as a program of its own, for long walks and replaying a failure:
 //   tovrin_edit_walk [--seed N] [--steps N] [--trace] [--undo-check-every N] [--explain-depth N]
+//                    [--build-check-every N] [--measure-check-every N] [--undo-redo-every N]
 // Several seeds: --seed 1,2,3. Exits with 1 after printing the first fault of a walk.
 #include "walk/EditWalk.h"
 
@@ -40,10 +41,17 @@ int main(int argc, char** argv) {
             options.undoCheckEvery = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--explain-depth" && hasValue) {
             options.explainDepth = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--build-check-every" && hasValue) {
+            options.buildCheckEvery = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--measure-check-every" && hasValue) {
+            options.measureCheckEvery = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--undo-redo-every" && hasValue) {
+            options.undoRedoEvery = std::strtoull(argv[++i], nullptr, 10);
         } else {
             std::fprintf(stderr,
                          "usage: %s [--seed N[,N...]] [--steps N] [--trace] [--undo-check-every N] "
-                         "[--explain-depth N]\n",
+                         "[--explain-depth N] [--build-check-every N] [--measure-check-every N] "
+                         "[--undo-redo-every N]\n",
                          argv[0]);
             return 2;
         }

@@ -1,0 +1,426 @@
+#include "layout/TOVSongMeasures.h"
+
+#include "glyphs/TOVChordViewFactory.h"
+#include "glyphs/TOVObjectView.h"
+#include "glyphs/TOVObjectViewFactory.h"
+#include "glyphs/TOVRepeatWithIdNumberView.h"
+#include "glyphs/TOVRepeatWithTimesView.h"
+#include "glyphs/TOVTempoSpeedView.h"
+#include "layout/TOVEditorLineView.h"
+#include "layout/TOVEditorPageView.h"
+#include "layout/TOVEditorView.h"
+#include "model/Bar.h"
+#include "model/Chord.h"
+#include "model/Document.h"
+#include "model/Line.h"
+#include "model/Note.h"
+#include "model/NoteTone.h"
+#include "model/NoteUnit.h"
+#include "model/Page.h"
+#include "model/Symbol.h"
+#include "model/SymbolAccidental.h"
+#include "model/SymbolInNote.h"
+#include "model/SymbolTools.h"
+#include "model/TOVSymbolTypes.h"
+#include "model/TOVUtils.h"
+#include "notation/TOVNoteAccidentalView.h"
+#include "notation/TOVNoteViewFactory.h"
+#include "notation/TOVSlurView.h"
+#include "platform/data/ManagedObjectContext.h"
+
+#include <algorithm>
+
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+
+namespace {
+
+bool hasNoSize(const Rect& rect) {
+    return rect.width() == 0 && rect.height() == 0;
+}
+
+bool isMark(int type) {
+    return (type & TOVSymbolCategoryMask) == TOVSymbolCategoryRehearsal;
+}
+
+bool isRepeatPrevBars(int type) {
+    return type >= TOVSymbolRepeatPrevBar1 && type <= TOVSymbolRepeatPrevBar4;
+}
+
+TOVChordViewFactory* chordFactory() {
+    return dynamic_cast<TOVChordViewFactory*>(TOVUtils::chordViewFactory());
+}
+
+std::string fontOfBar(const Bar& bar) {
+    const Line* line = bar.line();
+    const Page* page = line != nullptr ? line->page() : nullptr;
+    const Document* document = page != nullptr ? page->document() : nullptr;
+    return document != nullptr ? document->plugInFontIDText() : std::string();
+}
+
+// The line view's width: its page's.
+constexpr double kLineWidth = TOVEditorView::kPageWidth;
+
+double defaultBarWidthOfLine(const Line& line) {
+    // A line without a partition lays its bars out as one share each rather than dividing by zero.
+    const std::uint64_t partition = std::max<std::uint64_t>(line.partition(), 1);
+    return (kLineWidth - TOVEditorLineView::kOuterMargins) / static_cast<double>(partition);
+}
+
+// Widths from a damaged or foreign file may add up to more than the page holds; such a line is laid out in
+// default shares. Stored widths pass through single precision, hence the allowance.
+bool ownWidthsFitThePage(const Line& line) {
+    constexpr double kAllowance = 2.0;
+    const double share = defaultBarWidthOfLine(line);
+    double total = 0;
+    for (const Bar* bar : line.sortedBars()) {
+        total += bar->width() > 0 ? bar->width() : share;
+    }
+    return total <= kLineWidth - TOVEditorLineView::kOuterMargins + kAllowance;
+}
+
+// The index of the line's slot on its page, a double line's lower line right below its upper line.
+std::uint64_t slotOfLine(const Page& page, const Line* line) {
+    std::uint64_t index = 0;
+    for (Line* each : page.lineArray()) {
+        if (each == line) {
+            return index;
+        }
+        ++index;
+        if (Line* lower = each->lower()) {
+            if (lower == line) {
+                return index;
+            }
+            ++index;
+        }
+    }
+    return index;
+}
+
+} // namespace
+
+// --- The layout ----------------------------------------------------------------------------------------
+
+double TOVSongMeasures::lineHeightOfPage(const Page* page) {
+    // Whole numbers, as stored files were laid out with them; a page without slots has no line height.
+    if (page == nullptr || page->aPage() == 0) {
+        return 0;
+    }
+    return static_cast<double>(TOVEditorPageView::kLinesHeight / page->aPage());
+}
+
+double TOVSongMeasures::laidOutWidthOfBar(const Bar& bar) {
+    const Line* line = bar.line();
+    if (line == nullptr) {
+        return 0;
+    }
+    if (!(bar.width() > 0) || !ownWidthsFitThePage(*line)) {
+        return defaultBarWidthOfLine(*line);
+    }
+    return bar.width();
+}
+
+Size TOVSongMeasures::naturalSizeOfType(int type, const std::string& fontID) {
+    const auto key = std::make_pair(type, fontID);
+    if (const auto found = naturalSizes_.find(key); found != naturalSizes_.end()) {
+        return found->second;
+    }
+    Size size;
+    if (TOVObjectViewFactory* factory = TOVUtils::objectViewFactory()) {
+        // A view of the type that never joins a tree: only its glyph's size is asked.
+        if (const auto view = factory->symbolObjectViewWithSymbolTypeFontID(type, fontID)) {
+            size = view->defaultViewSize();
+        }
+    }
+    naturalSizes_.emplace(key, size);
+    return size;
+}
+
+TOVBarGeometry TOVSongMeasures::geometryInItsLine(const Bar& bar) {
+    TOVBarGeometry geometry;
+    geometry.size = Size{laidOutWidthOfBar(bar), lineHeightOfPage(bar.line() ? bar.line()->page() : nullptr)};
+    const std::string fontID = fontOfBar(bar);
+    // The clef, key and time views the bar view shows, each as wide as its glyph.
+    for (const int type : {bar.clefType(), bar.keyType(), bar.timeType()}) {
+        if (type != 0) {
+            geometry.addClefKeyTimeView(naturalSizeOfType(type, fontID).width);
+        }
+    }
+    geometry.hasBar = true;
+    geometry.firstBarOfSong = bar.num() == 0;
+    geometry.leftBarLineType = bar.leftBarLineType();
+    geometry.rightBarLineType = bar.rightBarLineType();
+    geometry.totalRhythmLength = bar.totalRhythmLength();
+    return geometry;
+}
+
+TOVBarGeometry TOVSongMeasures::geometryOfBar(const Bar& bar) {
+    TOVBarGeometry geometry = geometryInItsLine(bar);
+    const Line* line = bar.line();
+    if (geometry.firstBarOfSong && line != nullptr) {
+        // The first bar of a double line starts its notes where its partner staff starts them.
+        const Line* partnerLine = line->upper() != nullptr ? line->upper() : line->lower();
+        if (partnerLine != nullptr) {
+            for (const Bar* partner : partnerLine->sortedBars()) {
+                if (partner->num() == bar.num()) {
+                    geometry.partnerClefKeyTimeArea =
+                        geometryInItsLine(*partner).rectangleClefKeyTimeAreaInThisLine();
+                    break;
+                }
+            }
+        }
+    }
+    return geometry;
+}
+
+Rect TOVSongMeasures::gridFrameOfChord(const Chord& chord) {
+    const Bar* bar = chord.bar();
+    TOVChordViewFactory* factory = chordFactory();
+    if (bar == nullptr || factory == nullptr) {
+        return Rect();
+    }
+    const TOVChordElems elems = chord.chordElems();
+    const Size size = factory->boundsSizeOfChordFontID(elems, chord.plugInFontIDText()).value_or(Size());
+    const TOVBarGeometry geometry = geometryOfBar(*bar);
+    const Point origin{geometry.xPosOfChordInGridMode(chord.timing()),
+                       geometry.chordBaseLineOffset() - size.height + factory->offsetYUnderBaseline(elems)};
+    return Rect(origin, size);
+}
+
+std::vector<std::pair<Line*, Rect>> TOVSongMeasures::staffFramesOfPage(const Page& page) {
+    std::vector<std::pair<Line*, Rect>> staves;
+    const Rect pageFrame = TOVEditorView::frameOfPage(&page);
+    const double height = lineHeightOfPage(&page);
+    std::uint64_t slot = 0;
+    for (Line* line : page.lineArray()) {
+        for (Line* staff : {line, line->lower()}) {
+            if (staff == nullptr) {
+                continue;
+            }
+            const double y = pageFrame.y() + TOVEditorPageView::kMarginY + static_cast<double>(slot) * height;
+            staves.emplace_back(staff, Rect(pageFrame.x(), y, pageFrame.width(), height));
+            ++slot;
+        }
+    }
+    return staves;
+}
+
+std::vector<std::pair<Bar*, Rect>> TOVSongMeasures::barFramesOfStaff(const Line& staff,
+                                                                     const Rect& staffFrame) {
+    std::vector<std::pair<Bar*, Rect>> bars;
+    double x = TOVEditorLineView::kFirstBarX;
+    for (Bar* bar : staff.sortedBars()) {
+        const double width = laidOutWidthOfBar(*bar);
+        bars.emplace_back(bar, Rect(staffFrame.x() + x, staffFrame.y(), width, staffFrame.height()));
+        x += width;
+    }
+    return bars;
+}
+
+// --- Bars ------------------------------------------------------------------------------------------------
+
+void TOVSongMeasures::storeLaidOutSizeOfBar(Bar& bar, Point originInEditor) {
+    const Size size{laidOutWidthOfBar(bar), lineHeightOfPage(bar.line() ? bar.line()->page() : nullptr)};
+    double scaleX = 1.0;
+    double scaleY = 1.0;
+    if (bar.width() != size.width) {
+        // A width of 0 is the automatic share: nothing stored in the bar was placed against it.
+        scaleX = bar.width() == 0 ? 1.0 : size.width / bar.width();
+        bar.setWidth(size.width);
+    }
+    if (bar.height() != size.height) {
+        scaleY = bar.height() == 0 ? 1.0 : size.height / bar.height();
+        bar.setHeight(size.height);
+    }
+    if (scaleX == 1.0 && scaleY == 1.0) {
+        return;
+    }
+    // What stood inside the old extent moves with the bar.
+    auto rescale = [&](Symbol* symbol) {
+        Rect stored = symbol->frame();
+        if (stored.origin.x > 0 && size.width / scaleX > stored.origin.x) {
+            stored.origin.x *= scaleX;
+        }
+        if (stored.origin.y > 0 && size.height / scaleY > stored.origin.y) {
+            stored.origin.y *= scaleY;
+        }
+        symbol->setFrame(stored);
+    };
+    for (Chord* chord : bar.chords()) {
+        rescale(chord);
+    }
+    for (Symbol* symbol : bar.symbols()) {
+        rescale(symbol);
+    }
+    for (SymbolTools* tool : bar.toolsFollowedBy()) {
+        const Rect relative = tool->frameRelativeToBar();
+        const Rect scaled(relative.x() * scaleX, relative.y() * scaleY, tool->frame().width(),
+                          tool->frame().height());
+        tool->setFrameRelativeToBar(scaled);
+        tool->setFrame(Rect(originInEditor.x + scaled.x(), originInEditor.y + scaled.y(), scaled.width(),
+                            scaled.height()));
+    }
+}
+
+void TOVSongMeasures::measureLine(Line& line) {
+    Line* upper = line.upper() != nullptr ? line.upper() : &line;
+    const Page* page = upper->page();
+    const double height = lineHeightOfPage(page);
+    for (Line* each : {upper, upper->lower()}) {
+        if (each == nullptr) {
+            continue;
+        }
+        const double y = page != nullptr ? static_cast<double>(page->num()) * TOVEditorView::kPagePitch +
+                                               TOVEditorPageView::kMarginY +
+                                               static_cast<double>(slotOfLine(*page, each)) * height
+                                         : 0.0;
+        // Bar by bar, as the line builds its bar views: each bar's width is the one laid out once those
+        // before it are stored.
+        double x = TOVEditorLineView::kFirstBarX;
+        for (Bar* bar : each->barArray()) {
+            storeLaidOutSizeOfBar(*bar, Point{x, y});
+            x += bar->width();
+        }
+    }
+    for (Line* each : {upper, upper->lower()}) {
+        if (each == nullptr) {
+            continue;
+        }
+        for (Bar* bar : each->barArray()) {
+            for (Symbol* symbol : bar->symbols()) {
+                measureSign(*symbol, true);
+            }
+            for (Chord* chord : bar->chordArray()) {
+                measureChord(*chord, true);
+            }
+            measureNoteSigns(*bar);
+        }
+    }
+}
+
+void TOVSongMeasures::measureSong(Document& document) {
+    naturalSizes_.clear();
+    const platform::ManagedObjectContext::DerivedWrites derived(document.managedObjectContext());
+    for (Page* page : document.pageArray()) {
+        for (Line* line : page->lineArray()) {
+            measureLine(*line);
+        }
+    }
+    for (Symbol* symbol : document.symbols()) {
+        measureTool(*symbol);
+    }
+}
+
+// --- Chords and signs ------------------------------------------------------------------------------------
+
+void TOVSongMeasures::takeMeasuresOfSymbol(Symbol& symbol) {
+    if (auto* chord = dynamic_cast<Chord*>(&symbol)) {
+        measureChord(*chord, true);
+    } else if (symbol.bar() != nullptr) {
+        measureSign(symbol, true);
+    } else {
+        measureTool(symbol);
+    }
+}
+
+void TOVSongMeasures::measureGlyphOfSymbol(Symbol& symbol) {
+    if (auto* chord = dynamic_cast<Chord*>(&symbol)) {
+        measureChord(*chord, false);
+    } else if (symbol.bar() != nullptr) {
+        measureSign(symbol, false);
+    }
+}
+
+void TOVSongMeasures::measureChord(Chord& chord, bool place) {
+    TOVChordViewFactory* factory = chordFactory();
+    if (factory == nullptr || chord.bar() == nullptr) {
+        return;
+    }
+    // A chord never placed takes its place on the grid; a placed one keeps where it was put.
+    if (place && hasNoSize(chord.frame())) {
+        chord.setFrame(gridFrameOfChord(chord));
+    }
+    // The size its scale counts from; a chord without a scale gets the one its frame gives.
+    chord.setInitialSize(
+        factory->boundsSizeOfChordFontID(chord.chordElems(), chord.plugInFontIDText()).value_or(Size()));
+}
+
+Size TOVSongMeasures::glyphSizeOfSign(const Symbol& symbol, const std::string& fontID) {
+    TOVObjectViewFactory* factory = TOVUtils::objectViewFactory();
+    const auto view =
+        factory != nullptr ? factory->symbolObjectViewWithSymbolTypeFontID(symbol.type(), fontID) : nullptr;
+    std::optional<platform::BezierPath> path;
+    if (dynamic_cast<const TOVRepeatWithTimesView*>(view.get()) != nullptr) {
+        path = TOVRepeatWithTimesView::pathOfSymbol(symbol);
+    } else if (dynamic_cast<const TOVTempoSpeedView*>(view.get()) != nullptr) {
+        path = TOVTempoSpeedView::pathOfSymbol(symbol);
+    } else if (dynamic_cast<const TOVRepeatWithIdNumberView*>(view.get()) != nullptr) {
+        path = TOVRepeatWithIdNumberView::pathOfSymbol(symbol);
+    } else {
+        return naturalSizeOfType(symbol.type(), fontID);
+    }
+    return path ? path->bounds().size : Size();
+}
+
+void TOVSongMeasures::measureSign(Symbol& symbol, bool place) {
+    const Bar* bar = symbol.bar();
+    const int type = symbol.type();
+    // A mark is sized by its text when the user puts it in (see TOVEditorBarView::createSymbolView).
+    if (bar == nullptr || isMark(type) || TOVUtils::objectViewFactory() == nullptr) {
+        return;
+    }
+    const std::string fontID = fontOfBar(*bar);
+    const Size natural = naturalSizeOfType(type, fontID);
+    if (place) {
+        // A sign without a size (or one that only has its natural size) takes its glyph's; one stored with
+        // a frame but no scale (as older stores keep them) gets the scale its frame was drawn at, so that
+        // its size is kept on the next save.
+        if (isRepeatPrevBars(type) || hasNoSize(symbol.frame())) {
+            symbol.setFrame(Rect(symbol.frame().origin, natural));
+        }
+        symbol.setInitialSize(natural);
+    }
+    // The sign whose glyph its value chooses counts its scale from that glyph.
+    symbol.setInitialSize(glyphSizeOfSign(symbol, fontID));
+}
+
+void TOVSongMeasures::measureNoteSigns(Bar& bar) {
+    TOVNoteViewFactory* factory = TOVUtils::noteViewFactory();
+    if (factory == nullptr) {
+        return;
+    }
+    const std::string fontID = fontOfBar(bar);
+    // An accidental or an articulation stands at the size of its glyph; a slur keeps the size it was given.
+    const auto sizeTo = [](Symbol& symbol, const auto& view) {
+        if (view != nullptr && dynamic_cast<const TOVSlurView*>(view.get()) == nullptr &&
+            symbol.frame().size != view->defaultViewSize()) {
+            symbol.setFrame(Rect(symbol.frame().origin, view->defaultViewSize()));
+        }
+    };
+    for (Note* note : bar.sortedNotes()) {
+        for (NoteUnit* unit : note->sortedUnits()) {
+            for (NoteTone* tone : unit->toneArray()) {
+                if (SymbolAccidental* accidental = tone->accidental();
+                    accidental != nullptr && accidental->type() != 0) {
+                    sizeTo(*accidental,
+                           factory->accidentalViewWithSymbolTypeFontID(accidental->type(), fontID));
+                }
+                for (SymbolInNote* articulation : tone->articulations()) {
+                    sizeTo(*articulation,
+                           factory->articulationViewWithSymbolTypeFontID(articulation->type(), fontID));
+                }
+            }
+        }
+    }
+}
+
+void TOVSongMeasures::measureTool(Symbol& symbol) {
+    // A drawing tool made a moment ago has no size yet: it takes its glyph's natural size.
+    if (symbol.bar() != nullptr || !hasNoSize(symbol.frame())) {
+        return;
+    }
+    const Document* document = symbol.document();
+    const std::string fontID = document != nullptr ? document->plugInFontIDText() : "Default";
+    symbol.setFrame(Rect(symbol.frame().origin, naturalSizeOfType(symbol.type(), fontID)));
+}

@@ -1,0 +1,120 @@
+// The song's measures worked out with no view (TOVSongMeasures) against the views: the geometry of each bar
+// is the one its built bar view lays out, a chord made in a bar whose line waits takes the place and size a
+// view would have given it, and building the views then changes nothing in the song.
+#include "EditorControllerFixture.h"
+
+#include "document/TOVDocumentDump.h"
+#include "glyphs/TOVChordObjectView.h"
+#include "layout/TOVSongMeasures.h"
+#include "model/Bar.h"
+#include "model/Chord.h"
+#include "model/Line.h"
+#include "model/SymbolRepeat.h"
+#include "model/TOVChordElems.h"
+#include "model/TOVSymbolTypes.h"
+
+#include <string>
+
+namespace {
+
+using apptest::EditorControllerFixture;
+
+class SongMeasuresTest : public EditorControllerFixture {};
+
+// Bars that start with clefs, keys and times of different widths, heavy barlines on either side, the first
+// bar of a double line (whose notes start where its partner's do), lines of three and five shares, and bars
+// with a stored width of their own.
+TEST_F(SongMeasuresTest, GeometryOfEachBarIsItsBuiltViewsGeometry) {
+    bind({tovtest::PageSpec{8,
+                            {tovtest::LineSpec{4, 4, true}, tovtest::LineSpec{3, 3, false},
+                             tovtest::LineSpec{5, 5, false}, tovtest::LineSpec{4, 4, false}}}});
+    Bar* first = tovtest::findBar(document, 0);
+    first->setClefType(TOVSymbolClefG);
+    first->setKeyType(TOVSymbolKeySharp2);
+    first->setTimeType(TOVSymbolTime3_4);
+    tovtest::findBar(document, 0, true)->setClefType(TOVSymbolClefF);
+    tovtest::findBar(document, 5)->setKeyType(TOVSymbolKeyFlat3);
+    tovtest::findBar(document, 5)->setBarLineType(TOVBarlineRepeatBackward);
+    tovtest::findBar(document, 6)->setTimeType(TOVSymbolTime6_8);
+    tovtest::findBar(document, 9)->setBarLineType(TOVBarlineRepeatBoth);
+    tovtest::findBar(document, 10)->setWidth(0);
+    tovtest::findBar(document, 13)->setWidth(90);
+    context->processPendingChanges();
+    controller->updateBarsInheritedStates();
+    controller->refreshAll();
+    editor().refresher().buildEverything();
+
+    TOVSongMeasures measures;
+    int compared = 0;
+    for (std::uint64_t num = 0; num < 16; ++num) {
+        for (const bool lower : {false, true}) {
+            TOVEditorBarView* view = barView(num, lower);
+            if (view == nullptr || view->bar() == nullptr) {
+                continue;
+            }
+            SCOPED_TRACE("bar " + std::to_string(num) + (lower ? " lower" : ""));
+            const TOVBarGeometry built = view->geometry();
+            const TOVBarGeometry measured = measures.geometryOfBar(*view->bar());
+            EXPECT_EQ(measured.size, built.size);
+            EXPECT_EQ(measured.rectangleClefKeyTimeArea(), built.rectangleClefKeyTimeArea());
+            EXPECT_EQ(measured.rectangleNotesArea(), built.rectangleNotesArea());
+            EXPECT_EQ(measured.chordBaseLineOffset(), built.chordBaseLineOffset());
+            for (const std::uint64_t timing : {0, 480, 1000}) {
+                EXPECT_EQ(measured.xPosOfChordInGridMode(timing), built.xPosOfChordInGridMode(timing));
+            }
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 20);
+}
+
+// A chord and a sign made, through the model, in bars whose lines wait for their views: they are placed and
+// sized at once, as the first view of them would have, and building the lines leaves the song as it is; an
+// undo and a redo give the same song back.
+TEST_F(SongMeasuresTest, ChordAndSignMadeInAWaitingLineAreMeasuredAtOnce) {
+    // Opened as a window opens a long song: the pages after the first ones wait for their views.
+    editor().setBuildsLaterPagesLater(true);
+    bind(apptest::singleLines(30));
+    editor().setBuildsLaterPagesLater(false);
+    ASSERT_TRUE(editor().hasWaitingPages());
+    const std::uint64_t num = 100;
+    Bar* bar = tovtest::findBar(document, num);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(barView(num), nullptr);
+
+    Chord* chord = nullptr;
+    SymbolRepeat* sign = nullptr;
+    step([&] {
+        chord = bar->createNewChordWithElemsTiming(TOVChordElems::fromCodes(2, 7, 3, 17), 960);
+        sign = bar->createNewSymbolRepeatWithTypeFrame(TOVSymbolDaCapo, platform::Rect(12, 3, 10, 10));
+        context->processPendingChanges();
+    });
+    ASSERT_NE(chord, nullptr);
+    ASSERT_NE(sign, nullptr);
+    const platform::Rect chordFrame = chord->frame();
+    EXPECT_GT(chordFrame.width(), 0);
+    EXPECT_EQ(chord->scale(), 1.0);
+    EXPECT_GT(sign->scale(), 0.0);
+    const std::string made = TOVDocumentDump::dumpDocument(document);
+
+    editor().refresher().buildEverything();
+    ASSERT_NE(barView(num), nullptr);
+    EXPECT_EQ(TOVDocumentDump::dumpDocument(document), made);
+    // The view stands where the song says, at the place a chord typed into the built bar takes.
+    const TOVBarGeometry geometry = barView(num)->geometry();
+    EXPECT_DOUBLE_EQ(chordFrame.x(), geometry.xPosOfChordInGridMode(960));
+    std::shared_ptr<TOVChordObjectView> chordView;
+    for (const auto& view : barView(num)->chords()) {
+        if (view->symbol() == chord) {
+            chordView = std::dynamic_pointer_cast<TOVChordObjectView>(view);
+        }
+    }
+    ASSERT_NE(chordView, nullptr);
+    EXPECT_EQ(chordView->frame().size, chordFrame.size);
+
+    undoStep();
+    redoStep();
+    EXPECT_EQ(TOVDocumentDump::dumpDocument(document), made);
+}
+
+} // namespace

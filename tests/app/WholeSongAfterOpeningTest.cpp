@@ -1,0 +1,217 @@
+// Operations on the whole song, right after a long song opens with its later pages still waiting for their
+// views, do what they do once every page is built: the song holds what its drawing needs whether or not it
+// has been drawn. Each case opens the same file in two windows; one is scrolled through (every page and line
+// built) first. The file's chords and signs were written without sizes, places or scales, as a song whose
+// views never measured them: opening the song has to work them out, not drawing it.
+#include "DocumentAppFixture.h"
+
+#include "app/TOVEditorViewController.h"
+#include "app/TOVPasteSetting.h"
+#include "app/TOVPersistentDocument.h"
+#include "app/TOVWindowController.h"
+#include "document/TOVDocumentDump.h"
+#include "document/TOVDocumentParser.h"
+#include "glyphs/TOVObjectView.h"
+#include "glyphs/TOVObjectViewFactory.h"
+#include "layout/TOVEditorBarView.h"
+#include "layout/TOVEditorRefresher.h"
+#include "layout/TOVEditorView.h"
+#include "model/Bar.h"
+#include "model/Document.h"
+#include "model/SymbolRepeat.h"
+#include "model/SymbolTools.h"
+#include "model/TOVChordElems.h"
+#include "model/TOVSymbolTypes.h"
+#include "model/TOVUtils.h"
+#include "platform/data/ManagedObjectContext.h"
+#include "platform/data/Pasteboard.h"
+#include "platform/ui/Alert.h"
+#include "support/LayoutBuilder.h"
+#include "support/SongBuilder.h"
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Twelve pages of eight lines of four bars, each bar with a chord, every third with a second one and every
+// fifth with a D.C. sign stored at 10 x 10 with no scale; the chords have neither place nor size. A
+// drawing tool stands over a bar of page 9.
+Bytes longSongFile() {
+    const auto context = tovtest::makeSongContext();
+    std::vector<tovtest::PageSpec> pages;
+    pages.push_back(tovtest::PageSpec{10, {tovtest::LineSpec{0, 0, false}}});
+    for (int line = 0; line < 96; ++line) {
+        if (pages.back().lines.size() == 8) {
+            pages.push_back(tovtest::PageSpec{10, {}});
+        }
+        pages.back().lines.push_back(tovtest::LineSpec{4, 4, false});
+    }
+    Document* document = tovtest::makeLayout(*context, pages);
+    for (std::uint64_t n = 0; n < 384; ++n) {
+        Bar* bar = tovtest::findBar(document, n);
+        bar->createNewChordWithElemsTiming(TOVChordElems::fromCodes(static_cast<int>(n % 12), 12, 70, 17), 0);
+        if (n % 3 == 0) {
+            bar->createNewChordWithElemsTiming(
+                TOVChordElems::fromCodes(static_cast<int>((n + 5) % 12), 7, 3, 17), 960);
+        }
+        if (n % 5 == 0) {
+            bar->createNewSymbolRepeatWithTypeFrame(TOVSymbolDaCapo, platform::Rect(20, 4, 10, 10));
+        }
+    }
+    document->createNewSymbolToolsWithTypeFrame(TOVToolArrow, platform::Rect(150, 9 * 852.0 + 200, 40, 20));
+    context->processPendingChanges();
+    TOVDocumentParser parser;
+    const auto data = parser.tovzDataFromDocument(document);
+    EXPECT_TRUE(data.has_value());
+    return data.value_or(Bytes{});
+}
+
+class WholeSongAfterOpeningTest : public docapp::SongWindowAppFixture {
+protected:
+    // The song of the file opened in a window of its own; nothing runs in later turns of the main loop, so
+    // that its later pages wait.
+    TOVPersistentDocument* open(const std::string& name) {
+        const std::filesystem::path path = dir / name;
+        docapp::writeBytes(path, file);
+        auto* song =
+            dynamic_cast<TOVPersistentDocument*>(controller->openDocumentWithContentsOfURL(path, false));
+        EXPECT_NE(song, nullptr);
+        return song;
+    }
+    static TOVEditorViewController& editorOf(TOVPersistentDocument* song) {
+        return *song->windowController()->editorController();
+    }
+    static std::string dumpOf(TOVPersistentDocument* song) {
+        return TOVDocumentDump::dumpDocument(song->documentData());
+    }
+
+    Bytes file = longSongFile();
+};
+
+TEST_F(WholeSongAfterOpeningTest, DoesWhatItDoesWithEveryPageBuilt) {
+    using Result = std::function<std::string(TOVPersistentDocument*)>;
+    // The bar view of bar 2 (on the first page, built at once).
+    const auto barView = [](TOVPersistentDocument* song, std::uint64_t num) {
+        return editorOf(song).editorView()->barViewFromNumberInLower(num, false);
+    };
+    const auto bytesText = [](const std::optional<Bytes>& bytes) {
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("(none)");
+    };
+    struct Case {
+        const char* what;
+        Result run;
+    };
+    const std::vector<Case> cases = {
+        {"save",
+         [&](TOVPersistentDocument* song) {
+             std::string error;
+             return bytesText(song->dataOfType("tovz", &error));
+         }},
+        {"copy of every bar",
+         [&](TOVPersistentDocument* song) {
+             TOVEditorViewController& editor = editorOf(song);
+             editor.copyBarsFromTo(barView(song, 0), barView(song, 3));
+             // The last bar's view need not stand: the range is taken from the song.
+             platform::Pasteboard& board = TOVEditorViewController::generalPasteboard();
+             std::string out;
+             for (const std::string& type : board.types()) {
+                 out += type + ":" + bytesText(board.dataForType(type)) + "\n";
+             }
+             return out;
+         }},
+        {"paste of bars copied right after opening",
+         [&](TOVPersistentDocument* song) {
+             TOVEditorViewController& editor = editorOf(song);
+             editor.copyBarsFromTo(barView(song, 0), barView(song, 3));
+             editor.setEditBarsMode(TOVEditorViewController::Paste);
+             editor.setEditBarsStart(barView(song, 8));
+             TOVPasteSetting setting;
+             editor.sheetDidEndShouldPasteBars(setting);
+             editor.setEditBarsMode(TOVEditorViewController::Normal);
+             return dumpOf(song);
+         }},
+        {"transposition",
+         [&](TOVPersistentDocument* song) {
+             editorOf(song).performTransposeOperation(3);
+             return dumpOf(song);
+         }},
+        {"Fine",
+         [&](TOVPersistentDocument* song) {
+             editorOf(song).terminateDocumentAtBarView(barView(song, 4));
+             return dumpOf(song);
+         }},
+        {"grid snapping on a later page",
+         [&](TOVPersistentDocument* song) {
+             const platform::Point p = editorOf(song).objectViewInquireNearestGridFromPos(
+                 nullptr, platform::Point{123, 10 * 852.0 + 301});
+             std::ostringstream out;
+             out << p.x << " " << p.y;
+             return out.str();
+         }},
+        {"a drawing tool following its bar",
+         [&](TOVPersistentDocument* song) {
+             SymbolTools* tool = nullptr;
+             for (Symbol* symbol : song->documentData()->symbols()) {
+                 tool = dynamic_cast<SymbolTools*>(symbol);
+             }
+             if (tool == nullptr) {
+                 return std::string("no tool");
+             }
+             auto view = TOVObjectViewFactory::singletonInstance()->symbolObjectViewWithSymbolTypeFontID(
+                 tool->type(), "Default");
+             view->setFrame(tool->frame());
+             view->setSymbol(tool);
+             editorOf(song).objectViewFrameDidChange(view.get());
+             std::ostringstream out;
+             out << (tool->barFollowsTo() != nullptr ? static_cast<long long>(tool->barFollowsTo()->num())
+                                                     : -1)
+                 << " " << platform::stringFromRect(tool->frameRelativeToBar());
+             return out.str();
+         }},
+    };
+    int n = 0;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        TOVPersistentDocument* waiting = open("waiting" + std::to_string(n) + ".tovz");
+        TOVPersistentDocument* built = open("built" + std::to_string(n) + ".tovz");
+        ++n;
+        ASSERT_TRUE(waiting != nullptr && built != nullptr);
+        // The later pages wait: the operation meets the song before they are built.
+        ASSERT_TRUE(editorOf(waiting).editorView()->hasWaitingPages());
+        editorOf(built).editorView()->refresher().buildEverything();
+        ASSERT_FALSE(editorOf(built).editorView()->hasWaitingPages());
+
+        const std::string right = each.run(built);
+        const std::string afterOpening = each.run(waiting);
+        EXPECT_EQ(afterOpening, right);
+        waiting->close();
+        built->close();
+        docapp::settle();
+    }
+    // The clipboard is the application's: what the cases copied does not stay for the next test.
+    TOVEditorViewController::generalPasteboard().clearContents();
+}
+
+// A song saved right after it opened is the song saved after every page of it has been drawn, byte for byte.
+TEST_F(WholeSongAfterOpeningTest, SavedRightAfterOpeningIsSavedAsAfterScrollingThrough) {
+    TOVPersistentDocument* song = open("song.tovz");
+    ASSERT_NE(song, nullptr);
+    ASSERT_TRUE(editorOf(song).editorView()->hasWaitingPages());
+    std::string error;
+    const std::optional<Bytes> first = song->dataOfType("tovz", &error);
+    ASSERT_TRUE(first.has_value()) << error;
+    editorOf(song).editorView()->refresher().buildEverything();
+    const std::optional<Bytes> scrolled = song->dataOfType("tovz", &error);
+    ASSERT_TRUE(scrolled.has_value()) << error;
+    EXPECT_TRUE(*first == *scrolled);
+    // And the song itself was not changed by drawing it.
+    EXPECT_FALSE(song->isDocumentEdited());
+    song->close();
+}
+
+} // namespace
