@@ -8,6 +8,7 @@
 #include "glyphs/TOVClefView.h"
 #include "glyphs/TOVMovableView.h"
 #include "glyphs/TOVObjectViewFactory.h"
+#include "glyphs/TOVRepeatVoltaView.h"
 #include "glyphs/TOVTextView.h"
 #include "layout/TOVEditorBarView.h"
 #include "layout/TOVEditorLineView.h"
@@ -76,6 +77,8 @@ struct Item {
     const void* group = nullptr;
     // Drawn cut out of what lies under it.
     bool knockout = false;
+    // The line across of a volta's piece.
+    bool voltaLine = false;
 };
 
 // Everything drawn on the page that the band must keep clear of, in the editor view, and the band itself.
@@ -144,6 +147,20 @@ struct Page {
             const void* group = type >= TOVSymbolVoltaBegin && type <= TOVSymbolBisEnd
                                     ? static_cast<const void*>(view->barViewBelongTo())
                                     : static_cast<const void*>(view);
+            const std::vector<Rect> ink = TOVRepeatVoltaView::pieceInk(*view);
+            // A volta's piece by what it draws (its line first): the chords under its line stand inside its
+            // frame.
+            const Rect f = view->frame();
+            for (const Rect& part : ink) {
+                signs.push_back(
+                    {what.str(),
+                     inEditor(Rect(f.x() + part.x(), f.y() + part.y(), part.width(), part.height()),
+                              view->superview()),
+                     numberOf(*view), group, view->knockout(), &part == &ink.front()});
+            }
+            if (!ink.empty()) {
+                continue;
+            }
             signs.push_back({what.str(), inEditor(view->frame(), view->superview()), numberOf(*view), group,
                              view->knockout()});
         }
@@ -694,7 +711,7 @@ TEST_F(BandLayoutTest, TheEndingsChartPrintsNothingOverAnythingWhereThereIsRoom)
                               sign.rect.minX() >= TOVLineBandLayout::kLeftLimit - kTolerance;
         EXPECT_TRUE(inMargin || sign.rect.minX() >= staffLeft - kTolerance)
             << sign.what << " of bar " << sign.bar << " at " << describe(sign.rect);
-        if (isVolta(sign)) {
+        if (sign.voltaLine) {
             bracketTops[sign.bar].push_back(sign.rect.minY());
         }
         // The coda at the second ending's barline has no room above it under the first line's staff: it
@@ -961,7 +978,7 @@ TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
           {Rect(0, -100, 100, 105)},
           -1e9,
           -1e9,
-          {{Rect(15, 10, 10, 14), false}},
+          {{Rect(15, 10, 10, 14), false, false, 10, 40}},
           {},
           1e9},
          0,
@@ -1080,7 +1097,7 @@ TEST(BandLayoutSolveTest, SignsKeepToTheirBarTheMarginAndTheRoomUnderTheStaff) {
          {{0, 24 + gap - 6}},
          {false}},
         {"with no room above nor beside, the sign is drawn cut out of what it meets",
-         input({Rect(10, 0, 30, 10)}, {}, {Rect(0, -100, 200, 95)}, {sign(Rect(12, 2, 10, 6), 0, 200)}),
+         input({Rect(0, 0, 40, 10)}, {}, {Rect(0, -100, 200, 95)}, {sign(Rect(12, 2, 10, 6), 0, 40)}),
          {{0, -5 + clear - 2}},
          {true}},
     };
