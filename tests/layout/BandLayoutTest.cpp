@@ -31,9 +31,12 @@
 #include "notation/TOVNoteUnitCell.h"
 #include "notation/TOVNoteView.h"
 #include "platform/graphics/BezierPath.h"
+#include "platform/graphics/RecordingGraphicsContext.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -807,6 +810,115 @@ TEST_F(BandLayoutTest, SignsWhereRoomRunsShortMeetNothingOrAreCutOut) {
                         << " meets a fermata or slur at " << describe(other.rect);
                 }
             }
+        }
+    }
+}
+
+// The horizontal strokes drawn at the height y (within a quarter point), as x intervals with their round
+// caps, merged.
+std::vector<std::pair<double, double>> strokesAtHeight(const platform::RecordingGraphicsContext& ctx,
+                                                       double y) {
+    std::vector<std::pair<double, double>> spans;
+    for (const auto& call : ctx.callsOfKind(platform::DrawingCall::Kind::StrokePath)) {
+        const auto& elements = call.devicePath.elements();
+        for (std::size_t i = 1; i < elements.size(); ++i) {
+            const Point a = elements[i - 1].endPoint();
+            const Point b = elements[i].endPoint();
+            if (elements[i].type == platform::PathElementType::LineTo && std::abs(a.y - b.y) < 0.01 &&
+                std::abs(a.y - y) < 0.25) {
+                spans.emplace_back(std::min(a.x, b.x) - call.lineWidth / 2,
+                                   std::max(a.x, b.x) + call.lineWidth / 2);
+            }
+        }
+    }
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<double, double>> merged;
+    for (const auto& span : spans) {
+        if (!merged.empty() && span.first <= merged.back().second) {
+            merged.back().second = std::max(merged.back().second, span.second);
+        } else {
+            merged.push_back(span);
+        }
+    }
+    return merged;
+}
+
+// Endings where the room above the chords runs short, each row the bars of one line: a volta stands as one
+// bracket (its pieces' lines at one height, the line between them drawn, also from a closing piece dropped
+// in a later bar), no chord stands on its line, hook or number, and the signs in its bars stand clear of it
+// and of everything else, none cut out of anything; only a volta given no room under what stands above
+// may meet that, and then cut out of it.
+TEST_F(BandLayoutTest, EndingsStandAsOneBracketAndTheSignsUnderThemReadClear) {
+    struct EndingsRow {
+        const char* name;
+        const char* song;
+        std::uint64_t first;
+        std::uint64_t last;
+    };
+    const EndingsRow rows[] = {
+        {"To Coda and D.S. under a first ending over a chord with tensions, a coda between 1. and 2.",
+         "band-signs-where-room-runs-short.tovz", 12, 15},
+        {"a first ending from a tall chord's bar, closed three bars on", "chart-32-bars.tovz", 4, 7},
+        {"a second ending closed three bars on", "chart-32-bars.tovz", 8, 11},
+    };
+    for (const EndingsRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Loaded song(kRender / row.song);
+        ASSERT_TRUE(song.ok);
+        const LaidOut view(song.document);
+        const Page page(*view.editor);
+        auto isVolta = [](const Item& item) {
+            return item.what == "sign 0x606" || item.what == "sign 0x607";
+        };
+        std::vector<const Item*> opening;
+        std::vector<const Item*> closing;
+        for (const Item& sign : page.signs) {
+            // A tone's accidental is its note's ink.
+            if (!within(sign.bar, row.first, row.last) || sign.what.rfind("sign 0xf", 0) == 0) {
+                continue;
+            }
+            if (sign.voltaLine) {
+                (sign.what == "sign 0x606" ? opening : closing).push_back(&sign);
+            }
+            // Only a volta, where no room is left under what stands above, may meet that, cut out of it.
+            EXPECT_TRUE(!sign.knockout || isVolta(sign))
+                << sign.what << " of bar " << sign.bar << " is cut out of what it meets";
+            for (const auto* list : {&page.chords, &page.signs, &page.ink}) {
+                for (const Item& other : *list) {
+                    if (&other == &sign || other.what == "staff" || (isVolta(sign) && isVolta(other)) ||
+                        (isVolta(sign) && list == &page.ink) ||
+                        (isVolta(sign) && sign.knockout && other.bar < row.first)) {
+                        continue;
+                    }
+                    EXPECT_FALSE(meets(sign.rect, other.rect))
+                        << sign.what << " of bar " << sign.bar << " at " << describe(sign.rect) << " meets "
+                        << other.what << " of bar " << other.bar << " at " << describe(other.rect);
+                }
+            }
+        }
+        ASSERT_FALSE(opening.empty());
+        ASSERT_EQ(opening.size(), closing.size());
+        platform::RecordingGraphicsContext ctx(false);
+        view.editor->drawTree(view.editor->bounds(), ctx);
+        for (const Item* start : opening) {
+            const Item* end = nullptr;
+            for (const Item* each : closing) {
+                if (each->rect.minX() > start->rect.minX() &&
+                    (end == nullptr || each->rect.minX() < end->rect.minX())) {
+                    end = each;
+                }
+            }
+            ASSERT_NE(end, nullptr) << "the closing piece of the volta of bar " << start->bar;
+            EXPECT_NEAR(end->rect.minY(), start->rect.minY(), 1e-9)
+                << "the pieces of the volta of bar " << start->bar;
+            const double y = start->rect.midY();
+            const auto spans = strokesAtHeight(ctx, y);
+            EXPECT_TRUE(std::any_of(spans.begin(), spans.end(),
+                                    [&](const std::pair<double, double>& span) {
+                                        return span.first <= start->rect.maxX() - 1.5 &&
+                                               span.second >= end->rect.minX() + 1.5;
+                                    }))
+                << "the line of the volta of bar " << start->bar << " is broken between its pieces";
         }
     }
 }
