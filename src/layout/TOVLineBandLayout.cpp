@@ -277,6 +277,14 @@ void takeClosingPieceAcross(const TOVEditorLineView& line, const TOVEditorBarVie
 void markKnockout(TOVMovableView* view, bool knockout, bool& moved) {
     moved = moved || view->knockout() != knockout;
     view->setKnockout(knockout);
+    // Cut out of what it meets, it is drawn over it: after every view of its superview (a note built after
+    // it would be drawn over its knockout, black on black).
+    platform::View* superview = view->superview();
+    if (knockout && superview != nullptr && superview->subviews().back().get() != view) {
+        if (const std::shared_ptr<platform::View> keep = view->weak_from_this().lock()) {
+            superview->addSubview(keep);
+        }
+    }
 }
 
 void addHeader(const TOVEditorLineView& line, const TOVEditorSongView& header, std::vector<Rect>& into) {

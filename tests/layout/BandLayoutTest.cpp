@@ -923,6 +923,66 @@ TEST_F(BandLayoutTest, EndingsStandAsOneBracketAndTheSignsUnderThemReadClear) {
     }
 }
 
+// Where nothing else is possible and a chord or sign meets a note, it is drawn over it: its knockout (the
+// paper's colour round its outline) and its ink are painted after every stroke and fill of the head, stem or
+// accidental it meets, never under them, black on black.
+TEST_F(BandLayoutTest, WhatIsCutOutIsPaintedOverTheNotesItMeets) {
+    for (const char* name : {"band-above-the-staff.tovz", "band-signs-where-room-runs-short.tovz"}) {
+        SCOPED_TRACE(name);
+        const Loaded song(kRender / name);
+        ASSERT_TRUE(song.ok);
+        const LaidOut view(song.document);
+        const Page page(*view.editor);
+        platform::RecordingGraphicsContext ctx(false);
+        view.editor->drawTree(view.editor->bounds(), ctx);
+        const auto& calls = ctx.calls();
+        auto inside = [](const Rect& inner, const Rect& outer, double slack) {
+            return inner.minX() >= outer.minX() - slack && inner.maxX() <= outer.maxX() + slack &&
+                   inner.minY() >= outer.minY() - slack && inner.maxY() <= outer.maxY() + slack;
+        };
+        int checked = 0;
+        for (const auto* list : {&page.chords, &page.signs}) {
+            for (const Item& item : *list) {
+                // A volta's lines draw no outline to cut out.
+                if (!item.knockout || item.what == "sign 0x606" || item.what == "sign 0x607") {
+                    continue;
+                }
+                // The knockout: the first fill of the paper's colour round the item's outline.
+                std::size_t knockout = calls.size();
+                for (std::size_t k = 0; k < calls.size() && knockout == calls.size(); ++k) {
+                    if (calls[k].kind == platform::DrawingCall::Kind::FillPath &&
+                        calls[k].color == platform::Color::white() &&
+                        inside(calls[k].deviceBounds, item.rect, TOVObjectView::kKnockoutRim + 0.5)) {
+                        knockout = k;
+                    }
+                }
+                ASSERT_LT(knockout, calls.size())
+                    << item.what << " of bar " << item.bar << " draws no knockout";
+                for (const Item& ink : page.ink) {
+                    if ((ink.what != "head" && ink.what != "stem" && ink.what != "accidental") ||
+                        !meets(item.rect, ink.rect)) {
+                        continue;
+                    }
+                    ++checked;
+                    for (std::size_t k = knockout; k < calls.size(); ++k) {
+                        const bool inkOfIt = (calls[k].kind == platform::DrawingCall::Kind::FillPath ||
+                                              calls[k].kind == platform::DrawingCall::Kind::StrokePath) &&
+                                             calls[k].color != platform::Color::white() &&
+                                             inside(calls[k].deviceBounds, ink.rect, 0.5) &&
+                                             !inside(calls[k].deviceBounds, item.rect, 0.5);
+                        EXPECT_FALSE(inkOfIt)
+                            << "the " << ink.what << " at " << describe(ink.rect) << " is painted over "
+                            << item.what << " of bar " << item.bar << " at " << describe(item.rect);
+                    }
+                }
+            }
+        }
+        if (std::string(name) == "band-above-the-staff.tovz") {
+            EXPECT_GT(checked, 0) << "no chord is cut out of a note";
+        }
+    }
+}
+
 // The rules on rectangles alone: where nothing meets, nothing moves; where something does, it moves just
 // clear, the way each rule says.
 TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
