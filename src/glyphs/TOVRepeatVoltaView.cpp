@@ -7,6 +7,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/Event.h"
 
+#include <algorithm>
 #include <cmath>
 
 using platform::Point;
@@ -124,6 +125,25 @@ std::vector<platform::Rect> TOVRepeatVoltaView::pieceInk(const TOVObjectView& pi
         ink.emplace_back(kTextX, 0.0, size.width, size.height);
     }
     return ink;
+}
+
+std::optional<platform::BezierPath> TOVRepeatVoltaView::inkOutline(const TOVObjectView& piece) {
+    const std::vector<platform::Rect> ink = pieceInk(piece);
+    if (ink.empty()) {
+        return std::nullopt;
+    }
+    platform::BezierPath outline;
+    for (std::size_t i = 0; i < ink.size(); ++i) {
+        platform::Rect rect = ink[i];
+        // The line across ends where the piece's own line ends, rim included: the line of bars draws the join
+        // on from there, and a rim past the end would cut a gap into it.
+        if (i == 0) {
+            const double cut = std::min(kKnockoutRim + 0.5, rect.width() / 2);
+            rect = platform::Rect(rect.x() + cut, rect.y(), rect.width() - 2 * cut, rect.height());
+        }
+        outline.appendRect(rect);
+    }
+    return outline;
 }
 
 void TOVRepeatVoltaView::drawRect(const platform::Rect& dirty, platform::GraphicsContext& ctx) {

@@ -54,6 +54,8 @@ public:
     // opening piece's number. Laid out by these, a volta leaves room under its line and beside its hook and
     // number; its frame holds the chords under it. Empty for any other view.
     static std::vector<platform::Rect> pieceInk(const TOVObjectView& piece);
+    // The same as one path, for the knockout of either piece; none for any other view.
+    static std::optional<platform::BezierPath> inkOutline(const TOVObjectView& piece);
 
     // A volta is dropped as two pieces, its opening one and its closing one (TOVRepeatVoltaEndView), that
     // the user places over the bars of the ending; the line between them is drawn by the line of bars
@@ -68,5 +70,7 @@ public:
     static void redrawJoinBand(platform::View& piece, const platform::Rect& before);
 
 protected:
+    // What the knockout clears: the hook, the line and the number, as pieceInk gives them.
+    std::optional<platform::BezierPath> knockoutOutline() const override { return inkOutline(*this); }
     std::shared_ptr<TOVObjectView> newInstanceWithFrame(const platform::Rect& frame) const override;
 };
