@@ -34,3 +34,7 @@ void TOVRepeatVoltaEndView::setFrameSize(platform::Size size) {
         TOVRepeatVoltaView::redrawJoinBand(*this, before);
     }
 }
+
+std::optional<platform::BezierPath> TOVRepeatVoltaEndView::knockoutOutline() const {
+    return TOVRepeatVoltaView::inkOutline(*this);
+}

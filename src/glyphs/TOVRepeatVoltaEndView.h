@@ -15,5 +15,7 @@ public:
     void setFrameSize(platform::Size size) override;
 
 protected:
+    // What the knockout clears: the hook and the line.
+    std::optional<platform::BezierPath> knockoutOutline() const override;
     std::shared_ptr<TOVObjectView> newInstanceWithFrame(const platform::Rect& frame) const override;
 };

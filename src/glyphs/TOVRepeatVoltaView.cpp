@@ -2,10 +2,12 @@
 
 #include "glyphs/TOVObjectController.h"
 #include "model/SymbolRepeat.h"
+#include "model/TOVSymbolTypes.h"
 #include "model/TOVUtils.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/Event.h"
 
+#include <algorithm>
 #include <cmath>
 
 using platform::Point;
@@ -102,6 +104,48 @@ void TOVRepeatVoltaView::mouseDown(const platform::Event& event) {
     TOVResizableFreeView::mouseDown(event);
 }
 
+std::vector<platform::Rect> TOVRepeatVoltaView::pieceInk(const TOVObjectView& piece) {
+    const int type = piece.symbolType();
+    if (type != TOVSymbolVoltaBegin && type != TOVSymbolVoltaEnd) {
+        return {};
+    }
+    // Half the width of a stroke: the line is 1.0 wide, with round caps.
+    constexpr double kHalf = 0.5;
+    const double l = kBracketInset;
+    const double r = piece.bounds().width() - kBracketInset;
+    const double bottom = piece.bounds().height() - kBracketInset;
+    const QString text = type == TOVSymbolVoltaBegin ? bracketText(piece.symbol()) : QString();
+    const double m = bracketLineY(text);
+    const double hook = type == TOVSymbolVoltaBegin ? l : r;
+    std::vector<platform::Rect> ink{
+        platform::Rect(l - kHalf, m - kHalf, r - l + 2 * kHalf, 2 * kHalf),
+        platform::Rect(hook - kHalf, m - kHalf, 2 * kHalf, bottom - m + 2 * kHalf)};
+    if (!text.isEmpty()) {
+        const platform::Size size = bracketFont().sizeOfString(text);
+        ink.emplace_back(kTextX, 0.0, size.width, size.height);
+    }
+    return ink;
+}
+
+std::optional<platform::BezierPath> TOVRepeatVoltaView::inkOutline(const TOVObjectView& piece) {
+    const std::vector<platform::Rect> ink = pieceInk(piece);
+    if (ink.empty()) {
+        return std::nullopt;
+    }
+    platform::BezierPath outline;
+    for (std::size_t i = 0; i < ink.size(); ++i) {
+        platform::Rect rect = ink[i];
+        // The line across ends where the piece's own line ends, rim included: the line of bars draws the join
+        // on from there, and a rim past the end would cut a gap into it.
+        if (i == 0) {
+            const double cut = std::min(kKnockoutRim + 0.5, rect.width() / 2);
+            rect = platform::Rect(rect.x() + cut, rect.y(), rect.width() - 2 * cut, rect.height());
+        }
+        outline.appendRect(rect);
+    }
+    return outline;
+}
+
 void TOVRepeatVoltaView::drawRect(const platform::Rect& dirty, platform::GraphicsContext& ctx) {
     TOVResizableFreeView::drawRect(dirty, ctx);
     const double w = bounds().width();
@@ -118,8 +162,8 @@ void TOVRepeatVoltaView::drawRect(const platform::Rect& dirty, platform::Graphic
         strokeBracketLine(ctx, {{l, bottom}, {l, m}, {r, m}});
         return;
     }
-    // The line breaks around the text, which starts at 32.0 and leaves 4.0 on either side.
-    const double textX = 32.0;
+    // The line breaks around the text, which leaves 4.0 on either side.
+    const double textX = kTextX;
     const double tw = font.widthOfString(text);
     strokeBracketLine(ctx, {{l, bottom}, {l, m}, {textX - 4.0, m}});
     strokeBracketLine(ctx, {{textX + tw + 4.0, m}, {r, m}});

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace platform {
 class GraphicsContext;
@@ -25,6 +26,8 @@ public:
     static constexpr double kBracketInset = 2.0;
     // How far apart in height the lines of a volta's two pieces may stand and still be joined.
     static constexpr double kJoinTolerance = 6.0;
+    // Where the opening piece's number starts across.
+    static constexpr double kTextX = 32.0;
 
     using TOVResizableFreeView::TOVResizableFreeView;
 
@@ -47,6 +50,13 @@ public:
     // The height of the bracket's line in a view (y down): half the height of the text, or of "A".
     static double bracketLineY(const QString& text);
 
+    // What a volta's piece (opening or closing) draws, in its bounds: its hook, its line across and the
+    // opening piece's number. Laid out by these, a volta leaves room under its line and beside its hook and
+    // number; its frame holds the chords under it. Empty for any other view.
+    static std::vector<platform::Rect> pieceInk(const TOVObjectView& piece);
+    // The same as one path, for the knockout of either piece; none for any other view.
+    static std::optional<platform::BezierPath> inkOutline(const TOVObjectView& piece);
+
     // A volta is dropped as two pieces, its opening one and its closing one (TOVRepeatVoltaEndView), that
     // the user places over the bars of the ending; the line between them is drawn by the line of bars
     // they stand over (their own views are clipped to their frames). The join runs from the end of the
@@ -60,5 +70,7 @@ public:
     static void redrawJoinBand(platform::View& piece, const platform::Rect& before);
 
 protected:
+    // What the knockout clears: the hook, the line and the number, as pieceInk gives them.
+    std::optional<platform::BezierPath> knockoutOutline() const override { return inkOutline(*this); }
     std::shared_ptr<TOVObjectView> newInstanceWithFrame(const platform::Rect& frame) const override;
 };

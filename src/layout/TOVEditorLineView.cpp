@@ -18,6 +18,7 @@
 #include "platform/graphics/GraphicsContext.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 using platform::Point;
@@ -329,6 +330,12 @@ void TOVEditorLineView::drawVoltaJoins(platform::GraphicsContext& ctx, const pla
                 }
             }
             if (!join) {
+                if (const TOVObjectView* end = voltaClosedAcross(*barView);
+                    end != nullptr && end->superview() == start->superview()) {
+                    join = TOVRepeatVoltaView::joinOf(*start, *end);
+                }
+            }
+            if (!join) {
                 continue;
             }
             // Drawn in the plain colour whatever the pieces' state: the page view is not redrawn when a
@@ -339,6 +346,31 @@ void TOVEditorLineView::drawVoltaJoins(platform::GraphicsContext& ctx, const pla
                       space.convertPointFromView(join->second, start->superview())});
         }
     }
+}
+
+TOVObjectView* TOVEditorLineView::voltaClosedAcross(const TOVEditorBarView& barView) const {
+    const auto has = [](const TOVEditorBarView& bar, int type) -> TOVObjectView* {
+        for (const auto& view : bar.symbolViewArray()) {
+            if (view->symbolType() == type) {
+                return view.get();
+            }
+        }
+        return nullptr;
+    };
+    if (has(barView, TOVSymbolVoltaBegin) == nullptr || has(barView, TOVSymbolVoltaEnd) != nullptr) {
+        return nullptr;
+    }
+    const auto at = std::find_if(barViewArray_.begin(), barViewArray_.end(),
+                                 [&](const auto& each) { return each.get() == &barView; });
+    for (auto later = at == barViewArray_.end() ? at : std::next(at); later != barViewArray_.end(); ++later) {
+        if (has(**later, TOVSymbolVoltaBegin) != nullptr) {
+            return nullptr;
+        }
+        if (TOVObjectView* end = has(**later, TOVSymbolVoltaEnd)) {
+            return end;
+        }
+    }
+    return nullptr;
 }
 
 double TOVEditorLineView::barWidthOf(const TOVEditorBarView* barView) const {

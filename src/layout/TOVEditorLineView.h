@@ -90,6 +90,10 @@ public:
     // (TOVRepeatVoltaView::joinOf), in the coordinates of `space`. The page view draws them: a volta the
     // band above the staff moves up stands above the line view's top, where the line view draws nothing.
     void drawVoltaJoins(platform::GraphicsContext& ctx, const platform::View& space) const;
+    // The closing piece that a volta opened in the bar view ends with when the bar holds none of its own:
+    // the first one in a later bar of the line, unless a bar opens another ending first. The palette drops
+    // the pieces so, over the bars of the ending; they are one bracket.
+    TOVObjectView* voltaClosedAcross(const TOVEditorBarView& barView) const;
 
     // --- Geometry ---
     double offsetTo5Lines() const;

@@ -2,6 +2,7 @@
 
 #include "glyphs/TOVChordObjectView.h"
 #include "glyphs/TOVMovableView.h"
+#include "glyphs/TOVRepeatVoltaView.h"
 #include "glyphs/TOVTextView.h"
 #include "layout/TOVEditorBarView.h"
 #include "layout/TOVEditorLineView.h"
@@ -226,9 +227,64 @@ void placeInBar(TOVLineBandLayout::Sign& sign, const TOVEditorBarView& barView, 
     sign.lineStartSign = lineStart && !sign.lineStartMark && sign.leftFirst;
 }
 
+// Where the view's symbol stores it, in the band's space (the line's, or its bar view's on its own): the view
+// may be drawn moved.
+std::optional<Rect> storedFrame(const TOVMovableView& view, bool inLine) {
+    const auto* bar = dynamic_cast<const TOVEditorBarView*>(view.barViewBelongTo());
+    if (bar == nullptr || view.symbol() == nullptr) {
+        return std::nullopt;
+    }
+    const Point at = inLine ? bar->frame().origin : Point{};
+    const Point origin = view.symbol()->frame().origin;
+    return Rect(Point{at.x + origin.x, at.y + origin.y}, view.frame().size);
+}
+
+// A volta's ink in the band's space, at its stored place: each piece's, and the line joining them.
+void addBracketInk(bool inLine, const std::vector<TOVMovableView*>& pieces, TOVLineBandLayout::Sign& sign) {
+    std::vector<Rect> lines;
+    for (const TOVMovableView* piece : pieces) {
+        const std::vector<Rect> ink = TOVRepeatVoltaView::pieceInk(*piece);
+        const std::optional<Rect> stored = storedFrame(*piece, inLine);
+        if (ink.empty() || !stored) {
+            sign.ink.clear();
+            return;
+        }
+        for (const Rect& part : ink) {
+            sign.ink.push_back(offsetBy(part, stored->minX(), stored->minY()));
+        }
+        lines.push_back(sign.ink[sign.ink.size() - ink.size()]);
+    }
+    if (lines.size() == 2) {
+        sign.ink.push_back(lines[0].unionWith(lines[1]));
+    }
+}
+
+// A volta opened in the bar with no closing piece of its own there is closed by one in a later bar of the
+// line: the two move as one bracket.
+void takeClosingPieceAcross(const TOVEditorLineView& line, const TOVEditorBarView& barView,
+                            TOVLineBandLayout::Sign& sign, std::vector<TOVMovableView*>& members,
+                            std::vector<TOVMovableView*>& closedAcross) {
+    auto* end = dynamic_cast<TOVMovableView*>(line.voltaClosedAcross(barView));
+    const std::optional<Rect> stored = end != nullptr ? storedFrame(*end, true) : std::nullopt;
+    if (!stored || members.front()->symbolType() != TOVSymbolVoltaBegin) {
+        return;
+    }
+    sign.stored = sign.stored.unionWith(*stored);
+    members.push_back(end);
+    closedAcross.push_back(end);
+}
+
 void markKnockout(TOVMovableView* view, bool knockout, bool& moved) {
     moved = moved || view->knockout() != knockout;
     view->setKnockout(knockout);
+    // Cut out of what it meets, it is drawn over it: after every view of its superview (a note built after
+    // it would be drawn over its knockout, black on black).
+    platform::View* superview = view->superview();
+    if (knockout && superview != nullptr && superview->subviews().back().get() != view) {
+        if (const std::shared_ptr<platform::View> keep = view->weak_from_this().lock()) {
+            superview->addSubview(keep);
+        }
+    }
 }
 
 void addHeader(const TOVEditorLineView& line, const TOVEditorSongView& header, std::vector<Rect>& into) {
@@ -765,6 +821,210 @@ void placeSignsBelow(const TOVLineBandLayout::Input& input, std::vector<Rect>& o
     }
 }
 
+// The clear place inside the sign's own bar nearest where it is stored, for a sign that meets something
+// wherever the rules above put it: beside or under what it meets (kBesideGap across, kBandGap up and down),
+// no higher than the room under what stands above and no lower than stored. Places are tried at the edges
+// of what stands in the bar, a bounded number of them.
+std::optional<Rect> roomInOwnBar(const Input& input, const Sign& sign, const std::vector<Rect>& obstacles) {
+    constexpr std::size_t kMostTried = 48;
+    const Rect stored = insideOwnBar(sign);
+    const double w = stored.width();
+    const double h = stored.height();
+    const double right = std::max(sign.barRight, stored.maxX());
+    std::vector<double> xs{stored.minX(), sign.barLeft, right - w};
+    std::vector<double> ys{stored.minY()};
+    std::vector<std::size_t> near;
+    for (std::size_t k = 0; k < obstacles.size() && xs.size() < kMostTried; ++k) {
+        const Rect& o = obstacles[k];
+        if (!isInk(o) || o.maxX() <= sign.barLeft || o.minX() >= right || o.minY() >= stored.maxY()) {
+            continue;
+        }
+        near.push_back(k);
+        xs.push_back(o.maxX() + Band::kBesideGap);
+        xs.push_back(o.minX() - Band::kBesideGap - w);
+        ys.push_back(o.minY() - Band::kBandGap - h);
+        ys.push_back(o.maxY() + Band::kBandGap);
+    }
+    std::optional<Rect> best;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (const double x : xs) {
+        if (x < sign.barLeft - 1e-9 || x + w > right + 1e-9) {
+            continue;
+        }
+        for (const double y : ys) {
+            const Rect place(x, y, w, h);
+            const double distance = std::abs(x - stored.minX()) + std::abs(y - stored.minY());
+            if (y > stored.minY() + 1e-9 || !(distance < nearest) || meetsAbove(input, place)) {
+                continue;
+            }
+            if (std::none_of(near.begin(), near.end(),
+                             [&](std::size_t k) { return meets(place, obstacles[k]); })) {
+                best = place;
+                nearest = distance;
+            }
+        }
+    }
+    return best;
+}
+
+// ---- Voltas laid out by their ink
+// ---------------------------------------------------------------------------
+
+std::vector<Rect> inkMoved(const Sign& sign, double dy) {
+    std::vector<Rect> ink;
+    ink.reserve(sign.ink.size());
+    for (const Rect& part : sign.ink) {
+        ink.push_back(offsetBy(part, 0, dy));
+    }
+    return ink;
+}
+
+// Whether any of the ink meets an obstacle other than a bracket (the endings of neighbouring bars join).
+bool inkMeets(const std::vector<Rect>& ink, const std::vector<Rect>& obstacles,
+              const std::vector<bool>& isBracket) {
+    for (const Rect& part : ink) {
+        for (std::size_t k = 0; k < obstacles.size(); ++k) {
+            if (!isBracket[k] && meets(part, obstacles[k])) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The height of a volta's line: the top of its first piece's line.
+double lineTopOf(const Sign& sign, double dy) {
+    return sign.ink.front().minY() + dy;
+}
+
+// Whether any of the ink meets what stands above the line, rectangle by rectangle (floorOfAbove asks more: it
+// takes the lowest over the whole width).
+bool inkInto(const Input& input, const std::vector<Rect>& ink) {
+    for (const Rect& part : ink) {
+        if (part.minY() < input.roof && isInk(part)) {
+            return true;
+        }
+        for (const Rect& above : input.above) {
+            if (meets(part, above)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The chords a volta's ink meets drawn smaller about their base lines, each just enough to stand under it
+// (kBandGap), no further than the least scale. Applied only where every one of them then stands clear.
+bool chordsGiveWay(const Input& input, Result& result, const std::vector<Rect>& ink,
+                   std::vector<Rect>& obstacles, std::size_t firstChord, double raise) {
+    std::vector<std::pair<std::size_t, double>> scales;
+    for (std::size_t c = 0; c < input.chords.size(); ++c) {
+        double bottom = -std::numeric_limits<double>::infinity();
+        for (const Rect& part : ink) {
+            if (meets(part, obstacles[firstChord + c])) {
+                bottom = std::max(bottom, part.maxY());
+            }
+        }
+        if (bottom == -std::numeric_limits<double>::infinity()) {
+            continue;
+        }
+        const double height = baselineOf(input, c) - input.chords[c].minY();
+        const double baseline = baselineOf(input, c) - result.lift[c] - raise;
+        const double fit = height > 0 ? (baseline - bottom - Band::kBandGap) / height : 0.0;
+        if (fit < Band::kLeastChordScale) {
+            return false;
+        }
+        scales.emplace_back(c, std::min(fit, result.scale[c]));
+    }
+    for (const auto& [c, scale] : scales) {
+        result.scale[c] = scale;
+        obstacles[firstChord + c] = offsetBy(drawnChord(input, result, c), 0, -raise);
+    }
+    return true;
+}
+
+// A volta, laid out by its hooks, line and number, moves up as one just clear of what they meet (kBandGap):
+// the chords, the line's notes and the signs placed before it. Where that would carry it into what stands
+// above, it stands at the top of the room (never lower than stored) and the chords under it are drawn
+// smaller to give way; where even the least scale is not enough, it stands clear above the chord row all the
+// same, no further above the room than its own height, and is drawn with a knockout over what it meets
+// there. An ending beside another that stands higher stands at its height where that is clear, and lifts one
+// that stands lower to its own where that is clear.
+void placeVoltaByInk(const Input& input, Result& result, std::size_t i, std::vector<Rect>& obstacles,
+                     const std::vector<bool>& isBracket, std::vector<std::vector<std::size_t>>& voltaInk,
+                     std::size_t firstChord, double raise) {
+    const Sign& sign = input.signs[i];
+    std::vector<bool> bracket = isBracket;
+    bracket.resize(obstacles.size(), true);
+    double dy = 0;
+    for (int guard = 0; guard < 1000; ++guard) {
+        double shift = 0;
+        for (const Rect& part : inkMoved(sign, dy)) {
+            for (std::size_t k = 0; k < obstacles.size(); ++k) {
+                if (!bracket[k] && meets(part, obstacles[k])) {
+                    shift = std::min(shift, obstacles[k].minY() - Band::kBandGap - part.maxY());
+                }
+            }
+        }
+        if (!(shift < 0)) {
+            break;
+        }
+        dy += shift;
+    }
+    double highest = -std::numeric_limits<double>::infinity();
+    double tallest = 0;
+    for (const Rect& part : sign.ink) {
+        if (isInk(part)) {
+            highest = std::max(highest, floorOfAbove(input, part) + Band::kClearOfAbove - part.minY());
+            tallest = std::max(tallest, part.maxY() - sign.ink.front().minY());
+        }
+    }
+    if (dy < highest) {
+        const double top = std::min(0.0, highest);
+        Result tried = result;
+        std::vector<Rect> triedObstacles = obstacles;
+        const std::vector<Rect> atTop = inkMoved(sign, top);
+        if (chordsGiveWay(input, tried, atTop, triedObstacles, firstChord, raise) &&
+            !inkMeets(atTop, triedObstacles, bracket)) {
+            result = std::move(tried);
+            obstacles = std::move(triedObstacles);
+            dy = top;
+        } else {
+            dy = std::max(dy, top - tallest);
+        }
+    }
+    // Endings side by side read as one row.
+    for (std::size_t j = 0; j < voltaInk.size(); ++j) {
+        if (voltaInk[j].empty() || !overlapsAcross(input.signs[j].stored, sign.stored)) {
+            continue;
+        }
+        const double there = lineTopOf(input.signs[j], result.offsets[j].y) - lineTopOf(sign, 0);
+        if (there < dy) {
+            const std::vector<Rect> aligned = inkMoved(sign, there);
+            if (!inkMeets(aligned, obstacles, bracket) && !inkInto(input, aligned)) {
+                dy = there;
+            }
+        } else if (there > dy) {
+            const double lifted = lineTopOf(sign, dy) - lineTopOf(input.signs[j], 0);
+            const std::vector<Rect> moved = inkMoved(input.signs[j], lifted);
+            if (!inkMeets(moved, obstacles, bracket) && !inkInto(input, moved)) {
+                for (std::size_t p = 0; p < moved.size(); ++p) {
+                    obstacles[voltaInk[j][p]] = moved[p];
+                }
+                result.offsets[j].y = lifted;
+                result.knockout[j] = false;
+            }
+        }
+    }
+    const std::vector<Rect> ink = inkMoved(sign, dy);
+    result.offsets[i] = Point{0, dy};
+    result.knockout[i] = inkMeets(ink, obstacles, bracket) || inkInto(input, ink);
+    for (const Rect& part : ink) {
+        voltaInk[i].push_back(obstacles.size());
+        obstacles.push_back(part);
+    }
+}
+
 } // namespace
 
 TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
@@ -867,10 +1127,37 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
             }
         }
     }
+    // A volta laid out by its ink: where each of its parts stands in the obstacles, by sign.
+    std::vector<std::vector<std::size_t>> voltaInk(input.signs.size());
+    auto placeVolta = [&](std::size_t i) {
+        placeVoltaByInk(input, result, i, obstacles, isBracket, voltaInk, firstChord, raise);
+        isBracket.resize(obstacles.size(), true);
+        signOf.resize(obstacles.size(), i);
+    };
     for (const std::size_t i : signOrder) {
         const Sign& sign = input.signs[i];
         if (inMargin[i]) {
             continue;
+        }
+        // A volta is first placed by its frame, as every bracket; only where that leaves it meeting
+        // something is it laid out by its ink instead.
+        struct Placed {
+            std::vector<Rect> obstacles;
+            std::vector<bool> isBracket;
+            std::vector<std::size_t> signOf;
+            Result result;
+        };
+        std::optional<Placed> before;
+        if (sign.bracket && !sign.ink.empty()) {
+            // Beside an ending laid out by its ink, it is laid out so too: the two stand at one height.
+            const bool besideInk = std::any_of(signOrder.begin(), signOrder.end(), [&](std::size_t j) {
+                return !voltaInk[j].empty() && overlapsAcross(input.signs[j].stored, sign.stored);
+            });
+            if (besideInk) {
+                placeVolta(i);
+                continue;
+            }
+            before = Placed{obstacles, isBracket, signOf, result};
         }
         current = &sign;
         // Drawn inside its own bar, whatever place it stores.
@@ -908,7 +1195,8 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
                 // height where that is clear; one placed lower is lifted to this one's where that is clear.
                 if (sign.bracket) {
                     for (std::size_t k = firstChord; k < obstacles.size(); ++k) {
-                        if (!isBracket[k] || !overlapsAcross(obstacles[k], placed)) {
+                        if (!isBracket[k] || !overlapsAcross(obstacles[k], placed) ||
+                            !voltaInk[signOf[k]].empty()) {
                             continue;
                         }
                         const Rect aligned = offsetBy(placed, 0, obstacles[k].minY() - placed.minY());
@@ -939,12 +1227,24 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
                 }
             }
         }
+        if (!sign.bracket && (firstMet(placed) != nullptr || meetsAbove(input, placed))) {
+            if (const std::optional<Rect> room = roomInOwnBar(input, sign, obstacles)) {
+                placed = *room;
+            }
+        }
         result.offsets[i] = Point{placed.minX() - sign.stored.minX(), placed.minY() - sign.stored.minY()};
         // Where no room is left, it is drawn over what it meets, legibly.
         result.knockout[i] = firstMet(placed) != nullptr || meetsAbove(input, placed);
         obstacles.push_back(placed);
         isBracket.push_back(sign.bracket);
         signOf.push_back(i);
+        if (before && result.knockout[i]) {
+            obstacles = std::move(before->obstacles);
+            isBracket = std::move(before->isBracket);
+            signOf = std::move(before->signOf);
+            result = std::move(before->result);
+            placeVolta(i);
+        }
     }
     current = nullptr;
     placingBracket = false;
@@ -1000,6 +1300,8 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
     std::vector<TOVChordObjectView*> chordViews;
     std::vector<std::vector<TOVMovableView*>> signViews;
     std::vector<TOVMovableView*> elsewhere;
+    // Closing pieces taken by an opening piece of an earlier bar.
+    std::vector<TOVMovableView*> closedAcross;
     for (TOVEditorBarView* barView : row) {
         const Point at = line != nullptr ? barView->frame().origin : Point{};
         for (const auto& view : barView->chordViewArray()) {
@@ -1021,7 +1323,7 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
         // The signs of the bar that stand above its staff, a start piece with its end piece. The start pieces
         // take their end pieces first: a bracket just dropped has its end piece's view made before its start
         // piece's, and laid out apart the two would be drawn at different heights.
-        std::vector<TOVMovableView*> taken;
+        std::vector<TOVMovableView*> taken = closedAcross;
         for (const bool startPieces : {true, false}) {
             for (const auto& view : barView->symbolViewArray()) {
                 auto* movable = dynamic_cast<TOVMovableView*>(view.get());
@@ -1060,6 +1362,10 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
                             break;
                         }
                     }
+                    if (members.size() == 1 && line != nullptr) {
+                        takeClosingPieceAcross(*line, *barView, sign, members, closedAcross);
+                    }
+                    addBracketInk(line != nullptr, members, sign);
                 }
                 input.signs.push_back(sign);
                 signViews.push_back(std::move(members));

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <typeinfo>
 
 using glyphtest::GlyphServices;
@@ -126,6 +127,66 @@ TEST(RepeatBracketViews, AVoltaBreaksItsLineAroundItsTextOrRunsOnWithoutOne) {
     EXPECT_EQ(selected.callsOfKind(DrawingCall::Kind::StrokePath).back().color,
               TOVUtils::objectSelectedColor());
     EXPECT_EQ(selected.callsOfKind(DrawingCall::Kind::Text)[0].color, TOVUtils::objectSelectedColor());
+}
+
+// A volta the band could not keep clear of what stands above it is drawn over that legibly: its hook, its
+// line and its number are first cleared in the paper's colour, then drawn. Both pieces, on paper.
+TEST(RepeatBracketViews, AKnockedOutVoltaClearsWhereItsLinesAndNumberGoBeforeItsInk) {
+    GlyphServices glyphs;
+    ViewFixture f;
+    struct Case {
+        const char* name;
+        std::shared_ptr<TOVObjectView> view;
+    };
+    const Case cases[] = {
+        {"opening piece",
+         placeRepeat<TOVRepeatVoltaView>(f, glyphs, TOVSymbolVoltaBegin, Rect(0, 0, 60, 20), "1.")},
+        {"closing piece",
+         placeRepeat<TOVRepeatVoltaEndView>(f, glyphs, TOVSymbolVoltaEnd, Rect(0, 30, 60, 20), "2.")},
+    };
+    const auto isPaper = [](const DrawingCall& call) {
+        return call.kind == DrawingCall::Kind::FillPath && call.color == platform::Color::white();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.view);
+        platform::RecordingGraphicsContext plain(/*drawingToScreen=*/false);
+        draw(*c.view, plain);
+        EXPECT_EQ(std::count_if(plain.calls().begin(), plain.calls().end(), isPaper), 0);
+
+        c.view->setKnockout(true);
+        platform::RecordingGraphicsContext ctx(/*drawingToScreen=*/false);
+        draw(*c.view, ctx);
+        const auto& calls = ctx.calls();
+        const auto cut = std::find_if(calls.begin(), calls.end(), isPaper);
+        ASSERT_NE(cut, calls.end()) << "nothing cleared";
+        const Rect cleared = cut->path.bounds();
+        // The rim clears a little round what is filled; the line's round caps at its ends may reach past it,
+        // where the join of the line of bars goes on.
+        const auto holds = [&cleared](const Rect& inner) {
+            constexpr double rim = TOVObjectView::kKnockoutRim;
+            constexpr double e = 1e-9;
+            return inner.minX() >= cleared.minX() - rim - 0.5 - e &&
+                   inner.maxX() <= cleared.maxX() + rim + 0.5 + e &&
+                   inner.minY() >= cleared.minY() - rim - e && inner.maxY() <= cleared.maxY() + rim + e;
+        };
+        // Everything the piece draws comes after the clearing and within it.
+        const auto firstInk = std::find_if(calls.begin(), calls.end(), [](const DrawingCall& call) {
+            return call.kind == DrawingCall::Kind::StrokePath && call.lineWidth == 1.0;
+        });
+        ASSERT_NE(firstInk, calls.end());
+        EXPECT_LT(cut - calls.begin(), firstInk - calls.begin());
+        for (const auto& stroke : ctx.callsOfKind(DrawingCall::Kind::StrokePath)) {
+            if (stroke.lineWidth == 1.0) {
+                const Rect ink = stroke.path.bounds().insetBy(-0.5, -0.5);
+                EXPECT_TRUE(holds(ink)) << "a stroke outside what was cleared";
+            }
+        }
+        for (const auto& text : ctx.callsOfKind(DrawingCall::Kind::Text)) {
+            const platform::Size size = TOVRepeatVoltaView::bracketFont().sizeOfString(text.text);
+            EXPECT_TRUE(holds(Rect(text.point, size))) << "the number is not cleared";
+        }
+    }
 }
 
 TEST(RepeatBracketViews, EndsHookOnTheRightAndBisIsCentredBetweenTheEnds) {

@@ -8,6 +8,7 @@
 #include "glyphs/TOVClefView.h"
 #include "glyphs/TOVMovableView.h"
 #include "glyphs/TOVObjectViewFactory.h"
+#include "glyphs/TOVRepeatVoltaView.h"
 #include "glyphs/TOVTextView.h"
 #include "layout/TOVEditorBarView.h"
 #include "layout/TOVEditorLineView.h"
@@ -30,9 +31,12 @@
 #include "notation/TOVNoteUnitCell.h"
 #include "notation/TOVNoteView.h"
 #include "platform/graphics/BezierPath.h"
+#include "platform/graphics/RecordingGraphicsContext.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -76,6 +80,8 @@ struct Item {
     const void* group = nullptr;
     // Drawn cut out of what lies under it.
     bool knockout = false;
+    // The line across of a volta's piece.
+    bool voltaLine = false;
 };
 
 // Everything drawn on the page that the band must keep clear of, in the editor view, and the band itself.
@@ -144,6 +150,20 @@ struct Page {
             const void* group = type >= TOVSymbolVoltaBegin && type <= TOVSymbolBisEnd
                                     ? static_cast<const void*>(view->barViewBelongTo())
                                     : static_cast<const void*>(view);
+            const std::vector<Rect> ink = TOVRepeatVoltaView::pieceInk(*view);
+            // A volta's piece by what it draws (its line first): the chords under its line stand inside its
+            // frame.
+            const Rect f = view->frame();
+            for (const Rect& part : ink) {
+                signs.push_back(
+                    {what.str(),
+                     inEditor(Rect(f.x() + part.x(), f.y() + part.y(), part.width(), part.height()),
+                              view->superview()),
+                     numberOf(*view), group, view->knockout(), &part == &ink.front()});
+            }
+            if (!ink.empty()) {
+                continue;
+            }
             signs.push_back({what.str(), inEditor(view->frame(), view->superview()), numberOf(*view), group,
                              view->knockout()});
         }
@@ -694,7 +714,7 @@ TEST_F(BandLayoutTest, TheEndingsChartPrintsNothingOverAnythingWhereThereIsRoom)
                               sign.rect.minX() >= TOVLineBandLayout::kLeftLimit - kTolerance;
         EXPECT_TRUE(inMargin || sign.rect.minX() >= staffLeft - kTolerance)
             << sign.what << " of bar " << sign.bar << " at " << describe(sign.rect);
-        if (isVolta(sign)) {
+        if (sign.voltaLine) {
             bracketTops[sign.bar].push_back(sign.rect.minY());
         }
         // The coda at the second ending's barline has no room above it under the first line's staff: it
@@ -790,6 +810,175 @@ TEST_F(BandLayoutTest, SignsWhereRoomRunsShortMeetNothingOrAreCutOut) {
                         << " meets a fermata or slur at " << describe(other.rect);
                 }
             }
+        }
+    }
+}
+
+// The horizontal strokes drawn at the height y (within a quarter point), as x intervals with their round
+// caps, merged.
+std::vector<std::pair<double, double>> strokesAtHeight(const platform::RecordingGraphicsContext& ctx,
+                                                       double y) {
+    std::vector<std::pair<double, double>> spans;
+    for (const auto& call : ctx.callsOfKind(platform::DrawingCall::Kind::StrokePath)) {
+        const auto& elements = call.devicePath.elements();
+        for (std::size_t i = 1; i < elements.size(); ++i) {
+            const Point a = elements[i - 1].endPoint();
+            const Point b = elements[i].endPoint();
+            if (elements[i].type == platform::PathElementType::LineTo && std::abs(a.y - b.y) < 0.01 &&
+                std::abs(a.y - y) < 0.25) {
+                spans.emplace_back(std::min(a.x, b.x) - call.lineWidth / 2,
+                                   std::max(a.x, b.x) + call.lineWidth / 2);
+            }
+        }
+    }
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<double, double>> merged;
+    for (const auto& span : spans) {
+        if (!merged.empty() && span.first <= merged.back().second) {
+            merged.back().second = std::max(merged.back().second, span.second);
+        } else {
+            merged.push_back(span);
+        }
+    }
+    return merged;
+}
+
+// Endings where the room above the chords runs short, each row the bars of one line: a volta stands as one
+// bracket (its pieces' lines at one height, the line between them drawn, also from a closing piece dropped
+// in a later bar), no chord stands on its line, hook or number, and the signs in its bars stand clear of it
+// and of everything else, none cut out of anything; only a volta given no room under what stands above
+// may meet that, and then cut out of it.
+TEST_F(BandLayoutTest, EndingsStandAsOneBracketAndTheSignsUnderThemReadClear) {
+    struct EndingsRow {
+        const char* name;
+        const char* song;
+        std::uint64_t first;
+        std::uint64_t last;
+    };
+    const EndingsRow rows[] = {
+        {"To Coda and D.S. under a first ending over a chord with tensions, a coda between 1. and 2.",
+         "band-signs-where-room-runs-short.tovz", 12, 15},
+        {"a first ending from a tall chord's bar, closed three bars on", "chart-32-bars.tovz", 4, 7},
+        {"a second ending closed three bars on", "chart-32-bars.tovz", 8, 11},
+    };
+    for (const EndingsRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Loaded song(kRender / row.song);
+        ASSERT_TRUE(song.ok);
+        const LaidOut view(song.document);
+        const Page page(*view.editor);
+        auto isVolta = [](const Item& item) {
+            return item.what == "sign 0x606" || item.what == "sign 0x607";
+        };
+        std::vector<const Item*> opening;
+        std::vector<const Item*> closing;
+        for (const Item& sign : page.signs) {
+            // A tone's accidental is its note's ink.
+            if (!within(sign.bar, row.first, row.last) || sign.what.rfind("sign 0xf", 0) == 0) {
+                continue;
+            }
+            if (sign.voltaLine) {
+                (sign.what == "sign 0x606" ? opening : closing).push_back(&sign);
+            }
+            // Only a volta, where no room is left under what stands above, may meet that, cut out of it.
+            EXPECT_TRUE(!sign.knockout || isVolta(sign))
+                << sign.what << " of bar " << sign.bar << " is cut out of what it meets";
+            for (const auto* list : {&page.chords, &page.signs, &page.ink}) {
+                for (const Item& other : *list) {
+                    if (&other == &sign || other.what == "staff" || (isVolta(sign) && isVolta(other)) ||
+                        (isVolta(sign) && list == &page.ink) ||
+                        (isVolta(sign) && sign.knockout && other.bar < row.first)) {
+                        continue;
+                    }
+                    EXPECT_FALSE(meets(sign.rect, other.rect))
+                        << sign.what << " of bar " << sign.bar << " at " << describe(sign.rect) << " meets "
+                        << other.what << " of bar " << other.bar << " at " << describe(other.rect);
+                }
+            }
+        }
+        ASSERT_FALSE(opening.empty());
+        ASSERT_EQ(opening.size(), closing.size());
+        platform::RecordingGraphicsContext ctx(false);
+        view.editor->drawTree(view.editor->bounds(), ctx);
+        for (const Item* start : opening) {
+            const Item* end = nullptr;
+            for (const Item* each : closing) {
+                if (each->rect.minX() > start->rect.minX() &&
+                    (end == nullptr || each->rect.minX() < end->rect.minX())) {
+                    end = each;
+                }
+            }
+            ASSERT_NE(end, nullptr) << "the closing piece of the volta of bar " << start->bar;
+            EXPECT_NEAR(end->rect.minY(), start->rect.minY(), 1e-9)
+                << "the pieces of the volta of bar " << start->bar;
+            const double y = start->rect.midY();
+            const auto spans = strokesAtHeight(ctx, y);
+            EXPECT_TRUE(std::any_of(spans.begin(), spans.end(),
+                                    [&](const std::pair<double, double>& span) {
+                                        return span.first <= start->rect.maxX() - 1.5 &&
+                                               span.second >= end->rect.minX() + 1.5;
+                                    }))
+                << "the line of the volta of bar " << start->bar << " is broken between its pieces";
+        }
+    }
+}
+
+// Where nothing else is possible and a chord or sign meets a note, it is drawn over it: its knockout (the
+// paper's colour round its outline) and its ink are painted after every stroke and fill of the head, stem or
+// accidental it meets, never under them, black on black.
+TEST_F(BandLayoutTest, WhatIsCutOutIsPaintedOverTheNotesItMeets) {
+    for (const char* name : {"band-above-the-staff.tovz", "band-signs-where-room-runs-short.tovz"}) {
+        SCOPED_TRACE(name);
+        const Loaded song(kRender / name);
+        ASSERT_TRUE(song.ok);
+        const LaidOut view(song.document);
+        const Page page(*view.editor);
+        platform::RecordingGraphicsContext ctx(false);
+        view.editor->drawTree(view.editor->bounds(), ctx);
+        const auto& calls = ctx.calls();
+        auto inside = [](const Rect& inner, const Rect& outer, double slack) {
+            return inner.minX() >= outer.minX() - slack && inner.maxX() <= outer.maxX() + slack &&
+                   inner.minY() >= outer.minY() - slack && inner.maxY() <= outer.maxY() + slack;
+        };
+        int checked = 0;
+        for (const auto* list : {&page.chords, &page.signs}) {
+            for (const Item& item : *list) {
+                // A volta's lines draw no outline to cut out.
+                if (!item.knockout || item.what == "sign 0x606" || item.what == "sign 0x607") {
+                    continue;
+                }
+                // The knockout: the first fill of the paper's colour round the item's outline.
+                std::size_t knockout = calls.size();
+                for (std::size_t k = 0; k < calls.size() && knockout == calls.size(); ++k) {
+                    if (calls[k].kind == platform::DrawingCall::Kind::FillPath &&
+                        calls[k].color == platform::Color::white() &&
+                        inside(calls[k].deviceBounds, item.rect, TOVObjectView::kKnockoutRim + 0.5)) {
+                        knockout = k;
+                    }
+                }
+                ASSERT_LT(knockout, calls.size())
+                    << item.what << " of bar " << item.bar << " draws no knockout";
+                for (const Item& ink : page.ink) {
+                    if ((ink.what != "head" && ink.what != "stem" && ink.what != "accidental") ||
+                        !meets(item.rect, ink.rect)) {
+                        continue;
+                    }
+                    ++checked;
+                    for (std::size_t k = knockout; k < calls.size(); ++k) {
+                        const bool inkOfIt = (calls[k].kind == platform::DrawingCall::Kind::FillPath ||
+                                              calls[k].kind == platform::DrawingCall::Kind::StrokePath) &&
+                                             calls[k].color != platform::Color::white() &&
+                                             inside(calls[k].deviceBounds, ink.rect, 0.5) &&
+                                             !inside(calls[k].deviceBounds, item.rect, 0.5);
+                        EXPECT_FALSE(inkOfIt)
+                            << "the " << ink.what << " at " << describe(ink.rect) << " is painted over "
+                            << item.what << " of bar " << item.bar << " at " << describe(item.rect);
+                    }
+                }
+            }
+        }
+        if (std::string(name) == "band-above-the-staff.tovz") {
+            EXPECT_GT(checked, 0) << "no chord is cut out of a note";
         }
     }
 }
@@ -961,7 +1150,7 @@ TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
           {Rect(0, -100, 100, 105)},
           -1e9,
           -1e9,
-          {{Rect(15, 10, 10, 14), false}},
+          {{Rect(15, 10, 10, 14), false, false, 10, 40}},
           {},
           1e9},
          0,
@@ -1080,7 +1269,7 @@ TEST(BandLayoutSolveTest, SignsKeepToTheirBarTheMarginAndTheRoomUnderTheStaff) {
          {{0, 24 + gap - 6}},
          {false}},
         {"with no room above nor beside, the sign is drawn cut out of what it meets",
-         input({Rect(10, 0, 30, 10)}, {}, {Rect(0, -100, 200, 95)}, {sign(Rect(12, 2, 10, 6), 0, 200)}),
+         input({Rect(0, 0, 40, 10)}, {}, {Rect(0, -100, 200, 95)}, {sign(Rect(12, 2, 10, 6), 0, 40)}),
          {{0, -5 + clear - 2}},
          {true}},
     };
