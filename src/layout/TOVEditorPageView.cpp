@@ -158,11 +158,12 @@ double TOVEditorPageView::lineHeight() const {
 }
 
 std::uint64_t TOVEditorPageView::indexOfLine(const Line* line) const {
-    if (page_ == nullptr) {
-        return 0;
-    }
+    return page_ != nullptr ? indexOfLineOnPage(*page_, line) : 0;
+}
+
+std::uint64_t TOVEditorPageView::indexOfLineOnPage(const Page& page, const Line* line) {
     std::uint64_t index = 0;
-    for (Line* each : page_->lineArray()) {
+    for (Line* each : page.lineArray()) {
         if (each == line) {
             return index;
         }

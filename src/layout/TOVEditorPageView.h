@@ -73,6 +73,8 @@ public:
     // The place of a line among the page's lines, each lower line right after its upper line; a line not
     // on the page gets the count of all of them.
     std::uint64_t indexOfLine(const Line* line) const;
+    // The same for any page, with or without a view.
+    static std::uint64_t indexOfLineOnPage(const Page& page, const Line* line);
     std::uint64_t numberOfValidLines() const;
     // The bars of the page's lines, lower lines included.
     std::uint64_t numberOfBars() const;

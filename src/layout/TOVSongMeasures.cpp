@@ -80,24 +80,6 @@ bool ownWidthsFitThePage(const Line& line) {
     return total <= kLineWidth - TOVEditorLineView::kOuterMargins + kAllowance;
 }
 
-// The index of the line's slot on its page, a double line's lower line right below its upper line.
-std::uint64_t slotOfLine(const Page& page, const Line* line) {
-    std::uint64_t index = 0;
-    for (Line* each : page.lineArray()) {
-        if (each == line) {
-            return index;
-        }
-        ++index;
-        if (Line* lower = each->lower()) {
-            if (lower == line) {
-                return index;
-            }
-            ++index;
-        }
-    }
-    return index;
-}
-
 } // namespace
 
 // --- The layout ----------------------------------------------------------------------------------------
@@ -271,10 +253,11 @@ void TOVSongMeasures::measureLine(Line& line) {
         if (each == nullptr) {
             continue;
         }
-        const double y = page != nullptr ? static_cast<double>(page->num()) * TOVEditorView::kPagePitch +
-                                               TOVEditorPageView::kMarginY +
-                                               static_cast<double>(slotOfLine(*page, each)) * height
-                                         : 0.0;
+        const double y =
+            page != nullptr
+                ? static_cast<double>(page->num()) * TOVEditorView::kPagePitch + TOVEditorPageView::kMarginY +
+                      static_cast<double>(TOVEditorPageView::indexOfLineOnPage(*page, each)) * height
+                : 0.0;
         // Bar by bar, as the line builds its bar views: each bar's width is the one laid out once those
         // before it are stored.
         double x = TOVEditorLineView::kFirstBarX;

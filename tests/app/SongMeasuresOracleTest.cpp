@@ -18,6 +18,7 @@
 #include "model/TOVUtils.h"
 #include "notation/TOVNoteViewFactory.h"
 #include "platform/data/ManagedObjectContext.h"
+#include "support/RenderCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -30,17 +31,6 @@
 namespace {
 
 const std::filesystem::path kFixtures = TOVRIN_TEST_FIXTURES;
-
-std::vector<std::filesystem::path> corpus() {
-    std::vector<std::filesystem::path> songs;
-    std::ifstream list(kFixtures / "render" / "corpus.txt");
-    for (std::string line; std::getline(list, line);) {
-        if (!line.empty() && line.front() != '#') {
-            songs.emplace_back(line);
-        }
-    }
-    return songs;
-}
 
 std::string readText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -90,7 +80,7 @@ protected:
 };
 
 TEST_F(SongMeasuresOracleTest, MeasuresWithoutViewsAsTheBuiltEditorDid) {
-    const std::vector<std::filesystem::path> songs = corpus();
+    const std::vector<std::filesystem::path> songs = tovtest::renderCorpus(kFixtures);
     ASSERT_FALSE(songs.empty());
     for (const std::filesystem::path& song : songs) {
         SCOPED_TRACE(song.string());

@@ -8,6 +8,7 @@
 
 #include "glyphs/TOVChordObjectView.h"
 #include "page_images/PageImages.h"
+#include "support/RenderCorpus.h"
 #include "support/TempDir.h"
 
 #include <QImage>
@@ -24,18 +25,6 @@ namespace {
 const std::filesystem::path kFixtures = TOVRIN_TEST_FIXTURES;
 const std::filesystem::path kReferences = kFixtures / "render" / "references";
 constexpr double kScale = 2.0;
-
-// The songs of the corpus, as paths below tests/fixtures.
-std::vector<std::filesystem::path> corpus() {
-    std::vector<std::filesystem::path> songs;
-    std::ifstream list(kFixtures / "render" / "corpus.txt");
-    for (std::string line; std::getline(list, line);) {
-        if (!line.empty() && line.front() != '#') {
-            songs.emplace_back(line);
-        }
-    }
-    return songs;
-}
 
 // The page images in the folder, by name.
 std::vector<std::string> pageNames(const std::filesystem::path& folder) {
@@ -56,7 +45,7 @@ QString qPath(const std::filesystem::path& path) {
 
 TEST(RenderReferencesTest, EveryPageOfTheCorpusMatchesItsReference) {
     const bool update = !qgetenv("TOVRIN_UPDATE_RENDER_REFERENCES").isEmpty();
-    const std::vector<std::filesystem::path> songs = corpus();
+    const std::vector<std::filesystem::path> songs = tovtest::renderCorpus(kFixtures);
     ASSERT_GE(songs.size(), 7u);
     TempDir dir;
     const std::filesystem::path mismatches = std::filesystem::current_path() / "render-mismatches";
