@@ -251,6 +251,7 @@ private:
     void checkSongIsMeasured();
     // The last few steps undone and redone: the song must come back exactly.
     void checkUndoRedoOfLastSteps();
+    void checkWholeHistory(const std::string& first);
     std::string treeFaults();
     bool nothingWaits() const;
     void runLaterTurnsUntilIdle();
@@ -1199,11 +1200,45 @@ void Walk::checkUndoRedoOfLastSteps() {
     }
 }
 
+void Walk::checkWholeHistory(const std::string& first) {
+    // Every step redone, then everything undone (the history's first song back, exactly) and redone (the
+    // last song back).
+    note("the end: every step redone");
+    platform::UndoManager& undo = context_->undoManager();
+    while (undo.canRedo()) {
+        undo.redo();
+    }
+    runLaterTurnsUntilIdle();
+    const std::string last = dump();
+    note("the end: every step undone");
+    for (std::uint64_t undone = 1; undo.canUndo(); ++undone) {
+        undo.undo();
+        barIndex_.reset();
+        if (const std::string faults = treeFaults(); !faults.empty()) {
+            fail("the views do not show the song after undoing " + std::to_string(undone) +
+                 " steps of everything:\n" + faults);
+            break;
+        }
+    }
+    runLaterTurnsUntilIdle();
+    if (failure_.empty() && dump() != first) {
+        fail("undoing every step did not give back the first song");
+    }
+    note("the end: every step redone again");
+    while (failure_.empty() && undo.canRedo()) {
+        undo.redo();
+    }
+    runLaterTurnsUntilIdle();
+    if (failure_.empty() && dump() != last) {
+        fail("redoing every step did not give back the last song");
+    }
+}
+
 std::string Walk::run() {
     setUp();
     liveHistory = &history_;
     liveHeader = "edit walk, seed " + std::to_string(options_.seed);
-    const std::string first = dump();
+    std::string first = dump();
     songAtDepth_ = {hashOf(first)};
     for (step_ = 1; step_ <= options_.steps && failure_.empty(); ++step_) {
         liveHeader = "edit walk, seed " + std::to_string(options_.seed) + ", step " + std::to_string(step_);
@@ -1223,43 +1258,22 @@ std::string Walk::run() {
         if (failure_.empty() && options_.undoRedoEvery != 0 && step_ % options_.undoRedoEvery == 0) {
             checkUndoRedoOfLastSteps();
         }
+        if (failure_.empty() && options_.historyEvery != 0 && step_ % options_.historyEvery == 0 &&
+            step_ < options_.steps) {
+            checkWholeHistory(first);
+            context_->undoManager().removeAllActions();
+            first = dump();
+            depth_ = 0;
+            songAtDepth_ = {hashOf(first)};
+            songExplained_.clear();
+        }
         if (progress_ != nullptr && step_ % 1000 == 0) {
             *progress_ << "step " << step_ << ": " << barCount() << " bars, undo depth " << depth_ << ", "
                        << comparisons_ << " songs compared" << std::endl;
         }
     }
     if (failure_.empty()) {
-        // The end: every step redone, then everything undone (the first song back, exactly) and redone
-        // (the last song back).
-        note("the end: every step redone");
-        platform::UndoManager& undo = context_->undoManager();
-        while (undo.canRedo()) {
-            undo.redo();
-        }
-        runLaterTurnsUntilIdle();
-        const std::string last = dump();
-        note("the end: every step undone");
-        for (std::uint64_t undone = 1; undo.canUndo(); ++undone) {
-            undo.undo();
-            barIndex_.reset();
-            if (const std::string faults = treeFaults(); !faults.empty()) {
-                fail("the views do not show the song after undoing " + std::to_string(undone) +
-                     " steps of everything:\n" + faults);
-                break;
-            }
-        }
-        runLaterTurnsUntilIdle();
-        if (failure_.empty() && dump() != first) {
-            fail("undoing every step did not give back the first song");
-        }
-        note("the end: every step redone again");
-        while (failure_.empty() && undo.canRedo()) {
-            undo.redo();
-        }
-        runLaterTurnsUntilIdle();
-        if (failure_.empty() && dump() != last) {
-            fail("redoing every step did not give back the last song");
-        }
+        checkWholeHistory(first);
     }
     liveHistory = nullptr;
     tearDown();

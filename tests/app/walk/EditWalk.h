@@ -43,6 +43,11 @@ struct Options {
     // Every this many steps the last few steps (1 to 16 at random) are undone and redone, and the song must
     // be exactly what it was; 0 never.
     std::uint64_t undoRedoEvery = 250;
+    // Every this many steps the whole undo history is checked as at the walk's end (everything undone gives
+    // back the song the history began with, everything redone the last one) and then dropped, as a save and
+    // a fresh history would: a long walk's memory then stays that of its last stretch. 0: one history for
+    // the whole walk.
+    std::uint64_t historyEvery = 0;
 };
 
 // Runs the walk; the empty string when nothing went wrong, else what did, with the seed, the step and the

@@ -1,6 +1,7 @@
 // The random edit walk as a program of its own, for long walks and replaying a failure:
 //   tovrin_edit_walk [--seed N] [--steps N] [--trace] [--undo-check-every N] [--explain-depth N]
 //                    [--build-check-every N] [--measure-check-every N] [--undo-redo-every N]
+//                    [--history-every N]
 // Several seeds: --seed 1,2,3. Exits with 1 after printing the first fault of a walk.
 #include "walk/EditWalk.h"
 
@@ -47,11 +48,13 @@ int main(int argc, char** argv) {
             options.measureCheckEvery = std::strtoull(argv[++i], nullptr, 10);
         } else if (arg == "--undo-redo-every" && hasValue) {
             options.undoRedoEvery = std::strtoull(argv[++i], nullptr, 10);
+        } else if (arg == "--history-every" && hasValue) {
+            options.historyEvery = std::strtoull(argv[++i], nullptr, 10);
         } else {
             std::fprintf(stderr,
                          "usage: %s [--seed N[,N...]] [--steps N] [--trace] [--undo-check-every N] "
                          "[--explain-depth N] [--build-check-every N] [--measure-check-every N] "
-                         "[--undo-redo-every N]\n",
+                         "[--undo-redo-every N] [--history-every N]\n",
                          argv[0]);
             return 2;
         }
