@@ -48,10 +48,10 @@ class View;
 //    line; where that is not enough it stands at the top of the room (never lower than stored), and if it
 //    still meets something there, beside it on the right, else on the left, where that is clear and no
 //    further than its own width. Where neither is clear, it stands at the clear place inside its own bar
-//    nearest its stored one (beside or under what it meets: right of a volta's number, under its line), no
-//    higher than the room and no lower than stored. Where none is (the fixed slots leave no room) it stays at
-//    the top of the room, over what it meets, and is drawn cut out of it (a knockout: see TOVObjectView). A
-//    push mark is one of these signs, and the signs a tone carries (fermata, accents, slurs) count as ink
+//    nearest its stored one (beside or under what it meets: right of a volta's number, under its line, a
+//    volta counting there by what it draws, not by its frame), no higher than the room and no lower than
+//    stored. Where none is (the fixed slots leave no room) it stays at the top of the room, over what it
+//    meets, and is drawn cut out of it (a knockout: see TOVObjectView). A push mark is one of these signs, and the signs a tone carries (fermata, accents, slurs) count as ink
 //    that reaches into the row, as stems do.
 // 4a. A volta is placed by its frame as above; only where that leaves it meeting something (or beside an
 //    ending that was) is it laid out by what it draws instead (its hooks, line and number:

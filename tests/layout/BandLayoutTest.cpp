@@ -694,7 +694,7 @@ TEST_F(BandLayoutTest, TheBandBelowFollowsTheNotesOfTheLineAbove) {
     }
 }
 
-// The chart laid out fresh: nothing of the second line's band is printed over anything where there is room;
+// The chart laid out fresh: nothing of the second line's band is printed over anything, nor cut out of it;
 // the mark at the line's start stands over the staff or, clear of the first chord, wholly in the page margin
 // before it; a volta's two pieces stand at one height, and the second ending at the first's.
 TEST_F(BandLayoutTest, TheEndingsChartPrintsNothingOverAnythingWhereThereIsRoom) {
@@ -717,13 +717,12 @@ TEST_F(BandLayoutTest, TheEndingsChartPrintsNothingOverAnythingWhereThereIsRoom)
         if (sign.voltaLine) {
             bracketTops[sign.bar].push_back(sign.rect.minY());
         }
-        // The coda at the second ending's barline has no room above it under the first line's staff: it
-        // stands at the top of the room, over the bracket's line.
-        auto codaWithoutRoom = [](const Item& item) { return item.bar == 7 && item.what == "sign 0x603"; };
+        // The coda at the second ending's barline has no room above the bracket under the first line's
+        // staff: it stands under the bracket's line inside its bar, clear, never cut out of it.
+        EXPECT_FALSE(sign.knockout) << sign.what << " of bar " << sign.bar << " is cut out of what it meets";
         for (const auto* list : {&page.chords, &page.signs}) {
             for (const Item& other : *list) {
-                if (&other == &sign || other.group == sign.group ||
-                    (list == &page.signs && (codaWithoutRoom(sign) || codaWithoutRoom(other)))) {
+                if (&other == &sign || other.group == sign.group) {
                     continue;
                 }
                 // Neighbouring endings meet at their shared barline by design.
