@@ -55,9 +55,9 @@ class View;
 //    that reaches into the row, as stems do.
 // 4a. A volta is placed by its frame as above; only where that leaves it meeting something (or beside an
 //    ending that was) is it laid out by what it draws instead (its hooks, line and number:
-//    TOVRepeatVoltaView::pieceInk), so that chords and signs stand under its line and beside its hook and
-//    number. Its opening and closing pieces move as one bracket, also where the closing piece stands in a
-//    later bar of the line (the line between them is drawn: TOVEditorLineView::voltaClosedAcross). It moves
+//    TOVRepeatVoltaView::pieceInk, the number by its glyphs), so that chords and signs stand under its line
+//    and beside its hook and number. Its opening and closing pieces move as one bracket, also where the
+//    closing piece stands in a later bar of the line (the line between them is drawn: TOVEditorLineView::voltaClosedAcross). It moves
 //    up just clear of the chords, notes and signs placed before it; where that would carry it into what
 //    stands above, it stands at the top of the room and the chords its ink meets are drawn smaller about
 //    their base lines to give way (no further than kLeastChordScale); where even that is not enough, it

@@ -845,8 +845,8 @@ std::vector<std::pair<double, double>> strokesAtHeight(const platform::Recording
 // Endings where the room above the chords runs short, each row the bars of one line: a volta stands as one
 // bracket (its pieces' lines at one height, the line between them drawn, also from a closing piece dropped
 // in a later bar), no chord stands on its line, hook or number, and the signs in its bars stand clear of it
-// and of everything else, none cut out of anything; only a volta given no room under what stands above
-// may meet that, and then cut out of it.
+// and of everything else, and nothing meets what stands above or is cut out of anything (a first ending under
+// an "f" of the line above stands under it, the chords under its number drawn smaller).
 TEST_F(BandLayoutTest, EndingsStandAsOneBracketAndTheSignsUnderThemReadClear) {
     struct EndingsRow {
         const char* name;
@@ -855,7 +855,8 @@ TEST_F(BandLayoutTest, EndingsStandAsOneBracketAndTheSignsUnderThemReadClear) {
         std::uint64_t last;
     };
     const EndingsRow rows[] = {
-        {"To Coda and D.S. under a first ending over a chord with tensions, a coda between 1. and 2.",
+        {"To Coda and D.S. under a first ending over a chord with tensions and under the f of the line "
+         "above, a coda between 1. and 2.",
          "band-signs-where-room-runs-short.tovz", 12, 15},
         {"a first ending from a tall chord's bar, closed three bars on", "chart-32-bars.tovz", 4, 7},
         {"a second ending closed three bars on", "chart-32-bars.tovz", 8, 11},
@@ -879,14 +880,14 @@ TEST_F(BandLayoutTest, EndingsStandAsOneBracketAndTheSignsUnderThemReadClear) {
             if (sign.voltaLine) {
                 (sign.what == "sign 0x606" ? opening : closing).push_back(&sign);
             }
-            // Only a volta, where no room is left under what stands above, may meet that, cut out of it.
-            EXPECT_TRUE(!sign.knockout || isVolta(sign))
+            // Nothing is cut out of anything: the volta stands under what stands above, its chords drawn
+            // smaller under it.
+            EXPECT_FALSE(sign.knockout)
                 << sign.what << " of bar " << sign.bar << " is cut out of what it meets";
             for (const auto* list : {&page.chords, &page.signs, &page.ink}) {
                 for (const Item& other : *list) {
                     if (&other == &sign || other.what == "staff" || (isVolta(sign) && isVolta(other)) ||
-                        (isVolta(sign) && list == &page.ink) ||
-                        (isVolta(sign) && sign.knockout && other.bar < row.first)) {
+                        (isVolta(sign) && list == &page.ink && other.bar >= row.first)) {
                         continue;
                     }
                     EXPECT_FALSE(meets(sign.rect, other.rect))
