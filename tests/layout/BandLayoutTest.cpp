@@ -3,6 +3,7 @@
 // the song header's texts, and no sign of the band meets another sign, a chord or a note. Measured on the
 // views' rectangles as the layout draws them; what the song stores does not change.
 #include "SongWriter.h"
+#include "support/StrokesAtHeight.h"
 
 #include "glyphs/TOVChordObjectView.h"
 #include "glyphs/TOVClefView.h"
@@ -811,35 +812,6 @@ TEST_F(BandLayoutTest, SignsWhereRoomRunsShortMeetNothingOrAreCutOut) {
             }
         }
     }
-}
-
-// The horizontal strokes drawn at the height y (within a quarter point), as x intervals with their round
-// caps, merged.
-std::vector<std::pair<double, double>> strokesAtHeight(const platform::RecordingGraphicsContext& ctx,
-                                                       double y) {
-    std::vector<std::pair<double, double>> spans;
-    for (const auto& call : ctx.callsOfKind(platform::DrawingCall::Kind::StrokePath)) {
-        const auto& elements = call.devicePath.elements();
-        for (std::size_t i = 1; i < elements.size(); ++i) {
-            const Point a = elements[i - 1].endPoint();
-            const Point b = elements[i].endPoint();
-            if (elements[i].type == platform::PathElementType::LineTo && std::abs(a.y - b.y) < 0.01 &&
-                std::abs(a.y - y) < 0.25) {
-                spans.emplace_back(std::min(a.x, b.x) - call.lineWidth / 2,
-                                   std::max(a.x, b.x) + call.lineWidth / 2);
-            }
-        }
-    }
-    std::sort(spans.begin(), spans.end());
-    std::vector<std::pair<double, double>> merged;
-    for (const auto& span : spans) {
-        if (!merged.empty() && span.first <= merged.back().second) {
-            merged.back().second = std::max(merged.back().second, span.second);
-        } else {
-            merged.push_back(span);
-        }
-    }
-    return merged;
 }
 
 // Endings where the room above the chords runs short, each row the bars of one line: a volta stands as one
