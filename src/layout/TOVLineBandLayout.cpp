@@ -845,6 +845,17 @@ std::optional<Rect> roomInOwnBar(const Input& input, const Sign& sign, const std
         ys.push_back(o.minY() - Band::kBandGap - h);
         ys.push_back(o.maxY() + Band::kBandGap);
     }
+    // Beside what stands above and reaches down into the bar (the line above's clef, a note under its
+    // staff): the nearest clear place may be just right or left of it.
+    for (const Rect& o : input.above) {
+        if (xs.size() >= kMostTried) {
+            break;
+        }
+        if (isInk(o) && o.maxX() > sign.barLeft && o.minX() < right && o.maxY() > stored.minY() - h) {
+            xs.push_back(o.maxX() + Band::kBesideGap);
+            xs.push_back(o.minX() - Band::kBesideGap - w);
+        }
+    }
     std::optional<Rect> best;
     double nearest = std::numeric_limits<double>::infinity();
     for (const double x : xs) {

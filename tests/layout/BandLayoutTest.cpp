@@ -1240,6 +1240,11 @@ TEST(BandLayoutSolveTest, SignsKeepToTheirBarTheMarginAndTheRoomUnderTheStaff) {
          input({}, {Rect(100, 8, 6, 8)}, {}, {under(Rect(98, 6, 16, 8), 0, 130)}),
          {{0, 24 + gap - 6}},
          {false}},
+        {"a tempo mark on the clef reaching down from the line above stands just right of the clef, not at "
+         "its bar's far end",
+         input({}, {}, {Rect(42, -57.8, 13.8, 39.4)}, {sign(Rect(40, -20, 36, 12), 40, 170)}),
+         {{42 + 13.8 + TOVLineBandLayout::kBesideGap - 40, 0}},
+         {false}},
         {"with no room above nor beside, the sign is drawn cut out of what it meets",
          input({Rect(0, 0, 40, 10)}, {}, {Rect(0, -100, 200, 95)}, {sign(Rect(12, 2, 10, 6), 0, 40)}),
          {{0, -5 + clear - 2}},
