@@ -121,8 +121,10 @@ std::vector<platform::Rect> TOVRepeatVoltaView::pieceInk(const TOVObjectView& pi
         platform::Rect(l - kHalf, m - kHalf, r - l + 2 * kHalf, 2 * kHalf),
         platform::Rect(hook - kHalf, m - kHalf, 2 * kHalf, bottom - m + 2 * kHalf)};
     if (!text.isEmpty()) {
-        const platform::Size size = bracketFont().sizeOfString(text);
-        ink.emplace_back(kTextX, 0.0, size.width, size.height);
+        // The number by its glyphs: a line's height holds room above and below them that the chords and
+        // signs under the line may use.
+        const platform::Rect number = bracketFont().inkBoundsOfString(text);
+        ink.emplace_back(kTextX + number.x(), number.y(), number.width(), number.height());
     }
     return ink;
 }

@@ -845,6 +845,17 @@ std::optional<Rect> roomInOwnBar(const Input& input, const Sign& sign, const std
         ys.push_back(o.minY() - Band::kBandGap - h);
         ys.push_back(o.maxY() + Band::kBandGap);
     }
+    // Beside what stands above and reaches down into the bar (the line above's clef, a note under its
+    // staff): the nearest clear place may be just right or left of it.
+    for (const Rect& o : input.above) {
+        if (xs.size() >= kMostTried) {
+            break;
+        }
+        if (isInk(o) && o.maxX() > sign.barLeft && o.minX() < right && o.maxY() > stored.minY() - h) {
+            xs.push_back(o.maxX() + Band::kBesideGap);
+            xs.push_back(o.minX() - Band::kBesideGap - w);
+        }
+    }
     std::optional<Rect> best;
     double nearest = std::numeric_limits<double>::infinity();
     for (const double x : xs) {
@@ -865,6 +876,26 @@ std::optional<Rect> roomInOwnBar(const Input& input, const Sign& sign, const std
         }
     }
     return best;
+}
+
+// The obstacles with each bracket placed by its frame standing for what it draws instead (its hooks, line and
+// number, moved as it was placed): a sign that finds no room elsewhere may stand under a volta's line or
+// beside its number, inside the frame that holds the chords under it.
+std::vector<Rect> bracketsByInk(const Input& input, const Result& result, const std::vector<Rect>& obstacles,
+                                const std::vector<bool>& isBracket, const std::vector<std::size_t>& signOf,
+                                const std::vector<std::vector<std::size_t>>& voltaInk) {
+    std::vector<Rect> byInk = obstacles;
+    for (std::size_t k = 0; k < obstacles.size(); ++k) {
+        const std::size_t i = signOf[k];
+        if (!isBracket[k] || !voltaInk[i].empty() || input.signs[i].ink.empty()) {
+            continue;
+        }
+        byInk[k] = Rect();
+        for (const Rect& part : input.signs[i].ink) {
+            byInk.push_back(offsetBy(part, result.offsets[i].x, result.offsets[i].y));
+        }
+    }
+    return byInk;
 }
 
 // ---- Voltas laid out by their ink
@@ -1227,14 +1258,18 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
                 }
             }
         }
+        // A place found in its bar is clear of what the brackets there draw, if not of their frames.
+        bool roomFound = false;
         if (!sign.bracket && (firstMet(placed) != nullptr || meetsAbove(input, placed))) {
-            if (const std::optional<Rect> room = roomInOwnBar(input, sign, obstacles)) {
+            if (const std::optional<Rect> room = roomInOwnBar(
+                    input, sign, bracketsByInk(input, result, obstacles, isBracket, signOf, voltaInk))) {
                 placed = *room;
+                roomFound = true;
             }
         }
         result.offsets[i] = Point{placed.minX() - sign.stored.minX(), placed.minY() - sign.stored.minY()};
         // Where no room is left, it is drawn over what it meets, legibly.
-        result.knockout[i] = firstMet(placed) != nullptr || meetsAbove(input, placed);
+        result.knockout[i] = !roomFound && (firstMet(placed) != nullptr || meetsAbove(input, placed));
         obstacles.push_back(placed);
         isBracket.push_back(sign.bracket);
         signOf.push_back(i);

@@ -48,21 +48,23 @@ class View;
 //    line; where that is not enough it stands at the top of the room (never lower than stored), and if it
 //    still meets something there, beside it on the right, else on the left, where that is clear and no
 //    further than its own width. Where neither is clear, it stands at the clear place inside its own bar
-//    nearest its stored one (beside or under what it meets: right of a volta's number, under its line), no
-//    higher than the room and no lower than stored. Where none is (the fixed slots leave no room) it stays at
-//    the top of the room, over what it meets, and is drawn cut out of it (a knockout: see TOVObjectView). A
-//    push mark is one of these signs, and the signs a tone carries (fermata, accents, slurs) count as ink
-//    that reaches into the row, as stems do.
+//    nearest its stored one (beside or under what it meets: right of a volta's number, under its line, a
+//    volta counting there by what it draws, not by its frame; or beside what reaches down into the bar from
+//    above, the line above's clef), no higher than the room and no lower than stored. Where none is (the
+//    fixed slots leave no room) it stays at the top of the room, over what it meets, and is drawn cut out of
+//    it (a knockout: see TOVObjectView). A push mark is one of these signs, and the signs a tone carries
+//    (fermata, accents, slurs) count as ink that reaches into the row, as stems do.
 // 4a. A volta is placed by its frame as above; only where that leaves it meeting something (or beside an
 //    ending that was) is it laid out by what it draws instead (its hooks, line and number:
-//    TOVRepeatVoltaView::pieceInk), so that chords and signs stand under its line and beside its hook and
-//    number. Its opening and closing pieces move as one bracket, also where the closing piece stands in a
-//    later bar of the line (the line between them is drawn: TOVEditorLineView::voltaClosedAcross). It moves
-//    up just clear of the chords, notes and signs placed before it; where that would carry it into what
-//    stands above, it stands at the top of the room and the chords its ink meets are drawn smaller about
-//    their base lines to give way (no further than kLeastChordScale); where even that is not enough, it
-//    stands clear above the chord row all the same, no further above the room than its own height, and is
-//    marked for a knockout over what it meets there. Endings side by side stand at one height where clear.
+//    TOVRepeatVoltaView::pieceInk, the number by its glyphs), so that chords and signs stand under its line
+//    and beside its hook and number. Its opening and closing pieces move as one bracket, also where the
+//    closing piece stands in a later bar of the line (the line between them is drawn:
+//    TOVEditorLineView::voltaClosedAcross). It moves up just clear of the chords, notes and signs placed
+//    before it; where that would carry it into what stands above, it stands at the top of the room and the
+//    chords its ink meets are drawn smaller about their base lines to give way (no further than
+//    kLeastChordScale); where even that is not enough, it stands clear above the chord row all the same, no
+//    further above the room than its own height, and is marked for a knockout over what it meets there.
+//    Endings side by side stand at one height where clear.
 // 4b. A chord or sign drawn with a knockout is painted over what it meets: it is raised to the top of its
 //    superview's views (screen, print and PDF draw the same tree), so that a note built after it is not
 //    painted over its knockout, black on black.

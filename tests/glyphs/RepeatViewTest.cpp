@@ -183,8 +183,10 @@ TEST(RepeatBracketViews, AKnockedOutVoltaClearsWhereItsLinesAndNumberGoBeforeIts
             }
         }
         for (const auto& text : ctx.callsOfKind(DrawingCall::Kind::Text)) {
-            const platform::Size size = TOVRepeatVoltaView::bracketFont().sizeOfString(text.text);
-            EXPECT_TRUE(holds(Rect(text.point, size))) << "the number is not cleared";
+            const Rect ink = TOVRepeatVoltaView::bracketFont().inkBoundsOfString(text.text);
+            EXPECT_TRUE(
+                holds(Rect(text.point.x + ink.x(), text.point.y + ink.y(), ink.width(), ink.height())))
+                << "the number is not cleared";
         }
     }
 }

@@ -3,6 +3,7 @@
 // the song header's texts, and no sign of the band meets another sign, a chord or a note. Measured on the
 // views' rectangles as the layout draws them; what the song stores does not change.
 #include "SongWriter.h"
+#include "support/StrokesAtHeight.h"
 
 #include "glyphs/TOVChordObjectView.h"
 #include "glyphs/TOVClefView.h"
@@ -694,7 +695,7 @@ TEST_F(BandLayoutTest, TheBandBelowFollowsTheNotesOfTheLineAbove) {
     }
 }
 
-// The chart laid out fresh: nothing of the second line's band is printed over anything where there is room;
+// The chart laid out fresh: nothing of the second line's band is printed over anything, nor cut out of it;
 // the mark at the line's start stands over the staff or, clear of the first chord, wholly in the page margin
 // before it; a volta's two pieces stand at one height, and the second ending at the first's.
 TEST_F(BandLayoutTest, TheEndingsChartPrintsNothingOverAnythingWhereThereIsRoom) {
@@ -717,13 +718,12 @@ TEST_F(BandLayoutTest, TheEndingsChartPrintsNothingOverAnythingWhereThereIsRoom)
         if (sign.voltaLine) {
             bracketTops[sign.bar].push_back(sign.rect.minY());
         }
-        // The coda at the second ending's barline has no room above it under the first line's staff: it
-        // stands at the top of the room, over the bracket's line.
-        auto codaWithoutRoom = [](const Item& item) { return item.bar == 7 && item.what == "sign 0x603"; };
+        // The coda at the second ending's barline has no room above the bracket under the first line's
+        // staff: it stands under the bracket's line inside its bar, clear, never cut out of it.
+        EXPECT_FALSE(sign.knockout) << sign.what << " of bar " << sign.bar << " is cut out of what it meets";
         for (const auto* list : {&page.chords, &page.signs}) {
             for (const Item& other : *list) {
-                if (&other == &sign || other.group == sign.group ||
-                    (list == &page.signs && (codaWithoutRoom(sign) || codaWithoutRoom(other)))) {
+                if (&other == &sign || other.group == sign.group) {
                     continue;
                 }
                 // Neighbouring endings meet at their shared barline by design.
@@ -814,40 +814,11 @@ TEST_F(BandLayoutTest, SignsWhereRoomRunsShortMeetNothingOrAreCutOut) {
     }
 }
 
-// The horizontal strokes drawn at the height y (within a quarter point), as x intervals with their round
-// caps, merged.
-std::vector<std::pair<double, double>> strokesAtHeight(const platform::RecordingGraphicsContext& ctx,
-                                                       double y) {
-    std::vector<std::pair<double, double>> spans;
-    for (const auto& call : ctx.callsOfKind(platform::DrawingCall::Kind::StrokePath)) {
-        const auto& elements = call.devicePath.elements();
-        for (std::size_t i = 1; i < elements.size(); ++i) {
-            const Point a = elements[i - 1].endPoint();
-            const Point b = elements[i].endPoint();
-            if (elements[i].type == platform::PathElementType::LineTo && std::abs(a.y - b.y) < 0.01 &&
-                std::abs(a.y - y) < 0.25) {
-                spans.emplace_back(std::min(a.x, b.x) - call.lineWidth / 2,
-                                   std::max(a.x, b.x) + call.lineWidth / 2);
-            }
-        }
-    }
-    std::sort(spans.begin(), spans.end());
-    std::vector<std::pair<double, double>> merged;
-    for (const auto& span : spans) {
-        if (!merged.empty() && span.first <= merged.back().second) {
-            merged.back().second = std::max(merged.back().second, span.second);
-        } else {
-            merged.push_back(span);
-        }
-    }
-    return merged;
-}
-
 // Endings where the room above the chords runs short, each row the bars of one line: a volta stands as one
 // bracket (its pieces' lines at one height, the line between them drawn, also from a closing piece dropped
 // in a later bar), no chord stands on its line, hook or number, and the signs in its bars stand clear of it
-// and of everything else, none cut out of anything; only a volta given no room under what stands above
-// may meet that, and then cut out of it.
+// and of everything else, and nothing meets what stands above or is cut out of anything (a first ending under
+// an "f" of the line above stands under it, the chords under its number drawn smaller).
 TEST_F(BandLayoutTest, EndingsStandAsOneBracketAndTheSignsUnderThemReadClear) {
     struct EndingsRow {
         const char* name;
@@ -856,7 +827,8 @@ TEST_F(BandLayoutTest, EndingsStandAsOneBracketAndTheSignsUnderThemReadClear) {
         std::uint64_t last;
     };
     const EndingsRow rows[] = {
-        {"To Coda and D.S. under a first ending over a chord with tensions, a coda between 1. and 2.",
+        {"To Coda and D.S. under a first ending over a chord with tensions and under the f of the line "
+         "above, a coda between 1. and 2.",
          "band-signs-where-room-runs-short.tovz", 12, 15},
         {"a first ending from a tall chord's bar, closed three bars on", "chart-32-bars.tovz", 4, 7},
         {"a second ending closed three bars on", "chart-32-bars.tovz", 8, 11},
@@ -880,14 +852,14 @@ TEST_F(BandLayoutTest, EndingsStandAsOneBracketAndTheSignsUnderThemReadClear) {
             if (sign.voltaLine) {
                 (sign.what == "sign 0x606" ? opening : closing).push_back(&sign);
             }
-            // Only a volta, where no room is left under what stands above, may meet that, cut out of it.
-            EXPECT_TRUE(!sign.knockout || isVolta(sign))
+            // Nothing is cut out of anything: the volta stands under what stands above, its chords drawn
+            // smaller under it.
+            EXPECT_FALSE(sign.knockout)
                 << sign.what << " of bar " << sign.bar << " is cut out of what it meets";
             for (const auto* list : {&page.chords, &page.signs, &page.ink}) {
                 for (const Item& other : *list) {
                     if (&other == &sign || other.what == "staff" || (isVolta(sign) && isVolta(other)) ||
-                        (isVolta(sign) && list == &page.ink) ||
-                        (isVolta(sign) && sign.knockout && other.bar < row.first)) {
+                        (isVolta(sign) && list == &page.ink && other.bar >= row.first)) {
                         continue;
                     }
                     EXPECT_FALSE(meets(sign.rect, other.rect))
@@ -1267,6 +1239,11 @@ TEST(BandLayoutSolveTest, SignsKeepToTheirBarTheMarginAndTheRoomUnderTheStaff) {
         {"Fine stored over a slash in the staff moves under the staff",
          input({}, {Rect(100, 8, 6, 8)}, {}, {under(Rect(98, 6, 16, 8), 0, 130)}),
          {{0, 24 + gap - 6}},
+         {false}},
+        {"a tempo mark on the clef reaching down from the line above stands just right of the clef, not at "
+         "its bar's far end",
+         input({}, {}, {Rect(42, -57.8, 13.8, 39.4)}, {sign(Rect(40, -20, 36, 12), 40, 170)}),
+         {{42 + 13.8 + TOVLineBandLayout::kBesideGap - 40, 0}},
          {false}},
         {"with no room above nor beside, the sign is drawn cut out of what it meets",
          input({Rect(0, 0, 40, 10)}, {}, {Rect(0, -100, 200, 95)}, {sign(Rect(12, 2, 10, 6), 0, 40)}),

@@ -19,6 +19,7 @@
 #include "notation/TOVNoteTieView.h"
 #include "notation/TOVNoteUnitCell.h"
 #include "platform/graphics/RecordingGraphicsContext.h"
+#include "support/StrokesAtHeight.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -456,37 +457,6 @@ TEST_F(NotationClearanceTest, TieHalvesOverALineBreakStayOnTheirStaves) {
         EXPECT_EQ(firstHalves, row.ties);
         EXPECT_EQ(secondHalves, row.ties);
     }
-}
-
-// The horizontal strokes drawn at the height y (within a quarter point), as x intervals with their round
-// caps, merged.
-std::vector<std::pair<double, double>> strokesAtHeight(const platform::RecordingGraphicsContext& ctx,
-                                                       double y) {
-    std::vector<std::pair<double, double>> spans;
-    for (const auto& call : ctx.callsOfKind(platform::DrawingCall::Kind::StrokePath)) {
-        const auto& elements = call.devicePath.elements();
-        for (std::size_t i = 1; i < elements.size(); ++i) {
-            if (elements[i].type != platform::PathElementType::LineTo) {
-                continue;
-            }
-            const Point a = elements[i - 1].endPoint();
-            const Point b = elements[i].endPoint();
-            if (std::abs(a.y - b.y) < 0.01 && std::abs(a.y - y) < 0.25) {
-                const double cap = call.lineWidth / 2;
-                spans.emplace_back(std::min(a.x, b.x) - cap, std::max(a.x, b.x) + cap);
-            }
-        }
-    }
-    std::sort(spans.begin(), spans.end());
-    std::vector<std::pair<double, double>> merged;
-    for (const auto& span : spans) {
-        if (!merged.empty() && span.first <= merged.back().second) {
-            merged.back().second = std::max(merged.back().second, span.second);
-        } else {
-            merged.push_back(span);
-        }
-    }
-    return merged;
 }
 
 // A volta's line runs unbroken from its opening piece to its closing piece: dropped in one bar, over two

@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QStringList>
 #include <array>
@@ -598,6 +599,19 @@ double widestLine(const QFontMetricsF& metrics, const QStringList& lines) {
 
 double Font::widthOfString(const QString& text) const {
     return widestLine(measuringMetrics(*this), linesOf(text));
+}
+
+Rect Font::inkBoundsOfString(const QString& text) const {
+    if (text.isEmpty()) {
+        return Rect();
+    }
+    // By the glyphs' outlines, unhinted: the metrics' tight box is rounded to the measuring device's pixels.
+    // The outline is made at the default device's resolution: brought to points as the measuring device's.
+    QPainterPath outline;
+    outline.addText(0, 0, qFont_, text.section(QLatin1Char('\n'), 0, 0));
+    const QRectF ink = outline.boundingRect();
+    const double scale = ascender() / QFontMetricsF(qFont_).ascent();
+    return Rect(ink.x() * scale, ascender() + ink.y() * scale, ink.width() * scale, ink.height() * scale);
 }
 
 Size Font::sizeOfString(const QString& text) const {

@@ -48,6 +48,9 @@ public:
     // line by line.
     Size sizeOfString(const QString& text) const;
     double widthOfString(const QString& text) const;
+    // What one line of the text inks, drawn from the top-left point 0,0 (its base line an ascender down):
+    // tighter than its size, which holds the whole line's height.
+    Rect inkBoundsOfString(const QString& text) const;
     // Where lines under and through the text lie: the distance of the underline below the baseline, the
     // distance of the strike-through above it, and the thickness of a single line.
     double underlinePosition() const;

@@ -326,3 +326,29 @@ TEST(TextDrawing, TextHangsBelowItsTopLeftPointAtAnyZoom) {
         }
     }
 }
+
+// The ink bounds of a line of text are where its drawing inks, from the same top-left point, within a pixel
+// at four times the size; tighter than the line's box wherever the glyphs leave room above or below.
+TEST(TextDrawing, TheInkBoundsOfTextAreWhereItsDrawingInks) {
+    const Font font = Font::userFont(13);
+    constexpr double kZoom = 4.0;
+    for (const QString& text :
+         {QStringLiteral("1."), QStringLiteral("2."), QStringLiteral("Hg"), QStringLiteral("ox")}) {
+        SCOPED_TRACE(text.toStdString());
+        const QImage image = rendertest::render(240, 120, [&](platform::GraphicsContext& gc) {
+            gc.concatTransform(platform::AffineTransform::scaling(kZoom, kZoom));
+            gc.drawText(text, font, Point{5, 5});
+        });
+        const QRect ink = rendertest::inkBounds(image);
+        ASSERT_FALSE(ink.isNull());
+        const platform::Rect bounds = font.inkBoundsOfString(text);
+        EXPECT_NEAR(ink.left(), (5 + bounds.minX()) * kZoom, 1.5);
+        EXPECT_NEAR(ink.right() + 1, (5 + bounds.maxX()) * kZoom, 1.5);
+        EXPECT_NEAR(ink.top(), (5 + bounds.minY()) * kZoom, 1.5);
+        EXPECT_NEAR(ink.bottom() + 1, (5 + bounds.maxY()) * kZoom, 1.5);
+        if (text != "Hg") {
+            EXPECT_LT(bounds.height(), font.lineHeight() * 0.8);
+        }
+    }
+    EXPECT_TRUE(font.inkBoundsOfString("").isEmpty());
+}
