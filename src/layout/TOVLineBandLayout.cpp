@@ -790,13 +790,14 @@ std::optional<Rect> placeInMargin(const TOVLineBandLayout::Input& input, const S
     if (margin.minY() < floor) {
         margin = offsetBy(margin, 0, floor - margin.minY());
     }
-    // A mark level with the lowest of what the line above shows (a hairpin or dynamic under its staff) while
-    // clear above its own staff reads as that line's: it comes down, its bottom to its own first chord's,
-    // clear under what is above.
+    // A mark level with the lowest of what the line above shows over the margin and the first bar (a hairpin
+    // or dynamic under its staff) while clear above its own staff reads as that line's: it comes down, its
+    // bottom to its own first chord's, clear under what is above.
     if (sign.lineStartMark && firstChordBottom) {
+        const Rect beside(margin.minX(), margin.minY(), sign.barRight - margin.minX(), margin.height());
         double lowestAbove = input.roof;
         for (const Rect& above : input.above) {
-            if (isInk(above)) {
+            if (isInk(above) && overlapsAcross(above, beside)) {
                 lowestAbove = std::max(lowestAbove, above.maxY());
             }
         }
