@@ -221,6 +221,7 @@ void placeInBar(TOVLineBandLayout::Sign& sign, const TOVEditorBarView& barView, 
     sign.barLeft = at.x;
     sign.barRight = at.x + barView.frame().width();
     sign.below = !aboveStaff;
+    sign.reachesOn = type == TOVSymbolCrescendo || type == TOVSymbolDecrescendo;
     const bool lineStart = aboveStaff && line != nullptr && !line->barViewArray().empty() &&
                            line->barViewArray().front().get() == &barView;
     sign.lineStartMark = lineStart && (type & 0xFF00) == TOVSymbolCategoryRehearsal;
@@ -594,6 +595,13 @@ double raiseOverOwnInk(const Input& input, const Result& result, const std::vect
     return raise;
 }
 
+// Whether a chord keeps kClearOfAbove under what stands above it: nearer, its letters and the ink above read
+// as touching at print size.
+bool keepsClearUnder(const Rect& chord, double floor) {
+    // A row lowered just to the clearance stands at it, give or take the rounding.
+    return !(chord.minY() < floor + Band::kClearOfAbove - 1e-9);
+}
+
 // 3. Each chord that the raise would carry into what stands above is drawn smaller about its base line, just
 // enough to stand under it, no further than the least scale. Returns those for which that is not enough.
 std::vector<std::size_t> fitUnderAbove(const Input& input, Result& result,
@@ -602,7 +610,7 @@ std::vector<std::size_t> fitUnderAbove(const Input& input, Result& result,
     for (const std::size_t c : order) {
         const Rect chord = offsetBy(drawnChord(input, result, c), 0, -raise);
         const double floor = floorOfAbove(input, chord);
-        if (!(chord.minY() < floor)) {
+        if (keepsClearUnder(chord, floor)) {
             continue;
         }
         const double baseline = baselineOf(input, c) - result.lift[c] - raise;
@@ -673,7 +681,7 @@ std::vector<Rect> placeChordRow(const Input& input, Result& result) {
     }
     const bool meetsAbove = std::any_of(order.begin(), order.end(), [&](std::size_t c) {
         const Rect chord = offsetBy(drawnChord(input, result, c), 0, -raise);
-        return chord.minY() < floorOfAbove(input, chord);
+        return !keepsClearUnder(chord, floorOfAbove(input, chord));
     });
     if (meetsAbove) {
         // The row comes down as one, as far as the room asks, where its own notes let it: one base line, each
@@ -731,10 +739,21 @@ Rect insideOwnBar(const Sign& sign) {
     if (stored.minX() < sign.barLeft) {
         return offsetBy(stored, sign.barLeft - stored.minX(), 0);
     }
+    if (!sign.reachesOn && stored.maxX() > sign.barRight) {
+        const double end = sign.barRight - TOVLineBandLayout::kBesideGap;
+        return offsetBy(stored, std::min(0.0, std::max(sign.barLeft, end - stored.width()) - stored.minX()),
+                        0);
+    }
     if (stored.minX() >= sign.barRight) {
         return offsetBy(stored, std::max(sign.barLeft, sign.barRight - stored.width()) - stored.minX(), 0);
     }
     return stored;
+}
+
+// Whether the sign, drawn at the place, still passes its bar's right barline: one wider than its bar, drawn
+// over the barline with a knockout.
+bool pastOwnBar(const Sign& sign, const Rect& rect) {
+    return !sign.bracket && !sign.reachesOn && isInk(rect) && rect.maxX() > sign.barRight + 1e-9;
 }
 
 // Whether a place the sign steps to beside what it meets lies inside its bar: from the bar's start, and
@@ -754,7 +773,7 @@ bool withinOwnBar(const Sign& sign, const Rect& rect) {
 // signs. `lowestMet` answers the bottom of the lowest thing the rectangle meets, or nothing.
 template <typename LowestMet>
 std::optional<Rect> placeInMargin(const TOVLineBandLayout::Input& input, const Sign& sign,
-                                  LowestMet lowestMet) {
+                                  LowestMet lowestMet, std::optional<double> firstChordBottom) {
     const Rect stored = insideOwnBar(sign);
     if (!lowestMet(stored) && !meetsAbove(input, stored)) {
         return std::nullopt;
@@ -770,6 +789,24 @@ std::optional<Rect> placeInMargin(const TOVLineBandLayout::Input& input, const S
     const double floor = floorOfAbove(input, margin) + TOVLineBandLayout::kClearOfAbove;
     if (margin.minY() < floor) {
         margin = offsetBy(margin, 0, floor - margin.minY());
+    }
+    // A mark level with the lowest of what the line above shows over the margin and the first bar (a hairpin
+    // or dynamic under its staff) while clear above its own staff reads as that line's: it comes down, its
+    // bottom to its own first chord's, clear under what is above.
+    if (sign.lineStartMark && firstChordBottom) {
+        const Rect beside(margin.minX(), margin.minY(), sign.barRight - margin.minX(), margin.height());
+        double lowestAbove = input.roof;
+        for (const Rect& above : input.above) {
+            if (isInk(above) && overlapsAcross(above, beside)) {
+                lowestAbove = std::max(lowestAbove, above.maxY());
+            }
+        }
+        const double staffTop = input.staffBottom - TOVEditorLineView::kStaffOuterHeight;
+        if (margin.minY() < lowestAbove && margin.maxY() + TOVLineBandLayout::kBandGap < staffTop) {
+            const double y =
+                std::max(*firstChordBottom - margin.height(), lowestAbove + TOVLineBandLayout::kBandGap);
+            margin = offsetBy(margin, 0, std::max(0.0, y - margin.minY()));
+        }
     }
     while (const std::optional<double> bottom = lowestMet(margin)) {
         margin = offsetBy(margin, 0, *bottom + TOVLineBandLayout::kBandGap - margin.minY());
@@ -817,6 +854,7 @@ void placeSignsBelow(const TOVLineBandLayout::Input& input, std::vector<Rect>& o
             placed = offsetBy(placed, 0, bottom + TOVLineBandLayout::kBandGap - placed.minY());
         }
         result.offsets[i] = Point{placed.minX() - sign.stored.minX(), placed.minY() - sign.stored.minY()};
+        result.knockout[i] = pastOwnBar(sign, placed);
         obstacles.push_back(placed);
     }
 }
@@ -1148,7 +1186,18 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
                 continue;
             }
             placingBracket = false;
-            if (const std::optional<Rect> placed = placeInMargin(input, sign, lowestMet)) {
+            // The bottom of the bar's first chord as drawn.
+            std::optional<double> firstChordBottom;
+            double firstLeft = std::numeric_limits<double>::infinity();
+            for (std::size_t c = 0; c < count; ++c) {
+                const Rect& chord = obstacles[firstChord + c];
+                if (isInk(chord) && chord.minX() >= sign.barLeft && chord.minX() < sign.barRight &&
+                    chord.minX() < firstLeft) {
+                    firstLeft = chord.minX();
+                    firstChordBottom = chord.maxY();
+                }
+            }
+            if (const std::optional<Rect> placed = placeInMargin(input, sign, lowestMet, firstChordBottom)) {
                 result.offsets[i] =
                     Point{placed->minX() - sign.stored.minX(), placed->minY() - sign.stored.minY()};
                 obstacles.push_back(*placed);
@@ -1269,7 +1318,8 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
         }
         result.offsets[i] = Point{placed.minX() - sign.stored.minX(), placed.minY() - sign.stored.minY()};
         // Where no room is left, it is drawn over what it meets, legibly.
-        result.knockout[i] = !roomFound && (firstMet(placed) != nullptr || meetsAbove(input, placed));
+        result.knockout[i] = (!roomFound && (firstMet(placed) != nullptr || meetsAbove(input, placed))) ||
+                             pastOwnBar(sign, placed);
         obstacles.push_back(placed);
         isBracket.push_back(sign.bracket);
         signOf.push_back(i);

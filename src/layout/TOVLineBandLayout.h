@@ -68,10 +68,13 @@ class View;
 // 4b. A chord or sign drawn with a knockout is painted over what it meets: it is raised to the top of its
 //    superview's views (screen, print and PDF draw the same tree), so that a note built after it is not
 //    painted over its knockout, black on black.
-// 5. Every sign but a volta or bis is drawn inside its own bar: one stored before its bar's start (a "To
-//    Coda" or coda as the palette drops them) is drawn from the bar's start, one stored from its bar's end
-//    on is drawn ending there (one reaching over its bar's end, a hairpin into the next bar, keeps its
-//    place), and none steps beside into the bar before or after.
+// 5. Every sign but a volta or bis is drawn inside its own bar, above or under the staff: one stored before
+//    its bar's start (a "To Coda" or coda as the palette drops them) is drawn from the bar's start, one
+//    whose ink passes its bar's right barline (a "D.S." or "Fine" wider than its dropped place allows) is
+//    drawn moved left to end kBesideGap before it, no further than the bar's start (a sign wider than its
+//    bar that still passes it is drawn with a knockout), a hairpin reaching into the next bar keeps its
+//    place (one stored from its bar's end on is drawn ending there), and none steps beside into the bar
+//    before or after.
 // 6. At a line's start, a rehearsal mark that meets something stands in the page margin left of the first
 //    barline (kBandGap from the staff's start, not left of kLeftLimit on the page: one wider than the margin
 //    reaches over the staff's start, by no more than half its width), at its stored height or
@@ -111,6 +114,9 @@ public:
         // The sign's own bar, across: it is drawn inside it (a bracket keeps to its barlines anyway).
         double barLeft = -1e9;
         double barRight = 1e9;
+        // A hairpin: it may reach over its bar's end into the next. Any other sign passing its bar's right
+        // barline is drawn moved left to end kBesideGap before it.
+        bool reachesOn = false;
         // A rehearsal mark of the line's first bar, and a segno, coda or "To Coda" there: where it meets
         // something it stands in the page margin, left of the first barline (the marks first).
         bool lineStartMark = false;

@@ -955,6 +955,102 @@ TEST_F(BandLayoutTest, WhatIsCutOutIsPaintedOverTheNotesItMeets) {
     }
 }
 
+// A 32-bar chart as a musician wrote it in the editor, where room runs short between its lines: what one
+// line shows under its staff keeps a clear gap over the next line's chords, a road-map sign under the staff
+// ends before its bar's right barline, and a line-start box in the margin stands nearer its own line than
+// the hairpin of the line above beside it.
+TEST_F(BandLayoutTest, AChartWrittenByHandKeepsClearGapsBarsAndLines) {
+    const Loaded song(kRender / "chart-written-by-hand.tovz");
+    ASSERT_TRUE(song.ok);
+    const LaidOut view(song.document);
+    const Page page(*view.editor);
+    const auto signOf = [&](int type, std::uint64_t bar) -> const Item* {
+        std::ostringstream what;
+        what << "sign 0x" << std::hex << type;
+        for (const Item& sign : page.signs) {
+            if (sign.what == what.str() && sign.bar == bar) {
+                return &sign;
+            }
+        }
+        return nullptr;
+    };
+    const auto staffOf = [&](std::uint64_t bar) {
+        for (const Item& ink : page.ink) {
+            if (ink.what == "staff" && ink.bar == bar) {
+                return ink.rect;
+            }
+        }
+        return Rect();
+    };
+    enum class Check { ClearOverNextLine, InsideItsBar, NearerItsOwnLine };
+    struct Case {
+        const char* name;
+        Check check;
+        int type;
+        std::uint64_t bar;
+        // The bars of the other line: the next line (its chords), or the line above (its lowest sign).
+        std::uint64_t first;
+        std::uint64_t last;
+    };
+    const Case cases[] = {
+        {"an mf under line 5 over the first chord of line 6", Check::ClearOverNextLine, TOVSymbolDynamicsMF,
+         16, 20, 23},
+        {"a D.S. under the staff of bar 30", Check::InsideItsBar, TOVSymbolDalSegno, 29, 0, 0},
+        {"Fine under the staff of the last bar", Check::InsideItsBar, TOVSymbolFine, 31, 0, 0},
+        {"box A in the margin at line 7's start, beside line 6's hairpin", Check::NearerItsOwnLine,
+         TOVSymbolCategoryRehearsal, 24, 20, 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Item* sign = signOf(c.type, c.bar);
+        ASSERT_NE(sign, nullptr);
+        const Rect& r = sign->rect;
+        switch (c.check) {
+        case Check::ClearOverNextLine: {
+            int under = 0;
+            for (const Item& chord : page.chords) {
+                if (within(chord.bar, c.first, c.last) && chord.rect.minX() < r.maxX() &&
+                    r.minX() < chord.rect.maxX()) {
+                    ++under;
+                    EXPECT_GE(chord.rect.minY() - r.maxY(), TOVLineBandLayout::kClearOfAbove - kTolerance)
+                        << "the chord of bar " << chord.bar << " at " << describe(chord.rect) << " under "
+                        << describe(r);
+                }
+            }
+            EXPECT_GT(under, 0);
+            break;
+        }
+        case Check::InsideItsBar: {
+            const Rect bar = staffOf(c.bar);
+            EXPECT_GE(r.minX(), bar.minX() - kTolerance) << describe(r);
+            EXPECT_LE(r.maxX(), bar.maxX() - TOVLineBandLayout::kBesideGap + kTolerance)
+                << describe(r) << " passes the barline at " << bar.maxX();
+            EXPECT_FALSE(sign->knockout);
+            break;
+        }
+        case Check::NearerItsOwnLine: {
+            // The lowest the line above reaches: its staff and what stands under it.
+            double lowestAbove = -1e9;
+            for (const auto* list : {&page.signs, &page.ink}) {
+                for (const Item& other : *list) {
+                    if (within(other.bar, c.first, c.last)) {
+                        lowestAbove = std::max(lowestAbove, other.rect.maxY());
+                    }
+                }
+            }
+            const double ownStaffTop = staffOf(c.bar).minY();
+            EXPECT_LT(r.maxX(), staffOf(c.bar).minX()) << "in the margin";
+            EXPECT_GE(r.minY() - lowestAbove, TOVLineBandLayout::kBandGap - kTolerance)
+                << describe(r) << " level with the line above, reaching down to " << lowestAbove;
+            EXPECT_LT(ownStaffTop - r.maxY(), r.minY() - lowestAbove)
+                << describe(r) << " nearer the line above (down to " << lowestAbove << ") than its staff at "
+                << ownStaffTop;
+            break;
+        }
+        }
+    }
+}
+
 // The rules on rectangles alone: where nothing meets, nothing moves; where something does, it moves just
 // clear, the way each rule says.
 TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
@@ -1159,6 +1255,7 @@ TEST(BandLayoutSolveTest, SignsKeepToTheirBarTheMarginAndTheRoomUnderTheStaff) {
     using Sign = TOVLineBandLayout::Sign;
     constexpr double gap = TOVLineBandLayout::kBandGap;
     constexpr double clear = TOVLineBandLayout::kClearOfAbove;
+    constexpr double beside = TOVLineBandLayout::kBesideGap;
     auto sign = [](Rect stored, double barLeft, double barRight, bool leftFirst = false) {
         Sign made{stored, leftFirst};
         made.barLeft = barLeft;
@@ -1178,6 +1275,10 @@ TEST(BandLayoutSolveTest, SignsKeepToTheirBarTheMarginAndTheRoomUnderTheStaff) {
     auto under = [&](Rect stored, double barLeft, double barRight) {
         Sign made = sign(stored, barLeft, barRight);
         made.below = true;
+        return made;
+    };
+    auto hairpin = [](Sign made) {
+        made.reachesOn = true;
         return made;
     };
     struct Case {
@@ -1203,14 +1304,30 @@ TEST(BandLayoutSolveTest, SignsKeepToTheirBarTheMarginAndTheRoomUnderTheStaff) {
          input({}, {}, {}, {sign(Rect(80, -20, 20, 10), 100, 230)}),
          {{20, 0}},
          {false}},
-        {"a sign stored from its bar's end on is drawn ending there",
+        {"a sign stored from its bar's end on is drawn ending a beside gap before it",
          input({}, {}, {}, {sign(Rect(130, -20, 20, 8), 0, 130)}),
-         {{-20, 0}},
+         {{-20 - beside, 0}},
          {false}},
         {"a hairpin stored reaching over its bar's end into the next keeps its place",
-         input({}, {}, {}, {sign(Rect(110, -20, 40, 8), 0, 130), under(Rect(100, 40, 45, 6), 0, 130)}),
+         input({}, {}, {},
+               {hairpin(sign(Rect(110, -20, 40, 8), 0, 130)), hairpin(under(Rect(100, 40, 45, 6), 0, 130))}),
          {{0, 0}, {0, 0}},
          {false, false}},
+        {"a D.S. under the staff passing its bar's right barline is drawn ending a beside gap before it",
+         input({}, {}, {}, {under(Rect(105, 30, 30, 10), 0, 130)}),
+         {{130 - beside - 135, 0}},
+         {false}},
+        {"a word wider than its bar is drawn from the bar's start, cut out over the barline it still passes",
+         input({}, {}, {}, {sign(Rect(10, -20, 140, 8), 0, 130)}),
+         {{-10, 0}},
+         {true}},
+        {"a line-start box level with a hairpin under the line above and far over its own staff comes down "
+         "in "
+         "the margin, its bottom to its first chord's",
+         input({Rect(45, 0, 25, 12)}, {}, {Rect(45, -40, 100, 6)},
+               {markAtLineStart(Rect(40, -40, 20, 16), 40, 170)}),
+         {{40 - gap - 20 - 40, 12 - 16 + 40}},
+         {false}},
         {"a coda on its bar's first chord does not step left into the bar before: it goes up",
          input({Rect(102, 0, 20, 10)}, {}, {}, {sign(Rect(95, 2, 10, 8), 100, 230, true)}),
          {{5, 0 - gap - 8 - 2}},
@@ -1331,11 +1448,11 @@ TEST(BandLayoutSolveTest, TheChordRowWhereRoomRunsShort) {
          {0, 0},
          {false, false}},
         {"where the room asks more than the row's own notes let it, the row comes down only as far as they "
-         "let "
-         "it",
+         "let it, and chords nearer than the clearance to what is above are drawn smaller",
          withAbove(twoChords(), 12, {Rect(14, 22, 8, 6), Rect(100, 18.5, 8, 6)}, Rect(0, -10, 200, 20)),
          30 + TOVLineBandLayout::kChordClearOfNotes - 22,
-         {1, 1},
+         {(22 - TOVLineBandLayout::kChordClearOfNotes - 10 - clear) / 10,
+          (22 - TOVLineBandLayout::kChordClearOfNotes - 10 - clear) / 10},
          {0, 0},
          {0, 0},
          {false, false}},
