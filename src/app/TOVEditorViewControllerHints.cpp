@@ -62,6 +62,8 @@ constexpr const char* kDropOnBarReplacing =
 constexpr const char* kConflict = "Can not create the symbol on that bar because there is already another "
                                   "symbol or a note which conflicts.";
 constexpr const char* kDropOnBarline = "Drop it on a existing barline object to replace with it.";
+constexpr const char* kNoBarlineOnBar =
+    "Can not drop a barline symbol on a bar. \nDrop it on the existing barline object which it will replace.";
 constexpr const char* kNoGreatDoubleAtLineStart = "Can not drop a great double line on the top of a line.";
 constexpr const char* kDropOnNote = "Drop it on a existing note to create a new symbol.";
 constexpr const char* kDropOnNoteReplacing = "Drop it on a existing note to create a new symbol. \nThe "
@@ -232,6 +234,8 @@ void TOVEditorViewController::showNavigationMessageForDraggingSymbolActiveView(i
         if (barLineView != nullptr && symbolType == TOVBarlineGreatDouble &&
             !barLineView->acceptGreatDoubleBar()) {
             show(kNoGreatDoubleAtLineStart, "Dragging a barline symbol", kWarning);
+        } else if (barView != nullptr) {
+            show(kNoBarlineOnBar, "Dragging a barline symbol", kWarning);
         } else {
             show(kDropOnBarline, "Dragging a barline symbol", kInformation);
         }

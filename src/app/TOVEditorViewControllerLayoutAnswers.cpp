@@ -119,7 +119,9 @@ void TOVEditorViewController::layoutViewNumberOfPageDidChange(platform::View*) {
 void TOVEditorViewController::layoutViewSymbolPaletteDragEnteredDraggingInfo(platform::View* view,
                                                                              std::int32_t item,
                                                                              const platform::DraggingInfo&) {
-    if (auto* barView = exactly<TOVEditorBarView>(view)) {
+    // A bar refuses barline items (the barline views take them): it is not marked as the drop's target.
+    auto* barView = exactly<TOVEditorBarView>(view);
+    if (barView != nullptr && (item & TOVSymbolCategoryMask) != TOVSymbolCategoryBarline) {
         editorView_->setDropTargetBar(barView);
     }
     showNavigationMessageForDraggingSymbolActiveView(item, view);

@@ -3,6 +3,7 @@
 #include "glyphs/TOVMarkView.h"
 #include "glyphs/TOVObjectView.h"
 #include "layout/TOVEditorLineView.h"
+#include "layout/TOVPaletteTypes.h"
 #include "model/Bar.h"
 #include "model/Chord.h"
 #include "model/Note.h"
@@ -25,9 +26,9 @@ using platform::Rect;
 
 TOVEditorBarView::TOVEditorBarView(const Rect& frame, TOVLayoutController* delegate)
     : TOVLayoutView(frame, delegate) {
-    // The same two types for every bar view: the list is made once and shared.
+    // The same three types for every bar view: the list is made once and shared.
     static const auto draggedTypes = std::make_shared<const std::vector<std::string>>(
-        std::vector<std::string>{kSymbolPaletteDragType, kNotePaletteDragType});
+        std::vector<std::string>{kSymbolPaletteDragType, kNotePaletteDragType, kBarlinePaletteDragType});
     registerForDraggedTypes(draggedTypes);
 }
 
@@ -760,6 +761,10 @@ platform::DragOperation TOVEditorBarView::draggingEntered(const platform::Draggi
     if (info.hasType(kNotePaletteDragType)) {
         return draggingEnteredFromNotePalette(info);
     }
+    if (info.hasType(kBarlinePaletteDragType) && delegate() != nullptr) {
+        delegate()->layoutViewSymbolPaletteDragEnteredDraggingInfo(this, TOVPaletteTypes::itemCode(info),
+                                                                   info);
+    }
     return platform::DragOperationNone;
 }
 
@@ -779,6 +784,9 @@ void TOVEditorBarView::draggingExited(const platform::DraggingInfo& info) {
         setDropTarget(false);
     } else if (info.hasType(kNotePaletteDragType)) {
         draggingExitedFromNotePalette(info);
+    } else if (info.hasType(kBarlinePaletteDragType) && delegate() != nullptr) {
+        delegate()->layoutViewSymbolPaletteDragExitedDraggingInfo(this, TOVPaletteTypes::itemCode(info),
+                                                                  info);
     }
 }
 

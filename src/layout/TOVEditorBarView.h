@@ -311,6 +311,13 @@ public:
     // --- Palette drags, handed on by the pasteboard type: the symbols palette's first ---
     static constexpr const char* kSymbolPaletteDragType = "TOVSymbolPaletteForBarViewData";
     static constexpr const char* kNotePaletteDragType = "TOVNotePaletteForBarViewData";
+    // Barline items are taken by the barline views standing over the bars' ends; a bar hears them only to
+    // refuse them, so that the refusal is said where the pointer is.
+    static constexpr const char* kBarlinePaletteDragType = "TOVSymbolPaletteForBarlineViewData";
+    // A sign whose place in its bar is fixed above the staff goes to the bar of the staff the pointer stands
+    // over: where this bar's frame reaches below its staff into the room above the next line's staff, the
+    // bar of that line at the pointer takes it.
+    platform::View* dragDestinationFor(const platform::DraggingInfo& info) override;
     platform::DragOperation draggingEntered(const platform::DraggingInfo& info) override;
     platform::DragOperation draggingUpdated(const platform::DraggingInfo& info) override;
     void draggingExited(const platform::DraggingInfo& info) override;

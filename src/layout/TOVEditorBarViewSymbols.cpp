@@ -6,6 +6,8 @@
 #include "glyphs/TOVMarkView.h"
 #include "glyphs/TOVObjectView.h"
 #include "glyphs/TOVObjectViewFactory.h"
+#include "layout/TOVEditorLineView.h"
+#include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
 #include "layout/TOVPaletteTypes.h"
 #include "model/Bar.h"
@@ -445,6 +447,70 @@ void TOVEditorBarView::removeAllSymbolViews() {
 }
 
 // ---- Drops from the symbols palette ---------------------------------------------------------------------
+
+namespace {
+
+// The signs a drop puts at a fixed place of their bar above its staff, where the line's band shows them: a
+// rehearsal mark, segno, coda, To Coda, volta, bis, speed and push. A musician reads such a sign as one of
+// the staff below it, so that staff's bar takes it wherever the pointer stands above it.
+bool standsAboveStaffWhenDropped(int item) {
+    switch (item & TOVSymbolCategoryMask) {
+    case TOVSymbolCategoryRehearsal:
+    case TOVSymbolCategoryPush:
+        return true;
+    case TOVSymbolCategoryRepeat:
+        return item == TOVSymbolToCoda || item == TOVSymbolCoda || item == TOVSymbolSegno ||
+               item == TOVSymbolVoltaBegin || item == TOVSymbolBisBegin;
+    default:
+        return item == TOVSymbolTempoSpeed;
+    }
+}
+
+} // namespace
+
+platform::View* TOVEditorBarView::dragDestinationFor(const platform::DraggingInfo& info) {
+    if (!info.hasType(kSymbolPaletteDragType) ||
+        !standsAboveStaffWhenDropped(TOVPaletteTypes::itemCode(info))) {
+        return this;
+    }
+    const TOVEditorLineView* line = lineView();
+    const auto* page = line != nullptr ? dynamic_cast<const TOVEditorPageView*>(line->superview()) : nullptr;
+    if (page == nullptr) {
+        return this;
+    }
+    // Bar frames split the room between two staves in the middle, but the upper half is the lower line's
+    // band too (its voltas, signs and chords stand there): the staff a sign above the staff belongs to is
+    // the first one whose bottom line is at or below the pointer.
+    const Point at = page->convertPointFromView(info.draggingLocation(), nullptr);
+    const TOVEditorLineView* below = nullptr;
+    double belowStaffBottom = 0;
+    for (const auto& candidate : page->lineViewArray()) {
+        if (candidate == nullptr || candidate->barViewArray().empty() ||
+            candidate->barViewArray().front() == nullptr) {
+            continue;
+        }
+        const TOVEditorBarView& first = *candidate->barViewArray().front();
+        const double staffBottom = first.convertPointToView(Point{0, first.posY5LinesBottom()}, page).y;
+        if (staffBottom >= at.y && (below == nullptr || staffBottom < belowStaffBottom)) {
+            below = candidate.get();
+            belowStaffBottom = staffBottom;
+        }
+    }
+    if (below == nullptr || below == line) {
+        return this;
+    }
+    // The bar of that line across from the pointer; none (a shorter line) leaves the drag where it is.
+    for (const auto& barView : below->barViewArray()) {
+        if (barView == nullptr) {
+            continue;
+        }
+        const Point left = barView->convertPointToView(Point{0, 0}, page);
+        if (at.x >= left.x && at.x < left.x + barView->bounds().width()) {
+            return barView.get();
+        }
+    }
+    return this;
+}
 
 DragOperation TOVEditorBarView::draggingEnteredFromSymbolPalette(const platform::DraggingInfo& info) {
     const DragOperation operation = draggingUpdatedFromSymbolPalette(info);

@@ -65,6 +65,9 @@ const QString kAPlus = QStringLiteral(
 const QString kC = QStringLiteral("Can not create the symbol on that bar because there is already another "
                                   "symbol or a note which conflicts.");
 const QString kB = QStringLiteral("Drop it on a existing barline object to replace with it.");
+// A bar refuses a barline item, and says so.
+const QString kBarlineNotOnBar = QStringLiteral("Can not drop a barline symbol on a bar. \nDrop it on the "
+                                                "existing barline object which it will replace.");
 const QString kG = QStringLiteral("Can not drop a great double line on the top of a line.");
 const QString kN = QStringLiteral("Drop it on a existing note to create a new symbol.");
 const QString kNPlus = QStringLiteral("Drop it on a existing note to create a new symbol. \nThe previously "
@@ -388,7 +391,8 @@ TEST_F(NavigationHintsTest, SymbolDragHintsByFamilyTargetAndConflict) {
         {TOVBarlineGreatDouble, lineStart, false, kG, kBarline, 1},
         {TOVBarlineGreatDouble, inner, false, kB, kBarline, 0},
         {TOVBarlineDotted, lineStart, false, kB, kBarline, 0},
-        {TOVBarlineGreatDouble, free, false, kB, kBarline, 0},
+        {TOVBarlineGreatDouble, free, false, kBarlineNotOnBar, kBarline, 1},
+        {TOVBarlineRepeatForward, outside, false, kB, kBarline, 0},
         {TOVSymbolVoltaBegin, free, true, kAPlus, kSymbol, 0},
         {TOVSymbolBisBegin, free, false, kA, kSymbol, 0},
         {TOVSymbolLongRest, noted, false, kC, kSymbol, 1},

@@ -2,6 +2,7 @@
 
 #include "app/TOVEditorViewController.h"
 #include "app/TOVMainMenu.h"
+#include "app/TOVNavigationWindowController.h"
 #include "app/TOVPersistentDocument.h"
 #include "app/TOVSettingSheets.h"
 #include "app/TOVWindowController.h"
@@ -23,6 +24,7 @@
 #include "notation/TOVNoteViewFactory.h"
 #include "platform/foundation/MemoryDefaultsStore.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ChildPanel.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ToolbarItem.h"
@@ -34,6 +36,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -646,6 +649,158 @@ TEST_F(SymbolsPaletteEndToEndTest, AFreeSignLandsWhereItsDragImageStoodAtRelease
         QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
         docapp::settle();
         EXPECT_EQ(toCodas(barView(2)->bar()), 0);
+    }
+}
+
+// At 150 %, a bar's frame reaches below its staff into the room above the next line's staff, where that
+// line's voltas, signs and chords stand. A coda whose drag picture stands there, over the start of a bar of
+// the lower line, is that bar's: the bar is marked as the drop's target while the picture hovers and takes
+// the sign. One whose picture stands on the upper staff stays the upper bar's.
+TEST_F(SymbolsPaletteEndToEndTest, ACodaGoesToTheBarOfTheStaffItsPictureStandsAbove) {
+    ASSERT_NO_FATAL_FAILURE(openSongWindowParts());
+    Palette* palette = showPaletteBeside(*window);
+    ASSERT_NE(palette, nullptr);
+    ASSERT_TRUE(chooseCategory(*palette, "Repeat", Palette::Repeats));
+    const TOVPaletteItems& items = palette->paletteItems();
+    const auto coda = std::find_if(items.begin(), items.end(),
+                                   [](const auto& item) { return item.itemType == TOVSymbolCoda; });
+    ASSERT_NE(coda, items.end());
+    const auto cell = static_cast<std::size_t>(coda - items.begin());
+    TOVPaletteCollectionView* grid = palette->collectionView();
+    windowController->setIsDisplaySizeAuto(false);
+    windowController->setDisplaySize(150);
+    windowController->updateDisplaySize();
+    docapp::settle();
+
+    const auto barView = [&](std::uint64_t num) {
+        return editor->editorView()->barViewFromNumberInLower(num, false);
+    };
+    const auto codas = [](const TOVEditorBarView* bar) {
+        const std::vector<Symbol*> symbols = bar->bar()->symbols();
+        return std::count_if(symbols.begin(), symbols.end(),
+                             [](const Symbol* s) { return s->type() == TOVSymbolCoda; });
+    };
+    // The second bar of the first line and the bar under it, the second of the next line.
+    struct Case {
+        const char* where;
+        // The pointer's height in the upper bar, from its staff's bottom line.
+        double belowUpperStaff;
+        std::uint64_t taker;
+    };
+    const Case cases[] = {{"over the next line's band, in the upper bar's frame", 0, 5},
+                          {"on the upper staff's lowest space", -3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        TOVEditorBarView* upper = barView(1);
+        TOVEditorBarView* lower = barView(5);
+        ASSERT_NE(upper, nullptr);
+        ASSERT_NE(lower, nullptr);
+        ASSERT_NE(upper->lineView(), lower->lineView());
+        // In the fault the picture's middle stood two points above the end of the upper bar's frame.
+        const double y = c.belowUpperStaff != 0 ? upper->posY5LinesBottom() + c.belowUpperStaff
+                                                : upper->bounds().height() - 2;
+        const double x = lower->convertPointToView(Point{8, 0}, upper).x;
+        upper->scrollRectToVisible(platform::Rect(x - 40, y - 60, 80, 120));
+        docapp::settle();
+        const Point at = upper->convertPointToView(Point{x, y}, nullptr);
+        const QPointF to(std::round(at.x), std::round(at.y));
+        ASSERT_TRUE(QRectF(host->visibleRegion().boundingRect()).contains(to)) << "the bars are not in sight";
+        // The frames as the fault had them: the point is in the upper bar's, not in the lower's.
+        const Point inUpper = upper->convertPointFromView(Point{to.x(), to.y()}, nullptr);
+        const Point inLower = lower->convertPointFromView(Point{to.x(), to.y()}, nullptr);
+        ASSERT_TRUE(upper->bounds().containsPoint(inUpper));
+        ASSERT_FALSE(lower->bounds().containsPoint(inLower));
+        ASSERT_LT(inLower.y, lower->posY5LinesTop());
+
+        // The question that follows the drop is turned down.
+        TOVDaCapoSettingWindowController* sheet = windowController->daCapoSettingWindowController();
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (sheet->window()->isVisible()) {
+                poll.stop();
+                QTest::keyClick(sheet->window()->windowHandle(), Qt::Key_Escape);
+            }
+        });
+        uitest::RealDrag drag;
+        std::vector<const TOVEditorBarView*> marked;
+        drag.setAtEachPoint([&](std::size_t) { marked.push_back(editor->editorView()->dropTargetBar()); });
+        const QPoint from = grid->viewportCenterOfItem(cell);
+        poll.start();
+        drag.dragAlong({grid->viewport(), from},
+                       {grid->viewport(), from + QPoint(QApplication::startDragDistance() + 2, 0)},
+                       {{host, to + QPointF(-3, 0)}, {host, to}});
+        for (int i = 0; i < 300 && (poll.isActive() || sheet->window()->isVisible()); ++i) {
+            QTest::qWait(10);
+        }
+        poll.stop();
+        docapp::settle();
+        ASSERT_FALSE(sheet->window()->isVisible());
+        // The picture's middle is where the pointer holds it, over the lower bar's column.
+        const QRectF stood =
+            QRectF(blackBounds(drag.lastImage())).translated(to - QPointF(drag.lastHotSpot()));
+        ASSERT_FALSE(stood.isEmpty()) << "the drag showed no sign";
+        EXPECT_NEAR(stood.center().x(), to.x(), 2.0);
+        EXPECT_NEAR(stood.center().y(), to.y(), 2.0);
+
+        ASSERT_EQ(marked.size(), 2u);
+        EXPECT_EQ(marked.back(), barView(c.taker)) << "the marked bar is not the one that takes it";
+        EXPECT_EQ(codas(barView(c.taker)), 1);
+        EXPECT_EQ(codas(barView(c.taker == 1 ? 5 : 1)), 0);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        docapp::settle();
+        EXPECT_EQ(codas(barView(c.taker)), 0);
+    }
+}
+
+// The barlines' repeat marks are taken by the barline they replace. Dropped on the middle of a bar's staff,
+// each is refused with a warning that says so, while it hovers and once let go; no bar is marked as the
+// drop's target, and the song is unchanged.
+TEST_F(SymbolsPaletteEndToEndTest, ARepeatMarkDroppedOnABarsMiddleIsRefusedWithAMessage) {
+    ASSERT_NO_FATAL_FAILURE(openSongWindowParts());
+    Palette* palette = showPaletteBeside(*window);
+    ASSERT_NE(palette, nullptr);
+    ASSERT_TRUE(chooseCategory(*palette, "Barline", Palette::Barlines));
+    TOVPaletteCollectionView* grid = palette->collectionView();
+    const auto shown = [&] {
+        return windowController->navigationWindowController()->labelMessage()->text().toStdString();
+    };
+    const std::string refusal =
+        "Can not drop a barline symbol on a bar. \nDrop it on the existing barline object which it will "
+        "replace.";
+    TOVEditorBarView* bar = editor->editorView()->barViewFromNumberInLower(1, false);
+    ASSERT_NE(bar, nullptr);
+    const Point middle =
+        bar->convertPointToView(Point{bar->bounds().width() / 2, bar->posYLevel0()}, nullptr);
+    const QPointF to(std::round(middle.x), std::round(middle.y));
+    const std::string before = TOVDocumentDump::dumpDocument(song->documentData());
+
+    for (const int code : {TOVBarlineRepeatForward, TOVBarlineRepeatBackward}) {
+        SCOPED_TRACE(testing::Message() << "barline 0x" << std::hex << code);
+        const TOVPaletteItems& items = palette->paletteItems();
+        const auto item =
+            std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.itemType == code; });
+        ASSERT_NE(item, items.end());
+        const QPoint from = grid->viewportCenterOfItem(static_cast<std::size_t>(item - items.begin()));
+        uitest::RealDrag drag;
+        std::vector<std::string> messages;
+        std::vector<const TOVEditorBarView*> marked;
+        drag.setAtEachPoint([&](std::size_t) {
+            messages.push_back(shown());
+            marked.push_back(editor->editorView()->dropTargetBar());
+        });
+        drag.dragAlong({grid->viewport(), from},
+                       {grid->viewport(), from + QPoint(QApplication::startDragDistance() + 2, 0)},
+                       {{host, to + QPointF(-3, 0)}, {host, to}});
+        docapp::settle();
+        const std::vector<Qt::CursorShape>& cursors = drag.cursorsDuringDrag();
+        ASSERT_EQ(cursors.size(), 2u);
+        EXPECT_EQ(cursors.back(), Qt::ForbiddenCursor);
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages.back(), refusal);
+        EXPECT_EQ(marked.back(), nullptr);
+        EXPECT_EQ(shown(), refusal) << "the message went when the drop was let go";
+        EXPECT_EQ(TOVDocumentDump::dumpDocument(song->documentData()), before);
     }
 }
 

@@ -251,6 +251,10 @@ public:
     const std::vector<std::string>& registeredDraggedTypes() const;
     bool isRegisteredForAnyType(const std::vector<std::string>& types) const;
 
+    // The view that takes a drag whose pointer is over this one, the deepest registered view there: this
+    // one, unless where a drop lands depends on more than the frame the pointer is in. Then it may answer
+    // another view of the same host, registered for the drag's types, that hears the drag instead.
+    virtual View* dragDestinationFor(const DraggingInfo& info) { return this; }
     virtual DragOperation draggingEntered(const DraggingInfo& info) { return DragOperationNone; }
     virtual DragOperation draggingUpdated(const DraggingInfo& info) { return DragOperationNone; }
     virtual void draggingExited(const DraggingInfo& info) {}

@@ -774,6 +774,19 @@ View* ViewHost::dragDestinationAt(Point hostPoint, const std::vector<std::string
     return findDragDestination(*root_, hostPoint, types);
 }
 
+View* ViewHost::dragDestinationOf(const DraggingInfo& info) const {
+    View* const at = dragDestinationAt(info.draggingLocation(), info.types());
+    if (at == nullptr) {
+        return nullptr;
+    }
+    View* const taker = at->dragDestinationFor(info);
+    if (taker == nullptr || taker == at) {
+        return at;
+    }
+    // Only a view of this host that takes the drag's types.
+    return taker->host() == this && taker->isRegisteredForAnyType(info.types()) ? taker : at;
+}
+
 View* ViewHost::currentDragDestination() const {
     if (!dragTargetSet_) {
         return nullptr;
@@ -784,7 +797,7 @@ View* ViewHost::currentDragDestination() const {
 
 DragOperation ViewHost::moveDragTo(const DraggingInfo& info, bool entering) {
     lastDragInfo_ = info;
-    auto next = owningPointer(dragDestinationAt(info.draggingLocation(), info.types()));
+    auto next = owningPointer(dragDestinationOf(info));
     auto current = owningPointer(currentDragDestination());
     if (next == current && current && !entering) {
         dragOperation_ = current->draggingUpdated(info);
@@ -820,7 +833,7 @@ void ViewHost::dragExited() {
 }
 
 bool ViewHost::performDrop(const DraggingInfo& info) {
-    auto target = owningPointer(dragDestinationAt(info.draggingLocation(), info.types()));
+    auto target = owningPointer(dragDestinationOf(info));
     if (target.get() != currentDragDestination()) {
         moveDragTo(info, false);
         target = owningPointer(currentDragDestination());

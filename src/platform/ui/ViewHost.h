@@ -72,6 +72,9 @@ public:
     // The frontmost deepest view under the point registered for one of the types; hit testing plays no
     // part, and views registered for none of them do not hide the views below.
     View* dragDestinationAt(Point hostPoint, const std::vector<std::string>& types) const;
+    // The view that hears the drag: the one at its location, or the view that one hands it to
+    // (View::dragDestinationFor).
+    View* dragDestinationOf(const DraggingInfo& info) const;
     // Entered and updated follow the pointer: a view the pointer reaches hears entered, then updated while
     // it stays, and exited when the pointer moves to another view or leaves the host.
     DragOperation dragEntered(const DraggingInfo& info);

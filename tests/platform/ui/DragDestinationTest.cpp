@@ -83,6 +83,18 @@ public:
     }
 };
 
+// Hands a drag over its lower part to another view, as a bar hands a sign to the bar of the staff it
+// belongs to.
+class HandingDropView : public DropView {
+public:
+    using DropView::DropView;
+    View* handTo = nullptr;
+    View* dragDestinationFor(const DraggingInfo& info) override {
+        const Point p = convertPointFromView(info.draggingLocation(), nullptr);
+        return p.y > bounds().height() / 2 && handTo != nullptr ? handTo : this;
+    }
+};
+
 DraggingInfo drag(std::vector<std::string> types, Point at, int item = TOVBarlineSingle) {
     DraggingInfo info;
     for (const auto& t : types) {
@@ -179,6 +191,37 @@ TEST(DragDestination, EnteredUpdatedExitedAndPerformFollowThePointer) {
     f.host.dragEntered(drag({kBarlineType}, {110, 50}));
     f.host.dragExited();
     EXPECT_EQ(f.log, (Log{"barline.entered", "barline.exited"}));
+}
+
+// A view may hand the drag over part of it to another view: that one hears entered, updated and the drop,
+// and the pointer's moves between the parts are moves between the views. A view handed to that does not
+// take the drag's types, or is not in the host, is passed over.
+TEST(DragDestination, AViewHandsTheDragOverPartOfItToAnother) {
+    DropFixture f;
+    auto upper = addTo<HandingDropView>(*f.root, "upper", Rect(250, 20, 100, 100), &f.log,
+                                        std::vector<std::string>{kBarType});
+    auto lower = addTo<DropView>(*f.root, "lower", Rect(250, 130, 100, 100), &f.log,
+                                 std::vector<std::string>{kBarType});
+    upper->handTo = lower.get();
+    EXPECT_EQ(f.host.dragEntered(drag({kBarType}, {300, 40})), platform::DragOperationCopy);
+    f.host.dragUpdated(drag({kBarType}, {300, 110}));
+    f.host.dragUpdated(drag({kBarType}, {300, 112}));
+    EXPECT_TRUE(f.host.performDrop(drag({kBarType}, {300, 115})));
+    EXPECT_EQ(f.log,
+              (Log{"upper.entered", "upper.exited", "lower.entered", "lower.updated", "lower.perform"}));
+
+    const std::vector<std::shared_ptr<View>> notTakers = {
+        std::make_shared<DropView>("elsewhere", Rect(0, 0, 10, 10), &f.log,
+                                   std::vector<std::string>{kBarType}),
+        addTo<DropView>(*f.root, "other", Rect(250, 240, 100, 50), &f.log,
+                        std::vector<std::string>{kBarlineType})};
+    for (const auto& notTaker : notTakers) {
+        f.log.clear();
+        upper->handTo = notTaker.get();
+        f.host.dragEntered(drag({kBarType}, {300, 110}));
+        EXPECT_TRUE(f.host.performDrop(drag({kBarType}, {300, 110})));
+        EXPECT_EQ(f.log, (Log{"upper.entered", "upper.perform"}));
+    }
 }
 
 TEST(DragDestination, ADropWhereTheTargetRefusedEndsWithExited) {
