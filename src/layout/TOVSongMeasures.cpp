@@ -284,6 +284,7 @@ void TOVSongMeasures::measureLine(Line& line) {
 
 void TOVSongMeasures::measureSong(Document& document) {
     naturalSizes_.clear();
+    noteSignSizes_.clear();
     const platform::ManagedObjectContext::DerivedWrites derived(document.managedObjectContext());
     for (Page* page : document.pageArray()) {
         for (Line* line : page->lineArray()) {
@@ -300,6 +301,8 @@ void TOVSongMeasures::measureSong(Document& document) {
 void TOVSongMeasures::takeMeasuresOfSymbol(Symbol& symbol) {
     if (auto* chord = dynamic_cast<Chord*>(&symbol)) {
         measureChord(*chord, true);
+    } else if (auto* sign = dynamic_cast<SymbolInNote*>(&symbol)) {
+        measureSignOfTone(*sign);
     } else if (symbol.bar() != nullptr) {
         measureSign(symbol, true);
     } else {
@@ -310,6 +313,8 @@ void TOVSongMeasures::takeMeasuresOfSymbol(Symbol& symbol) {
 void TOVSongMeasures::measureGlyphOfSymbol(Symbol& symbol) {
     if (auto* chord = dynamic_cast<Chord*>(&symbol)) {
         measureChord(*chord, false);
+    } else if (auto* sign = dynamic_cast<SymbolInNote*>(&symbol)) {
+        measureSignOfTone(*sign);
     } else if (symbol.bar() != nullptr) {
         measureSign(symbol, false);
     }
@@ -368,33 +373,60 @@ void TOVSongMeasures::measureSign(Symbol& symbol, bool place) {
     symbol.setInitialSize(glyphSizeOfSign(symbol, fontID));
 }
 
-void TOVSongMeasures::measureNoteSigns(Bar& bar) {
+void TOVSongMeasures::measureSignInNote(SymbolInNote& sign, const std::string& fontID) {
     TOVNoteViewFactory* factory = TOVUtils::noteViewFactory();
-    if (factory == nullptr) {
+    if (factory == nullptr || sign.type() == 0) {
         return;
     }
-    const std::string fontID = fontOfBar(bar);
-    // An accidental or an articulation stands at the size of its glyph; a slur keeps the size it was given.
-    const auto sizeTo = [](Symbol& symbol, const auto& view) {
-        if (view != nullptr && dynamic_cast<const TOVSlurView*>(view.get()) == nullptr &&
-            symbol.frame().size != view->defaultViewSize()) {
-            symbol.setFrame(Rect(symbol.frame().origin, view->defaultViewSize()));
+    const bool accidental = dynamic_cast<const SymbolAccidental*>(&sign) != nullptr;
+    const auto key = std::make_pair(std::make_pair(accidental, sign.type()), fontID);
+    auto found = noteSignSizes_.find(key);
+    if (found == noteSignSizes_.end()) {
+        // A view of the type that never joins a tree: only its glyph's size is asked, once per type and font.
+        std::optional<Size> size;
+        if (accidental) {
+            if (const auto view = factory->accidentalViewWithSymbolTypeFontID(sign.type(), fontID)) {
+                size = view->defaultViewSize();
+            }
+        } else if (const auto view = factory->articulationViewWithSymbolTypeFontID(sign.type(), fontID);
+                   view != nullptr && dynamic_cast<const TOVSlurView*>(view.get()) == nullptr) {
+            size = view->defaultViewSize();
         }
-    };
-    for (Note* note : bar.sortedNotes()) {
-        for (NoteUnit* unit : note->sortedUnits()) {
-            for (NoteTone* tone : unit->toneArray()) {
-                if (SymbolAccidental* accidental = tone->accidental();
-                    accidental != nullptr && accidental->type() != 0) {
-                    sizeTo(*accidental,
-                           factory->accidentalViewWithSymbolTypeFontID(accidental->type(), fontID));
-                }
-                for (SymbolInNote* articulation : tone->articulations()) {
-                    sizeTo(*articulation,
-                           factory->articulationViewWithSymbolTypeFontID(articulation->type(), fontID));
-                }
+        found = noteSignSizes_.emplace(key, size).first;
+    }
+    if (found->second && sign.frame().size != *found->second) {
+        sign.setFrame(Rect(sign.frame().origin, *found->second));
+    }
+}
+
+void TOVSongMeasures::measureSignOfTone(SymbolInNote& sign) {
+    // Only a sign in a song: one not yet on its tone is measured once it is.
+    if (sign.noteTone() != nullptr && sign.note() != nullptr && sign.note()->bar() != nullptr) {
+        measureSignInNote(sign, fontOfBar(*sign.note()->bar()));
+    }
+}
+
+void TOVSongMeasures::measureSignsOfNote(Note& note) {
+    const Bar* bar = note.bar();
+    if (bar == nullptr) {
+        return;
+    }
+    const std::string fontID = fontOfBar(*bar);
+    for (NoteUnit* unit : note.sortedUnits()) {
+        for (NoteTone* tone : unit->toneArray()) {
+            if (SymbolAccidental* accidental = tone->accidental()) {
+                measureSignInNote(*accidental, fontID);
+            }
+            for (SymbolInNote* articulation : tone->articulations()) {
+                measureSignInNote(*articulation, fontID);
             }
         }
+    }
+}
+
+void TOVSongMeasures::measureNoteSigns(Bar& bar) {
+    for (Note* note : bar.sortedNotes()) {
+        measureSignsOfNote(*note);
     }
 }
 

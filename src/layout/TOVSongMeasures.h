@@ -5,6 +5,7 @@
 #include "platform/foundation/Geometry.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +14,10 @@ class Bar;
 class Chord;
 class Document;
 class Line;
+class Note;
 class Page;
 class Symbol;
+class SymbolInNote;
 
 // The sizes and places the song keeps for its drawing, worked out from the song and the glyph libraries
 // alone, with no view: a bar's size as its line lays it out, a chord's glyph size and its place on its bar's
@@ -32,6 +35,8 @@ public:
     void takeMeasuresOfSymbol(Symbol& symbol) override;
     void measureGlyphOfSymbol(Symbol& symbol) override;
     void measureLine(Line& line) override;
+    // The accidentals and articulations of the note at the size of their glyphs.
+    void measureSignsOfNote(Note& note);
     // Every line, then the drawing tools of the document.
     void measureSong(Document& document);
 
@@ -60,6 +65,9 @@ private:
     void measureTool(Symbol& symbol);
     // The accidentals and articulations of the bar's notes at the size of their glyphs.
     void measureNoteSigns(Bar& bar);
+    // An accidental or an articulation at the size of its glyph; a slur keeps the size it was given.
+    void measureSignInNote(SymbolInNote& sign, const std::string& fontID);
+    void measureSignOfTone(SymbolInNote& sign);
     TOVBarGeometry geometryInItsLine(const Bar& bar);
     // The natural size of the view the glyph factory makes for the type in the font (kept once asked).
     platform::Size naturalSizeOfType(int type, const std::string& fontID);
@@ -68,4 +76,7 @@ private:
     platform::Size glyphSizeOfSign(const Symbol& symbol, const std::string& fontID);
 
     std::map<std::pair<int, std::string>, platform::Size> naturalSizes_;
+    // The glyph sizes of accidentals (true) and articulations (false) by type and font; none for a slur,
+    // which keeps its own, or a type without a glyph.
+    std::map<std::pair<std::pair<bool, int>, std::string>, std::optional<platform::Size>> noteSignSizes_;
 };
