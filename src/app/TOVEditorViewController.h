@@ -578,6 +578,8 @@ private:
     int editBarsMode_ = Normal;
     Document* docData_ = nullptr;
     int controllerState_ = Idle;
+    // While the refresh of a drained change buffer runs: the frame is fitted once when it ends.
+    bool fitsFrameAfterRefresh_ = false;
     TOVEditorViewControllerDelegate* delegate_ = nullptr;
     std::shared_ptr<TOVEditorView> editorView_;
     std::shared_ptr<TOVEditorBackView> backView_;

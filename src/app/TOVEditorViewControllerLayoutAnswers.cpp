@@ -256,9 +256,9 @@ void TOVEditorViewController::layoutViewDidlUpdateSubviews(platform::View* view)
             barView->lineView()->updateAllSubviews();
         }
     }
-    // While the refresher rebuilds many views in one batch, the frame is fitted once after them: each
-    // fitting looks at the editor view's whole list of subviews, which would take the batch apart.
-    if (!editorView_->refresher().fitsFrameAfterBatch()) {
+    // While the refresh after a change rebuilds views, the frame is fitted once after all of them: each
+    // fitting looks at the editor view's whole list of subviews.
+    if (!fitsFrameAfterRefresh_) {
         adjustViewFrame();
     }
 }

@@ -212,7 +212,17 @@ void TOVEditorViewController::coreDataControllerDrainBuffer(TOVCoreDataControlle
     changes.symbols = &buffer.symbolsRefresh();
     changes.chords = &buffer.chordsRefresh();
     changes.notes = &buffer.notesRefresh();
-    countRebuilt(editorView_->refresher().refresh(changes));
+    {
+        // The views the refresh rebuilds each report their rebuild; the frame is fitted once after all of
+        // them, as each fitting looks at the editor view's whole list of subviews.
+        fitsFrameAfterRefresh_ = true;
+        struct Fitted {
+            bool& flag;
+            ~Fitted() { flag = false; }
+        } fitted{fitsFrameAfterRefresh_};
+        countRebuilt(editorView_->refresher().refresh(changes));
+    }
+    adjustViewFrame();
     editorView_->setNeedsDisplay();
 }
 

@@ -39,8 +39,8 @@ void TOVEditorBarView::setBar(Bar* bar) {
         return;
     }
     bar_ = bar;
-    // Every view is made anew below, so those standing now are not brought up to date first.
-    storeCurrentViewFrameInData();
+    // Every view is made anew below, so those standing now are not brought up to date first. The bar's
+    // size is the song's, measured as its line lays it out.
     recreateAllSubViews();
 }
 
@@ -232,10 +232,8 @@ void TOVEditorBarView::recreateAllSubViews() {
     if (delegate() != nullptr) {
         delegate()->layoutViewWillUpdateSubviews(this);
     }
-    // The bar is stored at the height its line draws it at, whatever gave it another (a paste of bars from
-    // a page of other slots, or its undo giving a new bar back the none it had before its view measured
-    // it). The width follows its line's layout, which is not done yet where a line rebuilds its bars.
-    storeCurrentViewFrameInData(false);
+    // The bar's height is the song's, measured at the height its line draws it at whenever the song changes
+    // (a paste of bars from a page of other slots, an undo giving a new bar back the none it had).
     removeAllSubviews();
     timeModeOfLayout_ = bar_ != nullptr ? bar_->timeMode() : 0;
     if (bar_ != nullptr) {

@@ -345,7 +345,6 @@ TOVEditorRefresher::refreshLinesAndBars(const Changes& changes, std::vector<Line
     std::optional<platform::View::BatchedRemoval> batch;
     if (lines.size() + bars.size() > 1) {
         batch.emplace(editor_);
-        fitsFrameAfterBatch_ = true;
     }
     // The bars of the lines handled leave the list of bars in one pass.
     std::unordered_set<const Bar*> barsOfLines;
@@ -356,11 +355,12 @@ TOVEditorRefresher::refreshLinesAndBars(const Changes& changes, std::vector<Line
         const auto found = lineViews.find(line);
         if (TOVEditorLineView* lineView = found != lineViews.end() ? found->second : nullptr;
             lineView != nullptr && !waits(*lineView)) {
+            measureLineOfSong(line);
             lineView->recreateAllSubViews();
             out.push_back(Rebuilt{Rebuilt::LineView, line, lineView->barViewArray().size()});
         } else if (lineView == nullptr) {
             // A line of a page still waiting changed: what its views would store is stored now.
-            measureWaitingLine(line);
+            measureLineOfSong(line);
         }
         for (Bar* bar : line->bars()) {
             barsOfLines.insert(bar);
@@ -380,7 +380,7 @@ TOVEditorRefresher::refreshLinesAndBars(const Changes& changes, std::vector<Line
             editor_.barViewFromNumberInLower(bar->num(), line != nullptr && line->upper() != nullptr);
         if (barView == nullptr || barView->bar() != bar) {
             // The bar's line waits: it is built from the song later, and the song holds it as built now.
-            measureWaitingLine(line);
+            measureLineOfSong(line);
             continue;
         }
         if (defers) {
@@ -389,16 +389,11 @@ TOVEditorRefresher::refreshLinesAndBars(const Changes& changes, std::vector<Line
                 continue;
             }
         }
+        measureLineOfSong(line);
         barView->recreateAllSubViews();
         out.push_back(Rebuilt{Rebuilt::BarView, bar, 1});
     }
     batch.reset();
-    if (fitsFrameAfterBatch_) {
-        fitsFrameAfterBatch_ = false;
-        if (TOVLayoutController* delegate = editor_.delegate()) {
-            delegate->layoutViewDidlUpdateSubviews(&editor_);
-        }
-    }
     return out;
 }
 
@@ -582,7 +577,16 @@ void TOVEditorRefresher::refreshObjects(const Changes& changes, std::vector<Rebu
         std::optional<platform::View::BatchedRemoval> objectBatch;
         if (objectCount > 1) {
             objectBatch.emplace(editor_);
-            fitsFrameAfterBatch_ = true;
+        }
+        if (editor_.docData() != nullptr) {
+            // The signs of the notes changed (their accidentals and articulations) stand at the size of their
+            // glyphs in the song before any view shows them.
+            const WritesOfViews writes(editor_.docData());
+            for (Note* note : notes) {
+                if (!note->isDeleted() && isInDocument(note)) {
+                    editor_.measures().measureSignsOfNote(*note);
+                }
+            }
         }
         {
             // Each line whose objects were refreshed lays out its band once, when all of them stand.
@@ -598,23 +602,17 @@ void TOVEditorRefresher::refreshObjects(const Changes& changes, std::vector<Rebu
         }
     }
     retireLeftViews();
-    if (fitsFrameAfterBatch_) {
-        fitsFrameAfterBatch_ = false;
-        if (TOVLayoutController* delegate = editor_.delegate()) {
-            delegate->layoutViewDidlUpdateSubviews(&editor_);
-        }
-    }
 }
 
 void TOVEditorRefresher::rebuildEveryBarViewAfter(const std::function<void(TOVEditorBarView&)>& visit) {
     const Rebuilding rebuilding(*this);
     // The lines and pages that wait are built from the song later; the song changed under them now.
     for (const auto& lineView : liveWaitingLines()) {
-        measureWaitingLine(lineView->line());
+        measureLineOfSong(lineView->line());
     }
     for (Page* page : waitingPages_) {
         for (Line* line : page->lineArray()) {
-            measureWaitingLine(line);
+            measureLineOfSong(line);
         }
     }
     const auto pageViews = editor_.pageViewArray();
@@ -634,6 +632,8 @@ void TOVEditorRefresher::rebuildEveryBarViewAfter(const std::function<void(TOVEd
     {
         // Each line rebuilt lays out its band once, after all its bars.
         const DeferredBands bands(*this);
+        // The song is measured line by line as it changed, before the views standing show it.
+        const Line* measuredLine = nullptr;
         for (const auto& pageView : pageViews) {
             const auto lineViews = pageView->lineViewArray();
             for (const auto& lineView : lineViews) {
@@ -650,6 +650,10 @@ void TOVEditorRefresher::rebuildEveryBarViewAfter(const std::function<void(TOVEd
                     visit(*barView);
                     if (!waits) {
                         const WritesOfViews writes(editor_.docData());
+                        if (Line* line = upperLineOf(barView->bar()); line != measuredLine) {
+                            measureLineOfSong(line);
+                            measuredLine = line;
+                        }
                         barView->recreateAllSubViews();
                     }
                 }
@@ -876,11 +880,12 @@ TOVEditorRefresher::PageViewsUpdate TOVEditorRefresher::updatePageViewsNow() {
                 lineView->setLineToBuildLater(line);
                 if (line->upper() == nullptr) {
                     waitingLines_.push_back(lineView);
-                    measureWaitingLine(line);
+                    measureLineOfSong(line);
                 }
                 continue;
             }
         }
+        measureLineOfSong(line->upper() != nullptr ? line->upper() : line);
         lineView->setLine(line);
         if (line->lower() != nullptr) {
             lineView->createBraceView();
@@ -1226,7 +1231,7 @@ void TOVEditorRefresher::letLineViewWait(TOVEditorLineView* lineView) {
     TOVEditorLineView* lower = lowerOf(upper);
     if (upper->waitsForRebuild() && (lower == nullptr || lower->waitsForRebuild())) {
         // Waiting already: the change that asks again is measured all the same.
-        measureWaitingLine(upper->line());
+        measureLineOfSong(upper->line());
         return;
     }
     for (TOVEditorLineView* staff : {upper, lower}) {
@@ -1256,13 +1261,13 @@ void TOVEditorRefresher::letLineViewWait(TOVEditorLineView* lineView) {
         }
     }
     waitingLines_.push_back(std::static_pointer_cast<TOVEditorLineView>(upper->shared_from_this()));
-    measureWaitingLine(upper->line());
+    measureLineOfSong(upper->line());
     scheduleWaitingLines();
 }
 
-void TOVEditorRefresher::measureWaitingLine(Line* line) {
-    // What the line's views would store once built is stored now, from the song as it stands: the song
-    // never depends on when the line is built.
+void TOVEditorRefresher::measureLineOfSong(Line* line) {
+    // What the line's views draw with is stored now, from the song as it stands, whether they stand or wait
+    // (the song never depends on when the line is built); the views read it and store nothing.
     if (line != nullptr && editor_.docData() != nullptr) {
         const WritesOfViews writes(editor_.docData());
         editor_.measures().measureLine(*line);

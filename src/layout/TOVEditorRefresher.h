@@ -129,8 +129,6 @@ public:
     }
     // A rebuild runs: the build operations above do nothing, the tree is taken as it stands.
     bool isRebuilding() const { return rebuilding_ || holds_ > 0; }
-    // While many views are rebuilt in one batch, the editor's frame is fitted once after them.
-    bool fitsFrameAfterBatch() const { return fitsFrameAfterBatch_; }
     // True while a printed page lets go of its views (pages printed as they are built).
     bool isReleasingPrintedPage() const { return releasingPrintedPage_; }
     // While a refresh brings the views of single objects up to date, a bar view asking for its line's band
@@ -186,8 +184,9 @@ private:
     std::vector<Rebuilt> refreshLinesAndBars(const Changes& changes, std::vector<Line*> rebuiltLines);
     void refreshObjects(const Changes& changes, std::vector<Rebuilt>& out);
     void buildWaitingLineView(TOVEditorLineView* lineView);
-    // The line (both staves) measured as its views would measure it (TOVSongMeasures), as it waits.
-    void measureWaitingLine(Line* line);
+    // The line (both staves) measured from the song (TOVSongMeasures), before its views are built or as
+    // it waits.
+    void measureLineOfSong(Line* line);
     void buildSomeWaitingPages(std::size_t count);
     void scheduleWaitingPages();
     void buildSomeWaitingLines(std::size_t count);
@@ -211,7 +210,6 @@ private:
     mutable std::vector<std::weak_ptr<TOVEditorLineView>> waitingLines_;
     mutable int holds_ = 0;
     bool rebuilding_ = false;
-    bool fitsFrameAfterBatch_ = false;
     // The bar views whose lines lay out their bands once the refresh that noted them ends.
     std::vector<std::weak_ptr<platform::View>> bandsToLayOut_;
     bool deferringBands_ = false;

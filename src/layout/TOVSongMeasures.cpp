@@ -103,9 +103,19 @@ double TOVSongMeasures::laidOutWidthOfBar(const Bar& bar) {
     return bar.width();
 }
 
+void TOVSongMeasures::keepFor(const std::string& fontID) {
+    if (fontID != keptFont_) {
+        keptFont_ = fontID;
+        naturalSizes_.clear();
+        signGlyphs_.clear();
+        accidentalSizes_.clear();
+        articulationSizes_.clear();
+    }
+}
+
 Size TOVSongMeasures::naturalSizeOfType(int type, const std::string& fontID) {
-    const auto key = std::make_pair(type, fontID);
-    if (const auto found = naturalSizes_.find(key); found != naturalSizes_.end()) {
+    keepFor(fontID);
+    if (const auto found = naturalSizes_.find(type); found != naturalSizes_.end()) {
         return found->second;
     }
     Size size;
@@ -115,7 +125,7 @@ Size TOVSongMeasures::naturalSizeOfType(int type, const std::string& fontID) {
             size = view->defaultViewSize();
         }
     }
-    naturalSizes_.emplace(key, size);
+    naturalSizes_.emplace(type, size);
     return size;
 }
 
@@ -266,24 +276,32 @@ void TOVSongMeasures::measureLine(Line& line) {
             x += bar->width();
         }
     }
+    // One font for the whole line, asked once.
+    const Document* document = page != nullptr ? page->document() : nullptr;
+    const std::string fontID = document != nullptr ? document->plugInFontIDText() : std::string();
     for (Line* each : {upper, upper->lower()}) {
         if (each == nullptr) {
             continue;
         }
         for (Bar* bar : each->barArray()) {
             for (Symbol* symbol : bar->symbols()) {
-                measureSign(*symbol, true);
+                measureSign(*symbol, true, fontID);
             }
             for (Chord* chord : bar->chordArray()) {
-                measureChord(*chord, true);
+                measureChord(*chord, true, fontID);
             }
-            measureNoteSigns(*bar);
+            measureNoteSigns(*bar, fontID);
         }
     }
 }
 
 void TOVSongMeasures::measureSong(Document& document) {
+    // Another font or notation profile may have come: nothing kept is taken on trust.
+    keptFont_.clear();
     naturalSizes_.clear();
+    signGlyphs_.clear();
+    accidentalSizes_.clear();
+    articulationSizes_.clear();
     const platform::ManagedObjectContext::DerivedWrites derived(document.managedObjectContext());
     for (Page* page : document.pageArray()) {
         for (Line* line : page->lineArray()) {
@@ -299,9 +317,11 @@ void TOVSongMeasures::measureSong(Document& document) {
 
 void TOVSongMeasures::takeMeasuresOfSymbol(Symbol& symbol) {
     if (auto* chord = dynamic_cast<Chord*>(&symbol)) {
-        measureChord(*chord, true);
+        measureChord(*chord, true, chord->plugInFontIDText());
+    } else if (auto* sign = dynamic_cast<SymbolInNote*>(&symbol)) {
+        measureSignOfTone(*sign);
     } else if (symbol.bar() != nullptr) {
-        measureSign(symbol, true);
+        measureSign(symbol, true, fontOfBar(*symbol.bar()));
     } else {
         measureTool(symbol);
     }
@@ -309,13 +329,15 @@ void TOVSongMeasures::takeMeasuresOfSymbol(Symbol& symbol) {
 
 void TOVSongMeasures::measureGlyphOfSymbol(Symbol& symbol) {
     if (auto* chord = dynamic_cast<Chord*>(&symbol)) {
-        measureChord(*chord, false);
+        measureChord(*chord, false, chord->plugInFontIDText());
+    } else if (auto* sign = dynamic_cast<SymbolInNote*>(&symbol)) {
+        measureSignOfTone(*sign);
     } else if (symbol.bar() != nullptr) {
-        measureSign(symbol, false);
+        measureSign(symbol, false, fontOfBar(*symbol.bar()));
     }
 }
 
-void TOVSongMeasures::measureChord(Chord& chord, bool place) {
+void TOVSongMeasures::measureChord(Chord& chord, bool place, const std::string& fontID) {
     TOVChordViewFactory* factory = chordFactory();
     if (factory == nullptr || chord.bar() == nullptr) {
         return;
@@ -325,35 +347,54 @@ void TOVSongMeasures::measureChord(Chord& chord, bool place) {
         chord.setFrame(gridFrameOfChord(chord));
     }
     // The size its scale counts from; a chord without a scale gets the one its frame gives.
-    chord.setInitialSize(
-        factory->boundsSizeOfChordFontID(chord.chordElems(), chord.plugInFontIDText()).value_or(Size()));
+    chord.setInitialSize(factory->boundsSizeOfChordFontID(chord.chordElems(), fontID).value_or(Size()));
+}
+
+TOVSongMeasures::SignGlyph TOVSongMeasures::signGlyphOfType(int type, const std::string& fontID) {
+    keepFor(fontID);
+    if (const auto found = signGlyphs_.find(type); found != signGlyphs_.end()) {
+        return found->second;
+    }
+    TOVObjectViewFactory* factory = TOVUtils::objectViewFactory();
+    const auto view =
+        factory != nullptr ? factory->symbolObjectViewWithSymbolTypeFontID(type, fontID) : nullptr;
+    SignGlyph glyph = SignGlyph::Natural;
+    if (dynamic_cast<const TOVRepeatWithTimesView*>(view.get()) != nullptr) {
+        glyph = SignGlyph::Times;
+    } else if (dynamic_cast<const TOVTempoSpeedView*>(view.get()) != nullptr) {
+        glyph = SignGlyph::Speed;
+    } else if (dynamic_cast<const TOVRepeatWithIdNumberView*>(view.get()) != nullptr) {
+        glyph = SignGlyph::IdNumber;
+    }
+    signGlyphs_.emplace(type, glyph);
+    return glyph;
 }
 
 Size TOVSongMeasures::glyphSizeOfSign(const Symbol& symbol, const std::string& fontID) {
-    TOVObjectViewFactory* factory = TOVUtils::objectViewFactory();
-    const auto view =
-        factory != nullptr ? factory->symbolObjectViewWithSymbolTypeFontID(symbol.type(), fontID) : nullptr;
     std::optional<platform::BezierPath> path;
-    if (dynamic_cast<const TOVRepeatWithTimesView*>(view.get()) != nullptr) {
-        path = TOVRepeatWithTimesView::pathOfSymbol(symbol);
-    } else if (dynamic_cast<const TOVTempoSpeedView*>(view.get()) != nullptr) {
-        path = TOVTempoSpeedView::pathOfSymbol(symbol);
-    } else if (dynamic_cast<const TOVRepeatWithIdNumberView*>(view.get()) != nullptr) {
-        path = TOVRepeatWithIdNumberView::pathOfSymbol(symbol);
-    } else {
+    switch (signGlyphOfType(symbol.type(), fontID)) {
+    case SignGlyph::Natural:
         return naturalSizeOfType(symbol.type(), fontID);
+    case SignGlyph::Times:
+        path = TOVRepeatWithTimesView::pathOfSymbol(symbol);
+        break;
+    case SignGlyph::Speed:
+        path = TOVTempoSpeedView::pathOfSymbol(symbol);
+        break;
+    case SignGlyph::IdNumber:
+        path = TOVRepeatWithIdNumberView::pathOfSymbol(symbol);
+        break;
     }
     return path ? path->bounds().size : Size();
 }
 
-void TOVSongMeasures::measureSign(Symbol& symbol, bool place) {
+void TOVSongMeasures::measureSign(Symbol& symbol, bool place, const std::string& fontID) {
     const Bar* bar = symbol.bar();
     const int type = symbol.type();
     // A mark is sized by its text when the user puts it in (see TOVEditorBarView::createSymbolView).
     if (bar == nullptr || isMark(type) || TOVUtils::objectViewFactory() == nullptr) {
         return;
     }
-    const std::string fontID = fontOfBar(*bar);
     const Size natural = naturalSizeOfType(type, fontID);
     if (place) {
         // A sign without a size (or one that only has its natural size) takes its glyph's; one stored with
@@ -368,33 +409,62 @@ void TOVSongMeasures::measureSign(Symbol& symbol, bool place) {
     symbol.setInitialSize(glyphSizeOfSign(symbol, fontID));
 }
 
-void TOVSongMeasures::measureNoteSigns(Bar& bar) {
+void TOVSongMeasures::measureSignInNote(SymbolInNote& sign, const std::string& fontID) {
     TOVNoteViewFactory* factory = TOVUtils::noteViewFactory();
-    if (factory == nullptr) {
+    if (factory == nullptr || sign.type() == 0) {
         return;
     }
-    const std::string fontID = fontOfBar(bar);
-    // An accidental or an articulation stands at the size of its glyph; a slur keeps the size it was given.
-    const auto sizeTo = [](Symbol& symbol, const auto& view) {
-        if (view != nullptr && dynamic_cast<const TOVSlurView*>(view.get()) == nullptr &&
-            symbol.frame().size != view->defaultViewSize()) {
-            symbol.setFrame(Rect(symbol.frame().origin, view->defaultViewSize()));
+    keepFor(fontID);
+    const bool accidental = dynamic_cast<const SymbolAccidental*>(&sign) != nullptr;
+    auto& sizes = accidental ? accidentalSizes_ : articulationSizes_;
+    auto found = sizes.find(sign.type());
+    if (found == sizes.end()) {
+        // A view of the type that never joins a tree: only its glyph's size is asked.
+        std::optional<Size> size;
+        if (accidental) {
+            if (const auto view = factory->accidentalViewWithSymbolTypeFontID(sign.type(), fontID)) {
+                size = view->defaultViewSize();
+            }
+        } else if (const auto view = factory->articulationViewWithSymbolTypeFontID(sign.type(), fontID);
+                   view != nullptr && dynamic_cast<const TOVSlurView*>(view.get()) == nullptr) {
+            size = view->defaultViewSize();
         }
-    };
-    for (Note* note : bar.sortedNotes()) {
-        for (NoteUnit* unit : note->sortedUnits()) {
-            for (NoteTone* tone : unit->toneArray()) {
-                if (SymbolAccidental* accidental = tone->accidental();
-                    accidental != nullptr && accidental->type() != 0) {
-                    sizeTo(*accidental,
-                           factory->accidentalViewWithSymbolTypeFontID(accidental->type(), fontID));
-                }
-                for (SymbolInNote* articulation : tone->articulations()) {
-                    sizeTo(*articulation,
-                           factory->articulationViewWithSymbolTypeFontID(articulation->type(), fontID));
-                }
+        found = sizes.emplace(sign.type(), size).first;
+    }
+    if (found->second && sign.frame().size != *found->second) {
+        sign.setFrame(Rect(sign.frame().origin, *found->second));
+    }
+}
+
+void TOVSongMeasures::measureSignOfTone(SymbolInNote& sign) {
+    // Only a sign in a song: one not yet on its tone is measured once it is.
+    if (sign.noteTone() != nullptr && sign.note() != nullptr && sign.note()->bar() != nullptr) {
+        measureSignInNote(sign, fontOfBar(*sign.note()->bar()));
+    }
+}
+
+void TOVSongMeasures::measureSignsOfNote(Note& note) {
+    if (const Bar* bar = note.bar()) {
+        measureSignsOfNote(note, fontOfBar(*bar));
+    }
+}
+
+void TOVSongMeasures::measureSignsOfNote(Note& note, const std::string& fontID) {
+    for (NoteUnit* unit : note.sortedUnits()) {
+        for (NoteTone* tone : unit->tones()) {
+            if (SymbolAccidental* accidental = tone->accidental()) {
+                measureSignInNote(*accidental, fontID);
+            }
+            for (SymbolInNote* articulation : tone->articulations()) {
+                measureSignInNote(*articulation, fontID);
             }
         }
+    }
+}
+
+void TOVSongMeasures::measureNoteSigns(Bar& bar, const std::string& fontID) {
+    for (Note* note : bar.sortedNotes()) {
+        measureSignsOfNote(*note, fontID);
     }
 }
 

@@ -5,7 +5,9 @@
 #include "platform/foundation/Geometry.h"
 
 #include <map>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -13,8 +15,10 @@ class Bar;
 class Chord;
 class Document;
 class Line;
+class Note;
 class Page;
 class Symbol;
+class SymbolInNote;
 
 // The sizes and places the song keeps for its drawing, worked out from the song and the glyph libraries
 // alone, with no view: a bar's size as its line lays it out, a chord's glyph size and its place on its bar's
@@ -32,6 +36,8 @@ public:
     void takeMeasuresOfSymbol(Symbol& symbol) override;
     void measureGlyphOfSymbol(Symbol& symbol) override;
     void measureLine(Line& line) override;
+    // The accidentals and articulations of the note at the size of their glyphs.
+    void measureSignsOfNote(Note& note);
     // Every line, then the drawing tools of the document.
     void measureSong(Document& document);
 
@@ -55,11 +61,15 @@ public:
 private:
     // The bar stored at the size its line lays it out at; what was placed in it follows a changed size.
     void storeLaidOutSizeOfBar(Bar& bar, platform::Point originInEditor);
-    void measureChord(Chord& chord, bool place);
-    void measureSign(Symbol& symbol, bool place);
+    void measureChord(Chord& chord, bool place, const std::string& fontID);
+    void measureSign(Symbol& symbol, bool place, const std::string& fontID);
     void measureTool(Symbol& symbol);
     // The accidentals and articulations of the bar's notes at the size of their glyphs.
-    void measureNoteSigns(Bar& bar);
+    void measureNoteSigns(Bar& bar, const std::string& fontID);
+    void measureSignsOfNote(Note& note, const std::string& fontID);
+    // An accidental or an articulation at the size of its glyph; a slur keeps the size it was given.
+    void measureSignInNote(SymbolInNote& sign, const std::string& fontID);
+    void measureSignOfTone(SymbolInNote& sign);
     TOVBarGeometry geometryInItsLine(const Bar& bar);
     // The natural size of the view the glyph factory makes for the type in the font (kept once asked).
     platform::Size naturalSizeOfType(int type, const std::string& fontID);
@@ -67,5 +77,18 @@ private:
     // natural size of its type.
     platform::Size glyphSizeOfSign(const Symbol& symbol, const std::string& fontID);
 
-    std::map<std::pair<int, std::string>, platform::Size> naturalSizes_;
+    // What is asked of the glyph factories is kept for one font at a time (a song has one): a long song
+    // asks it for every bar, and the views the factories make for the answer are made once per type.
+    void keepFor(const std::string& fontID);
+    // How a sign's glyph size is found: its type's natural size, or the glyph its value chooses.
+    enum class SignGlyph { Natural, Times, Speed, IdNumber };
+    SignGlyph signGlyphOfType(int type, const std::string& fontID);
+
+    std::string keptFont_;
+    std::unordered_map<int, platform::Size> naturalSizes_;
+    std::unordered_map<int, SignGlyph> signGlyphs_;
+    // The glyph sizes of accidentals and articulations by type; none for a slur, which keeps its own, or a
+    // type without a glyph.
+    std::unordered_map<int, std::optional<platform::Size>> accidentalSizes_;
+    std::unordered_map<int, std::optional<platform::Size>> articulationSizes_;
 };

@@ -214,6 +214,7 @@ SymbolInNote* NoteTone::createNewArticulationWithTypeFrame(int type, const platf
         articulation->setFlip(note->flip());
     }
     processPendingChanges();
+    articulation->takeMeasures();
     return articulation;
 }
 
@@ -236,6 +237,7 @@ SymbolAccidental* NoteTone::createNewAccidentalWithTypeFrame(int type, const pla
     accidental->setNoteTone(this);
     accidental->setFrame(frame);
     processPendingChanges();
+    accidental->takeMeasures();
     return accidental;
 }
 

@@ -11,6 +11,7 @@
 #include "model/TOVCoreDataControllerRefresher.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 namespace {
@@ -141,19 +142,39 @@ void TOVCoreDataController::didEdit() {
     setRecordingFlag(isEditing_, false);
 }
 
-bool TOVCoreDataController::records(const platform::ManagedObject* reporter) const {
+bool TOVCoreDataController::takesReport() {
     if (!isRecording()) {
         return false;
     }
+    if (draining_) {
+        // The refresh reads the lists as they stand; one that grew under it would be read past its end, and
+        // what it added would be forgotten with the rest once the refresh ends.
+        ++reportsWhileDraining_;
+        assert(false && "the refresh of a drain changed the song it shows");
+        return false;
+    }
+    return true;
+}
+
+bool TOVCoreDataController::records(const platform::ManagedObject* reporter) {
     // What the layout works out and writes as it rebuilds (see ManagedObjectContext::DerivedWrites) follows
-    // from the song the refresh is showing: it is no change for the refresh to show again, so a refresh
-    // never adds to the buffer it drains.
+    // from the song the refresh is showing: it is no change for the refresh to show again.
     const platform::ManagedObjectContext* context =
         reporter != nullptr ? reporter->managedObjectContext() : nullptr;
-    return context == nullptr || !context->writesDerivedValues();
+    if (context != nullptr && context->writesDerivedValues()) {
+        return false;
+    }
+    return takesReport();
 }
 
 void TOVCoreDataController::drainBuffer() {
+    // Never while draining already: the refresh changes no song it shows, so it asks for no drain.
+    assert(!draining_);
+    draining_ = true;
+    struct Drained {
+        bool& flag;
+        ~Drained() { flag = false; }
+    } drained{draining_};
     if (editorViewController_) {
         editorViewController_->coreDataControllerDrainBuffer(*this);
     }
@@ -192,19 +213,19 @@ void TOVCoreDataController::recordPage(Page* page) {
 }
 
 void TOVCoreDataController::documentDidUpdateDocument(Document*) {
-    if (isRecording()) {
+    if (takesReport()) {
         documentAllRefresh_ = true;
     }
 }
 
 void TOVCoreDataController::documentDidUpdatePages(Document*) {
-    if (isRecording()) {
+    if (takesReport()) {
         documentPagesRefresh_ = true;
     }
 }
 
 void TOVCoreDataController::documentDidUpdateSymbols(Document*) {
-    if (isRecording()) {
+    if (takesReport()) {
         documentSymbolsRefresh_ = true;
     }
 }
@@ -311,7 +332,7 @@ void TOVCoreDataController::barDidUpdateKeyType(Bar* bar) {
 
 void TOVCoreDataController::barDidUpdateTimeType(Bar* bar) {
     // The bar shows its signature; it and the bars that take their metre from it lay out their rhythm anew.
-    if (isRecording()) {
+    if (takesReport()) {
         recordBar(bar);
         clefStatesRefresh_ = true;
         timeStatesRefresh_ = true;

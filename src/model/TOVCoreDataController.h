@@ -41,8 +41,12 @@ public:
     void willEdit();
     void didEdit();
 
-    // Hands what was recorded to the refresher, then forgets it.
+    // Hands what was recorded to the refresher, then forgets it. What the refresh writes meanwhile is no
+    // report: the refresh shows the song as the lists say, and never adds to the lists it reads.
     void drainBuffer();
+    // How many reports arrived while the buffer was being drained and were turned away (each one a change
+    // the refresh made to the song it was showing). None is expected; a debug build stops at the first.
+    std::size_t reportsTurnedAwayWhileDraining() const { return reportsWhileDraining_; }
 
     // Change reports; each takes the reporting entity.
     void documentDidUpdateDocument(Document* document);
@@ -129,9 +133,12 @@ private:
     };
 
     bool isRecording() const { return isUndoing_ || isRedoing_ || isEditing_; }
+    // Whether a report is taken now: while recording, and not while the buffer is drained (a report that
+    // comes then is counted and turned away).
+    bool takesReport();
     // Whether a report of the object is recorded now: while recording, and not for a value the layout
     // works out as it rebuilds.
-    bool records(const platform::ManagedObject* reporter) const;
+    bool records(const platform::ManagedObject* reporter);
     // Sets one of the flags above, keeping the count of recording buffers.
     void setRecordingFlag(bool& flag, bool value);
     bool barIsRecorded(const Bar* bar) const;
@@ -142,6 +149,8 @@ private:
     bool isUndoing_ = false;
     bool isRedoing_ = false;
     bool isEditing_ = false;
+    bool draining_ = false;
+    std::size_t reportsWhileDraining_ = 0;
     static inline std::atomic<int> recordingBuffers_{0};
     bool documentAllRefresh_ = false;
     bool documentPagesRefresh_ = false;

@@ -18,7 +18,6 @@
 #include "notation/TOVNoteViewDelegate.h"
 #include "notation/TOVNoteViewFactory.h"
 #include "notation/TOVNoteViewLayout.h"
-#include "notation/TOVSlurView.h"
 #include "platform/graphics/GraphicsContext.h"
 
 #include <algorithm>
@@ -435,10 +434,8 @@ void TOVNoteToneCell::createAccidentalViewOfDataSelect(int type, SymbolAccidenta
     if (!view) {
         return;
     }
-    if (data) {
-        data->setFrame(platform::Rect{data->frame().origin, view->defaultViewSize()});
-    }
-    // No tone cell is attached yet, so the view takes the stored origin as it stands.
+    // The accidental stands at its glyph's size as the song measured it; no tone cell is attached yet, so
+    // the view takes the stored origin as it stands.
     view->setSymbol(data);
     attachedViews().accidentalView = view;
     attachSymbolView(*view, select);
@@ -455,10 +452,7 @@ void TOVNoteToneCell::createArticulationViewOfDataSelect(int type, SymbolInNote*
     if (!view) {
         return;
     }
-    // A slur keeps the size it was given.
-    if (data && !dynamic_cast<TOVSlurView*>(view.get())) {
-        data->setFrame(platform::Rect{data->frame().origin, view->defaultViewSize()});
-    }
+    // The articulation stands at its glyph's size as the song measured it (a slur at the size it was given).
     view->setSymbol(data);
     attachedViews().symbolViewArray.push_back(view);
     attachSymbolView(*view, select);

@@ -142,8 +142,10 @@ void TOVNoteView::resetAccidentalPosition() {
             NoteTone* tone = cell->tone();
             SymbolAccidental* accidental = tone != nullptr ? tone->accidental() : nullptr;
             if (accidental != nullptr) {
+                // At its place beside the head, at the size the song measured for its glyph.
                 accidental->setFrame(
-                    Rect(cell->defaultPosOfAccidentalView(accidental->type()), platform::Size()));
+                    Rect(cell->defaultPosOfAccidentalView(accidental->type()), accidental->frame().size));
+                accidental->takeMeasures();
             }
         }
     }

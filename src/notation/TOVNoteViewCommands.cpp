@@ -54,8 +54,10 @@ void putAccidentalAtDefaultPlace(TOVNoteToneCell& cell) {
     NoteTone* tone = cell.tone();
     SymbolAccidental* accidental = tone != nullptr ? tone->accidental() : nullptr;
     if (accidental != nullptr) {
+        // At its place beside the head, at the size the song measured for its glyph.
         accidental->setFrame(
-            platform::Rect(cell.defaultPosOfAccidentalView(accidental->type()), platform::Size()));
+            platform::Rect(cell.defaultPosOfAccidentalView(accidental->type()), accidental->frame().size));
+        accidental->takeMeasures();
     }
 }
 

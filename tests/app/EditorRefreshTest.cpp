@@ -244,6 +244,8 @@ protected:
         EXPECT_EQ(differences(drawingOf(*controller), freshDrawing(&tree)), "") << when;
         EXPECT_EQ(treeOf(editor()), tree) << when;
         EXPECT_EQ(lookupFaults(*controller, document), "") << when;
+        // The refresh that showed the change wrote nothing into the song that it would have to show again.
+        EXPECT_EQ(controller->coreDataController()->reportsTurnedAwayWhileDraining(), 0u) << when;
         EXPECT_NE(editor().selectedBar(), nullptr) << when;
         if (TOVEditorBarView* selected = editor().selectedBar()) {
             EXPECT_TRUE(selected->isDescendantOf(&editor())) << when << ": the selected bar left the tree";

@@ -412,7 +412,8 @@ protected:
         context->processPendingChanges();
         fSharp = sharp->firstUnit()->toneArray().front();
         fSharp->setThisAccidentalType(2);
-        fSharp->accidental()->setFrame(platform::Rect(-30, 9, 0, 0));
+        // Moved away from its head, at the size the song measured for it.
+        fSharp->accidental()->setFrame(platform::Rect({-30, 9}, fSharp->accidental()->frame().size));
         context->processPendingChanges();
         controller->refreshAll();
     }

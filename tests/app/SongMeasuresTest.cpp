@@ -9,10 +9,19 @@
 #include "model/Bar.h"
 #include "model/Chord.h"
 #include "model/Line.h"
+#include "model/Note.h"
+#include "model/NoteTone.h"
+#include "model/NoteUnit.h"
+#include "model/SymbolAccidental.h"
+#include "model/SymbolInNote.h"
 #include "model/SymbolRepeat.h"
 #include "model/TOVChordElems.h"
+#include "model/TOVPitchTypes.h"
 #include "model/TOVSymbolTypes.h"
+#include "notation/TOVNoteAccidentalView.h"
+#include "notation/TOVNoteViewFactory.h"
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -115,6 +124,74 @@ TEST_F(SongMeasuresTest, ChordAndSignMadeInAWaitingLineAreMeasuredAtOnce) {
     undoStep();
     redoStep();
     EXPECT_EQ(TOVDocumentDump::dumpDocument(document), made);
+}
+
+// Accidentals and articulations put on a tone of a bar whose line waits stand at once at the size of their
+// glyphs, as the tone cell's views show them (a slur at the size it was given); building the line then
+// changes nothing in the song.
+TEST_F(SongMeasuresTest, SignsPutOnTonesInAWaitingLineStandAtTheirGlyphsSizeAtOnce) {
+    TOVNoteViewFactory* factory = TOVNoteViewFactory::singletonInstance();
+    const auto accidentalSize = [factory](int type) {
+        return factory->accidentalViewWithSymbolTypeFontID(type, "Default")->defaultViewSize();
+    };
+    const auto articulationSize = [factory](int type) {
+        return factory->articulationViewWithSymbolTypeFontID(type, "Default")->defaultViewSize();
+    };
+    struct Case {
+        const char* name;
+        std::function<Symbol*(NoteTone&)> put;
+        platform::Size size;
+    };
+    const Case cases[] = {
+        {"a sharp",
+         [](NoteTone& tone) {
+             tone.setThisAccidentalType(TOVAccidentalSharp);
+             return tone.accidental();
+         },
+         accidentalSize(TOVSymbolSharp)},
+        {"a sharp turned into a flat",
+         [](NoteTone& tone) {
+             tone.setThisAccidentalType(TOVAccidentalSharp);
+             tone.setThisAccidentalType(TOVAccidentalFlat);
+             return tone.accidental();
+         },
+         accidentalSize(TOVSymbolFlat)},
+        {"a fermata",
+         [](NoteTone& tone) {
+             return tone.createNewArticulationWithTypeFrame(TOVSymbolFermata,
+                                                            platform::Rect(-1.5, -20, 0, 0));
+         },
+         articulationSize(TOVSymbolFermata)},
+        {"a slur keeps its size",
+         [](NoteTone& tone) {
+             return tone.createNewArticulationWithTypeFrame(TOVSymbolSlur, platform::Rect(2, 5, 60, 8));
+         },
+         platform::Size{60, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor().setBuildsLaterPagesLater(true);
+        bind(apptest::singleLines(30));
+        editor().setBuildsLaterPagesLater(false);
+        const std::uint64_t num = 100;
+        Bar* bar = tovtest::findBar(document, num);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_EQ(barView(num), nullptr);
+        Symbol* sign = nullptr;
+        step([&] {
+            Note* note = bar->createNewSingleMeloFromLengthLevel(0, 240, -3);
+            context->processPendingChanges();
+            sign = c.put(*note->firstUnit()->toneArray().front());
+            context->processPendingChanges();
+        });
+        ASSERT_NE(sign, nullptr);
+        EXPECT_EQ(sign->frame().size, c.size);
+        const std::string made = TOVDocumentDump::dumpDocument(document);
+        editor().refresher().buildEverything();
+        ASSERT_NE(barView(num), nullptr);
+        EXPECT_EQ(TOVDocumentDump::dumpDocument(document), made);
+        controller->setDocData(nullptr);
+    }
 }
 
 } // namespace

@@ -180,15 +180,21 @@ TEST_F(BarViewTest, WideningMovesStoredPositionsInsideTheOldWidth) {
     EXPECT_DOUBLE_EQ(inside->frame().y(), 5);
 }
 
-TEST_F(BarViewTest, BindingABarOfAutomaticWidthWritesItAndKeepsPositions) {
+// The song holds the size its line lays a bar out at (measured as the song changes); a view given a bar,
+// or rebuilding its own, shows it and writes nothing back, whatever the bar holds.
+TEST_F(BarViewTest, ABarViewWritesNothingIntoItsBar) {
     bind({kOnePage});
     Bar* bar = tovtest::findBar(document, 1);
     bar->setWidth(0);
+    bar->setHeight(17);
     Symbol* symbol = bar->createNewSymbolWithTypeFrame(TOVSymbolFine, Rect(60, 5, 10, 10));
+    const Rect stored = symbol->frame();
     TOVEditorBarView view(Rect(0, 0, 130, 60), &controller);
     view.setBar(bar);
-    EXPECT_EQ(bar->width(), 130);
-    EXPECT_DOUBLE_EQ(symbol->frame().x(), 60);
+    view.recreateAllSubViews();
+    EXPECT_EQ(bar->width(), 0);
+    EXPECT_EQ(bar->height(), 17);
+    EXPECT_EQ(symbol->frame(), stored);
 }
 
 TEST_F(BarViewTest, FrameDecorationsOnScreenOnly) {

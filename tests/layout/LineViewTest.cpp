@@ -7,6 +7,7 @@
 #include "layout/TOVEditorLineView.h"
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
+#include "layout/TOVSongMeasures.h"
 #include "model/Bar.h"
 #include "model/Document.h"
 #include "model/Line.h"
@@ -159,7 +160,9 @@ TEST_F(LineViewTest, BarsAreLaidOutWithinThePage) {
             EXPECT_EQ(laidOut, c.laidOut) << rebuilt;
             EXPECT_LE(line->barViewArray().back()->frame().maxX(), line->bounds().width());
         }
-        // Bar views made anew store the widths they show.
+        // The views write nothing; the song's measures store the widths they show.
+        EXPECT_EQ(widths(line), c.stored);
+        TOVSongMeasures().measureLine(*line->line());
         EXPECT_EQ(widths(line), c.laidOut);
         editor->setDocData(nullptr);
     }

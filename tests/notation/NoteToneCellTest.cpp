@@ -380,9 +380,10 @@ TEST_F(NoteToneCellTest, AnAccidentalHangsAtItsStoredPlaceBesideTheHead) {
     const auto& accidental = cell->accidentalView();
     ASSERT_NE(accidental, nullptr);
     EXPECT_NE(dynamic_cast<TOVNoteAccidentalView*>(accidental.get()), nullptr);
-    // The stored frame takes the glyph's size; the view stands at the stored origin from the head's
-    // centre line, in the editor view.
-    expectFrame(sharp->frame(), platform::Rect{-4.8, -6.2, 5, 14});
+    // The view is as large as its glyph and writes nothing into the song (the song's measures size the
+    // stored frame); it stands at the stored origin from the head's centre line, in the editor view.
+    EXPECT_EQ(accidental->frame().size, (platform::Size{5, 14}));
+    expectFrame(sharp->frame(), platform::Rect{-4.8, -6.2, 0, 0});
     const platform::Point data =
         view->convertPointToView(cell->convertPointToNoteView({-4.8, -6.2}), editor.get());
     EXPECT_EQ(accidental->frame().origin, data);
@@ -446,11 +447,9 @@ TEST_F(NoteToneCellTest, FlipMirrorsTenutoAndStaccatoOnly) {
     ASSERT_EQ(cell->symbolViewArray().size(), 3u);
     ASSERT_NE(cell->staccatoView(), nullptr);
     EXPECT_NE(dynamic_cast<TOVSlurView*>(cell->slurView()), nullptr);
-    // Made from the stored frames: the glyphs' sizes, the slur its own.
-    expectFrame(staccato->frame(), platform::Rect{1.5, 3.9, 2, 2});
+    // Made from the stored frames, which the views leave as they are.
+    expectFrame(staccato->frame(), platform::Rect{1.5, 3.9, 2, 4});
     expectFrame(slur->frame(), platform::Rect{2, 5, 60, 8});
-    staccato->setFrame({1.5, 3.9, 2, 4});
-    context.processPendingChanges();
 
     cell->doFilp(true);
     expectFrame(staccato->frame(), platform::Rect{1.5, -7.9, 2, 4});

@@ -297,8 +297,9 @@ TEST_F(NoteViewTest, ResetAccidentalPositionPutsEveryAccidentalBesideItsHead) {
     auto view = viewOf(chord);
     view->resetAccidentalPosition();
     const TOVNoteToneCell* cell = view->toneCellOfData(tones[0]);
+    // Beside its head at the size the song holds for it: the view writes no size of its own.
     EXPECT_EQ(tones[0]->accidental()->frame(),
-              Rect(cell->defaultPosOfAccidentalView(TOVSymbolFlat), platform::Size()));
+              Rect(cell->defaultPosOfAccidentalView(TOVSymbolFlat), platform::Size{5, 5}));
     EXPECT_EQ(tones[1]->accidental(), nullptr);
 }
 
