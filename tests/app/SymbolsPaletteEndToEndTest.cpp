@@ -69,6 +69,32 @@ protected:
     }
 };
 
+// Turns down the question a road-map sign's drop asks (Escape in its sheet) as soon as the sheet shows.
+class QuestionTurnedDown {
+public:
+    explicit QuestionTurnedDown(TOVDaCapoSettingWindowController& sheet) : sheet_(sheet) {
+        poll_.setInterval(5);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            if (sheet_.window()->isVisible()) {
+                poll_.stop();
+                QTest::keyClick(sheet_.window()->windowHandle(), Qt::Key_Escape);
+            }
+        });
+        poll_.start();
+    }
+    // Waits, three seconds at the most, for the sheet to have been answered and closed.
+    void waitUntilAnswered() {
+        for (int i = 0; i < 300 && (poll_.isActive() || sheet_.window()->isVisible()); ++i) {
+            QTest::qWait(10);
+        }
+        poll_.stop();
+    }
+
+private:
+    TOVDaCapoSettingWindowController& sheet_;
+    QTimer poll_;
+};
+
 class SymbolsPaletteEndToEndTest : public docapp::SongWindowAppFixture {
 protected:
     void TearDown() override {
@@ -619,20 +645,9 @@ TEST_F(SymbolsPaletteEndToEndTest, AFreeSignLandsWhereItsDragImageStoodAtRelease
         const QPointF to(std::round(at.x), std::round(at.y));
         // The question that follows the drop is turned down.
         TOVDaCapoSettingWindowController* sheet = windowController->daCapoSettingWindowController();
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (sheet->window()->isVisible()) {
-                poll.stop();
-                QTest::keyClick(sheet->window()->windowHandle(), Qt::Key_Escape);
-            }
-        });
-        poll.start();
+        QuestionTurnedDown question(*sheet);
         const Shown shown = dragTo(*toCoda, to);
-        for (int i = 0; i < 300 && (poll.isActive() || sheet->window()->isVisible()); ++i) {
-            QTest::qWait(10);
-        }
-        poll.stop();
+        question.waitUntilAnswered();
         ASSERT_FALSE(sheet->window()->isVisible());
         const QRectF stood = QRectF(blackBounds(shown.image)).translated(shown.topLeft);
         ASSERT_FALSE(stood.isEmpty());
@@ -714,26 +729,15 @@ TEST_F(SymbolsPaletteEndToEndTest, ACodaGoesToTheBarOfTheStaffItsPictureStandsAb
 
         // The question that follows the drop is turned down.
         TOVDaCapoSettingWindowController* sheet = windowController->daCapoSettingWindowController();
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (sheet->window()->isVisible()) {
-                poll.stop();
-                QTest::keyClick(sheet->window()->windowHandle(), Qt::Key_Escape);
-            }
-        });
+        QuestionTurnedDown question(*sheet);
         uitest::RealDrag drag;
         std::vector<const TOVEditorBarView*> marked;
         drag.setAtEachPoint([&](std::size_t) { marked.push_back(editor->editorView()->dropTargetBar()); });
         const QPoint from = grid->viewportCenterOfItem(cell);
-        poll.start();
         drag.dragAlong({grid->viewport(), from},
                        {grid->viewport(), from + QPoint(QApplication::startDragDistance() + 2, 0)},
                        {{host, to + QPointF(-3, 0)}, {host, to}});
-        for (int i = 0; i < 300 && (poll.isActive() || sheet->window()->isVisible()); ++i) {
-            QTest::qWait(10);
-        }
-        poll.stop();
+        question.waitUntilAnswered();
         docapp::settle();
         ASSERT_FALSE(sheet->window()->isVisible());
         // The picture's middle is where the pointer holds it, over the lower bar's column.
