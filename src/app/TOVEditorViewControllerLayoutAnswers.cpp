@@ -268,8 +268,9 @@ void TOVEditorViewController::layoutViewDidUpdateClefArea(platform::View* view, 
     if (barView == nullptr) {
         return;
     }
+    // The song's first bar keeps room for its clef, key and time: the song measured its line's widths anew,
+    // which the line's views take up.
     if (barView->bar() != nullptr && barView->bar()->num() == 0 && barView->lineView() != nullptr) {
-        barView->lineView()->normalizeBarWidth();
         barView->lineView()->updateAllSubviews();
     }
     updateBarsInheritedStates();

@@ -435,51 +435,6 @@ void TOVEditorLineView::lineUpBarLineViews() {
     }
 }
 
-void TOVEditorLineView::normalizeBarViews() {
-    for (std::size_t i = 0; i + 1 < barViewArray_.size(); ++i) {
-        Bar* bar = barViewArray_[i]->bar();
-        Bar* next = barViewArray_[i + 1]->bar();
-        if (bar == nullptr || next == nullptr) {
-            continue;
-        }
-        // The widths as laid out: a stored 0 is the default share, not a bar without room.
-        const double width = barWidthOf(barViewArray_[i].get());
-        const double nextWidth = barWidthOf(barViewArray_[i + 1].get());
-        const double minimum = minBarWidthOfBarView(barViewArray_[i].get());
-        if (minimum <= width) {
-            continue;
-        }
-        double delta = minimum - width;
-        if (nextWidth - delta <= 0) {
-            // Never leave the next bar without a width: it gives up no more than its own excess over the
-            // minimum bar width.
-            delta = std::max(0.0, nextWidth - kMinBarWidth);
-        }
-        if (delta <= 0) {
-            continue;
-        }
-        bar->setWidth(width + delta);
-        next->setWidth(nextWidth - delta);
-    }
-}
-
-void TOVEditorLineView::normalizeBarWidth() {
-    if (line_ == nullptr || line_->isUndoRedoing()) {
-        return;
-    }
-    if (isLowerPart()) {
-        if (TOVEditorLineView* upper = alternativeLineView()) {
-            upper->normalizeBarWidth();
-        }
-        return;
-    }
-    normalizeBarViews();
-    if (TOVEditorLineView* lower = alternativeLineView()) {
-        lower->lineUpBarViews();
-        lower->normalizeBarViews();
-    }
-}
-
 TOVEditorView* TOVEditorLineView::hostEditorView() const {
     if (TOVEditorView* editor = editorView()) {
         return editor;

@@ -70,8 +70,6 @@ public:
     // Re-place the existing views from the model's widths.
     void lineUpBarViews();
     void lineUpBarLineViews();
-    // Widens every bar but the last to its minimum width at the expense of the bar after it.
-    void normalizeBarWidth();
     // Whether the view, laid out at this height, still shows its line as the line stands now, so that an
     // edit which only moved the line to another slot or page may keep it: the same bars in the same order
     // at the widths a new view would give them, each with the clef, key, metre and barline it was built
@@ -148,7 +146,6 @@ private:
     // (a view tree drawn on its own) the enclosing views.
     TOVEditorView* hostEditorView() const;
     TOVEditorPageView* hostPageView() const;
-    void normalizeBarViews();
     double barWidthOf(const TOVEditorBarView* barView) const;
     // The width a bar is laid out at: its own width, or its default share when it has none or when the
     // line's own widths would run past the page.

@@ -104,7 +104,7 @@ void TOVEditorView::setDocData(Document* document) {
     }
     observeDocument(document);
     createAllSymbolViews();
-    createAllSubviews(TOVBarId{0, false});
+    buildAllSubviews(TOVBarId{0, false});
 }
 
 void TOVEditorView::observeDocument(Document* document) {
@@ -150,6 +150,11 @@ void TOVEditorView::documentDidChange(const platform::Change& change) {
 }
 
 void TOVEditorView::createAllSubviews(TOVBarId barId) {
+    measureSong();
+    buildAllSubviews(barId);
+}
+
+void TOVEditorView::buildAllSubviews(TOVBarId barId) {
     if (delegate() != nullptr) {
         delegate()->layoutViewWillUpdateSubviews(this);
     }

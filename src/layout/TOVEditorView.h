@@ -70,7 +70,9 @@ public:
     void setSong(Song* song) { song_ = song; }
 
     // Rebuilds the page tree and the drawing tools between the controller's will- and did-update reports,
-    // then selects the bar.
+    // then selects the bar. The song is measured first: the edit that asks for a whole rebuild may have laid
+    // out any line anew (the bars of a line, the lines of a page, Fine, an undo), and the pages let wait
+    // hold it as measured all the same.
     void createAllSubviews(TOVBarId barId);
     void createAllPageViews();
     using PageViewsUpdate = TOVEditorRefresher::PageViewsUpdate;
@@ -280,6 +282,8 @@ protected:
     void subviewGeometryDidChange(platform::View&) override { drawIndexValid_ = false; }
 
 private:
+    // createAllSubviews of a song measured as it stands (just bound).
+    void buildAllSubviews(TOVBarId barId);
     // The places in the subview list of the subviews whose frame reaches into each band of kPagePitch
     // (from firstBand_ down), and of those that cannot be placed (turned, or too tall); a view far from
     // every page is in none. Built when first asked after the subviews changed or moved.

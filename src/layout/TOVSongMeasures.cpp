@@ -255,6 +255,33 @@ void TOVSongMeasures::storeLaidOutSizeOfBar(Bar& bar, Point originInEditor) {
     }
 }
 
+void TOVSongMeasures::keepRoomInFirstLine(Line& staff) {
+    const std::vector<Bar*> bars = staff.barArray();
+    for (std::size_t i = 0; i + 1 < bars.size(); ++i) {
+        Bar& bar = *bars[i];
+        Bar& next = *bars[i + 1];
+        const double width = bar.width();
+        const double nextWidth = next.width();
+        const double minimum =
+            bar.num() == 0 ? geometryOfBar(bar).rectangleClefKeyTimeArea().maxX() + TOVEditorLineView::kMinBarWidth
+                           : TOVEditorLineView::kMinBarWidth;
+        if (minimum <= width) {
+            continue;
+        }
+        double delta = minimum - width;
+        if (nextWidth - delta <= 0) {
+            // Never leave the next bar without a width: it gives up no more than its own excess over the
+            // minimum bar width.
+            delta = std::max(0.0, nextWidth - TOVEditorLineView::kMinBarWidth);
+        }
+        if (delta <= 0) {
+            continue;
+        }
+        bar.setWidth(width + delta);
+        next.setWidth(nextWidth - delta);
+    }
+}
+
 void TOVSongMeasures::measureLine(Line& line) {
     Line* upper = line.upper() != nullptr ? line.upper() : &line;
     const Page* page = upper->page();
@@ -274,6 +301,13 @@ void TOVSongMeasures::measureLine(Line& line) {
         for (Bar* bar : each->barArray()) {
             storeLaidOutSizeOfBar(*bar, Point{x, y});
             x += bar->width();
+        }
+    }
+    if (const std::vector<Bar*> bars = upper->barArray(); !bars.empty() && bars.front()->num() == 0) {
+        for (Line* each : {upper, upper->lower()}) {
+            if (each != nullptr) {
+                keepRoomInFirstLine(*each);
+            }
         }
     }
     // One font for the whole line, asked once.

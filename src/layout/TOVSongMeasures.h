@@ -61,6 +61,10 @@ public:
 private:
     // The bar stored at the size its line lays it out at; what was placed in it follows a changed size.
     void storeLaidOutSizeOfBar(Bar& bar, platform::Point originInEditor);
+    // A staff of the song's first line: a bar narrower than it needs (the first bar: its clef, key and
+    // time, and the minimum behind them; any other: the minimum bar width) is widened at the cost of the
+    // bar behind it, which never goes below its own minimum to pay for it.
+    void keepRoomInFirstLine(Line& staff);
     void measureChord(Chord& chord, bool place, const std::string& fontID);
     void measureSign(Symbol& symbol, bool place, const std::string& fontID);
     void measureTool(Symbol& symbol);

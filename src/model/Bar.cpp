@@ -176,16 +176,39 @@ void Bar::setPlain(const platform::Key& key, T value, T Bar::*field) {
     storeAndCache(key, this->*field, value);
 }
 
+void Bar::setClefKeyOrTime(const platform::Key& key, int value, int Bar::*field) {
+    if (value == this->*field) {
+        return;
+    }
+    // The song's first bar keeps room for its clef, key and time: once they changed, the measuring of its
+    // line widens it at the cost of the bar behind it, off the undo stack. An undo of this edit gives back
+    // the widths of the line as they stand now (a redo, those the measuring gave).
+    if (num() == 0 && !isUndoRedoing()) {
+        if (Line* line = this->line()) {
+            Line* upper = line->upper() != nullptr ? line->upper() : line;
+            for (Line* staff : {upper, upper->lower()}) {
+                if (staff == nullptr) {
+                    continue;
+                }
+                for (Bar* bar : staff->barArray()) {
+                    bar->registerUndoOfValue(keys::width);
+                }
+            }
+        }
+    }
+    setPlain(key, value, field);
+}
+
 void Bar::setClefType(int type) {
-    setPlain(keys::clefType, type, &Bar::clefType_);
+    setClefKeyOrTime(keys::clefType, type, &Bar::clefType_);
 }
 
 void Bar::setKeyType(int type) {
-    setPlain(keys::keyType, type, &Bar::keyType_);
+    setClefKeyOrTime(keys::keyType, type, &Bar::keyType_);
 }
 
 void Bar::setTimeType(int type) {
-    setPlain(keys::timeType, type, &Bar::timeType_);
+    setClefKeyOrTime(keys::timeType, type, &Bar::timeType_);
 }
 
 void Bar::setLongRest(std::uint64_t bars) {

@@ -258,6 +258,8 @@ private:
     void forEachStepwiseRun(Visit&& visit) const;
     template <typename T>
     void setPlain(const platform::Key& key, T value, T Bar::*field);
+    // A clef, key or time of the song's first bar about to change: see Bar.cpp.
+    void setClefKeyOrTime(const platform::Key& key, int value, int Bar::*field);
 
     std::uint64_t num_ = 0;
     int barLineType_ = TOVBarlineSingle;

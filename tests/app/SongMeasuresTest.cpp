@@ -5,8 +5,11 @@
 
 #include "document/TOVDocumentDump.h"
 #include "glyphs/TOVChordObjectView.h"
+#include "layout/TOVEditorBarView.h"
+#include "layout/TOVEditorLineView.h"
 #include "layout/TOVSongMeasures.h"
 #include "model/Bar.h"
+#include "model/TOVCoreDataController.h"
 #include "model/Chord.h"
 #include "model/Line.h"
 #include "model/Note.h"
@@ -192,6 +195,44 @@ TEST_F(SongMeasuresTest, SignsPutOnTonesInAWaitingLineStandAtTheirGlyphsSizeAtOn
         EXPECT_EQ(TOVDocumentDump::dumpDocument(document), made);
         controller->setDocData(nullptr);
     }
+}
+
+// The song's first bar keeps room for its clef, key and time: a key of seven sharps given to it in a line of
+// six bars widens it at the cost of the bar behind it, in the song, before any view is drawn again. An undo
+// gives back the song as it was, widths and all; a redo the widened bar.
+TEST_F(SongMeasuresTest, TheFirstBarWidensForItsKeyAndAnUndoGivesItsWidthBack) {
+    bind({tovtest::PageSpec{10, {tovtest::LineSpec{6, 6, false}, tovtest::LineSpec{4, 4, false}}}});
+    Bar* first = tovtest::findBar(document, 0);
+    Bar* second = tovtest::findBar(document, 1);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    const double share = first->width();
+    ASSERT_DOUBLE_EQ(second->width(), share);
+    const std::string before = TOVDocumentDump::dumpDocument(document);
+
+    // As an edit of the window: the refresh drains once the key is set.
+    step([&] {
+        TOVCoreDataController& buffer = *controller->coreDataController();
+        buffer.willEdit();
+        first->setKeyType(TOVSymbolKeySharp7);
+        context->processPendingChanges();
+        buffer.didEdit();
+    });
+    const double widened = first->width();
+    EXPECT_GT(widened, share);
+    EXPECT_FLOAT_EQ(widened + second->width(), 2 * share);
+    // The room is the clef, key and time the bar's view shows, and the minimum bar width behind them.
+    ASSERT_NE(barView(0), nullptr);
+    EXPECT_FLOAT_EQ(widened, barView(0)->rectangleClefKeyTimeArea().maxX() + TOVEditorLineView::kMinBarWidth);
+    EXPECT_FLOAT_EQ(barView(0)->frame().width(), widened);
+    EXPECT_FLOAT_EQ(barView(1)->frame().width(), second->width());
+    const std::string after = TOVDocumentDump::dumpDocument(document);
+    TOVSongMeasures().measureSong(*document);
+    EXPECT_EQ(TOVDocumentDump::dumpDocument(document), after);
+
+    undoStep();
+    EXPECT_EQ(TOVDocumentDump::dumpDocument(document), before);
+    redoStep();
+    EXPECT_EQ(TOVDocumentDump::dumpDocument(document), after);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "layout/TOVEditorBarView.h"
 #include "layout/TOVEditorRefresher.h"
 #include "layout/TOVEditorView.h"
+#include "layout/TOVSongMeasures.h"
 #include "model/Bar.h"
 #include "model/Document.h"
 #include "model/SymbolRepeat.h"
@@ -212,6 +213,44 @@ TEST_F(WholeSongAfterOpeningTest, SavedRightAfterOpeningIsSavedAsAfterScrollingT
     // And the song itself was not changed by drawing it.
     EXPECT_FALSE(song->isDocumentEdited());
     song->close();
+}
+
+// An operation that builds the editor's views anew (Fine, the bars of a line, the rows of a line) leaves the
+// pages after the first ones waiting for their views: the song they hold is measured all the same, as
+// measuring it anew from itself finds it.
+TEST_F(WholeSongAfterOpeningTest, RebuildingEveryViewLeavesTheWaitingPagesMeasured) {
+    struct Case {
+        const char* what;
+        std::function<void(TOVEditorViewController&)> run;
+    };
+    const std::vector<Case> cases = {
+        // The Fine bar's line loses the bars behind it and lies on a page that waits after the rebuild.
+        {"Fine on a bar of a later page",
+         [](TOVEditorViewController& editor) {
+             editor.terminateDocumentAtBarView(editor.editorView()->barViewFromNumberInLower(321, false));
+         }},
+        // Every bar of the song is laid out anew.
+        {"the bars of a line",
+         [](TOVEditorViewController& editor) {
+             editor.editorView()->selectBar(TOVBarId{8, false});
+             editor.setNumberOfBarsInSelectedLine(3);
+         }},
+    };
+    int n = 0;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        TOVPersistentDocument* song = open("rebuilt" + std::to_string(n++) + ".tovz");
+        ASSERT_NE(song, nullptr);
+        TOVEditorViewController& editor = editorOf(song);
+        editor.editorView()->refresher().buildEverything();
+        each.run(editor);
+        const std::string held = dumpOf(song);
+        TOVSongMeasures fresh;
+        fresh.measureSong(*song->documentData());
+        EXPECT_EQ(dumpOf(song), held);
+        song->close();
+        docapp::settle();
+    }
 }
 
 } // namespace

@@ -168,6 +168,8 @@ TEST_F(LineViewTest, BarsAreLaidOutWithinThePage) {
     }
 }
 
+// The song's first line, as the song's measures lay it out: a bar narrower than its minimum takes from the
+// bar behind it, which never goes to zero for it.
 TEST_F(LineViewTest, NormalizingNeverLeavesABarWithoutWidth) {
     struct Case {
         const char* name;
@@ -183,11 +185,11 @@ TEST_F(LineViewTest, NormalizingNeverLeavesABarWithoutWidth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bind({PageSpec{10, {kHeader, kSingle, kSingle}}});
-        TOVEditorLineView* line = lines()[1];
+        TOVEditorLineView* line = lines()[0];
         for (std::size_t i = 0; i < c.before.size(); ++i) {
             line->barViewOf(i)->bar()->setWidth(c.before[i]);
         }
-        line->normalizeBarWidth();
+        TOVSongMeasures().measureLine(*line->line());
         EXPECT_EQ(widths(line), c.after);
         for (double width : widths(line)) {
             EXPECT_GT(width, 0);

@@ -297,6 +297,14 @@ void ManagedObject::setPrimitiveValueAt(int index, const Value& value) {
     }
 }
 
+void ManagedObject::registerUndoOfValue(const Key& key) {
+    const int index = attributeIndexOrReport(key);
+    if (index < 0 || context_ == nullptr || !context_->registersUndo()) {
+        return;
+    }
+    context_->registerValueUndo(*this, index, storedValue(static_cast<std::size_t>(index)));
+}
+
 void ManagedObject::setValueAt(int index, const Value& value) {
     if (index < 0) {
         return;

@@ -153,6 +153,10 @@ public:
         setValueAt(attributeIndexOrReport(key), value);
     }
     void setValue(const Key& key, const Value& value) { setValueAt(attributeIndexOrReport(key), value); }
+    // The value as it stands is what an undo of the edit under way gives back, though the edit writes it only
+    // later, where it is worked out off the undo stack (ManagedObjectContext::DerivedWrites). Nothing while
+    // undo is not registered.
+    void registerUndoOfValue(const Key& key);
 
     bool hasValue(std::string_view key) const { return hasValueAt(attributeIndexOrReport(key)); }
     bool hasValue(const Key& key) const { return hasValueAt(attributeIndexOrReport(key)); }
