@@ -262,9 +262,9 @@ void TOVSongMeasures::keepRoomInFirstLine(Line& staff) {
         Bar& next = *bars[i + 1];
         const double width = bar.width();
         const double nextWidth = next.width();
-        const double minimum =
-            bar.num() == 0 ? geometryOfBar(bar).rectangleClefKeyTimeArea().maxX() + TOVEditorLineView::kMinBarWidth
-                           : TOVEditorLineView::kMinBarWidth;
+        const double minimum = bar.num() == 0 ? geometryOfBar(bar).rectangleClefKeyTimeArea().maxX() +
+                                                    TOVEditorLineView::kMinBarWidth
+                                              : TOVEditorLineView::kMinBarWidth;
         if (minimum <= width) {
             continue;
         }
@@ -285,26 +285,31 @@ void TOVSongMeasures::keepRoomInFirstLine(Line& staff) {
 void TOVSongMeasures::measureLine(Line& line) {
     Line* upper = line.upper() != nullptr ? line.upper() : &line;
     const Page* page = upper->page();
+    measureLineInSlot(*upper, page != nullptr ? TOVEditorPageView::indexOfLineOnPage(*page, upper) : 0);
+}
+
+void TOVSongMeasures::measureLineInSlot(Line& upper, std::uint64_t slot) {
+    const Page* page = upper.page();
     const double height = lineHeightOfPage(page);
-    for (Line* each : {upper, upper->lower()}) {
+    // A double line's lower staff takes the slot below its upper one.
+    for (Line* each : {&upper, upper.lower()}) {
         if (each == nullptr) {
             continue;
         }
-        const double y =
-            page != nullptr
-                ? static_cast<double>(page->num()) * TOVEditorView::kPagePitch + TOVEditorPageView::kMarginY +
-                      static_cast<double>(TOVEditorPageView::indexOfLineOnPage(*page, each)) * height
-                : 0.0;
+        const double y = page != nullptr ? static_cast<double>(page->num()) * TOVEditorView::kPagePitch +
+                                               TOVEditorPageView::kMarginY +
+                                               static_cast<double>(each == &upper ? slot : slot + 1) * height
+                                         : 0.0;
         // Bar by bar, as the line builds its bar views: each bar's width is the one laid out once those
         // before it are stored.
         double x = TOVEditorLineView::kFirstBarX;
-        for (Bar* bar : each->barArray()) {
+        for (Bar* bar : each->sortedBars()) {
             storeLaidOutSizeOfBar(*bar, Point{x, y});
             x += bar->width();
         }
     }
-    if (const std::vector<Bar*> bars = upper->barArray(); !bars.empty() && bars.front()->num() == 0) {
-        for (Line* each : {upper, upper->lower()}) {
+    if (const std::vector<Bar*>& bars = upper.sortedBars(); !bars.empty() && bars.front()->num() == 0) {
+        for (Line* each : {&upper, upper.lower()}) {
             if (each != nullptr) {
                 keepRoomInFirstLine(*each);
             }
@@ -313,11 +318,11 @@ void TOVSongMeasures::measureLine(Line& line) {
     // One font for the whole line, asked once.
     const Document* document = page != nullptr ? page->document() : nullptr;
     const std::string fontID = document != nullptr ? document->plugInFontIDText() : std::string();
-    for (Line* each : {upper, upper->lower()}) {
+    for (Line* each : {&upper, upper.lower()}) {
         if (each == nullptr) {
             continue;
         }
-        for (Bar* bar : each->barArray()) {
+        for (Bar* bar : each->sortedBars()) {
             for (Symbol* symbol : bar->symbols()) {
                 measureSign(*symbol, true, fontID);
             }
@@ -338,8 +343,10 @@ void TOVSongMeasures::measureSong(Document& document) {
     articulationSizes_.clear();
     const platform::ManagedObjectContext::DerivedWrites derived(document.managedObjectContext());
     for (Page* page : document.pageArray()) {
+        std::uint64_t slot = 0;
         for (Line* line : page->lineArray()) {
-            measureLine(*line);
+            measureLineInSlot(*line, slot);
+            slot += line->lower() != nullptr ? 2 : 1;
         }
     }
     for (Symbol* symbol : document.symbols()) {

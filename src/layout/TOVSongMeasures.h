@@ -4,6 +4,7 @@
 #include "model/TOVSongMeasuring.h"
 #include "platform/foundation/Geometry.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -59,6 +60,8 @@ public:
                                                                          const platform::Rect& staffFrame);
 
 private:
+    // The line (an upper or single staff) and its lower staff, at the line's slot on its page.
+    void measureLineInSlot(Line& upper, std::uint64_t slot);
     // The bar stored at the size its line lays it out at; what was placed in it follows a changed size.
     void storeLaidOutSizeOfBar(Bar& bar, platform::Point originInEditor);
     // A staff of the song's first line: a bar narrower than it needs (the first bar: its clef, key and
