@@ -146,8 +146,9 @@ void writeSong(SongWriter& s) {
     s.context().processPendingChanges();
 }
 
+// As drawn: a note drawn smaller converts its size too.
 Rect inEditor(const platform::View& view, const Rect& rect, const TOVEditorView& editor) {
-    return Rect(view.convertPointToView(rect.origin, &editor), rect.size);
+    return view.convertRectToView(rect, &editor);
 }
 
 bool meet(const Rect& a, const Rect& b) {
@@ -289,13 +290,40 @@ TEST_F(NotationClearanceTest, SextupletHeadsInALineOfFourBarsStandClearOfEachOth
             EXPECT_GE(heads[i + 1].x() - heads[i].maxX(), row.white) << "heads " << i << " and " << i + 1;
         }
     }
+    // Full size where the bar has the room: the views are not scaled.
+    for (std::uint64_t num : {kSextupletAndQuarters, kTwoSextupletsAndHalf, kQuarters}) {
+        for (TOVNoteView* view : noteViewsOf(num)) {
+            EXPECT_EQ(view->boundsScale(), (platform::Size{1, 1})) << "bar " << num;
+        }
+    }
+    const double fullWidth = headsOf(kQuarters).front().width();
     {
+        // Evenly spaced, and drawn smaller as a whole, just enough for white between them, no smaller
+        // than grace notes.
         SCOPED_TRACE("four sextuplets");
         const std::vector<Rect> heads = headsOf(kFourSextuplets);
         ASSERT_EQ(heads.size(), 24u);
         const double step = heads[1].x() - heads[0].x();
         for (std::size_t i = 0; i + 1 < heads.size(); ++i) {
             EXPECT_NEAR(heads[i + 1].x() - heads[i].x(), step, 1e-6) << i;
+            EXPECT_FALSE(meet(heads[i], heads[i + 1])) << "heads " << i << " and " << i + 1;
+            EXPECT_GE(heads[i + 1].x() - heads[i].maxX(), TOVNoteBlockCell::kLeastHeadWhite - 1e-9) << i;
+        }
+        const double scale = heads.front().width() / fullWidth;
+        EXPECT_LT(scale, 1.0);
+        EXPECT_GE(scale, TOVNoteBlockCell::kLeastHeadScale);
+        for (const Rect& head : heads) {
+            // As a whole: the height shrinks with the width.
+            EXPECT_NEAR(head.height() / headsOf(kQuarters).front().height(), scale, 1e-9);
+        }
+        // On their levels: the fourth head of each group on the middle line, as the full-size quarter of
+        // level 0 in the bar before.
+        const double middleLine = headsOf(kQuarters)[2].midY();
+        for (std::size_t i = 3; i < heads.size(); i += 6) {
+            EXPECT_NEAR(heads[i].midY(), middleLine, 1e-9) << i;
+        }
+        for (TOVNoteView* view : noteViewsOf(kFourSextuplets)) {
+            EXPECT_FALSE(view->headSize().knockout);
         }
     }
     {
