@@ -528,3 +528,39 @@ TEST_F(NotationClearanceTest, AVoltaIsOneUnbrokenLineOverTheBarsItSpans) {
 }
 
 } // namespace
+
+// The bar of four sextuplets at half its width has not the room even at the least size: its heads stand at
+// that size, each drawn with an edge of paper round it over the head before, never black on black; the bars
+// with room keep full-size heads with nothing knocked out.
+TEST_F(NotationClearanceTest, HeadsThatMeetAtTheLeastSizeAreKnockedOutOfEachOther) {
+    bar(kFourSextuplets)->setWidth(bar(kFourSextuplets)->width() / 2);
+    stored.context->processPendingChanges();
+    laidOut.reset();
+    laidOut = std::make_unique<LaidOut>(stored.document);
+    for (TOVNoteView* view : noteViewsOf(kFourSextuplets)) {
+        EXPECT_TRUE(view->headSize().knockout);
+        EXPECT_DOUBLE_EQ(view->headScale(), TOVNoteBlockCell::kLeastHeadScale);
+
+        platform::RecordingGraphicsContext ctx(false);
+        view->drawTree(view->bounds(), ctx);
+        const std::vector<platform::DrawingCall>& calls = ctx.calls();
+        for (const auto& unit : view->unitCellArray()) {
+            const platform::BezierPath& head = *unit->toneCellArray().front()->tonePath();
+            const auto fill =
+                std::find_if(calls.begin(), calls.end(), [&](const platform::DrawingCall& call) {
+                    return call.kind == platform::DrawingCall::Kind::FillPath && call.path == head;
+                });
+            ASSERT_NE(fill, calls.end());
+            ASSERT_NE(fill, calls.begin());
+            const platform::DrawingCall& edge = *std::prev(fill);
+            ASSERT_EQ(edge.kind, platform::DrawingCall::Kind::StrokePath);
+            EXPECT_EQ(edge.path.bounds(), head.bounds());
+            EXPECT_EQ(edge.color, platform::Color::white());
+            // The edge measures the same on the page whatever the size of the head.
+            EXPECT_NEAR(edge.lineWidth * view->headScale(), 0.6, 1e-9);
+        }
+    }
+    for (TOVNoteView* view : noteViewsOf(kQuarters)) {
+        EXPECT_EQ(view->headSize(), TOVNoteHeadSize{});
+    }
+}
