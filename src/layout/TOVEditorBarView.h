@@ -428,6 +428,7 @@ public:
     void noteViewNotePaletteDragPerformedDraggingInfo(TOVNoteView* noteView, std::int32_t item,
                                                       const platform::DraggingInfo& info) override;
     std::optional<double> noteViewInquirexPosForUnit(TOVNoteView* noteView, const NoteUnit* unit) override;
+    TOVNoteHeadSize noteViewInquireHeadSize(TOVNoteView* noteView) override;
 
     // The unit's x in the bar view from the first block that holds it; 0 when none does.
     double xPosForUnit(const NoteUnit* unit) const;

@@ -35,6 +35,12 @@ std::optional<double> TOVEditorBarView::noteViewInquirexPosForUnit(TOVNoteView*,
     return xPosForUnit(unit);
 }
 
+TOVNoteHeadSize TOVEditorBarView::noteViewInquireHeadSize(TOVNoteView* noteView) {
+    const Note* note = noteView != nullptr ? noteView->note() : nullptr;
+    return TOVNoteBlockCell::headSizeForUnitInBlocks(noteBlockCellArray_,
+                                                     note != nullptr ? note->firstUnit() : nullptr);
+}
+
 double TOVEditorBarView::xPosForUnit(const NoteUnit* unit) const {
     return TOVNoteBlockCell::xPosForUnitInBlocks(noteBlockCellArray_, unit);
 }

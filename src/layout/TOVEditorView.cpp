@@ -740,7 +740,7 @@ void TOVEditorView::selectNoteCellsUnderBand(const ObjectViewSet& hits, const Re
             continue;
         }
         auto* noteView = static_cast<TOVNoteView*>(view.get());
-        noteView->updateSelectedCellsOnRegion(Rect(convertPointToView(area.origin, noteView), area.size));
+        noteView->updateSelectedCellsOnRegion(convertRectToView(area, noteView));
     }
 }
 

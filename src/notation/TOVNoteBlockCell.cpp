@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 TOVNoteBlockCell::TOVNoteBlockCell(std::vector<Note*> notesArray) : notesArray_(std::move(notesArray)) {
@@ -257,6 +258,7 @@ TOVNoteBlockCell::blocksFromNoteArray(const std::vector<Note*>& noteArray, doubl
             platform::Rect{x, 0, static_cast<double>(block.totalLength()) * xPitchPerLength, height});
         if (headWidth > 0) {
             block.makeRoomForHeads(headWidth + kHeadGap, headWidth + kHeadGap);
+            block.headSize_ = block.headSizeForWidth(headWidth);
         }
         blocks.push_back(std::move(block));
         run.clear();
@@ -278,11 +280,11 @@ TOVNoteBlockCell::blocksFromNoteArray(const std::vector<Note*>& noteArray, doubl
     return blocks;
 }
 
-double TOVNoteBlockCell::xPosForUnitInBlocks(const std::vector<TOVNoteBlockCell>& blocks,
-                                             const NoteUnit* unit) {
+const TOVNoteBlockCell* TOVNoteBlockCell::blockHolding(const std::vector<TOVNoteBlockCell>& blocks,
+                                                       const NoteUnit* unit, std::size_t& index) {
     // No block holds the null unit.
     if (!unit) {
-        return 0.0;
+        return nullptr;
     }
     if (const Note* note = unit->note()) {
         // The last block that starts no later than the note, when the blocks are in time order.
@@ -293,16 +295,51 @@ double TOVNoteBlockCell::xPosForUnitInBlocks(const std::vector<TOVNoteBlockCell>
                                             });
         if (after != blocks.begin()) {
             const TOVNoteBlockCell& block = *std::prev(after);
-            if (const std::size_t index = block.indexOfUnit(unit); index < block.units_.size()) {
-                return block.xPosForUnitAt(index, unit);
+            if (index = block.indexOfUnit(unit); index < block.units_.size()) {
+                return &block;
             }
         }
     }
     // Blocks out of time order (notes that overlap): look through them all.
     for (const TOVNoteBlockCell& block : blocks) {
-        if (const std::size_t index = block.indexOfUnit(unit); index < block.units_.size()) {
-            return block.xPosForUnitAt(index, unit);
+        if (index = block.indexOfUnit(unit); index < block.units_.size()) {
+            return &block;
         }
     }
-    return 0.0;
+    return nullptr;
+}
+
+double TOVNoteBlockCell::xPosForUnitInBlocks(const std::vector<TOVNoteBlockCell>& blocks,
+                                             const NoteUnit* unit) {
+    std::size_t index = 0;
+    const TOVNoteBlockCell* block = blockHolding(blocks, unit, index);
+    return block ? block->xPosForUnitAt(index, unit) : 0.0;
+}
+
+TOVNoteHeadSize TOVNoteBlockCell::headSizeForUnitInBlocks(const std::vector<TOVNoteBlockCell>& blocks,
+                                                          const NoteUnit* unit) {
+    std::size_t index = 0;
+    const TOVNoteBlockCell* block = blockHolding(blocks, unit, index);
+    return block ? block->headSize() : TOVNoteHeadSize{};
+}
+
+TOVNoteHeadSize TOVNoteBlockCell::headSizeForWidth(double headWidth) const {
+    TOVNoteHeadSize size;
+    if (!(headWidth > 0) || units_.size() < 2) {
+        return size;
+    }
+    double step = std::numeric_limits<double>::infinity();
+    double x = xPosForUnitAt(0, units_.front().unit);
+    for (std::size_t i = 1; i < units_.size(); ++i) {
+        const double next = xPosForUnitAt(i, units_[i].unit);
+        step = std::min(step, next - x);
+        x = next;
+    }
+    if (step >= headWidth + kLeastHeadWhite) {
+        return size;
+    }
+    const double fits = (step - kLeastHeadWhite) / headWidth;
+    size.scale = std::max(fits, kLeastHeadScale);
+    size.knockout = fits < kLeastHeadScale;
+    return size;
 }

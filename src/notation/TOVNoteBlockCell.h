@@ -11,6 +11,14 @@
 class Note;
 class NoteUnit;
 
+// How a run of notes draws its heads: at full size, or smaller as a whole where the bar has not the room
+// to stand them clear, with a paper-coloured edge round each head where even the smallest size meets.
+struct TOVNoteHeadSize {
+    double scale = 1.0;
+    bool knockout = false;
+    friend bool operator==(const TOVNoteHeadSize&, const TOVNoteHeadSize&) = default;
+};
+
 namespace platform {
 class GraphicsContext;
 }
@@ -66,6 +74,20 @@ public:
     // its notes in time, so the block is found by the time of the unit's note.
     static double xPosForUnitInBlocks(const std::vector<TOVNoteBlockCell>& blocks, const NoteUnit* unit);
 
+    // Where neighbouring units stand closer than a head and kLeastHeadWhite, their heads (and all that
+    // hangs on them) are drawn smaller as a whole, just enough for that white, but never below
+    // kLeastHeadScale, a little under the size of grace notes (a bar of four sextuplets of sixteenths in a
+    // line of four needs that much): smaller heads no longer read as the notes of the bar.
+    // Heads that meet even at that size are drawn knocked out of each other.
+    static constexpr double kLeastHeadWhite = 0.5;
+    static constexpr double kLeastHeadScale = 0.55;
+    // The size for heads of that width at the block's closest step between neighbouring units.
+    TOVNoteHeadSize headSizeForWidth(double headWidth) const;
+    const TOVNoteHeadSize& headSize() const { return headSize_; }
+    // The size of the block that holds the unit; full size when none does.
+    static TOVNoteHeadSize headSizeForUnitInBlocks(const std::vector<TOVNoteBlockCell>& blocks,
+                                                   const NoteUnit* unit);
+
     // Fills the rectangle in a translucent green and frames it, to show the block while debugging.
     void drawWithFrameInView(const platform::Rect& frame, platform::GraphicsContext& ctx) const;
 
@@ -92,6 +114,9 @@ private:
     // The unit's own score, given its index (units_.size() for a unit outside the block).
     double ownScoreAt(std::size_t index, const NoteUnit* unit) const;
     double xPosForUnitAt(std::size_t index, const NoteUnit* unit) const;
+    // The block that holds the unit and the unit's index in it; null when none does.
+    static const TOVNoteBlockCell* blockHolding(const std::vector<TOVNoteBlockCell>& blocks,
+                                                const NoteUnit* unit, std::size_t& index);
 
     std::vector<Note*> notesArray_;
     // The units in the block's order, each once.
@@ -103,4 +128,5 @@ private:
     double xPitchPerLength_ = 0;
     double totalScore_ = 0;
     std::uint64_t totalLength_ = 0;
+    TOVNoteHeadSize headSize_;
 };

@@ -30,6 +30,9 @@ TOVNoteViewFactory* factory() {
     return TOVUtils::noteViewFactory();
 }
 
+// The white round a knocked-out head, in points on the page.
+constexpr double kKnockoutEdge = 0.3;
+
 bool isArticulationType(int type) {
     return type >= TOVSymbolTenuto && type <= TOVSymbolSlur;
 }
@@ -86,6 +89,8 @@ struct HeadShape {
     std::optional<platform::BezierPath> dots;
     // 0: the dots beside the head; 1 and -1: a head on a line, its dots in the space below or above.
     int dotSpace = 0;
+    // The distance between two levels in the note view's coordinates: how far such dots move.
+    double levelPitch = TOVLevelPitch;
     std::optional<platform::BezierPath> tonePath;
     std::optional<platform::BezierPath> circlePath;
     double offsetY = 0;
@@ -93,8 +98,10 @@ struct HeadShape {
     bool freeOfNegativeZero = false;
 
     bool isMadeFrom(const platform::BezierPath* otherGlyph, int otherHead,
-                    const std::optional<platform::BezierPath>& otherDots, int otherDotSpace) const {
+                    const std::optional<platform::BezierPath>& otherDots, int otherDotSpace,
+                    double otherLevelPitch) const {
         return head == otherHead && dotSpace == otherDotSpace &&
+               (dotSpace == 0 || levelPitch == otherLevelPitch) &&
                glyph.has_value() == (otherGlyph != nullptr) && dots.has_value() == otherDots.has_value() &&
                (!glyph || (glyph->elementCount() == otherGlyph->elementCount() && *glyph == *otherGlyph)) &&
                dots == otherDots;
@@ -138,6 +145,7 @@ void TOVNoteToneCell::updateCell() {
         glyphs ? glyphs->bezierPathDotCircleOfLength(length) : std::nullopt;
     int dotSpace = 0;
     const std::int64_t level = tone_ ? tone_->level() : 0;
+    const double levelPitch = noteView() ? noteView()->levelPitch() : TOVLevelPitch;
     if (dots && level % 2 == 0) {
         // A head on a line has its dot in the space above, unless the chord fills that space: then
         // the dot goes to the space below.
@@ -155,7 +163,7 @@ void TOVNoteToneCell::updateCell() {
     const bool shareable = head == 0 || head == 1 || head == 2;
     if (shareable) {
         for (const HeadShape& shape : headShapes()) {
-            if (shape.isMadeFrom(glyph, head, dots, dotSpace)) {
+            if (shape.isMadeFrom(glyph, head, dots, dotSpace, levelPitch)) {
                 tonePath_ = shape.tonePath;
                 circlePath_ = shape.circlePath;
                 pathsFreeOfNegativeZero_ = shape.freeOfNegativeZero;
@@ -192,7 +200,7 @@ void TOVNoteToneCell::updateCell() {
         const double dx = headBounds.maxX() + 2.0;
         double dy = (headBounds.height() - dotBounds.height()) * 0.5;
         if (dotSpace != 0) {
-            dy += dotSpace > 0 ? TOVLevelPitch : -TOVLevelPitch;
+            dy += dotSpace > 0 ? levelPitch : -levelPitch;
         }
         circlePath_->translate(dx, dy);
     }
@@ -206,7 +214,7 @@ void TOVNoteToneCell::updateCell() {
         boundsOf(circlePath_);
         pathsFreeOfNegativeZero_ = !hasNegativeZero(tonePath_) && !hasNegativeZero(circlePath_);
         shapes.push_back(HeadShape{glyph ? std::optional<platform::BezierPath>(*glyph) : std::nullopt, head,
-                                   std::move(dots), dotSpace, tonePath_, circlePath_, offsetY(),
+                                   std::move(dots), dotSpace, levelPitch, tonePath_, circlePath_, offsetY(),
                                    pathsFreeOfNegativeZero_});
     }
     updateFrame();
@@ -270,6 +278,15 @@ TOVManagedObject* TOVNoteToneCell::coreData() const {
 
 void TOVNoteToneCell::drawWithNormalColor(const platform::Color& color, platform::GraphicsContext& ctx) {
     ctx.saveGraphicsState();
+    const TOVNoteView* view = noteView();
+    if (view && view->headSize().knockout && tonePath_ && tone_ && tone_->head() == 0) {
+        // Heads that meet even at the least size: each clears a thin edge of paper round itself over what
+        // was drawn before it, so that it reads apart from the head it stands on.
+        platform::BezierPath edge = *tonePath_;
+        edge.setLineWidth(2 * kKnockoutEdge / view->headScale());
+        ctx.setStrokeColor(platform::Color::white());
+        ctx.strokePath(edge);
+    }
     ctx.setColor(colorForState(color));
     switch (tone_ ? tone_->head() : 0) {
     case 0:

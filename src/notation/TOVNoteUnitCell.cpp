@@ -19,6 +19,7 @@
 namespace {
 
 constexpr double kPoleWidth = 0.6;
+constexpr double kLedgerLineThickness = 0.2;
 const platform::Key kTonesKey{"tones"};
 
 platform::Rect boundsOf(const std::optional<platform::BezierPath>& path) {
@@ -89,6 +90,14 @@ bool TOVNoteUnitCell::isStemDown() const {
     return noteView() && noteView()->isNoteFlip();
 }
 
+double TOVNoteUnitCell::levelPitch() const {
+    return noteView() ? noteView()->levelPitch() : TOVLevelPitch;
+}
+
+double TOVNoteUnitCell::staffSpace() const {
+    return noteView() ? noteView()->staffSpace() : TOVStaffSpace;
+}
+
 int TOVNoteUnitCell::kind() const {
     return unit_ ? unit_->kind() : -1;
 }
@@ -109,8 +118,8 @@ void TOVNoteUnitCell::updateCell() {
                     : TOVNoteToneCell::initWithNoteToneInViewInUnit<TOVNoteToneCell>(tone, noteView(), this);
             // The head's centre at its level (y 0 being the middle line for now); every slash of a unit
             // sits where level -2 would.
-            const double y = slash ? TOVStaffSpace - cell->offsetY()
-                                   : -(static_cast<double>(tone->level()) * TOVLevelPitch + cell->offsetY());
+            const double y = slash ? staffSpace() - cell->offsetY()
+                                   : -(static_cast<double>(tone->level()) * levelPitch() + cell->offsetY());
             cell->setFrame(platform::Rect{platform::Point{1.0, y}, cell->frame().size});
             toneCellArray_.push_back(std::move(cell));
         }
@@ -367,20 +376,24 @@ void TOVNoteUnitCell::drawSupplementalLine(platform::GraphicsContext& ctx) const
     }
     platform::BezierPath& lines = pathToDrawIn();
     const platform::Rect f = frame();
+    // The lines continue the staff: their distance and thickness are the staff's in a smaller note too.
+    const double pitch = levelPitch();
+    const double space = staffSpace();
+    const double thickness = kLedgerLineThickness * pitch / TOVLevelPitch;
     const std::int64_t high = top->tone()->level();
     if (high >= 6) {
         const std::int64_t n = (high - 6) / 2 + 1;
-        double y = top->frame().y() + top->offsetY() + (high % 2 != 0 ? TOVLevelPitch : 0.0);
-        for (std::int64_t i = 0; i < n; ++i, y += TOVStaffSpace) {
-            lines.appendRect(platform::Rect{f.x(), y, f.width(), 0.2});
+        double y = top->frame().y() + top->offsetY() + (high % 2 != 0 ? pitch : 0.0);
+        for (std::int64_t i = 0; i < n; ++i, y += space) {
+            lines.appendRect(platform::Rect{f.x(), y, f.width(), thickness});
         }
     }
     const std::int64_t low = bottom->tone()->level();
     if (low <= -6) {
         const std::int64_t n = (-6 - low) / 2 + 1;
-        double y = bottom->frame().y() + bottom->offsetY() - (low % 2 != 0 ? TOVLevelPitch : 0.0);
-        for (std::int64_t i = 0; i < n; ++i, y -= TOVStaffSpace) {
-            lines.appendRect(platform::Rect{f.x(), y, f.width(), 0.2});
+        double y = bottom->frame().y() + bottom->offsetY() - (low % 2 != 0 ? pitch : 0.0);
+        for (std::int64_t i = 0; i < n; ++i, y -= space) {
+            lines.appendRect(platform::Rect{f.x(), y, f.width(), thickness});
         }
     }
     if (lines.isEmpty()) {

@@ -101,6 +101,9 @@ private:
 
     bool isStemDown() const;
     int kind() const;
+    // The staff's measures in the note view's own coordinates (TOVNoteView::levelPitch).
+    double levelPitch() const;
+    double staffSpace() const;
 
     NoteUnit* unit_ = nullptr;
     double poleHeight_ = 0;

@@ -4,6 +4,7 @@
 #include "model/NoteTone.h"
 #include "model/NoteUnit.h"
 #include "model/SymbolAccidental.h"
+#include "model/TOVStaffMetrics.h"
 #include "model/TOVUtils.h"
 #include "notation/TOVNoteRestCell.h"
 #include "notation/TOVNoteSlashCell.h"
@@ -79,6 +80,11 @@ void TOVNoteView::rebuildCells(bool copyHeights) {
         }
     }
     clearOldCells();
+    headSize_ =
+        noteViewDelegate_ != nullptr ? noteViewDelegate_->noteViewInquireHeadSize(this) : TOVNoteHeadSize{};
+    if (!(headSize_.scale > 0 && headSize_.scale <= 1)) {
+        headSize_ = TOVNoteHeadSize{};
+    }
     if (copyHeights && note_ != nullptr) {
         setHeightLeft(note_->heightLeft());
         setHeightRight(note_->heightRight());
@@ -171,8 +177,16 @@ TOVNoteUnitCell* TOVNoteView::unitCellOfData(const NoteUnit* unit) const {
     return nullptr;
 }
 
+double TOVNoteView::levelPitch() const {
+    return TOVLevelPitch / headSize_.scale;
+}
+
+double TOVNoteView::staffSpace() const {
+    return TOVStaffSpace / headSize_.scale;
+}
+
 TOVNoteUnitCell* TOVNoteView::unitFromXPos(double x) const {
-    if (x > frame().width()) {
+    if (x > bounds().width()) {
         return nullptr;
     }
     for (const auto& cell : unitCellArray_) {

@@ -2,6 +2,7 @@
 
 #include "glyphs/TOVResizeHandleCell.h"
 #include "glyphs/TOVSelectableView.h"
+#include "notation/TOVNoteBlockCell.h"
 #include "platform/graphics/BezierPath.h"
 
 #include <cstdint>
@@ -56,6 +57,17 @@ public:
     virtual bool isNoteFlip() const;
     bool flipPreviewMode() const { return flipPreviewMode_; }
     void setFlipPreviewMode(bool mode) { flipPreviewMode_ = mode; }
+
+    // --- Head size ---
+    // The size the bar has room for, asked of the delegate at each rebuild. A smaller note is drawn as a
+    // whole through the view's bounds: its cells, stems, flags and beams are laid out at full size in the
+    // view's own coordinates, and only what stands against the staff and the bar (the levels, the units'
+    // x, the middle line) is laid out at the staff's measure divided by the scale. Nothing of it is stored.
+    const TOVNoteHeadSize& headSize() const { return headSize_; }
+    double headScale() const { return headSize_.scale; }
+    // The distance between two levels and between two staff lines in the view's own coordinates.
+    double levelPitch() const;
+    double staffSpace() const;
 
     // --- Cells ---
     const UnitCellArray& unitCellArray() const { return unitCellArray_; }
@@ -280,4 +292,5 @@ private:
     bool flipPreviewMode_ = false;
     bool dropTarget_ = false;
     bool handleCellsMade_ = false;
+    TOVNoteHeadSize headSize_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "notation/TOVNoteBlockCell.h"
 #include "platform/foundation/Geometry.h"
 
 #include <cstdint>
@@ -84,4 +85,7 @@ public:
     virtual std::optional<double> noteViewInquirexPosForUnit(TOVNoteView* noteView, const NoteUnit* unit) {
         return std::nullopt;
     }
+    // The size of the note's heads where the bar has not the room for them at full size; full size when
+    // the delegate does not say.
+    virtual TOVNoteHeadSize noteViewInquireHeadSize(TOVNoteView* noteView) { return {}; }
 };

@@ -440,7 +440,7 @@ TOVNoteViewLayout::addFlag(const Note* note, const std::vector<TOVNoteUnitCell*>
 TOVNoteViewLayout::Fitting TOVNoteViewLayout::fitFrame(const Note* note,
                                                        const std::vector<TOVNoteUnitCell*>& cells, bool flip,
                                                        FlagsAndBeams& paths, double originX,
-                                                       double posYLevel0) {
+                                                       double posYLevel0, double scale) {
     Fitting fitting;
     if (cells.empty()) {
         return fitting;
@@ -455,9 +455,11 @@ TOVNoteViewLayout::Fitting TOVNoteViewLayout::fitFrame(const Note* note,
             bottom = cell;
         }
     }
+    // Width and height in the cells' coordinates; originY in the host's, where one of the cells' units
+    // measures `scale`.
     double width = cells.back()->frame().maxX();
     double height = bottom->frame().maxY() - top->frame().y();
-    double originY = top->frame().y() - top->offsetY() + posYLevel0;
+    double originY = (top->frame().y() - top->offsetY()) * scale + posYLevel0;
     for (std::optional<BezierPath>* path : {&paths.flagPath, &paths.beamPath}) {
         if (!*path || (*path)->isEmpty()) {
             continue;
@@ -468,21 +470,21 @@ TOVNoteViewLayout::Fitting TOVNoteViewLayout::fitFrame(const Note* note,
         if (b.y() < 0) {
             // Whatever reaches above the cells pushes them down and the frame up.
             moveAll(cells, paths, -b.y());
-            originY += b.y();
+            originY += b.y() * scale;
             height -= b.y();
         }
     }
     // The frame always reaches the middle line, so that notes far above or below it still line up.
-    if (posYLevel0 > originY + height) {
-        height = posYLevel0 - originY;
+    if (posYLevel0 > originY + height * scale) {
+        height = (posYLevel0 - originY) / scale;
     }
     if (originY > posYLevel0) {
-        const double d = originY - posYLevel0;
+        const double d = (originY - posYLevel0) / scale;
         moveAll(cells, paths, d);
         height += d;
         originY = posYLevel0;
     }
-    fitting.frame = Rect{originX, originY, width, height};
+    fitting.frame = Rect{originX, originY, width * scale, height * scale};
     if (!paths.flagPath && !paths.beamPath) {
         if (note && isPoleNecessary(note, note->firstUnit())) {
             const double e = cells.front()->posPoleEdge().y;
@@ -542,7 +544,8 @@ double TOVNoteView::xPosForUnit(const NoteUnit* unit) const {
     } else {
         x = (static_cast<double>(unit->timing()) - static_cast<double>(n->timing())) * pitch;
     }
-    return TOVNoteViewLayout::xPosForUnitOffset(unit, x, pitch, isNoteFlip());
+    // The bar's x, in the view's own coordinates.
+    return TOVNoteViewLayout::xPosForUnitOffset(unit, x, pitch, isNoteFlip()) / headScale();
 }
 
 bool TOVNoteView::isPoleNecessary(const NoteUnit* unit) const {
@@ -606,7 +609,7 @@ void TOVNoteView::updateFrame() {
     }
     TOVNoteViewLayout::FlagsAndBeams paths{flagPath(), beamPath()};
     const TOVNoteViewLayout::Fitting fitting = TOVNoteViewLayout::fitFrame(
-        n, cellsOf(*this), isNoteFlip(), paths, x, host->noteViewInquirePosYLevel0(this));
+        n, cellsOf(*this), isNoteFlip(), paths, x, host->noteViewInquirePosYLevel0(this), headScale());
     setFlagPath(std::move(paths.flagPath));
     setBeamPath(std::move(paths.beamPath));
     Point origin = fitting.frame.origin;
@@ -618,4 +621,5 @@ void TOVNoteView::updateFrame() {
         setFlipHandleRect(*fitting.flipHandleRect);
     }
     setFrame(Rect{origin, fitting.frame.size});
+    setBoundsScale(platform::Size{headScale(), headScale()});
 }

@@ -96,14 +96,14 @@ public:
 
     // The frame around cells and outlines; cells and outlines move down where something reaches above 0
     // and where the middle line would lie above the frame. originX and posYLevel0 are in the host's (bar
-    // view's) coordinates, and so is the answered frame.
+    // view's) coordinates, and so is the answered frame; one unit of the cells measures `scale` there.
     struct Fitting {
         platform::Rect frame;
         // The stem strip that starts a flip when there is neither flag nor beam; none keeps the old one.
         std::optional<platform::Rect> flipHandleRect;
     };
     static Fitting fitFrame(const Note* note, const std::vector<TOVNoteUnitCell*>& cells, bool flip,
-                            FlagsAndBeams& paths, double originX, double posYLevel0);
+                            FlagsAndBeams& paths, double originX, double posYLevel0, double scale = 1.0);
 
     // The glyph font of a note is found through its bar, line, page and document, and a rebuild asks for
     // it at every head, flag and beam: while a scope lives, the note's font is that looked up once at its

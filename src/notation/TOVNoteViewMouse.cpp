@@ -123,7 +123,7 @@ void TOVNoteView::mouseDown(const platform::Event& event) {
 void TOVNoteView::mouseDragged(const platform::Event& event) {
     const Point p = convertPointFromView(event.locationInWindow(), nullptr);
     if (draggingToneCell() != nullptr) {
-        if (isDraggingTone() || std::abs(p.y - toneClickPos().y) > kToneDragThreshold) {
+        if (isDraggingTone() || std::abs(p.y - toneClickPos().y) > kToneDragThreshold / headScale()) {
             setIsDraggingTone(true);
             if (noteViewDelegate_ != nullptr) {
                 noteViewDelegate_->noteViewDidUpdateDragToneAt(this, draggingToneCell(), p);

@@ -146,8 +146,9 @@ void writeSong(SongWriter& s) {
     s.context().processPendingChanges();
 }
 
+// As drawn: a note drawn smaller converts its size too.
 Rect inEditor(const platform::View& view, const Rect& rect, const TOVEditorView& editor) {
-    return Rect(view.convertPointToView(rect.origin, &editor), rect.size);
+    return view.convertRectToView(rect, &editor);
 }
 
 bool meet(const Rect& a, const Rect& b) {
@@ -289,13 +290,40 @@ TEST_F(NotationClearanceTest, SextupletHeadsInALineOfFourBarsStandClearOfEachOth
             EXPECT_GE(heads[i + 1].x() - heads[i].maxX(), row.white) << "heads " << i << " and " << i + 1;
         }
     }
+    // Full size where the bar has the room: the views are not scaled.
+    for (std::uint64_t num : {kSextupletAndQuarters, kTwoSextupletsAndHalf, kQuarters}) {
+        for (TOVNoteView* view : noteViewsOf(num)) {
+            EXPECT_EQ(view->boundsScale(), (platform::Size{1, 1})) << "bar " << num;
+        }
+    }
+    const double fullWidth = headsOf(kQuarters).front().width();
     {
+        // Evenly spaced, and drawn smaller as a whole, just enough for white between them, no smaller
+        // than grace notes.
         SCOPED_TRACE("four sextuplets");
         const std::vector<Rect> heads = headsOf(kFourSextuplets);
         ASSERT_EQ(heads.size(), 24u);
         const double step = heads[1].x() - heads[0].x();
         for (std::size_t i = 0; i + 1 < heads.size(); ++i) {
             EXPECT_NEAR(heads[i + 1].x() - heads[i].x(), step, 1e-6) << i;
+            EXPECT_FALSE(meet(heads[i], heads[i + 1])) << "heads " << i << " and " << i + 1;
+            EXPECT_GE(heads[i + 1].x() - heads[i].maxX(), TOVNoteBlockCell::kLeastHeadWhite - 1e-9) << i;
+        }
+        const double scale = heads.front().width() / fullWidth;
+        EXPECT_LT(scale, 1.0);
+        EXPECT_GE(scale, TOVNoteBlockCell::kLeastHeadScale);
+        for (const Rect& head : heads) {
+            // As a whole: the height shrinks with the width.
+            EXPECT_NEAR(head.height() / headsOf(kQuarters).front().height(), scale, 1e-9);
+        }
+        // On their levels: the fourth head of each group on the middle line, as the full-size quarter of
+        // level 0 in the bar before.
+        const double middleLine = headsOf(kQuarters)[2].midY();
+        for (std::size_t i = 3; i < heads.size(); i += 6) {
+            EXPECT_NEAR(heads[i].midY(), middleLine, 1e-9) << i;
+        }
+        for (TOVNoteView* view : noteViewsOf(kFourSextuplets)) {
+            EXPECT_FALSE(view->headSize().knockout);
         }
     }
     {
@@ -500,3 +528,39 @@ TEST_F(NotationClearanceTest, AVoltaIsOneUnbrokenLineOverTheBarsItSpans) {
 }
 
 } // namespace
+
+// The bar of four sextuplets at half its width has not the room even at the least size: its heads stand at
+// that size, each drawn with an edge of paper round it over the head before, never black on black; the bars
+// with room keep full-size heads with nothing knocked out.
+TEST_F(NotationClearanceTest, HeadsThatMeetAtTheLeastSizeAreKnockedOutOfEachOther) {
+    bar(kFourSextuplets)->setWidth(bar(kFourSextuplets)->width() / 2);
+    stored.context->processPendingChanges();
+    laidOut.reset();
+    laidOut = std::make_unique<LaidOut>(stored.document);
+    for (TOVNoteView* view : noteViewsOf(kFourSextuplets)) {
+        EXPECT_TRUE(view->headSize().knockout);
+        EXPECT_DOUBLE_EQ(view->headScale(), TOVNoteBlockCell::kLeastHeadScale);
+
+        platform::RecordingGraphicsContext ctx(false);
+        view->drawTree(view->bounds(), ctx);
+        const std::vector<platform::DrawingCall>& calls = ctx.calls();
+        for (const auto& unit : view->unitCellArray()) {
+            const platform::BezierPath& head = *unit->toneCellArray().front()->tonePath();
+            const auto fill =
+                std::find_if(calls.begin(), calls.end(), [&](const platform::DrawingCall& call) {
+                    return call.kind == platform::DrawingCall::Kind::FillPath && call.path == head;
+                });
+            ASSERT_NE(fill, calls.end());
+            ASSERT_NE(fill, calls.begin());
+            const platform::DrawingCall& edge = *std::prev(fill);
+            ASSERT_EQ(edge.kind, platform::DrawingCall::Kind::StrokePath);
+            EXPECT_EQ(edge.path.bounds(), head.bounds());
+            EXPECT_EQ(edge.color, platform::Color::white());
+            // The edge measures the same on the page whatever the size of the head.
+            EXPECT_NEAR(edge.lineWidth * view->headScale(), 0.6, 1e-9);
+        }
+    }
+    for (TOVNoteView* view : noteViewsOf(kQuarters)) {
+        EXPECT_EQ(view->headSize(), TOVNoteHeadSize{});
+    }
+}

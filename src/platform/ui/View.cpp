@@ -127,6 +127,15 @@ void View::scaleUnitSquareToSize(Size factors) {
     boundsDidChange();
 }
 
+void View::setBoundsScale(Size scale) {
+    if (!isUsableFactor(scale.width) || !isUsableFactor(scale.height) || scale == scale_) {
+        return;
+    }
+    scale_ = scale;
+    setNeedsDisplay();
+    boundsDidChange();
+}
+
 void View::boundsDidChange() {
     if (superview_ != nullptr) {
         superview_->subviewGeometryDidChange(*this);

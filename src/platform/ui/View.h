@@ -65,6 +65,8 @@ public:
     // Multiplies the scale of the view's coordinates by the factors (and divides the bounds origin by them);
     // zero or negative factors are ignored.
     void scaleUnitSquareToSize(Size factors);
+    // Sets the scale itself (the bounds origin stays); zero or negative factors are ignored.
+    void setBoundsScale(Size scale);
     // The length in the superview of one unit of the view along each axis.
     Size boundsScale() const { return scale_; }
 
