@@ -389,7 +389,7 @@ TOVEditorRefresher::refreshLinesAndBars(const Changes& changes, std::vector<Line
                 continue;
             }
         }
-        measureLineOfSong(line);
+        measureBarOfSong(*bar);
         barView->recreateAllSubViews();
         out.push_back(Rebuilt{Rebuilt::BarView, bar, 1});
     }
@@ -1271,6 +1271,13 @@ void TOVEditorRefresher::measureLineOfSong(Line* line) {
     if (line != nullptr && editor_.docData() != nullptr) {
         const WritesOfViews writes(editor_.docData());
         editor_.measures().measureLine(*line);
+    }
+}
+
+void TOVEditorRefresher::measureBarOfSong(Bar& bar) {
+    if (editor_.docData() != nullptr) {
+        const WritesOfViews writes(editor_.docData());
+        editor_.measures().measureBar(bar);
     }
 }
 

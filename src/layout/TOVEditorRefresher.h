@@ -187,6 +187,8 @@ private:
     // The line (both staves) measured from the song (TOVSongMeasures), before its views are built or as
     // it waits.
     void measureLineOfSong(Line* line);
+    // The bar's line laid out and the bar's own chords and signs measured, for a change inside the bar.
+    void measureBarOfSong(Bar& bar);
     void buildSomeWaitingPages(std::size_t count);
     void scheduleWaitingPages();
     void buildSomeWaitingLines(std::size_t count);

@@ -525,6 +525,9 @@ std::vector<int> fitAcross(const Input& input, Result& result, const std::vector
 void liftTiers(const Input& input, Result& result, const std::vector<std::size_t>& order,
                const std::vector<int>& tier) {
     for (int t = 1; t < Band::kChordTiers; ++t) {
+        if (std::none_of(order.begin(), order.end(), [&](std::size_t c) { return tier[c] == t; })) {
+            continue; // most rows keep every chord in the first tier
+        }
         std::vector<std::pair<Rect, std::size_t>> under;
         for (const std::size_t c : order) {
             if (tier[c] == t - 1) {
@@ -628,18 +631,41 @@ std::vector<std::size_t> fitUnderAbove(const Input& input, Result& result,
 
 // Whether each chord, drawn where it stands now, meets ink of its line, what stands above or another chord.
 void markKnockouts(const Input& input, Result& result, const std::vector<std::size_t>& order, double raise) {
-    std::vector<std::pair<Rect, std::size_t>> inks;
-    for (const auto* list : {&input.lineInk, &input.reachingInk, &input.above}) {
-        for (const Rect& ink : *list) {
-            if (isInk(ink)) {
-                inks.emplace_back(ink, 0);
-            }
-        }
+    if (order.empty()) {
+        return;
     }
     std::vector<std::pair<Rect, std::size_t>> chords;
     chords.reserve(order.size());
     for (const std::size_t c : order) {
         chords.emplace_back(offsetBy(drawnChord(input, result, c), 0, -raise), c);
+    }
+    // Only ink that meets the rectangle round every chord can meet one of them: most of a line's ink (its
+    // heads and stems) stands below its chords.
+    Rect row = chords.front().first;
+    for (const auto& chord : chords) {
+        row = row.unionWith(chord.first);
+    }
+    std::vector<std::pair<Rect, std::size_t>> inks;
+    for (const auto* list : {&input.lineInk, &input.reachingInk, &input.above}) {
+        for (const Rect& ink : *list) {
+            if (meets(row, ink)) {
+                inks.emplace_back(ink, 0);
+            }
+        }
+    }
+    // A row of a few chords looks at every ink and chord: sorting them for a sweep would cost more.
+    constexpr std::size_t kFewChords = 8;
+    if (chords.size() <= kFewChords) {
+        for (const auto& [chord, c] : chords) {
+            const auto meetsChord = [&chord](const auto& item) {
+                return overlapsAcross(chord, item.first) && meets(chord, item.first);
+            };
+            result.chordKnockout[c] =
+                chord.minY() < input.roof || std::any_of(inks.begin(), inks.end(), meetsChord) ||
+                std::any_of(chords.begin(), chords.end(),
+                            [&, c = c](const auto& other) { return other.second != c && meetsChord(other); });
+        }
+        return;
     }
     const Sweep inkSweep(std::move(inks));
     const Sweep chordSweep(chords);
@@ -675,14 +701,13 @@ std::vector<Rect> placeChordRow(const Input& input, Result& result) {
     std::vector<std::size_t> blocked;
     // The raise at which every chord, at the size the row gives it, stands under what is above.
     double room = raise;
+    bool meetsAbove = false;
     for (const std::size_t c : order) {
         const Rect chord = offsetBy(drawnChord(input, result, c), 0, -raise);
-        room = std::min(room, raise - (floorOfAbove(input, chord) - chord.minY()) - Band::kClearOfAbove);
+        const double floor = floorOfAbove(input, chord);
+        room = std::min(room, raise - (floor - chord.minY()) - Band::kClearOfAbove);
+        meetsAbove = meetsAbove || !keepsClearUnder(chord, floor);
     }
-    const bool meetsAbove = std::any_of(order.begin(), order.end(), [&](std::size_t c) {
-        const Rect chord = offsetBy(drawnChord(input, result, c), 0, -raise);
-        return !keepsClearUnder(chord, floorOfAbove(input, chord));
-    });
     if (meetsAbove) {
         // The row comes down as one, as far as the room asks, where its own notes let it: one base line, each
         // chord at its size. Where they do not, as low as they let it, and the chords still in the way are

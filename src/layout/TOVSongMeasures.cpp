@@ -282,13 +282,56 @@ void TOVSongMeasures::keepRoomInFirstLine(Line& staff) {
     }
 }
 
-void TOVSongMeasures::measureLine(Line& line) {
+std::pair<Line*, std::uint64_t> TOVSongMeasures::slotOfLine(Line& line) {
     Line* upper = line.upper() != nullptr ? line.upper() : &line;
     const Page* page = upper->page();
-    measureLineInSlot(*upper, page != nullptr ? TOVEditorPageView::indexOfLineOnPage(*page, upper) : 0);
+    return {upper, page != nullptr ? TOVEditorPageView::indexOfLineOnPage(*page, upper) : 0};
+}
+
+void TOVSongMeasures::measureLine(Line& line) {
+    const auto [upper, slot] = slotOfLine(line);
+    measureLineInSlot(*upper, slot);
+}
+
+void TOVSongMeasures::measureBar(Bar& bar) {
+    Line* line = bar.line();
+    if (line == nullptr) {
+        return;
+    }
+    const auto [upper, slot] = slotOfLine(*line);
+    layOutLineInSlot(*upper, slot);
+    const Page* page = upper->page();
+    const Document* document = page != nullptr ? page->document() : nullptr;
+    measureObjectsOfBar(bar, document != nullptr ? document->plugInFontIDText() : std::string());
 }
 
 void TOVSongMeasures::measureLineInSlot(Line& upper, std::uint64_t slot) {
+    layOutLineInSlot(upper, slot);
+    // One font for the whole line, asked once.
+    const Page* page = upper.page();
+    const Document* document = page != nullptr ? page->document() : nullptr;
+    const std::string fontID = document != nullptr ? document->plugInFontIDText() : std::string();
+    for (Line* each : {&upper, upper.lower()}) {
+        if (each == nullptr) {
+            continue;
+        }
+        for (Bar* bar : each->sortedBars()) {
+            measureObjectsOfBar(*bar, fontID);
+        }
+    }
+}
+
+void TOVSongMeasures::measureObjectsOfBar(Bar& bar, const std::string& fontID) {
+    for (Symbol* symbol : bar.symbols()) {
+        measureSign(*symbol, true, fontID);
+    }
+    for (Chord* chord : bar.sortedChords()) {
+        measureChord(*chord, true, fontID);
+    }
+    measureNoteSigns(bar, fontID);
+}
+
+void TOVSongMeasures::layOutLineInSlot(Line& upper, std::uint64_t slot) {
     const Page* page = upper.page();
     const double height = lineHeightOfPage(page);
     // A double line's lower staff takes the slot below its upper one.
@@ -313,23 +356,6 @@ void TOVSongMeasures::measureLineInSlot(Line& upper, std::uint64_t slot) {
             if (each != nullptr) {
                 keepRoomInFirstLine(*each);
             }
-        }
-    }
-    // One font for the whole line, asked once.
-    const Document* document = page != nullptr ? page->document() : nullptr;
-    const std::string fontID = document != nullptr ? document->plugInFontIDText() : std::string();
-    for (Line* each : {&upper, upper.lower()}) {
-        if (each == nullptr) {
-            continue;
-        }
-        for (Bar* bar : each->sortedBars()) {
-            for (Symbol* symbol : bar->symbols()) {
-                measureSign(*symbol, true, fontID);
-            }
-            for (Chord* chord : bar->chordArray()) {
-                measureChord(*chord, true, fontID);
-            }
-            measureNoteSigns(*bar, fontID);
         }
     }
 }
@@ -491,22 +517,15 @@ void TOVSongMeasures::measureSignsOfNote(Note& note) {
 }
 
 void TOVSongMeasures::measureSignsOfNote(Note& note, const std::string& fontID) {
+    // Each sign is measured on its own: the walk keeps no order.
+    const auto measure = [&](SymbolInNote& sign) { measureSignInNote(sign, fontID); };
     for (NoteUnit* unit : note.sortedUnits()) {
-        for (NoteTone* tone : unit->tones()) {
-            if (SymbolAccidental* accidental = tone->accidental()) {
-                measureSignInNote(*accidental, fontID);
-            }
-            for (SymbolInNote* articulation : tone->articulations()) {
-                measureSignInNote(*articulation, fontID);
-            }
-        }
+        unit->forEachTone([&](NoteTone& tone) { tone.forEachSign(measure); });
     }
 }
 
 void TOVSongMeasures::measureNoteSigns(Bar& bar, const std::string& fontID) {
-    for (Note* note : bar.sortedNotes()) {
-        measureSignsOfNote(*note, fontID);
-    }
+    bar.forEachNote([&](Note& note) { measureSignsOfNote(note, fontID); });
 }
 
 void TOVSongMeasures::measureTool(Symbol& symbol) {

@@ -37,6 +37,9 @@ public:
     void takeMeasuresOfSymbol(Symbol& symbol) override;
     void measureGlyphOfSymbol(Symbol& symbol) override;
     void measureLine(Line& line) override;
+    // What a change inside the bar alone can change: its line laid out again, and the bar's own chords and
+    // signs (those of the other bars depend on nothing of this bar).
+    void measureBar(Bar& bar);
     // The accidentals and articulations of the note at the size of their glyphs.
     void measureSignsOfNote(Note& note);
     // Every line, then the drawing tools of the document.
@@ -62,6 +65,12 @@ public:
 private:
     // The line (an upper or single staff) and its lower staff, at the line's slot on its page.
     void measureLineInSlot(Line& upper, std::uint64_t slot);
+    // The sizes of the line's bars (and of its lower staff's) as laid out at the line's slot.
+    void layOutLineInSlot(Line& upper, std::uint64_t slot);
+    // The chords, signs and note signs of the bar.
+    void measureObjectsOfBar(Bar& bar, const std::string& fontID);
+    // The upper (or single) staff of the line and its slot on its page.
+    static std::pair<Line*, std::uint64_t> slotOfLine(Line& line);
     // The bar stored at the size its line lays it out at; what was placed in it follows a changed size.
     void storeLaidOutSizeOfBar(Bar& bar, platform::Point originInEditor);
     // A staff of the song's first line: a bar narrower than it needs (the first bar: its clef, key and

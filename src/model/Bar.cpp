@@ -276,6 +276,12 @@ std::vector<Note*> Bar::notes() const {
     return toManyOf<Note>(keys::notes);
 }
 
+void Bar::forEachNote(const std::function<void(Note&)>& visit) const {
+    for (platform::ManagedObject* member : toMany(keys::notes)) {
+        visit(*ofDestinationClass<Note>(member));
+    }
+}
+
 std::vector<Chord*> Bar::chords() const {
     return toManyOf<Chord>(keys::chords);
 }

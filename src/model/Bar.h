@@ -6,6 +6,7 @@
 #include "platform/foundation/Geometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -66,6 +67,8 @@ public:
     void setLine(Line* line);
 
     std::vector<Note*> notes() const;
+    // Each note in insertion order, without a copy or a sort; `visit` changes no relationship of the bar.
+    void forEachNote(const std::function<void(Note&)>& visit) const;
     std::vector<Chord*> chords() const;
     std::vector<Symbol*> symbols() const;
     std::vector<SymbolTools*> toolsFollowedBy() const;

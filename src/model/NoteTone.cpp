@@ -98,6 +98,15 @@ std::vector<SymbolInNote*> NoteTone::articulations() const {
     return toManyOf<SymbolInNote>(keys::articulations);
 }
 
+void NoteTone::forEachSign(const std::function<void(SymbolInNote&)>& visit) const {
+    if (SymbolAccidental* accidental = this->accidental()) {
+        visit(*accidental);
+    }
+    for (platform::ManagedObject* member : toMany(keys::articulations)) {
+        visit(*ofDestinationClass<SymbolInNote>(member));
+    }
+}
+
 Tie* NoteTone::tieRight() const {
     return toOneOf<Tie>(keys::tieRight);
 }

@@ -4,6 +4,7 @@
 #include "platform/foundation/Geometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class Bar;
@@ -42,6 +43,9 @@ public:
     Bar* bar() const;
     SymbolAccidental* accidental() const;
     std::vector<SymbolInNote*> articulations() const;
+    // The accidental, then each articulation, without a copy of the list (a measuring of a whole song asks
+    // every tone); `visit` changes no relationship of the tone.
+    void forEachSign(const std::function<void(SymbolInNote&)>& visit) const;
     Tie* tieRight() const;
     Tie* tieLeft() const;
 

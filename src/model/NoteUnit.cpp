@@ -91,6 +91,12 @@ std::vector<NoteTone*> NoteUnit::tones() const {
     return toManyOf<NoteTone>(keys::tones);
 }
 
+void NoteUnit::forEachTone(const std::function<void(NoteTone&)>& visit) const {
+    for (platform::ManagedObject* member : toMany(keys::tones)) {
+        visit(*ofDestinationClass<NoteTone>(member));
+    }
+}
+
 NoteTone* NoteUnit::soleTone() const {
     const std::vector<platform::ManagedObject*>& members = toMany(keys::tones);
     return members.size() == 1 ? ofDestinationClass<NoteTone>(members.front()) : nullptr;

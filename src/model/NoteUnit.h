@@ -4,6 +4,7 @@
 #include "model/TOVUnitTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class Bar;
@@ -55,6 +56,8 @@ public:
     const platform::ManagedObject* ownerForPrefetch() const override;
     void setNote(Note* note);
     std::vector<NoteTone*> tones() const;
+    // Each tone in insertion order, without a copy of the list; `visit` changes no relationship of the unit.
+    void forEachTone(const std::function<void(NoteTone&)>& visit) const;
     // Highest first.
     std::vector<NoteTone*> toneArray() const;
     std::vector<NoteTone*> toneArrayAscending() const;
