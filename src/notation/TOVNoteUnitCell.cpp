@@ -348,6 +348,10 @@ void TOVNoteUnitCell::extendPoleLength(double length) {
     pole_ = Pole::ofRect(pole);
 }
 
+double TOVNoteUnitCell::poleLength() const {
+    return pole_ ? pole_->bounds().height() : 0.0;
+}
+
 platform::Point TOVNoteUnitCell::posPoleEdge() const {
     const int k = kind();
     if (!pole_ || (k != NoteUnit::KindMelody && k != NoteUnit::KindSlash && k != NoteUnit::KindRest)) {

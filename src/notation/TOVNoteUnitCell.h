@@ -28,6 +28,8 @@ public:
     void clearOldCells() override;
 
     double poleHeight() const { return poleHeight_; }
+    // The stem's length as drawn, after any extension to a beam; 0 without a stem.
+    double poleLength() const;
     // A different height rebuilds the stem at that many whole points.
     void setPoleHeight(double height);
     void addPoleWithLength(std::uint64_t length);

@@ -5,6 +5,7 @@
 #include "model/Bar.h"
 #include "model/Note.h"
 #include "model/NoteUnit.h"
+#include "model/TOVStaffMetrics.h"
 #include "model/TOVUtils.h"
 #include "notation/TOVNoteUnitCell.h"
 #include "notation/TOVNoteView.h"
@@ -311,7 +312,7 @@ double TOVNoteViewLayout::flagPoleExtension(const Note* note, const NoteUnit* un
 }
 
 void TOVNoteViewLayout::addPole(const Note* note, const std::vector<TOVNoteUnitCell*>& cells, bool flip,
-                                double heightLeft, double heightRight) {
+                                double heightLeft, double heightRight, double scale) {
     if (cells.empty() || !note) {
         return;
     }
@@ -321,26 +322,58 @@ void TOVNoteViewLayout::addPole(const Note* note, const std::vector<TOVNoteUnitC
         cell->setPoleHeight(pole ? kDefaultPoleHeight + flagPoleExtension(note, cell->unit(), flip) : 0.0);
         return;
     }
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        TOVNoteUnitCell* cell = cells[i];
-        double height = kDefaultPoleHeight;
-        if (!isPoleNecessary(note, cell->unit())) {
-            height = 0.0;
-        } else if (i == 0) {
-            height = heightLeft > 0 ? heightLeft : kDefaultPoleHeight;
-        } else if (i + 1 == cells.size()) {
-            height = heightRight > 0 ? heightRight : kDefaultPoleHeight;
+    // The outer stems at their heights (and `extra` more), the cells' middle lines lined up; then each inner
+    // stem ends on the line between the outer ones.
+    const auto setOuterStems = [&](double extra) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            TOVNoteUnitCell* cell = cells[i];
+            double height = kDefaultPoleHeight;
+            if (!isPoleNecessary(note, cell->unit())) {
+                height = 0.0;
+            } else if (i == 0) {
+                height = (heightLeft > 0 ? heightLeft : kDefaultPoleHeight) + extra;
+            } else if (i + 1 == cells.size()) {
+                height = (heightRight > 0 ? heightRight : kDefaultPoleHeight) + extra;
+            }
+            cell->setPoleHeight(height);
         }
-        cell->setPoleHeight(height);
+        normalizeSubOrigin(cells, flip);
+    };
+    const auto innerExtensions = [&] {
+        const Point first = cells.front()->posPoleEdge();
+        const Point last = cells.back()->posPoleEdge();
+        const double s = slopeBetween(first, last);
+        std::vector<double> extensions(cells.size(), 0.0);
+        for (std::size_t i = 1; i + 1 < cells.size(); ++i) {
+            const Point end = cells[i]->posPoleEdge();
+            const double d = (end.y - first.y) - (end.x - first.x) * s;
+            extensions[i] = flip ? -d : d;
+        }
+        return extensions;
+    };
+    setOuterStems(0.0);
+    std::vector<double> extensions = innerExtensions();
+    if (scale < 1.0) {
+        // An inner stem reaches past its head's middle by its beams and a staff space of white.
+        const bool tuplet = note->isTuplet();
+        double lift = 0;
+        for (std::size_t i = 1; i + 1 < cells.size(); ++i) {
+            const TOVNoteUnitCell* cell = cells[i];
+            const unsigned beams =
+                cell->unit() != nullptr ? numberOfFlagsFromLength(cell->unit()->duration(), tuplet) : 0;
+            if (cell->poleHeight() > 0 && beams > 0) {
+                const double least = (beams - 1) * kBeamLevelDistance + kBeamThickness + TOVStaffSpace;
+                lift = std::max(lift, least - (cell->poleLength() + extensions[i]));
+            }
+        }
+        if (lift > 0) {
+            // Stems are set in whole points.
+            setOuterStems(std::ceil(lift));
+            extensions = innerExtensions();
+        }
     }
-    normalizeSubOrigin(cells, flip);
-    const Point first = cells.front()->posPoleEdge();
-    const Point last = cells.back()->posPoleEdge();
-    const double s = slopeBetween(first, last);
     for (std::size_t i = 1; i + 1 < cells.size(); ++i) {
-        const Point end = cells[i]->posPoleEdge();
-        const double d = (end.y - first.y) - (end.x - first.x) * s;
-        cells[i]->extendPoleLength(flip ? -d : d);
+        cells[i]->extendPoleLength(extensions[i]);
     }
 }
 
@@ -569,7 +602,8 @@ bool TOVNoteView::needBlacket() const {
 }
 
 void TOVNoteView::addPole() {
-    TOVNoteViewLayout::addPole(note(), cellsOf(*this), isNoteFlip(), heightLeft(), heightRight());
+    TOVNoteViewLayout::addPole(note(), cellsOf(*this), isNoteFlip(), heightLeft(), heightRight(),
+                               headScale());
 }
 
 void TOVNoteView::normalizeSubOrigin() {

@@ -83,8 +83,12 @@ public:
     // A single note's stem is kDefaultPoleHeight plus this: with the stem down, what it takes for the
     // whole flag to stand below the head, kFlagClearance under it (0 for a stem up or no flag).
     static double flagPoleExtension(const Note* note, const NoteUnit* unit, bool flip);
+    // The stems of the cells; a beamed group's inner stems end on the line between its outer ones. In a
+    // note drawn smaller (`scale` under 1) its heads stand further apart against its stems than at full
+    // size: where that line would leave an inner stem too short for its beams to clear its head, the beam
+    // is drawn further from the heads as a whole (nothing stored changes).
     static void addPole(const Note* note, const std::vector<TOVNoteUnitCell*>& cells, bool flip,
-                        double heightLeft, double heightRight);
+                        double heightLeft, double heightRight, double scale = 1.0);
     // Puts every cell's middle line at the same y.
     static void normalizeSubOrigin(const std::vector<TOVNoteUnitCell*>& cells, bool flip);
     // Flags of single and tuplet units, and the beams, digit and bracket of a group.

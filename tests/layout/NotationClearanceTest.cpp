@@ -18,6 +18,7 @@
 #include "notation/TOVNoteBlockCell.h"
 #include "notation/TOVNoteTieView.h"
 #include "notation/TOVNoteUnitCell.h"
+#include "notation/TOVNoteViewLayout.h"
 #include "platform/graphics/RecordingGraphicsContext.h"
 #include "support/StrokesAtHeight.h"
 #include "support/TempDir.h"
@@ -324,6 +325,14 @@ TEST_F(NotationClearanceTest, SextupletHeadsInALineOfFourBarsStandClearOfEachOth
         }
         for (TOVNoteView* view : noteViewsOf(kFourSextuplets)) {
             EXPECT_FALSE(view->headSize().knockout);
+            // The two beams clear every head they pass: each stem reaches past its head's top by more than
+            // the beams take at its end (the heads stand further apart against the stems than at full
+            // size, and a straight beam between the outer stems crossed the highest head).
+            const double beams = TOVNoteViewLayout::kBeamLevelDistance + TOVNoteViewLayout::kBeamThickness;
+            for (const auto& unit : view->unitCellArray()) {
+                const double headHalf = unit->toneCellArray().front()->tonePath()->bounds().height() / 2;
+                EXPECT_GT(unit->poleLength(), beams + headHalf) << "a stem of bar " << kFourSextuplets;
+            }
         }
     }
     {
