@@ -519,9 +519,8 @@ void TOVSongMeasures::measureSignsOfNote(Note& note) {
 void TOVSongMeasures::measureSignsOfNote(Note& note, const std::string& fontID) {
     // Each sign is measured on its own: the walk keeps no order.
     const auto measure = [&](SymbolInNote& sign) { measureSignInNote(sign, fontID); };
-    for (NoteUnit* unit : note.sortedUnits()) {
-        unit->forEachTone([&](NoteTone& tone) { tone.forEachSign(measure); });
-    }
+    note.forEachUnit(
+        [&](NoteUnit& unit) { unit.forEachTone([&](NoteTone& tone) { tone.forEachSign(measure); }); });
 }
 
 void TOVSongMeasures::measureNoteSigns(Bar& bar, const std::string& fontID) {

@@ -78,6 +78,12 @@ std::vector<NoteUnit*> Note::units() const {
     return toManyOf<NoteUnit>(keys::units);
 }
 
+void Note::forEachUnit(const std::function<void(NoteUnit&)>& visit) const {
+    for (platform::ManagedObject* member : toMany(keys::units)) {
+        visit(*ofDestinationClass<NoteUnit>(member));
+    }
+}
+
 const std::vector<NoteUnit*>& Note::sortedUnits() const {
     return unitsByTiming_.sorted(
         managedObjectContext()->linkChangeCount(), [this]() -> const auto& { return toMany(keys::units); });
