@@ -607,6 +607,20 @@ bool keepsClearUnder(const Rect& chord, double floor) {
     return !(chord.minY() < floor + Band::kClearOfAbove - 1e-9);
 }
 
+// How far the chord may come down and still stand kChordClearOfNotes above its own line's ink under it and
+// above its staff.
+double roomUnder(const Input& input, const Rect& chord) {
+    double top = input.staffBottom - TOVEditorLineView::kStaffOuterHeight;
+    for (const auto* list : {&input.lineInk, &input.reachingInk}) {
+        for (const Rect& ink : *list) {
+            if (isInk(ink) && overlapsAcross(ink, chord)) {
+                top = std::min(top, ink.minY());
+            }
+        }
+    }
+    return top - Band::kChordClearOfNotes - chord.maxY();
+}
+
 // 3. Each chord that the raise would carry into what stands above is drawn smaller about its base line, just
 // enough to stand under it, no further than the least scale. Returns those for which that is not enough.
 std::vector<std::size_t> fitUnderAbove(const Input& input, Result& result,
@@ -722,13 +736,15 @@ std::vector<Rect> placeChordRow(const Input& input, Result& result) {
             blocked = fitUnderAbove(input, result, order, raise);
         }
     }
-    // Where even that leaves no room, the chord stands under what is above at the least scale, never lower
-    // than stored.
+    // Where even that leaves no room, the chord stands under what is above at the least scale: down to where
+    // it is stored, and lower where its own notes and staff leave room under it. One chord off the row's
+    // base line reads; one printed over what is above reads only by its knockout.
     for (const std::size_t c : blocked) {
         result.scale[c] = std::min(result.scale[c], Band::kLeastChordScale);
         const Rect chord = offsetBy(drawnChord(input, result, c), 0, -raise);
+        const double lowest = std::max(raise + result.lift[c], roomUnder(input, chord));
         const double lower =
-            std::min(floorOfAbove(input, chord) + Band::kClearOfAbove - chord.minY(), raise + result.lift[c]);
+            std::min(floorOfAbove(input, chord) + Band::kClearOfAbove - chord.minY(), lowest);
         if (lower > 0) {
             result.lift[c] -= lower;
         }

@@ -36,8 +36,9 @@ class View;
 //    it, as far as the row's own notes under each chord let it: one base line for the line, each chord at
 //    its size. Where they do not let it, the row stands as low as they let it, and a chord still in the
 //    way is drawn smaller about its base line, no further than kLeastChordScale; what still meets stands
-//    under what is above at the least scale (never lower than stored) and is marked (chordKnockout) to be
-//    drawn with a knockout where it then meets anything, legibly over it, never into it unseen.
+//    under what is above at the least scale (lower than stored where its own notes and staff leave
+//    kChordClearOfNotes under it) and is marked (chordKnockout) to be drawn with a knockout where it then
+//    meets anything, legibly over it, never into it unseen.
 // 4. The signs above the staff are placed nearest the staff first, then from left to right; a volta or
 //    bis moves with its end piece, never sideways, and meets no other volta or bis (the endings of
 //    neighbouring bars join at their shared barline). A sign that meets a chord, a note, a clef, key or time,

@@ -1456,6 +1456,24 @@ TEST(BandLayoutSolveTest, TheChordRowWhereRoomRunsShort) {
          {0, 0},
          {0, 0},
          {false, false}},
+        {"blocked where it is stored, a chord comes down towards its own notes, clear under what is above",
+         withAbove(twoChords(), 0, {Rect(14, 40, 8, 6)}, Rect(0, -10, 100, 35)),
+         0,
+         {least, 1},
+         {-(25 + clear - (30 - 10 * least)), 0},
+         {0, 0},
+         {false, false}},
+        {"no lower than its own notes and its staff let it: the rest is cut out of what is above",
+         [&] {
+             Input input = withAbove(twoChords(), 0, {Rect(14, 40, 8, 6)}, Rect(0, -10, 100, 35));
+             input.staffBottom = 33 + TOVEditorLineView::kStaffOuterHeight;
+             return input;
+         }(),
+         0,
+         {least, 1},
+         {-(33 - TOVLineBandLayout::kChordClearOfNotes - 30), 0},
+         {0, 0},
+         {true, false}},
         {"nothing is possible: under what is above at the least scale, with a knockout over its own note",
          withAbove(twoChords(), 21.5, {Rect(15, 10, 8, 25)}, Rect(0, -10, 100, 20)),
          21.5,
