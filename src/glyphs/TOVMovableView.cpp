@@ -139,11 +139,14 @@ void TOVMovableView::setDrawingOffset(Point offset) {
 }
 
 bool TOVMovableView::placeAtDataFrame(const Rect& rect) {
-    const Rect placed(convertPointFromDataOriginToViewOrigin(rect.origin), rect.size);
-    if (placed == frame()) {
+    const double scale = drawingScale();
+    const Rect placed(convertPointFromDataOriginToViewOrigin(rect.origin),
+                      platform::Size{rect.width() * scale, rect.height() * scale});
+    if (placed == frame() && boundsScale() == platform::Size{scale, scale}) {
         return false;
     }
     setFrame(placed);
+    setBoundsScale(platform::Size{scale, scale});
     setNeedsDisplay();
     return true;
 }
@@ -167,7 +170,9 @@ void TOVMovableView::temporallyMoveWithDiffXDiffY(double dx, double dy) {
 }
 
 void TOVMovableView::completeChangingFrame() {
-    const Rect data(convertPointFromViewOriginToDataOrigin(frame().origin), frame().size);
+    const double scale = drawingScale();
+    const Rect data(convertPointFromViewOriginToDataOrigin(frame().origin),
+                    platform::Size{frame().width() / scale, frame().height() / scale});
     if (symbol() && data != symbol()->frame()) {
         symbol()->setFrame(data);
         if (delegate()) {

@@ -22,6 +22,11 @@ public:
     // A different offset places the view again.
     void setDrawingOffset(platform::Point offset);
 
+    // The size the view is drawn at against the size its symbol stores: its frame is that much of the
+    // stored size, and its glyph drawn through bounds of the stored size. Drawing only: a finished drag
+    // stores the size as it was.
+    virtual double drawingScale() const { return 1.0; }
+
     // Places the view at the symbol's frame (the zero rect without a symbol), at the natural size while
     // the symbol has none.
     void updateView() override;

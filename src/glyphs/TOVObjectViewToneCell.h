@@ -14,6 +14,8 @@ public:
     // Between the tone's data coordinates and the note view's superview.
     virtual platform::Point convertPointToSuperView(platform::Point p) const = 0;
     virtual platform::Point convertPointFromSuperView(platform::Point p) const = 0;
+    // The size the tone's head is drawn at, and the views that stand against it with it.
+    virtual double drawingScale() const { return 1.0; }
 
     // A view's conversions through its tone cell; the point unchanged while it has none.
     static platform::Point dataOriginToViewOrigin(const TOVObjectViewToneCell* cell, platform::Point p) {

@@ -11,6 +11,8 @@
 #include "model/SymbolTools.h"
 #include "model/TOVSymbolTypes.h"
 #include "model/TOVUtils.h"
+#include "notation/TOVNoteAccidentalView.h"
+#include "notation/TOVNoteToneCell.h"
 #include "notation/TOVNoteView.h"
 #include "notation/TOVNoteViewFactory.h"
 #include "platform/graphics/BezierPath.h"
@@ -523,6 +525,13 @@ void TOVEditorBarView::objectShouldUpdateView(Symbol* object) {
         return;
     }
     auto* noteView = static_cast<TOVNoteView*>(view.get());
+    // An accidental put on or taken off changes the room its note needs: where the bar's notes stand or
+    // are sized otherwise for it, all of them are laid out again.
+    if (updateNoteBlocksChanged()) {
+        for (const auto& each : noteViewArray_) {
+            each->updateView();
+        }
+    }
     if (TOVNoteView* previous = previousContinuousNoteViewOf(noteView)) {
         previous->updateTie();
     }
@@ -538,12 +547,46 @@ void TOVEditorBarView::updateNoteBlocks() {
     if (bar_ == nullptr) {
         return;
     }
-    // Heads that the proportional spacing would set on each other get room.
+    // Heads that the proportional spacing would set on each other get room, and so do accidentals from the
+    // head and dots before them.
     TOVNoteViewFactory* factory = TOVUtils::noteViewFactory();
     const double headWidth = factory != nullptr ? factory->headWidthWithFontID(plugInFontID()) : 0.0;
+    const auto reachOfUnit = [factory](const NoteUnit* unit) {
+        TOVNoteBlockCell::Reach reach;
+        reach.left = TOVNoteAccidentalView::reachLeftOfHeads(unit);
+        const auto dots = factory != nullptr && unit != nullptr
+                              ? factory->bezierPathDotCircleOfLength(unit->duration())
+                              : std::nullopt;
+        if (dots && !dots->isEmpty()) {
+            reach.right = TOVNoteToneCell::kDotGap + dots->bounds().maxX();
+        }
+        return reach;
+    };
     noteBlockCellArray_ = TOVNoteBlockCell::blocksFromNoteArray(
         bar_->noteArray(), xPitchPerLength(),
-        [this](const NoteUnit* unit) { return xPosForUnitInGridMode(unit); }, frame().height(), headWidth);
+        [this](const NoteUnit* unit) { return xPosForUnitInGridMode(unit); }, frame().height(), headWidth,
+        reachOfUnit);
+}
+
+bool TOVEditorBarView::updateNoteBlocksChanged() {
+    const std::vector<TOVNoteBlockCell> before = std::move(noteBlockCellArray_);
+    updateNoteBlocks();
+    if (bar_ == nullptr) {
+        return false;
+    }
+    for (const Note* note : bar_->noteArray()) {
+        for (const NoteUnit* unit : note->sortedUnits()) {
+            if (TOVNoteBlockCell::xPosForUnitInBlocks(before, unit) !=
+                    TOVNoteBlockCell::xPosForUnitInBlocks(noteBlockCellArray_, unit) ||
+                TOVNoteBlockCell::headSizeForUnitInBlocks(before, unit) !=
+                    TOVNoteBlockCell::headSizeForUnitInBlocks(noteBlockCellArray_, unit) ||
+                TOVNoteBlockCell::signsMeetForUnitInBlocks(before, unit) !=
+                    TOVNoteBlockCell::signsMeetForUnitInBlocks(noteBlockCellArray_, unit)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 Rect TOVEditorBarView::noteViewInquireRectangleNotesArea(TOVNoteView*) {

@@ -231,6 +231,8 @@ public:
     // The runs of notes without gaps that share out the bar's room in proportion (rebuilt from the model).
     const std::vector<TOVNoteBlockCell>& noteBlockCellArray() const { return noteBlockCellArray_; }
     void updateNoteBlocks();
+    // Rebuilds the blocks; whether any unit of the bar now stands elsewhere or at another size.
+    bool updateNoteBlocksChanged();
 
     // What every note view needs of its host: the staff and the notes area.
     platform::Rect noteViewInquireRectangleNotesArea(TOVNoteView* noteView) override;
@@ -429,6 +431,7 @@ public:
                                                       const platform::DraggingInfo& info) override;
     std::optional<double> noteViewInquirexPosForUnit(TOVNoteView* noteView, const NoteUnit* unit) override;
     TOVNoteHeadSize noteViewInquireHeadSize(TOVNoteView* noteView) override;
+    bool noteViewInquireSignsMeet(TOVNoteView* noteView, const NoteUnit* unit) override;
 
     // The unit's x in the bar view from the first block that holds it; 0 when none does.
     double xPosForUnit(const NoteUnit* unit) const;

@@ -41,6 +41,10 @@ TOVNoteHeadSize TOVEditorBarView::noteViewInquireHeadSize(TOVNoteView* noteView)
                                                      note != nullptr ? note->firstUnit() : nullptr);
 }
 
+bool TOVEditorBarView::noteViewInquireSignsMeet(TOVNoteView*, const NoteUnit* unit) {
+    return TOVNoteBlockCell::signsMeetForUnitInBlocks(noteBlockCellArray_, unit);
+}
+
 double TOVEditorBarView::xPosForUnit(const NoteUnit* unit) const {
     return TOVNoteBlockCell::xPosForUnitInBlocks(noteBlockCellArray_, unit);
 }

@@ -1,5 +1,10 @@
 #include "notation/TOVNoteAccidentalView.h"
 
+#include "model/NoteTone.h"
+#include "model/NoteUnit.h"
+#include "model/SymbolAccidental.h"
+#include "model/TOVStaffMetrics.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -31,6 +36,12 @@ Point TOVNoteAccidentalView::convertPointFromViewOriginToDataOrigin(Point point)
 Point TOVNoteAccidentalView::convertPointFromDataOriginToViewOrigin(Point point) const {
     const Point inView = TOVObjectViewToneCell::dataOriginToViewOrigin(toneCellBelongTo(), point);
     return Point{inView.x + columnShift_, inView.y};
+}
+
+double TOVNoteAccidentalView::drawingScale() const {
+    const TOVObjectViewToneCell* cell = toneCellBelongTo();
+    const double scale = cell ? cell->drawingScale() : 1.0;
+    return scale > 0 && scale <= 1 ? scale : 1.0;
 }
 
 void TOVNoteAccidentalView::setColumnShift(double shift) {
@@ -90,4 +101,25 @@ std::vector<double> TOVNoteAccidentalView::columnShifts(const std::vector<Rect>&
         placed.push_back(at);
     }
     return shifts;
+}
+
+double TOVNoteAccidentalView::reachLeftOfHeads(const NoteUnit* unit) {
+    if (!unit || !unit->hasAccidental()) {
+        return 0.0;
+    }
+    // Each stored frame is kept from its tone's head; on the staff the tones stand a level apart.
+    std::vector<Rect> frames;
+    for (const NoteTone* tone : unit->tones()) {
+        if (const SymbolAccidental* accidental = tone->accidental()) {
+            const Rect f = accidental->frame();
+            frames.emplace_back(f.x(), f.y() - static_cast<double>(tone->level()) * TOVLevelPitch, f.width(),
+                                f.height());
+        }
+    }
+    const std::vector<double> shifts = columnShifts(frames);
+    double reach = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        reach = std::max(reach, -(frames[i].x() + shifts[i]));
+    }
+    return reach;
 }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class NoteUnit;
+
 // The accidental of a tone: the glyph of a `SymbolAccidental` (types TOVSymbolSharp to TOVSymbolNatural),
 // whose frame is kept relative to the tone cell rather than to the bar: a drag stores the new origin relative
 // to the tone, and the view follows the tone whenever the note is laid out again.
@@ -15,6 +17,8 @@ public:
     // column shift is drawn but never stored: a drag stores the place the user sees less the shift.
     platform::Point convertPointFromViewOriginToDataOrigin(platform::Point point) const override;
     platform::Point convertPointFromDataOriginToViewOrigin(platform::Point point) const override;
+    // At the size of its tone's head: smaller with the notes of a bar that has not the room for them.
+    double drawingScale() const override;
 
     // How far left of its stored place the accidental stands, so that it clears the other accidentals of
     // its chord (0, or below 0). Setting it moves the view by the change.
@@ -29,6 +33,9 @@ public:
     // at its own place when it meets none already placed, else in the first column to the left where it
     // meets none.
     static std::vector<double> columnShifts(const std::vector<platform::Rect>& frames);
+    // How far the accidentals of the unit reach left of its heads at full size, at their stored places
+    // stacked in columns as drawn; 0 without any. What the spacing of a bar leaves room for.
+    static double reachLeftOfHeads(const NoteUnit* unit);
 
 protected:
     std::shared_ptr<TOVObjectView> newInstanceWithFrame(const platform::Rect& frame) const override;

@@ -14,3 +14,9 @@ Point TOVNoteArticulationView::convertPointFromViewOriginToDataOrigin(Point poin
 Point TOVNoteArticulationView::convertPointFromDataOriginToViewOrigin(Point point) const {
     return TOVObjectViewToneCell::dataOriginToViewOrigin(toneCellBelongTo(), point);
 }
+
+double TOVNoteArticulationView::drawingScale() const {
+    const TOVObjectViewToneCell* cell = toneCellBelongTo();
+    const double scale = cell ? cell->drawingScale() : 1.0;
+    return scale > 0 && scale <= 1 ? scale : 1.0;
+}

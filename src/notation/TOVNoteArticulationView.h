@@ -12,6 +12,8 @@ public:
     // Between the editor view and the data coordinates of the tone cell; unchanged without one.
     platform::Point convertPointFromViewOriginToDataOrigin(platform::Point point) const override;
     platform::Point convertPointFromDataOriginToViewOrigin(platform::Point point) const override;
+    // At the size of its tone's head: smaller with the notes of a bar that has not the room for them.
+    double drawingScale() const override;
 
 protected:
     std::shared_ptr<TOVObjectView> newInstanceWithFrame(const platform::Rect& frame) const override;

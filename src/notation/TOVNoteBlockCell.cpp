@@ -149,26 +149,55 @@ double TOVNoteBlockCell::widthForUnit(const NoteUnit* unit) const {
     return ownScoreAt(indexOfUnit(unit), unit) / totalScore_ * frame_.width();
 }
 
-void TOVNoteBlockCell::makeRoomForHeads(double meeting, double least) {
+void TOVNoteBlockCell::setSignsRoom(const std::function<Reach(const NoteUnit*)>& reachOfUnit) {
+    std::vector<double>().swap(signsRoom_);
+    if (!reachOfUnit || units_.size() < 2) {
+        return;
+    }
+    std::vector<double> room(units_.size(), 0.0);
+    bool any = false;
+    Reach reach = reachOfUnit(units_.front().unit);
+    for (std::size_t i = 0; i + 1 < units_.size(); ++i) {
+        const Reach next = reachOfUnit(units_[i + 1].unit);
+        if (next.left > 0) {
+            room[i] = reach.right + next.left;
+            any = true;
+        }
+        reach = next;
+    }
+    if (any) {
+        signsRoom_ = std::move(room);
+    }
+}
+
+void TOVNoteBlockCell::makeRoomForHeads(double meeting, double least, double headWidth) {
     const double width = frame_.width();
     const std::size_t n = units_.size();
     if (n < 2 || !(totalScore_ > 0) || !(width > 0)) {
         return;
     }
+    const auto signsRoom = [this](std::size_t i) { return i < signsRoom_.size() ? signsRoom_[i] : 0.0; };
     bool meet = false;
     double x = xPosForUnitAt(0, units_.front().unit);
     for (std::size_t i = 0; i + 1 < n && !meet; ++i) {
         const double next = xPosForUnitAt(i + 1, units_[i + 1].unit);
-        meet = next - x < meeting;
+        meet = next - x < meeting + signsRoom(i);
         x = next;
     }
     if (!meet) {
         return;
     }
-    // Shares in points: those that would fall below the least are held at it, and the rest of the width
-    // goes to the others by their scores, until no share falls below it.
+    // The least share of each unit: room for its head and for the accidentals after it.
+    std::vector<double> leastOf(n, least);
+    double leastTotal = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        leastOf[i] += signsRoom(i);
+        leastTotal += leastOf[i];
+    }
     std::vector<double> share(n, width / static_cast<double>(n));
-    if (least * static_cast<double>(n) < width) {
+    if (leastTotal < width) {
+        // Shares in points: those that would fall below their least are held at it, and the rest of the
+        // width goes to the others by their scores, until no share falls below its least.
         std::vector<bool> held(n, false);
         for (bool changed = true; changed;) {
             changed = false;
@@ -176,20 +205,44 @@ void TOVNoteBlockCell::makeRoomForHeads(double meeting, double least) {
             double freeScore = 0;
             for (std::size_t i = 0; i < n; ++i) {
                 if (held[i]) {
-                    free -= least;
+                    free -= leastOf[i];
                 } else {
                     freeScore += scoreOfUnit(units_[i].unit);
                 }
             }
             for (std::size_t i = 0; i < n; ++i) {
                 share[i] =
-                    held[i] || !(freeScore > 0) ? least : scoreOfUnit(units_[i].unit) / freeScore * free;
+                    held[i] || !(freeScore > 0) ? leastOf[i] : scoreOfUnit(units_[i].unit) / freeScore * free;
             }
             for (std::size_t i = 0; i < n; ++i) {
-                if (!held[i] && share[i] < least) {
+                if (!held[i] && share[i] < leastOf[i]) {
                     held[i] = true;
                     changed = true;
                 }
+            }
+        }
+    } else if (!signsRoom_.empty() && headWidth > 0) {
+        // Not the room for that: the heads will be drawn smaller, and the accidentals with them. Each unit
+        // takes what its head and the accidentals after it take at one size, with kLeastHeadWhite between,
+        // so that all of them clear at the largest size the frame has room for.
+        double inkTotal = 0;
+        double signsTotal = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            inkTotal += headWidth + signsRoom(i);
+            signsTotal += signsRoom(i);
+        }
+        const double white = kLeastHeadWhite * static_cast<double>(n);
+        const double size = (width - white) / inkTotal;
+        const double heads = kLeastHeadScale * headWidth + kLeastHeadWhite;
+        if (size >= kLeastHeadScale) {
+            for (std::size_t i = 0; i < n; ++i) {
+                share[i] = size * (headWidth + signsRoom(i)) + kLeastHeadWhite;
+            }
+        } else if (const double free = width - heads * static_cast<double>(n); free > 0 && signsTotal > 0) {
+            // Below the least size: the heads at it, clear of each other, and what is left to the
+            // accidentals by the room they would take.
+            for (std::size_t i = 0; i < n; ++i) {
+                share[i] = heads + free * signsRoom(i) / signsTotal;
             }
         }
     }
@@ -244,7 +297,8 @@ void TOVNoteBlockCell::drawWithFrameInView(const platform::Rect& frame,
 std::vector<TOVNoteBlockCell>
 TOVNoteBlockCell::blocksFromNoteArray(const std::vector<Note*>& noteArray, double xPitchPerLength,
                                       const std::function<double(const NoteUnit*)>& xPosForUnitInGridMode,
-                                      double height, double headWidth) {
+                                      double height, double headWidth,
+                                      const std::function<Reach(const NoteUnit*)>& reachOfUnit) {
     std::vector<TOVNoteBlockCell> blocks;
     std::vector<Note*> run;
     const auto closeRun = [&] {
@@ -257,7 +311,8 @@ TOVNoteBlockCell::blocksFromNoteArray(const std::vector<Note*>& noteArray, doubl
         block.setFrame(
             platform::Rect{x, 0, static_cast<double>(block.totalLength()) * xPitchPerLength, height});
         if (headWidth > 0) {
-            block.makeRoomForHeads(headWidth + kHeadGap, headWidth + kHeadGap);
+            block.setSignsRoom(reachOfUnit);
+            block.makeRoomForHeads(headWidth + kHeadGap, headWidth + kHeadGap, headWidth);
             block.headSize_ = block.headSizeForWidth(headWidth);
         }
         blocks.push_back(std::move(block));
@@ -323,23 +378,48 @@ TOVNoteHeadSize TOVNoteBlockCell::headSizeForUnitInBlocks(const std::vector<TOVN
     return block ? block->headSize() : TOVNoteHeadSize{};
 }
 
-TOVNoteHeadSize TOVNoteBlockCell::headSizeForWidth(double headWidth) const {
+bool TOVNoteBlockCell::signsMeetForUnitInBlocks(const std::vector<TOVNoteBlockCell>& blocks,
+                                                const NoteUnit* unit) {
+    std::size_t index = 0;
+    const TOVNoteBlockCell* block = blockHolding(blocks, unit, index);
+    return block && index < block->signsMeet_.size() && block->signsMeet_[index];
+}
+
+TOVNoteHeadSize TOVNoteBlockCell::headSizeForWidth(double headWidth) {
     TOVNoteHeadSize size;
+    std::vector<bool>().swap(signsMeet_);
     if (!(headWidth > 0) || units_.size() < 2) {
         return size;
     }
-    double step = std::numeric_limits<double>::infinity();
+    // The size each neighbouring pair has room for: its heads, and the head (and dots) of the first with
+    // the accidentals of the second, each with kLeastHeadWhite between them.
+    std::vector<double> signsFit(units_.size(), std::numeric_limits<double>::infinity());
+    double headsFit = std::numeric_limits<double>::infinity();
+    double fit = headsFit;
     double x = xPosForUnitAt(0, units_.front().unit);
-    for (std::size_t i = 1; i < units_.size(); ++i) {
-        const double next = xPosForUnitAt(i, units_[i].unit);
-        step = std::min(step, next - x);
+    for (std::size_t i = 0; i + 1 < units_.size(); ++i) {
+        const double next = xPosForUnitAt(i + 1, units_[i + 1].unit);
+        const double white = next - x - kLeastHeadWhite;
+        headsFit = std::min(headsFit, white / headWidth);
+        if (i < signsRoom_.size() && signsRoom_[i] > 0) {
+            signsFit[i + 1] = white / (headWidth + signsRoom_[i]);
+            fit = std::min(fit, signsFit[i + 1]);
+        }
         x = next;
     }
-    if (step >= headWidth + kLeastHeadWhite) {
+    fit = std::min(fit, headsFit);
+    if (fit >= 1) {
         return size;
     }
-    const double fits = (step - kLeastHeadWhite) / headWidth;
-    size.scale = std::max(fits, kLeastHeadScale);
-    size.knockout = fits < kLeastHeadScale;
+    // Spacing made for the least size may come out a rounding below it.
+    constexpr double kRounding = 1e-9;
+    size.scale = std::max(fit, kLeastHeadScale);
+    size.knockout = headsFit < kLeastHeadScale - kRounding;
+    if (fit < kLeastHeadScale - kRounding) {
+        signsMeet_.resize(units_.size());
+        for (std::size_t i = 0; i < units_.size(); ++i) {
+            signsMeet_[i] = signsFit[i] < kLeastHeadScale - kRounding;
+        }
+    }
     return size;
 }

@@ -45,11 +45,24 @@ public:
     // The unit's x in the bar view: its share's left edge, moved into the share for a long lone value.
     double xPosForUnit(const NoteUnit* unit) const;
 
+    // How far a unit's ink reaches beyond its heads at full size: its accidentals to the left, its dots to
+    // the right.
+    struct Reach {
+        double left = 0;
+        double right = 0;
+    };
+    // The room each unit needs after its head beyond the white between heads, so that the accidentals of
+    // the unit after it meet neither its head nor its dots: none where the next unit has no accidental, so
+    // that blocks without them space as they always did.
+    void setSignsRoom(const std::function<Reach(const NoteUnit*)>& reachOfUnit);
+
     // Room for heads that the scores set on each other: when two neighbouring units of the block would
-    // stand less than `meeting` apart, every unit gets at least `least` of the frame's width (all the
-    // same share when the frame has not that much for each) and the others share what is left by their
-    // scores. A block whose units all stand `meeting` apart or more keeps its spacing.
-    void makeRoomForHeads(double meeting, double least);
+    // stand less than `meeting` (and the signs' room of the first) apart, every unit gets at least `least`
+    // and its signs' room of the frame's width, and the others share what is left by their scores. When
+    // the frame has not that much, the units share it evenly; or, where some have signs' room and the
+    // width of the heads is given, so that heads and accidentals (to be drawn smaller) clear at one size
+    // (headSizeForWidth). A block whose units all stand far enough apart keeps its spacing.
+    void makeRoomForHeads(double meeting, double least, double headWidth = 0.0);
 
     // The tables of the spacing, keyed by the notated length (the low half of the rhythm code).
     static double coefficientXForUnitLength(std::uint64_t length);
@@ -62,11 +75,13 @@ public:
     // one before ends. Each block stretches from the grid x of its first unit over its ticks at the pitch
     // (points per tick) and is as high as the bar view.
     // headWidth, when given, has each block make room for heads of that width: heads that would stand
-    // less than kHeadGap apart get that much white between them (makeRoomForHeads).
+    // less than kHeadGap apart get that much white between them (makeRoomForHeads), and an accidental as
+    // much from the head before it, as far as reachOfUnit tells.
     static std::vector<TOVNoteBlockCell>
     blocksFromNoteArray(const std::vector<Note*>& noteArray, double xPitchPerLength,
                         const std::function<double(const NoteUnit*)>& xPosForUnitInGridMode, double height,
-                        double headWidth = 0.0);
+                        double headWidth = 0.0,
+                        const std::function<Reach(const NoteUnit*)>& reachOfUnit = {});
     // The white between two heads that would stand closer: half a staff space. It reads as a gap at print
     // size; a single point did not, heads a second apart looked joined.
     static constexpr double kHeadGap = 0.5 * TOVStaffSpace;
@@ -78,15 +93,20 @@ public:
     // hangs on them) are drawn smaller as a whole, just enough for that white, but never below
     // kLeastHeadScale, a little under the size of grace notes (a bar of four sextuplets of sixteenths in a
     // line of four needs that much): smaller heads no longer read as the notes of the bar.
-    // Heads that meet even at that size are drawn knocked out of each other.
+    // Heads that meet even at that size are drawn knocked out of each other. An accidental is drawn at
+    // the size of its head, so the size also leaves that white between it and the head (and dots) before
+    // it; an accidental that meets them even at the least size is drawn knocked out of them.
     static constexpr double kLeastHeadWhite = 0.5;
     static constexpr double kLeastHeadScale = 0.55;
-    // The size for heads of that width at the block's closest step between neighbouring units.
-    TOVNoteHeadSize headSizeForWidth(double headWidth) const;
+    // The size for heads of that width at the block's closest step between neighbouring units (and the
+    // accidentals that meet even at that size, found by signsMeetForUnitInBlocks).
+    TOVNoteHeadSize headSizeForWidth(double headWidth);
     const TOVNoteHeadSize& headSize() const { return headSize_; }
     // The size of the block that holds the unit; full size when none does.
     static TOVNoteHeadSize headSizeForUnitInBlocks(const std::vector<TOVNoteBlockCell>& blocks,
                                                    const NoteUnit* unit);
+    // Whether the unit's accidentals meet the head or dots of the unit before it at the block's size.
+    static bool signsMeetForUnitInBlocks(const std::vector<TOVNoteBlockCell>& blocks, const NoteUnit* unit);
 
     // Fills the rectangle in a translucent green and frames it, to show the block while debugging.
     void drawWithFrameInView(const platform::Rect& frame, platform::GraphicsContext& ctx) const;
@@ -124,6 +144,11 @@ private:
     // Each unit's own score, by the index of units_, where room was made for heads; empty elsewhere, where
     // the table's score holds.
     std::vector<double> ownScore_;
+    // Each unit's signs' room (setSignsRoom), by the index of units_; empty where no unit needs any.
+    std::vector<double> signsRoom_;
+    // Whether each unit's accidentals meet the unit before it at the block's size, by the index of units_;
+    // empty where none does.
+    std::vector<bool> signsMeet_;
     platform::Rect frame_;
     double xPitchPerLength_ = 0;
     double totalScore_ = 0;

@@ -12,6 +12,7 @@
 #include "model/TOVUtils.h"
 #include "model/Tie.h"
 #include "notation/TOVNoteAccidentalView.h"
+#include "notation/TOVNoteArticulationView.h"
 #include "notation/TOVNoteTieView.h"
 #include "notation/TOVNoteUnitCell.h"
 #include "notation/TOVNoteView.h"
@@ -197,7 +198,7 @@ void TOVNoteToneCell::updateCell() {
     if (circlePath_) {
         const platform::Rect headBounds = boundsOf(tonePath_);
         const platform::Rect dotBounds = boundsOf(circlePath_);
-        const double dx = headBounds.maxX() + 2.0;
+        const double dx = headBounds.maxX() + kDotGap;
         double dy = (headBounds.height() - dotBounds.height()) * 0.5;
         if (dotSpace != 0) {
             dy += dotSpace > 0 ? levelPitch : -levelPitch;
@@ -321,7 +322,7 @@ void TOVNoteToneCell::updateCirclePositionForDoubleWidth(bool doubleWidth) {
         return;
     }
     const platform::Rect head = boundsOf(tonePath_);
-    const double target = doubleWidth ? head.x() + 2 * head.width() + 1.0 : head.x() + head.width() + 2.0;
+    const double target = doubleWidth ? head.x() + 2 * head.width() + 1.0 : head.x() + head.width() + kDotGap;
     const double dx = target - circlePath_->bounds().x();
     if (dx == 0.0) {
         return;
@@ -352,6 +353,11 @@ platform::Point TOVNoteToneCell::convertPointToSuperView(platform::Point p) cons
 platform::Point TOVNoteToneCell::convertPointFromSuperView(platform::Point p) const {
     const TOVNoteView* view = noteView();
     return convertPointFromNoteView(view ? view->convertPointFromView(p, view->superview()) : p);
+}
+
+double TOVNoteToneCell::drawingScale() const {
+    const TOVNoteView* view = noteView();
+    return view ? view->headScale() : 1.0;
 }
 
 double TOVNoteToneCell::fiveLinesPitch() const {
@@ -456,6 +462,12 @@ void TOVNoteToneCell::createAccidentalViewOfDataSelect(int type, SymbolAccidenta
     view->setSymbol(data);
     attachedViews().accidentalView = view;
     attachSymbolView(*view, select);
+    // Once on its tone, it takes the size of the head (smaller in a bar without the room for full size);
+    // where even the least size leaves it over the note before, it is cut out of that note.
+    view->updateView();
+    TOVNoteView* note = noteView();
+    TOVNoteViewDelegate* host = note ? note->noteViewDelegate() : nullptr;
+    view->setKnockout(host && host->noteViewInquireSignsMeet(note, unit));
     // A rebuild stacks the chord's accidentals once they all stand; one put on by itself does it now.
     if (select && unitCell_) {
         unitCell_->staggerAccidentals();
@@ -473,6 +485,10 @@ void TOVNoteToneCell::createArticulationViewOfDataSelect(int type, SymbolInNote*
     view->setSymbol(data);
     attachedViews().symbolViewArray.push_back(view);
     attachSymbolView(*view, select);
+    // Once on its tone, a sign drawn at the size of the head takes it (a slur keeps its own).
+    if (dynamic_cast<TOVNoteArticulationView*>(view.get()) != nullptr) {
+        view->updateView();
+    }
 }
 
 TOVObjectView* TOVNoteToneCell::articulationViewOfType(int type) const {

@@ -41,8 +41,9 @@ public:
     TOVNoteToneCell(NoteTone* tone, TOVNoteView* view, TOVNoteUnitCell* unitCell);
     ~TOVNoteToneCell() override;
 
-    // Head and dots, built with the cell's origin at (0, 0).
+    // Head and dots, built with the cell's origin at (0, 0); the dots stand kDotGap right of the head.
     virtual void updateCell();
+    static constexpr double kDotGap = 2.0;
     void normalizeSubOrigin();
     virtual void updateFrame();
     void moveSubCellsXByYBy(double dx, double dy) override;
@@ -96,6 +97,8 @@ public:
     platform::Point convertPointFromNoteView(platform::Point p) const;
     platform::Point convertPointToSuperView(platform::Point p) const override;
     platform::Point convertPointFromSuperView(platform::Point p) const override;
+    // The note view's head scale.
+    double drawingScale() const override;
 
     // Staff questions put to the note view's delegate; 0 (null) without one.
     double fiveLinesPitch() const;

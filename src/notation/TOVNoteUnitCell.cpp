@@ -612,7 +612,11 @@ void TOVNoteUnitCell::staggerAccidentals() {
     for (const auto& cell : toneCellArray_) {
         if (auto* view = dynamic_cast<TOVNoteAccidentalView*>(cell->accidentalView().get())) {
             const bool headed = anyHead && cell->tonePath() && !cell->tonePath()->isEmpty();
-            const double shift = headed ? std::min(0.0, leftmostHead - cell->tonePath()->bounds().x()) : 0.0;
+            // Measured in the note view, whose heads may be drawn smaller; the shift is in the view's
+            // superview.
+            const double shift =
+                headed ? std::min(0.0, leftmostHead - cell->tonePath()->bounds().x()) * cell->drawingScale()
+                       : 0.0;
             views.push_back(view);
             beside.push_back(shift);
             // Where the stored place puts it, whatever shift it had, moved beside the leftmost head.

@@ -88,4 +88,7 @@ public:
     // The size of the note's heads where the bar has not the room for them at full size; full size when
     // the delegate does not say.
     virtual TOVNoteHeadSize noteViewInquireHeadSize(TOVNoteView* noteView) { return {}; }
+    // Whether the accidentals of the unit meet the unit before it even at the least size, so that they are
+    // drawn knocked out of it; no when the delegate does not say.
+    virtual bool noteViewInquireSignsMeet(TOVNoteView* noteView, const NoteUnit* unit) { return false; }
 };

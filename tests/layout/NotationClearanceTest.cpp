@@ -10,6 +10,7 @@
 #include "glyphs/TOVRepeatVoltaView.h"
 #include "layout/TOVEditorBarView.h"
 #include "layout/TOVEditorLineView.h"
+#include "layout/TOVEditorView.h"
 #include "model/Line.h"
 #include "model/SymbolAccidental.h"
 #include "model/SymbolRepeat.h"
@@ -346,6 +347,140 @@ TEST_F(NotationClearanceTest, SextupletHeadsInALineOfFourBarsStandClearOfEachOth
         for (Note* note : bar(kQuarters)->noteArray()) {
             EXPECT_DOUBLE_EQ(view->xPosForUnit(note->firstUnit()),
                              TOVNoteBlockCell::xPosForUnitInBlocks(plain, note->firstUnit()));
+        }
+    }
+}
+
+// Accidentals in a bar of four sextuplets of sixteenths, which draws its notes smaller: each is drawn at the
+// size of the heads and stands from its own head as far as at full size, that much smaller, and the bar
+// spaces and sizes its notes so that no accidental meets the head of another note or another accidental.
+// Where even the least size leaves no room, the accidentals that meet a head are cut out of it.
+TEST(NotationClearanceSignsTest, AccidentalsInABarDrawnSmallerStandClearAtItsSize) {
+    struct Sign {
+        std::size_t group;
+        std::size_t unit;
+        int type;
+    };
+    struct Row {
+        const char* name;
+        int barsInLine;
+        std::vector<Sign> signs;
+        bool clear;
+    };
+    const std::vector<Row> rows = {
+        {"a sharp in a line of four", 4, {{0, 3, TOVSymbolSharp}}, true},
+        {"a flat after another note's last head, in a line of three",
+         3,
+         {{0, 3, TOVSymbolSharp}, {1, 0, TOVSymbolFlat}, {2, 2, TOVSymbolNatural}},
+         true},
+        {"a sign on every other note in a line of four",
+         4,
+         {{0, 1, TOVSymbolSharp},
+          {0, 3, TOVSymbolFlat},
+          {1, 1, TOVSymbolNatural},
+          {1, 4, TOVSymbolSharp},
+          {2, 2, TOVSymbolFlat},
+          {3, 0, TOVSymbolSharp},
+          {3, 3, TOVSymbolNatural}},
+         false},
+    };
+    constexpr std::uint64_t kReference = 0;
+    constexpr std::uint64_t kDense = 1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SongWriter s("Signs in a bar drawn smaller", std::vector<int>{row.barsInLine});
+        // Full-size quarters with each sign to measure against, then the four sextuplets.
+        const int types[] = {TOVSymbolSharp, TOVSymbolFlat, TOVSymbolNatural};
+        for (std::uint64_t beat = 0; beat < 3; ++beat) {
+            s.accidental(s.note(kReference, beat * TOVLengthQuarter, TOVLengthQuarter, {0}), types[beat]);
+        }
+        const std::vector<std::uint64_t> six(6, kSixteenthOfSextuplet);
+        std::vector<Note*> groups;
+        for (std::uint64_t beat = 0; beat < 4; ++beat) {
+            groups.push_back(s.tuplet(kDense, beat * TOVLengthQuarter, six, {-3, -2, -1, 0, -1, -2}));
+        }
+        for (const Sign& sign : row.signs) {
+            s.accidental(groups[sign.group], sign.type, sign.unit);
+        }
+        Document* document = s.finish();
+        const layouttest::AllGlyphs glyphs;
+        const LaidOut laidOut(document);
+        const TOVEditorView& editor = *laidOut.editor;
+
+        const auto signOf = [](const TOVNoteToneCell& tone) {
+            return dynamic_cast<const TOVNoteAccidentalView*>(tone.accidentalView().get());
+        };
+        // Each sign at full size, and its gap to its head.
+        std::map<int, std::pair<Rect, double>> fullSize;
+        for (const Note* note : s.bar(kReference)->noteArray()) {
+            const TOVNoteView* view = laidOut.viewOf(note);
+            ASSERT_NE(view, nullptr);
+            const TOVNoteToneCell& tone = *view->unitCellArray().front()->toneCellArray().front();
+            const TOVNoteAccidentalView* sign = signOf(tone);
+            ASSERT_NE(sign, nullptr);
+            const Rect head = inEditor(*view, tone.tonePath()->bounds(), editor);
+            const Rect frame = inEditor(*sign->superview(), sign->frame(), editor);
+            fullSize[sign->symbolType()] = {frame, head.x() - frame.maxX()};
+        }
+        ASSERT_EQ(fullSize.size(), 3u);
+        // Every head of the bar with its unit, and every accidental with its unit, its head and its view.
+        struct Placed {
+            const NoteUnit* unit;
+            Rect head;
+            Rect sign;
+            const TOVNoteAccidentalView* view;
+            double scale;
+        };
+        std::vector<Placed> heads;
+        std::vector<Placed> signs;
+        for (const Note* note : groups) {
+            const TOVNoteView* view = laidOut.viewOf(note);
+            ASSERT_NE(view, nullptr);
+            for (const auto& unit : view->unitCellArray()) {
+                for (const auto& tone : unit->toneCellArray()) {
+                    const Rect head = inEditor(*view, tone->tonePath()->bounds(), editor);
+                    heads.push_back({unit->unit(), head, {}, nullptr, view->headScale()});
+                    if (const TOVNoteAccidentalView* sign = signOf(*tone)) {
+                        signs.push_back({unit->unit(), head,
+                                         inEditor(*sign->superview(), sign->frame(), editor), sign,
+                                         view->headScale()});
+                    }
+                }
+            }
+        }
+        ASSERT_EQ(signs.size(), row.signs.size());
+        for (const Placed& sign : signs) {
+            // At the bar's size, a smaller head's, proportions kept; its gap to the head that much smaller.
+            EXPECT_LT(sign.scale, 1.0);
+            EXPECT_GE(sign.scale, TOVNoteBlockCell::kLeastHeadScale);
+            EXPECT_EQ(sign.view->boundsScale(), (platform::Size{sign.scale, sign.scale}));
+            const auto& [full, gap] = fullSize.at(sign.view->symbolType());
+            EXPECT_NEAR(sign.sign.width(), full.width() * sign.scale, 1e-9);
+            EXPECT_NEAR(sign.sign.height(), full.height() * sign.scale, 1e-9);
+            EXPECT_NEAR(sign.head.x() - sign.sign.maxX(), gap * sign.scale, 1e-9);
+            // A click on it finds it.
+            EXPECT_EQ(laidOut.editor->hitTest(Point{sign.sign.midX(), sign.sign.midY()}), sign.view);
+            bool meets = false;
+            for (const Placed& head : heads) {
+                if (head.unit != sign.unit && meet(sign.sign, head.head)) {
+                    meets = true;
+                    EXPECT_FALSE(row.clear) << "meets the head at " << head.head.x();
+                }
+            }
+            for (const Placed& other : signs) {
+                if (row.clear && other.unit != sign.unit) {
+                    EXPECT_FALSE(meet(sign.sign, other.sign)) << "meets the sign at " << other.sign.x();
+                }
+            }
+            // What meets even at the least size is cut out of it, and only that.
+            EXPECT_EQ(sign.view->knockout(), meets);
+            if (!row.clear) {
+                EXPECT_DOUBLE_EQ(sign.scale, TOVNoteBlockCell::kLeastHeadScale);
+            }
+        }
+        // The heads stay clear of each other at that size.
+        for (std::size_t i = 0; i + 1 < heads.size(); ++i) {
+            EXPECT_FALSE(meet(heads[i].head, heads[i + 1].head)) << "heads " << i << " and " << i + 1;
         }
     }
 }
