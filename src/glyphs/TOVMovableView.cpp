@@ -138,6 +138,16 @@ void TOVMovableView::setDrawingOffset(Point offset) {
     }
 }
 
+void TOVMovableView::setDrawingScale(double scale) {
+    if (!(scale > 0 && scale <= 1) || scale == drawingScale_) {
+        return;
+    }
+    drawingScale_ = scale;
+    if (symbol() != nullptr) {
+        updateView();
+    }
+}
+
 bool TOVMovableView::placeAtDataFrame(const Rect& rect) {
     const double scale = drawingScale();
     const Rect placed(convertPointFromDataOriginToViewOrigin(rect.origin),

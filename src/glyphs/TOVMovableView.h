@@ -24,8 +24,10 @@ public:
 
     // The size the view is drawn at against the size its symbol stores: its frame is that much of the
     // stored size, and its glyph drawn through bounds of the stored size. Drawing only: a finished drag
-    // stores the size as it was.
-    virtual double drawingScale() const { return 1.0; }
+    // stores the size as it was. The layout's scale (setDrawingScale) unless the view follows another's size.
+    virtual double drawingScale() const { return drawingScale_; }
+    // A different scale (above 0, at most 1) places the view again; 1 draws it at its size.
+    void setDrawingScale(double scale);
 
     // Places the view at the symbol's frame (the zero rect without a symbol), at the natural size while
     // the symbol has none.
@@ -66,4 +68,5 @@ private:
     platform::Point lastMovedLocation_;
     platform::Point mouseDownLocation_;
     platform::Point drawingOffset_;
+    double drawingScale_ = 1.0;
 };

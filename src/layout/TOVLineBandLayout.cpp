@@ -230,6 +230,12 @@ void placeInBar(TOVLineBandLayout::Sign& sign, const TOVEditorBarView& barView, 
     sign.lineStartSign = lineStart && !sign.lineStartMark && sign.leftFirst;
 }
 
+// The size of a sign's view at its symbol's size: the layout may draw it smaller.
+platform::Size sizeAtFull(const TOVMovableView& view) {
+    const double scale = view.drawingScale();
+    return platform::Size{view.frame().width() / scale, view.frame().height() / scale};
+}
+
 // Where the view's symbol stores it, in the band's space (the line's, or its bar view's on its own): the view
 // may be drawn moved.
 std::optional<Rect> storedFrame(const TOVMovableView& view, bool inLine) {
@@ -239,7 +245,7 @@ std::optional<Rect> storedFrame(const TOVMovableView& view, bool inLine) {
     }
     const Point at = inLine ? bar->frame().origin : Point{};
     const Point origin = view.symbol()->frame().origin;
-    return Rect(Point{at.x + origin.x, at.y + origin.y}, view.frame().size);
+    return Rect(Point{at.x + origin.x, at.y + origin.y}, sizeAtFull(view));
 }
 
 // A volta's ink in the band's space, at its stored place: each piece's, and the line joining them.
@@ -903,11 +909,13 @@ void placeSignsBelow(const TOVLineBandLayout::Input& input, std::vector<Rect>& o
 }
 
 // The clear place inside the sign's own bar nearest where it is stored, for a sign that meets something
-// wherever the rules above put it: beside or under what it meets (kBesideGap across, kBandGap up and down),
-// no higher than the room under what stands above and no lower than stored. Places are tried at the edges
+// wherever the rules above put it: beside or under what it meets, kBesideGap across and kBandGap up and down
+// from everything there, no higher than the room under what stands above (kClearOfAbove under it) and no
+// lower than stored. Places are tried at the edges
 // of what stands in the bar, a bounded number of them.
 std::optional<Rect> roomInOwnBar(const Input& input, const Sign& sign, const std::vector<Rect>& obstacles) {
     constexpr std::size_t kMostTried = 48;
+    constexpr double kHair = 1e-6;
     const Rect stored = insideOwnBar(sign);
     const double w = stored.width();
     const double h = stored.height();
@@ -917,7 +925,9 @@ std::optional<Rect> roomInOwnBar(const Input& input, const Sign& sign, const std
     std::vector<std::size_t> near;
     for (std::size_t k = 0; k < obstacles.size() && xs.size() < kMostTried; ++k) {
         const Rect& o = obstacles[k];
-        if (!isInk(o) || o.maxX() <= sign.barLeft || o.minX() >= right || o.minY() >= stored.maxY()) {
+        // What stands just across a barline counts too: a place at the bar's end keeps its gap from it.
+        if (!isInk(o) || o.maxX() <= sign.barLeft - Band::kBesideGap ||
+            o.minX() >= right + Band::kBesideGap || o.minY() >= stored.maxY()) {
             continue;
         }
         near.push_back(k);
@@ -935,6 +945,7 @@ std::optional<Rect> roomInOwnBar(const Input& input, const Sign& sign, const std
         if (isInk(o) && o.maxX() > sign.barLeft && o.minX() < right && o.maxY() > stored.minY() - h) {
             xs.push_back(o.maxX() + Band::kBesideGap);
             xs.push_back(o.minX() - Band::kBesideGap - w);
+            ys.push_back(o.maxY() + Band::kClearOfAbove);
         }
     }
     std::optional<Rect> best;
@@ -946,11 +957,16 @@ std::optional<Rect> roomInOwnBar(const Input& input, const Sign& sign, const std
         for (const double y : ys) {
             const Rect place(x, y, w, h);
             const double distance = std::abs(x - stored.minX()) + std::abs(y - stored.minY());
-            if (y > stored.minY() + 1e-9 || !(distance < nearest) || meetsAbove(input, place)) {
+            if (y > stored.minY() + 1e-9 || !(distance < nearest) ||
+                y < floorOfAbove(input, place) + Band::kClearOfAbove - kHair) {
                 continue;
             }
+            // A place found beside one thing keeps the same gaps from all the others: a glyph's ink fills
+            // its frame to the edge, and frames that only touch read as one word.
+            const Rect withGaps(x - Band::kBesideGap + kHair, y - Band::kBandGap + kHair,
+                                w + 2 * (Band::kBesideGap - kHair), h + 2 * (Band::kBandGap - kHair));
             if (std::none_of(near.begin(), near.end(),
-                             [&](std::size_t k) { return meets(place, obstacles[k]); })) {
+                             [&](std::size_t k) { return meets(withGaps, obstacles[k]); })) {
                 best = place;
                 nearest = distance;
             }
@@ -1175,8 +1191,16 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
         }
         return nullptr;
     };
+    // Nearer than the band gap to what it would print over: the sign's ink fills its frame to the edge,
+    // and at print size the two read as touching.
+    auto crowded = [&](const Rect& rect) {
+        constexpr double kNear = kBandGap - 1e-6;
+        return firstMet(Rect(rect.minX() - kNear, rect.minY() - kNear, rect.width() + 2 * kNear,
+                             rect.height() + 2 * kNear)) != nullptr;
+    };
     result.offsets.assign(input.signs.size(), Point{});
     result.knockout.assign(input.signs.size(), false);
+    result.signScale.assign(input.signs.size(), 1.0);
     std::vector<std::size_t> signOrder;
     for (std::size_t i = 0; i < input.signs.size(); ++i) {
         if (!input.signs[i].below) {
@@ -1352,11 +1376,31 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
         }
         // A place found in its bar is clear of what the brackets there draw, if not of their frames.
         bool roomFound = false;
-        if (!sign.bracket && (firstMet(placed) != nullptr || meetsAbove(input, placed))) {
+        if (!sign.bracket && (firstMet(placed) != nullptr || meetsAbove(input, placed) || crowded(placed))) {
             if (const std::optional<Rect> room = roomInOwnBar(
                     input, sign, bracketsByInk(input, result, obstacles, isBracket, signOf, voltaInk))) {
                 placed = *room;
                 roomFound = true;
+            }
+        }
+        // Where no place in its bar is clear at its size, it is drawn smaller as a whole about its bottom
+        // left corner, just as much as finds one, no further than kLeastSignScale.
+        if (!sign.bracket && !roomFound &&
+            (firstMet(placed) != nullptr || meetsAbove(input, placed) || crowded(placed) ||
+             pastOwnBar(sign, placed))) {
+            const std::vector<Rect> byInk =
+                bracketsByInk(input, result, obstacles, isBracket, signOf, voltaInk);
+            for (int step = 1; step <= kSignScaleSteps && !roomFound; ++step) {
+                const double scale = 1.0 - (1.0 - kLeastSignScale) * step / kSignScaleSteps;
+                Sign smaller = sign;
+                smaller.stored = Rect(sign.stored.minX(), sign.stored.maxY() - sign.stored.height() * scale,
+                                      sign.stored.width() * scale, sign.stored.height() * scale);
+                const std::optional<Rect> room = roomInOwnBar(input, smaller, byInk);
+                if (room && !pastOwnBar(sign, *room)) {
+                    placed = *room;
+                    roomFound = true;
+                    result.signScale[i] = scale;
+                }
             }
         }
         result.offsets[i] = Point{placed.minX() - sign.stored.minX(), placed.minY() - sign.stored.minY()};
@@ -1465,9 +1509,9 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
                     continue;
                 }
                 const Rect stored(Point{at.x + symbol->frame().x(), at.y + symbol->frame().y()},
-                                  view->frame().size);
+                                  sizeAtFull(*movable));
                 const bool aboveStaff =
-                    symbol->frame().y() + view->frame().height() * 0.5 < barView->posY5LinesTop();
+                    symbol->frame().y() + stored.height() * 0.5 < barView->posY5LinesTop();
                 taken.push_back(movable);
                 if (!isBandType(type)) {
                     elsewhere.push_back(movable);
@@ -1484,7 +1528,7 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
                             std::find(taken.begin(), taken.end(), piece) == taken.end()) {
                             const Rect f = other->symbol()->frame();
                             sign.stored = sign.stored.unionWith(
-                                Rect(Point{at.x + f.x(), at.y + f.y()}, other->frame().size));
+                                Rect(Point{at.x + f.x(), at.y + f.y()}, sizeAtFull(*piece)));
                             members.push_back(piece);
                             taken.push_back(piece);
                             break;
@@ -1544,11 +1588,15 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
     }
     for (std::size_t i = 0; i < signViews.size(); ++i) {
         for (TOVMovableView* view : signViews[i]) {
+            const double scale = i < result.signScale.size() ? result.signScale[i] : 1.0;
+            moved = moved || view->drawingScale() != scale;
+            view->setDrawingScale(scale);
             place(view, result.offsets[i]);
             markKnockout(view, i < result.knockout.size() && result.knockout[i], moved);
         }
     }
     for (TOVMovableView* view : elsewhere) {
+        view->setDrawingScale(1.0);
         place(view, Point{});
         markKnockout(view, false, moved);
     }

@@ -51,9 +51,11 @@ class View;
 //    further than its own width. Where neither is clear, it stands at the clear place inside its own bar
 //    nearest its stored one (beside or under what it meets: right of a volta's number, under its line, a
 //    volta counting there by what it draws, not by its frame; or beside what reaches down into the bar from
-//    above, the line above's clef), no higher than the room and no lower than stored. Where none is (the
-//    fixed slots leave no room) it stays at the top of the room, over what it meets, and is drawn cut out of
-//    it (a knockout: see TOVObjectView). A push mark is one of these signs, and the signs a tone carries
+//    above, the line above's clef), no higher than the room and no lower than stored. Where none is, it is
+//    drawn smaller as a whole (about its frame's bottom left corner, in steps down to kLeastSignScale), just
+//    as much as finds such a place. Where none is even so (the fixed slots leave no room) it stays at the
+//    top of the room at its size, over what it meets, and is drawn cut out of it (a knockout: see
+//    TOVObjectView). A push mark is one of these signs, and the signs a tone carries
 //    (fermata, accents, slurs) count as ink that reaches into the row, as stems do.
 // 4a. A volta is placed by its frame as above; only where that leaves it meeting something (or beside an
 //    ending that was) is it laid out by what it draws instead (its hooks, line and number:
@@ -101,6 +103,10 @@ public:
     // reads as touching.
     static constexpr double kBesideGap = 3.0;
     static constexpr double kClearOfAbove = 1.5;
+    // The least share of its size a sign is drawn at where its bar has no room for it, tried in this many
+    // steps from its full size: below it, a "D.S." or "To Coda" no longer reads at print size.
+    static constexpr double kLeastSignScale = 0.7;
+    static constexpr int kSignScaleSteps = 6;
     // The highest a band item may reach on the page, and the furthest left, in page points.
     static constexpr double kPageTopMargin = 10.0;
     static constexpr double kLeftLimit = 12.0;
@@ -166,6 +172,9 @@ public:
         std::vector<platform::Point> offsets;
         // Of each sign: it still meets something where it is placed, and is drawn cut out of it.
         std::vector<bool> knockout;
+        // Of each sign: the share of its size it is drawn at (about its frame's top left corner, at the
+        // offset).
+        std::vector<double> signScale;
     };
 
     static Result solve(const Input& input);

@@ -1210,7 +1210,9 @@ TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
          {1, 1, 1},
          {{0, 0}},
          {0, 0, 0}},
-        {"a sign moves no higher than the room goes",
+        {"a sign moves no higher than the room goes: where it meets the chord there, it is drawn smaller "
+         "just "
+         "enough to stand clear of it",
          {{Rect(10, 20, 30, 10)},
           0,
           {},
@@ -1223,7 +1225,10 @@ TEST(BandLayoutSolveTest, EachRuleMovesJustWhatMeets) {
           1e9},
          0,
          {1},
-         {{0, 5 + TOVLineBandLayout::kClearOfAbove - 10}}},
+         {{0,
+           20 - gap -
+               14 * (1 - 3 * (1 - TOVLineBandLayout::kLeastSignScale) / TOVLineBandLayout::kSignScaleSteps) -
+               10}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1317,10 +1322,6 @@ TEST(BandLayoutSolveTest, SignsKeepToTheirBarTheMarginAndTheRoomUnderTheStaff) {
          input({}, {}, {}, {under(Rect(105, 30, 30, 10), 0, 130)}),
          {{130 - beside - 135, 0}},
          {false}},
-        {"a word wider than its bar is drawn from the bar's start, cut out over the barline it still passes",
-         input({}, {}, {}, {sign(Rect(10, -20, 140, 8), 0, 130)}),
-         {{-10, 0}},
-         {true}},
         {"a line-start box level with a hairpin under the line above and far over its own staff comes down "
          "in "
          "the margin, its bottom to its first chord's",
@@ -1362,6 +1363,14 @@ TEST(BandLayoutSolveTest, SignsKeepToTheirBarTheMarginAndTheRoomUnderTheStaff) {
          input({}, {}, {Rect(42, -57.8, 13.8, 39.4)}, {sign(Rect(40, -20, 36, 12), 40, 170)}),
          {{42 + 13.8 + TOVLineBandLayout::kBesideGap - 40, 0}},
          {false}},
+        {"the room found in its bar keeps a beside gap from everything there, not only from what it was "
+         "found "
+         "beside",
+         input({},
+               {Rect(8, -20, 10, 30), Rect(30, -20, 10, 30), Rect(52, -20, 10, 30), Rect(75, -20, 10, 30)},
+               {Rect(0, -100, 100, 75)}, {sign(Rect(32, -5, 10, 6), 0, 100)}),
+         {{75 + 10 + beside - 32, 0}},
+         {false}},
         {"with no room above nor beside, the sign is drawn cut out of what it meets",
          input({Rect(0, 0, 40, 10)}, {}, {Rect(0, -100, 200, 95)}, {sign(Rect(12, 2, 10, 6), 0, 40)}),
          {{0, -5 + clear - 2}},
@@ -1377,6 +1386,56 @@ TEST(BandLayoutSolveTest, SignsKeepToTheirBarTheMarginAndTheRoomUnderTheStaff) {
             EXPECT_NEAR(result.offsets[i].y, c.offsets[i].y, 1e-9) << i;
             EXPECT_EQ(result.knockout[i], c.knockout[i]) << i;
         }
+    }
+}
+
+// A sign that finds no clear place in its bar at its size is drawn smaller as a whole, just enough, before it
+// is drawn over anything; below the least size it stays at its size and is cut out.
+TEST(BandLayoutSolveTest, SignsWithoutRoomAreDrawnSmallerBeforeTheyAreCutOut) {
+    using Sign = TOVLineBandLayout::Sign;
+    constexpr double least = TOVLineBandLayout::kLeastSignScale;
+    auto input = [](std::vector<Rect> chords, std::vector<Rect> above, Rect stored, double barRight) {
+        TOVLineBandLayout::Input made;
+        made.chords = std::move(chords);
+        made.above = std::move(above);
+        Sign sign{stored};
+        sign.barLeft = 0;
+        sign.barRight = barRight;
+        made.signs = {sign};
+        return made;
+    };
+    struct Case {
+        const char* name;
+        TOVLineBandLayout::Input input;
+        Rect drawn;
+        double scale;
+        bool knockout;
+    };
+    const Case cases[] = {
+        {"a sign between a chord and what stands above, with room for seven tenths of it",
+         input({Rect(0, 0, 40, 10)}, {Rect(0, -100, 200, 92.6)}, Rect(12, 2, 10, 6), 40),
+         Rect(12, -TOVLineBandLayout::kBandGap - 6 * least, 10 * least, 6 * least), least, false},
+        {"a word wider than its bar: as much smaller as ends it a beside gap before the barline",
+         input({}, {}, Rect(10, -20, 140, 8), 130),
+         Rect(130 - TOVLineBandLayout::kBesideGap - 140 * 0.9, -12 - 8 * 0.9, 140 * 0.9, 8 * 0.9), 0.9,
+         false},
+        {"a word that even at the least size passes its bar: at its size, cut out over the barline",
+         input({}, {}, Rect(10, -20, 140, 8), 130 * least), Rect(0, -20, 140, 8), 1.0, true},
+        {"no room above nor beside even at the least size: at its size, cut out of what it meets",
+         input({Rect(0, 0, 40, 10)}, {Rect(0, -100, 200, 95)}, Rect(12, 2, 10, 6), 40),
+         Rect(12, -5 + TOVLineBandLayout::kClearOfAbove, 10, 6), 1.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = TOVLineBandLayout::solve(c.input);
+        ASSERT_EQ(result.signScale.size(), 1U);
+        const Rect& stored = c.input.signs.front().stored;
+        EXPECT_NEAR(result.signScale[0], c.scale, 1e-9);
+        EXPECT_NEAR(stored.minX() + result.offsets[0].x, c.drawn.minX(), 1e-9);
+        EXPECT_NEAR(stored.minY() + result.offsets[0].y, c.drawn.minY(), 1e-9);
+        EXPECT_NEAR(stored.width() * result.signScale[0], c.drawn.width(), 1e-9);
+        EXPECT_NEAR(stored.height() * result.signScale[0], c.drawn.height(), 1e-9);
+        EXPECT_EQ(result.knockout[0], c.knockout);
     }
 }
 
