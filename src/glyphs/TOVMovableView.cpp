@@ -152,11 +152,16 @@ bool TOVMovableView::placeAtDataFrame(const Rect& rect) {
     const double scale = drawingScale();
     const Rect placed(convertPointFromDataOriginToViewOrigin(rect.origin),
                       platform::Size{rect.width() * scale, rect.height() * scale});
-    if (placed == frame() && boundsScale() == platform::Size{scale, scale}) {
+    // Only a view drawn smaller (or that was) has its bounds scaled here; others keep the scale they have.
+    const bool rescale = scale != 1.0 || drawnScaled_;
+    if (placed == frame() && (!rescale || boundsScale() == platform::Size{scale, scale})) {
         return false;
     }
     setFrame(placed);
-    setBoundsScale(platform::Size{scale, scale});
+    if (rescale) {
+        setBoundsScale(platform::Size{scale, scale});
+        drawnScaled_ = scale != 1.0;
+    }
     setNeedsDisplay();
     return true;
 }
@@ -181,8 +186,19 @@ void TOVMovableView::temporallyMoveWithDiffXDiffY(double dx, double dy) {
 
 void TOVMovableView::completeChangingFrame() {
     const double scale = drawingScale();
-    const Rect data(convertPointFromViewOriginToDataOrigin(frame().origin),
-                    platform::Size{frame().width() / scale, frame().height() / scale});
+    Rect data(convertPointFromViewOriginToDataOrigin(frame().origin),
+              platform::Size{frame().width() / scale, frame().height() / scale});
+    // A view drawn smaller at its stored size keeps that size: the way back through the scale may differ from
+    // it in the last bits of the single precision it is stored in, and a drag that only moved it is no
+    // resize.
+    if (symbol() && scale != 1.0) {
+        const platform::Size stored = symbol()->frame().size;
+        constexpr double kRounding = 1e-4;
+        if (std::abs(stored.width * scale - frame().width()) < kRounding &&
+            std::abs(stored.height * scale - frame().height()) < kRounding) {
+            data.size = stored;
+        }
+    }
     if (symbol() && data != symbol()->frame()) {
         symbol()->setFrame(data);
         if (delegate()) {

@@ -69,4 +69,6 @@ private:
     platform::Point mouseDownLocation_;
     platform::Point drawingOffset_;
     double drawingScale_ = 1.0;
+    // Whether the bounds were last scaled for a drawing scale other than 1.
+    bool drawnScaled_ = false;
 };

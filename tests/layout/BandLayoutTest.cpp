@@ -895,6 +895,51 @@ TEST_F(BandLayoutTest, EndingsStandAsOneBracketAndTheSignsUnderThemReadClear) {
     }
 }
 
+// The To Coda and D.S. of a first ending squeezed into a narrow bar: drawn smaller, clear of each other and
+// of everything near, each still storing its own size, also when a drag ends on it.
+TEST_F(BandLayoutTest, SignsDrawnSmallerInANarrowBarStoreTheirOwnSize) {
+    const Loaded song(kRender / "band-signs-where-room-runs-short.tovz");
+    ASSERT_TRUE(song.ok);
+    const std::vector<Bar*> bars = song.document->allBarsInWalkOrder();
+    ASSERT_GT(bars.size(), 13U);
+    // The first two bars of the line with the first ending: 190 and 70 of their 260 points.
+    const double pair = bars[12]->width() + bars[13]->width();
+    bars[12]->justSetWidth(pair - 70);
+    bars[13]->justSetWidth(70);
+    const LaidOut view(song.document);
+    const Page page(*view.editor);
+    int smaller = 0;
+    for (TOVMovableView* sign : layouttest::viewsInEditor<TOVMovableView>(*view.editor)) {
+        const Symbol* symbol = sign->symbol();
+        if (symbol == nullptr || (symbol->type() != TOVSymbolToCoda && symbol->type() != TOVSymbolDalSegno)) {
+            continue;
+        }
+        SCOPED_TRACE(symbol->type());
+        const double scale = sign->drawingScale();
+        EXPECT_GE(scale, TOVLineBandLayout::kLeastSignScale);
+        EXPECT_FALSE(sign->knockout());
+        smaller += scale < 1 ? 1 : 0;
+        const platform::Size stored = symbol->frame().size;
+        // Stored sizes are single precision.
+        EXPECT_NEAR(sign->frame().width(), stored.width * scale, 1e-4);
+        EXPECT_NEAR(sign->frame().height(), stored.height * scale, 1e-4);
+        const Rect drawn = view.editor->convertRectFromView(sign->bounds(), sign);
+        for (const auto* list : {&page.chords, &page.signs, &page.ink}) {
+            for (const Item& other : *list) {
+                if (!(other.rect == drawn) && other.what != "staff") {
+                    EXPECT_FALSE(meets(drawn, other.rect)) << other.what << " at " << describe(other.rect);
+                }
+            }
+        }
+        if (scale < 1) {
+            // A drag ending where it began stores nothing new.
+            sign->completeChangingFrame();
+            EXPECT_EQ(symbol->frame().size, stored);
+        }
+    }
+    EXPECT_GT(smaller, 0);
+}
+
 // Where nothing else is possible and a chord or sign meets a note, it is drawn over it: its knockout (the
 // paper's colour round its outline) and its ink are painted after every stroke and fill of the head, stem or
 // accidental it meets, never under them, black on black.
