@@ -126,7 +126,7 @@ TOVChordViewFactory* TOVChordViewFactory::singletonInstance() {
 std::shared_ptr<TOVChordViewLibrary> TOVChordViewFactory::installPluginFontID(const std::string& fontID) {
     auto library = std::make_shared<TOVChordViewLibrary>(fontID);
     dictFontLibrary_[fontID] = library;
-    typeset_.clear();
+    forgetTypesets();
     if (fontID == kDefaultFontID) {
         defaultLibrary_ = library;
     }

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,19 +38,19 @@ public:
     void setProfile(const TOVChordNotationProfile& profile) override {
         if (!(profile == profile_)) {
             profile_ = profile;
-            typeset_.clear();
+            forgetTypesets();
         }
     }
 
     const LibraryDictionary& dictFontLibrary() const { return dictFontLibrary_; }
     void setDictFontLibrary(LibraryDictionary dictionary) {
         dictFontLibrary_ = std::move(dictionary);
-        typeset_.clear();
+        forgetTypesets();
     }
     const std::shared_ptr<TOVChordViewLibrary>& defaultLibrary() const { return defaultLibrary_; }
     void setDefaultLibrary(std::shared_ptr<TOVChordViewLibrary> library) {
         defaultLibrary_ = std::move(library);
-        typeset_.clear();
+        forgetTypesets();
     }
 
     // Glyphs of single chord elements, from the font or else from "Default"; none for a code without
@@ -102,6 +103,9 @@ public:
 
     std::optional<platform::Size> boundsSizeOfChordFontID(const TOVChordElems& chord,
                                                           const std::string& fontID) override;
+    // Advances whenever a chord may be set otherwise than before (another profile, font or library): a
+    // size measured with the same generation and font is still the size a chord would be set at.
+    std::uint64_t typesetGeneration() const { return typesetGeneration_; }
 
 private:
     const TOVChordViewLibrary* libraryForFontID(const std::string& fontID) const;
@@ -122,10 +126,15 @@ private:
         platform::Size size;
     };
     const Typeset& typesetOf(const TOVChordElems& chord, const std::string& fontID) const;
+    void forgetTypesets() {
+        typeset_.clear();
+        ++typesetGeneration_;
+    }
     using TypesetKey = std::tuple<int, int, int, int, bool, std::string>;
 
     LibraryDictionary dictFontLibrary_;
     std::shared_ptr<TOVChordViewLibrary> defaultLibrary_;
     TOVChordNotationProfile profile_;
     mutable std::map<TypesetKey, Typeset> typeset_;
+    std::uint64_t typesetGeneration_ = 1;
 };

@@ -571,22 +571,7 @@ void TOVEditorBarView::updateNoteBlocks() {
 bool TOVEditorBarView::updateNoteBlocksChanged() {
     const std::vector<TOVNoteBlockCell> before = std::move(noteBlockCellArray_);
     updateNoteBlocks();
-    if (bar_ == nullptr) {
-        return false;
-    }
-    for (const Note* note : bar_->noteArray()) {
-        for (const NoteUnit* unit : note->sortedUnits()) {
-            if (TOVNoteBlockCell::xPosForUnitInBlocks(before, unit) !=
-                    TOVNoteBlockCell::xPosForUnitInBlocks(noteBlockCellArray_, unit) ||
-                TOVNoteBlockCell::headSizeForUnitInBlocks(before, unit) !=
-                    TOVNoteBlockCell::headSizeForUnitInBlocks(noteBlockCellArray_, unit) ||
-                TOVNoteBlockCell::signsMeetForUnitInBlocks(before, unit) !=
-                    TOVNoteBlockCell::signsMeetForUnitInBlocks(noteBlockCellArray_, unit)) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return bar_ != nullptr && !TOVNoteBlockCell::placeUnitsAlike(before, noteBlockCellArray_);
 }
 
 Rect TOVEditorBarView::noteViewInquireRectangleNotesArea(TOVNoteView*) {

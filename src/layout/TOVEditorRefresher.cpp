@@ -176,27 +176,50 @@ TOVEditorRefresher::~TOVEditorRefresher() {
 // --- What changed ---
 
 bool TOVEditorRefresher::isInDocument(const TOVManagedObject* object) const {
-    Document* document = editor_.docData();
-    if (object == nullptr || object->isDeleted() || document == nullptr) {
-        return false;
-    }
-    if (const auto* page = dynamic_cast<const Page*>(object)) {
-        return page->document() == document;
-    }
-    if (const auto* line = dynamic_cast<const Line*>(object)) {
-        if (Line* upper = line->upper()) {
-            return isInDocument(upper);
-        }
-        return isInDocument(line->page());
-    }
     if (const auto* bar = dynamic_cast<const Bar*>(object)) {
-        return isInDocument(bar->line());
+        return isInDocument(bar);
     }
     if (const auto* symbol = dynamic_cast<const Symbol*>(object)) {
-        Bar* bar = symbol->bar();
-        return bar != nullptr ? isInDocument(bar) : symbol->document() == document;
+        return isInDocument(symbol);
     }
-    return true;
+    if (const auto* line = dynamic_cast<const Line*>(object)) {
+        return isInDocument(line);
+    }
+    if (const auto* page = dynamic_cast<const Page*>(object)) {
+        return isInDocument(page);
+    }
+    return object != nullptr && !object->isDeleted() && editor_.docData() != nullptr;
+}
+
+bool TOVEditorRefresher::isInDocument(const Page* page) const {
+    const Document* document = editor_.docData();
+    return page != nullptr && !page->isDeleted() && document != nullptr && page->document() == document;
+}
+
+bool TOVEditorRefresher::isInDocument(const Line* line) const {
+    if (line == nullptr || line->isDeleted()) {
+        return false;
+    }
+    if (const Line* upper = line->upper()) {
+        return isInDocument(upper);
+    }
+    return isInDocument(line->page());
+}
+
+bool TOVEditorRefresher::isInDocument(const Bar* bar) const {
+    return bar != nullptr && !bar->isDeleted() && isInDocument(bar->line());
+}
+
+bool TOVEditorRefresher::isInDocument(const Symbol* symbol) const {
+    if (symbol == nullptr || symbol->isDeleted()) {
+        return false;
+    }
+    const Bar* bar = symbol->bar();
+    if (bar != nullptr) {
+        return isInDocument(bar);
+    }
+    const Document* document = editor_.docData();
+    return document != nullptr && symbol->document() == document;
 }
 
 std::vector<TOVEditorRefresher::Rebuilt> TOVEditorRefresher::refresh(const Changes& changes) {
@@ -582,9 +605,10 @@ void TOVEditorRefresher::refreshObjects(const Changes& changes, std::vector<Rebu
             // The signs of the notes changed (their accidentals and articulations) stand at the size of their
             // glyphs in the song before any view shows them.
             const WritesOfViews writes(editor_.docData());
+            const std::string fontID = editor_.docData()->plugInFontIDText();
             for (Note* note : notes) {
-                if (!note->isDeleted() && isInDocument(note)) {
-                    editor_.measures().measureSignsOfNote(*note);
+                if (!note->isDeleted() && isInDocument(note->bar())) {
+                    editor_.measures().measureSignsOfNote(*note, fontID);
                 }
             }
         }

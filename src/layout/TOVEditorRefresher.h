@@ -87,6 +87,11 @@ public:
     std::vector<Rebuilt> refresh(const Changes& changes);
     // Whether the object still belongs to the bound document's song (not taken out by the change).
     bool isInDocument(const TOVManagedObject* object) const;
+    // The same for an object whose class is known, without looking its class up.
+    bool isInDocument(const Page* page) const;
+    bool isInDocument(const Line* line) const;
+    bool isInDocument(const Bar* bar) const;
+    bool isInDocument(const Symbol* symbol) const;
 
     // Has every bar view standing visited, in the song's order, then rebuilt: the lines out of sight let
     // wait instead when the song has many. Lines that wait already are left waiting: they are built from

@@ -99,8 +99,9 @@ void TOVEditorView::setDocData(Document* document) {
     docData_ = document;
     if (document != nullptr) {
         TOVSongMeasuring::setForDocument(document, measures_.get());
-        // The song as every line of it would be drawn, before anything of it is drawn.
-        measures_->measureSong(*document);
+        // The song as every line of it would be drawn, before anything of it is drawn (a song bound again
+        // unchanged, as a print binds it, is measured as it was).
+        measures_->measureSongUnlessMeasured(*document);
     }
     observeDocument(document);
     createAllSymbolViews();

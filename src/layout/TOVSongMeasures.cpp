@@ -52,6 +52,13 @@ TOVChordViewFactory* chordFactory() {
     return dynamic_cast<TOVChordViewFactory*>(TOVUtils::chordViewFactory());
 }
 
+// What a whole measuring of the document was measured with: its font and the way chords were set.
+std::string basisOfMeasuring(const Document& document) {
+    const TOVChordViewFactory* factory = chordFactory();
+    return document.plugInFontIDText() + '\n' +
+           std::to_string(factory != nullptr ? factory->typesetGeneration() : 0);
+}
+
 std::string fontOfBar(const Bar& bar) {
     const Line* line = bar.line();
     const Page* page = line != nullptr ? line->page() : nullptr;
@@ -378,6 +385,18 @@ void TOVSongMeasures::measureSong(Document& document) {
     for (Symbol* symbol : document.symbols()) {
         measureTool(*symbol);
     }
+    if (const platform::ManagedObjectContext* context = document.managedObjectContext()) {
+        TOVSongMeasuring::noteMeasuredWhole(&document, context->changeCount(), basisOfMeasuring(document));
+    }
+}
+
+void TOVSongMeasures::measureSongUnlessMeasured(Document& document) {
+    const platform::ManagedObjectContext* context = document.managedObjectContext();
+    if (context != nullptr &&
+        TOVSongMeasuring::isMeasuredWhole(&document, context->changeCount(), basisOfMeasuring(document))) {
+        return;
+    }
+    measureSong(document);
 }
 
 // --- Chords and signs ------------------------------------------------------------------------------------

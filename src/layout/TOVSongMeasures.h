@@ -42,8 +42,12 @@ public:
     void measureBar(Bar& bar);
     // The accidentals and articulations of the note at the size of their glyphs.
     void measureSignsOfNote(Note& note);
+    // The same with the font of the note's document, for many notes of one document.
+    void measureSignsOfNote(Note& note, const std::string& fontID);
     // Every line, then the drawing tools of the document.
     void measureSong(Document& document);
+    // The same, unless nothing in the song changed since it was last measured whole with the same glyphs.
+    void measureSongUnlessMeasured(Document& document);
 
     // --- The layout, as the views lay it out ---
     // The height of every bar view of the page's lines; 0 for a page without slots.
@@ -82,7 +86,6 @@ private:
     void measureTool(Symbol& symbol);
     // The accidentals and articulations of the bar's notes at the size of their glyphs.
     void measureNoteSigns(Bar& bar, const std::string& fontID);
-    void measureSignsOfNote(Note& note, const std::string& fontID);
     // An accidental or an articulation at the size of its glyph; a slur keeps the size it was given.
     void measureSignInNote(SymbolInNote& sign, const std::string& fontID);
     void measureSignOfTone(SymbolInNote& sign);

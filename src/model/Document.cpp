@@ -14,6 +14,7 @@
 #include "model/SymbolToolsSnapShot.h"
 #include "model/TOVCoreDataController.h"
 #include "model/TOVPboardBars.h"
+#include "model/TOVSongMeasuring.h"
 #include "model/TOVSymbolTypes.h"
 #include "platform/data/ManagedObjectContext.h"
 #include "platform/data/Pasteboard.h"
@@ -96,6 +97,8 @@ void Document::setPlugInFontName(const QString& fontName) {
 }
 
 Document::~Document() {
+    // Another document may come to stand at this address.
+    TOVSongMeasuring::forgetDocument(this);
     if (coreDataController_) {
         documentsWithController_.fetch_sub(1, std::memory_order_relaxed);
     }

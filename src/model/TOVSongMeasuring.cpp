@@ -14,6 +14,16 @@ std::unordered_map<const Document*, std::vector<TOVSongMeasuring*>>& bindings() 
     return map;
 }
 
+struct WholeMeasuring {
+    std::uint64_t changeCount = 0;
+    std::string basis;
+};
+
+std::unordered_map<const Document*, WholeMeasuring>& wholeMeasurings() {
+    static std::unordered_map<const Document*, WholeMeasuring> map;
+    return map;
+}
+
 } // namespace
 
 bool TOVSongMeasuring::anyDocumentIsMeasured() {
@@ -43,4 +53,21 @@ void TOVSongMeasuring::unbind(const Document* document, const TOVSongMeasuring* 
     if (found->second.empty()) {
         bindings().erase(found);
     }
+}
+
+void TOVSongMeasuring::noteMeasuredWhole(const Document* document, std::uint64_t changeCount, std::string basis) {
+    if (document != nullptr) {
+        wholeMeasurings()[document] = WholeMeasuring{changeCount, std::move(basis)};
+    }
+}
+
+bool TOVSongMeasuring::isMeasuredWhole(const Document* document, std::uint64_t changeCount,
+                                       const std::string& basis) {
+    const auto found = wholeMeasurings().find(document);
+    return found != wholeMeasurings().end() && found->second.changeCount == changeCount &&
+           found->second.basis == basis;
+}
+
+void TOVSongMeasuring::forgetDocument(const Document* document) {
+    wholeMeasurings().erase(document);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 class Document;
 class Line;
 class Symbol;
@@ -32,4 +35,11 @@ public:
     // document back to the window's).
     static void setForDocument(const Document* document, TOVSongMeasuring* measuring);
     static void unbind(const Document* document, const TOVSongMeasuring* measuring);
+
+    // A song measured as a whole stays measured while nothing in its graph changes and it would be measured
+    // by the same glyphs (`basis` names them): an editor bound to it again, for a print or a check, or a
+    // window that shows it once more, need not measure it again.
+    static void noteMeasuredWhole(const Document* document, std::uint64_t changeCount, std::string basis);
+    static bool isMeasuredWhole(const Document* document, std::uint64_t changeCount, const std::string& basis);
+    static void forgetDocument(const Document* document);
 };

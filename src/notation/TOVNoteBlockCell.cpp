@@ -385,6 +385,19 @@ bool TOVNoteBlockCell::signsMeetForUnitInBlocks(const std::vector<TOVNoteBlockCe
     return block && index < block->signsMeet_.size() && block->signsMeet_[index];
 }
 
+bool TOVNoteBlockCell::placeUnitsAlike(const std::vector<TOVNoteBlockCell>& blocks,
+                                       const std::vector<TOVNoteBlockCell>& others) {
+    const auto alike = [](const TOVNoteBlockCell& a, const TOVNoteBlockCell& b) {
+        return a.frame_ == b.frame_ && a.totalScore_ == b.totalScore_ && a.headSize_ == b.headSize_ &&
+               a.ownScore_ == b.ownScore_ && a.signsMeet_ == b.signsMeet_ &&
+               std::equal(a.units_.begin(), a.units_.end(), b.units_.begin(), b.units_.end(),
+                          [](const UnitPlace& x, const UnitPlace& y) {
+                              return x.unit == y.unit && x.scoreBefore == y.scoreBefore;
+                          });
+    };
+    return std::equal(blocks.begin(), blocks.end(), others.begin(), others.end(), alike);
+}
+
 TOVNoteHeadSize TOVNoteBlockCell::headSizeForWidth(double headWidth) {
     TOVNoteHeadSize size;
     std::vector<bool>().swap(signsMeet_);

@@ -107,6 +107,11 @@ public:
                                                    const NoteUnit* unit);
     // Whether the unit's accidentals meet the head or dots of the unit before it at the block's size.
     static bool signsMeetForUnitInBlocks(const std::vector<TOVNoteBlockCell>& blocks, const NoteUnit* unit);
+    // Whether the two lists of blocks hold the same units and give each the same place, size and signs'
+    // meeting (a unit's own kind, which only its own place reads, aside): the notes laid out with one stand
+    // as they would with the other.
+    static bool placeUnitsAlike(const std::vector<TOVNoteBlockCell>& blocks,
+                                const std::vector<TOVNoteBlockCell>& others);
 
     // Fills the rectangle in a translucent green and frames it, to show the block while debugging.
     void drawWithFrameInView(const platform::Rect& frame, platform::GraphicsContext& ctx) const;

@@ -5,6 +5,7 @@
 
 #include "document/TOVDocumentDump.h"
 #include "glyphs/TOVChordObjectView.h"
+#include "glyphs/TOVChordViewFactory.h"
 #include "layout/TOVEditorBarView.h"
 #include "layout/TOVEditorLineView.h"
 #include "layout/TOVSongMeasures.h"
@@ -18,6 +19,7 @@
 #include "model/SymbolInNote.h"
 #include "model/SymbolRepeat.h"
 #include "model/TOVChordElems.h"
+#include "model/TOVChordNotationProfile.h"
 #include "model/TOVCoreDataController.h"
 #include "model/TOVPitchTypes.h"
 #include "model/TOVSymbolTypes.h"
@@ -25,6 +27,8 @@
 #include "notation/TOVNoteViewFactory.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -233,6 +237,50 @@ TEST_F(SongMeasuresTest, TheFirstBarWidensForItsKeyAndAnUndoGivesItsWidthBack) {
     EXPECT_EQ(TOVDocumentDump::dumpDocument(document), before);
     redoStep();
     EXPECT_EQ(TOVDocumentDump::dumpDocument(document), after);
+}
+
+// A song bound to an editor again is measured again where anything changed since it was last measured as a
+// whole, or where its chords would now be set otherwise; bound again unchanged, it stays as it was.
+TEST_F(SongMeasuresTest, ASongBoundAgainIsMeasuredAgainWhereItOrItsGlyphsChanged) {
+    bind(apptest::singleLines(3));
+    const auto bindAgain = [this] {
+        controller = std::make_unique<TOVEditorViewController>();
+        controller->registerUndoObservation(&context->undoManager());
+        controller->setDocData(document);
+    };
+    const std::string opened = TOVDocumentDump::dumpDocument(document);
+    controller.reset();
+    bindAgain();
+    EXPECT_EQ(TOVDocumentDump::dumpDocument(document), opened);
+
+    // Made while no editor measures the song: no place and size yet, until an editor shows the song.
+    controller.reset();
+    Chord* chord = tovtest::findBar(document, 5)->createNewChordWithElemsTiming(
+        TOVChordElems::fromCodes(2, 7, 3, 17), 960);
+    context->processPendingChanges();
+    ASSERT_NE(chord, nullptr);
+    ASSERT_EQ(chord->frame().size, platform::Size());
+    bindAgain();
+    EXPECT_GT(chord->frame().width(), 0);
+    EXPECT_GT(chord->initialSize().width, 0);
+
+    // The same chord set under another notation profile has another size: the song bound again counts the
+    // chord's scale from it.
+    TOVChordViewFactory* factory = TOVChordViewFactory::singletonInstance();
+    const TOVChordNotationProfile before = factory->profile();
+    const platform::Size sizeBefore = chord->initialSize();
+    controller.reset();
+    TOVChordNotationProfile other = before;
+    other.major = before.major == 0 ? 1 : 0;
+    other.minor = before.minor == 0 ? 1 : 0;
+    factory->setProfile(other);
+    const std::optional<platform::Size> otherSize =
+        factory->boundsSizeOfChordFontID(chord->chordElems(), chord->plugInFontIDText());
+    bindAgain();
+    factory->setProfile(before);
+    ASSERT_TRUE(otherSize.has_value());
+    ASSERT_NE(*otherSize, sizeBefore);
+    EXPECT_EQ(chord->initialSize(), *otherSize);
 }
 
 } // namespace
