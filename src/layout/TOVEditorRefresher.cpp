@@ -622,7 +622,9 @@ void TOVEditorRefresher::refreshObjects(const Changes& changes, std::vector<Rebu
         std::sort(linesToWait.begin(), linesToWait.end());
         for (const auto& [place, lineView] : linesToWait) {
             out.push_back(Rebuilt{Rebuilt::LetWait, lineView->line(), 0});
-            letLineViewWait(lineView);
+            // Chords, signs and notes changed, each measured above or with its change; the bars stand as
+            // they stood.
+            letLineViewWait(lineView, LineLayout::LayoutKept);
         }
     }
     retireLeftViews();
@@ -1247,7 +1249,7 @@ void TOVEditorRefresher::scheduleWaitingPages() {
 
 // --- Lines let wait ---
 
-void TOVEditorRefresher::letLineViewWait(TOVEditorLineView* lineView) {
+void TOVEditorRefresher::letLineViewWait(TOVEditorLineView* lineView, LineLayout layout) {
     TOVEditorLineView* upper = upperOf(lineView);
     if (upper == nullptr) {
         return;
@@ -1255,7 +1257,9 @@ void TOVEditorRefresher::letLineViewWait(TOVEditorLineView* lineView) {
     TOVEditorLineView* lower = lowerOf(upper);
     if (upper->waitsForRebuild() && (lower == nullptr || lower->waitsForRebuild())) {
         // Waiting already: the change that asks again is measured all the same.
-        measureLineOfSong(upper->line());
+        if (layout == LineLayout::Changed) {
+            measureLineOfSong(upper->line());
+        }
         return;
     }
     for (TOVEditorLineView* staff : {upper, lower}) {
@@ -1285,7 +1289,9 @@ void TOVEditorRefresher::letLineViewWait(TOVEditorLineView* lineView) {
         }
     }
     waitingLines_.push_back(std::static_pointer_cast<TOVEditorLineView>(upper->shared_from_this()));
-    measureLineOfSong(upper->line());
+    if (layout == LineLayout::Changed) {
+        measureLineOfSong(upper->line());
+    }
     scheduleWaitingLines();
 }
 

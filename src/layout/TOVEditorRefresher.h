@@ -178,8 +178,10 @@ public:
     // the area kept current or holds the selected bar.
     bool rebuildsLineViewAtOnce(const TOVEditorLineView& lineView, const platform::Rect& keptCurrent) const;
     // The line view (either staff) gives up its subviews and waits with its other staff; its object views
-    // leave the editor view at the next retireLeftViews.
-    void letLineViewWait(TOVEditorLineView* lineView);
+    // leave the editor view at the next retireLeftViews. The song is measured as the line would be built, but
+    // where only objects of the line changed (`LayoutKept`): those were measured with their own change.
+    enum class LineLayout { Changed, LayoutKept };
+    void letLineViewWait(TOVEditorLineView* lineView, LineLayout layout = LineLayout::Changed);
 
 private:
     // Marks a rebuild that the owner runs; asserts that none runs already.

@@ -151,7 +151,10 @@ void TOVEditorView::documentDidChange(const platform::Change& change) {
 }
 
 void TOVEditorView::createAllSubviews(TOVBarId barId) {
-    measureSong();
+    // Measured again where the song or its glyphs changed since it was last measured whole.
+    if (docData_ != nullptr) {
+        measures_->measureSongUnlessMeasured(*docData_);
+    }
     buildAllSubviews(barId);
 }
 

@@ -125,14 +125,15 @@ const std::vector<Bar*>& Line::sortedBars() const {
 }
 
 std::uint64_t Line::order() const {
-    // One past the lowest bar number, 0 without bars: the lowest is found without sorting the bars.
-    const std::vector<Bar*> bars = this->bars();
+    // One past the lowest bar number, 0 without bars: the lowest is found without sorting (or copying) the
+    // bars.
+    const std::vector<platform::ManagedObject*>& bars = toMany(keys::bars);
     if (bars.empty()) {
         return 0;
     }
-    std::uint64_t lowest = bars.front()->num();
-    for (const Bar* bar : bars) {
-        lowest = std::min(lowest, bar->num());
+    std::uint64_t lowest = ofDestinationClass<Bar>(bars.front())->num();
+    for (platform::ManagedObject* bar : bars) {
+        lowest = std::min(lowest, ofDestinationClass<Bar>(bar)->num());
     }
     return lowest + 1;
 }

@@ -55,7 +55,8 @@ void TOVSongMeasuring::unbind(const Document* document, const TOVSongMeasuring* 
     }
 }
 
-void TOVSongMeasuring::noteMeasuredWhole(const Document* document, std::uint64_t changeCount, std::string basis) {
+void TOVSongMeasuring::noteMeasuredWhole(const Document* document, std::uint64_t changeCount,
+                                         std::string basis) {
     if (document != nullptr) {
         wholeMeasurings()[document] = WholeMeasuring{changeCount, std::move(basis)};
     }

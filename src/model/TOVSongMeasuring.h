@@ -40,6 +40,7 @@ public:
     // by the same glyphs (`basis` names them): an editor bound to it again, for a print or a check, or a
     // window that shows it once more, need not measure it again.
     static void noteMeasuredWhole(const Document* document, std::uint64_t changeCount, std::string basis);
-    static bool isMeasuredWhole(const Document* document, std::uint64_t changeCount, const std::string& basis);
+    static bool isMeasuredWhole(const Document* document, std::uint64_t changeCount,
+                                const std::string& basis);
     static void forgetDocument(const Document* document);
 };

@@ -255,8 +255,8 @@ TEST_F(SongMeasuresTest, ASongBoundAgainIsMeasuredAgainWhereItOrItsGlyphsChanged
 
     // Made while no editor measures the song: no place and size yet, until an editor shows the song.
     controller.reset();
-    Chord* chord = tovtest::findBar(document, 5)->createNewChordWithElemsTiming(
-        TOVChordElems::fromCodes(2, 7, 3, 17), 960);
+    Chord* chord = tovtest::findBar(document, 5)
+                       ->createNewChordWithElemsTiming(TOVChordElems::fromCodes(2, 7, 3, 17), 960);
     context->processPendingChanges();
     ASSERT_NE(chord, nullptr);
     ASSERT_EQ(chord->frame().size, platform::Size());
