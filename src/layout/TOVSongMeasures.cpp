@@ -305,8 +305,16 @@ void TOVSongMeasures::measureBar(Bar& bar) {
     if (line == nullptr) {
         return;
     }
-    const auto [upper, slot] = slotOfLine(*line);
-    layOutLineInSlot(*upper, slot);
+    // A bar that keeps its laid-out size leaves its line as it stands: the other bars did not change, and
+    // their sizes follow from their own. The song's first line also keeps room for its clef, key and time.
+    Line* upper = line->upper() != nullptr ? line->upper() : line;
+    const std::vector<Bar*>& bars = upper->sortedBars();
+    const bool firstLine = !bars.empty() && bars.front()->num() == 0;
+    if (firstLine || bar.width() != laidOutWidthOfBar(bar) ||
+        bar.height() != lineHeightOfPage(line->page())) {
+        const auto [slotted, slot] = slotOfLine(*line);
+        layOutLineInSlot(*slotted, slot);
+    }
     const Page* page = upper->page();
     const Document* document = page != nullptr ? page->document() : nullptr;
     measureObjectsOfBar(bar, document != nullptr ? document->plugInFontIDText() : std::string());
