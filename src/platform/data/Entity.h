@@ -90,6 +90,12 @@ inline int Key::cachedIndex(const Entity& entity, std::atomic<std::uint64_t>& ca
     if (word >> 32 == entity.serial()) {
         return unpackIndex(word);
     }
+    // An inherited property is kept for the entity that declares it, most often the parent: a chord's or a
+    // note's read of what every symbol has is answered here, without a call.
+    if (const Entity* parent = entity.parent();
+        parent != nullptr && word >> 32 == parent->serial() && unpackIndex(word) >= 0) {
+        return unpackIndex(word);
+    }
     return resolve(entity, cache, relationship);
 }
 

@@ -198,7 +198,15 @@ public:
     // ---- Relationships ---------------------------------------------------------------------------------
     // Each writer sends the change notices of every side it changes (do not bracket it with notices).
     ManagedObject* toOne(std::string_view key) const { return toOneAt(relationshipIndexOrReport(key)); }
-    ManagedObject* toOne(const Key& key) const { return toOneAt(relationshipIndexOrReport(key)); }
+    // Read along every walk of the song: the place the key knows is read here, the checks that report a
+    // wrong key or kind stay out of line.
+    ManagedObject* toOne(const Key& key) const {
+        const int index = key.relationshipIndex(entity_);
+        if (index >= 0 && !entity_.relationships()[static_cast<std::size_t>(index)].toMany) {
+            return one(static_cast<std::size_t>(index));
+        }
+        return toOneAt(relationshipIndexOrReport(key));
+    }
     template <class T>
     T* toOne(std::string_view key) const {
         return dynamic_cast<T*>(toOne(key));
@@ -227,6 +235,10 @@ public:
         return toManyAt(relationshipIndexOrReport(key));
     }
     const std::vector<ManagedObject*>& toMany(const Key& key) const {
+        const int index = key.relationshipIndex(entity_);
+        if (index >= 0 && entity_.relationships()[static_cast<std::size_t>(index)].toMany) {
+            return many(static_cast<std::size_t>(index));
+        }
         return toManyAt(relationshipIndexOrReport(key));
     }
     // The members of class T, in insertion order.
