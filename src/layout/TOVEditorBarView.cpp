@@ -526,11 +526,11 @@ void TOVEditorBarView::objectShouldUpdateView(Symbol* object) {
     }
     auto* noteView = static_cast<TOVNoteView*>(view.get());
     // An accidental put on or taken off changes the room its note needs: where the bar's notes stand or
-    // are sized otherwise for it, all of them are laid out again.
-    if (updateNoteBlocksChanged()) {
-        for (const auto& each : noteViewArray_) {
-            each->updateView();
-        }
+    // are sized otherwise for it, all of them are laid out again (once for all the bar's notes that a
+    // refresh brings up to date).
+    if (TOVEditorView* editor = editorView();
+        editor == nullptr || !editor->refresher().defersNoteBlocksOf(*this)) {
+        updateNoteViewsIfBlocksChanged();
     }
     if (TOVNoteView* previous = previousContinuousNoteViewOf(noteView)) {
         previous->updateTie();
@@ -572,6 +572,19 @@ bool TOVEditorBarView::updateNoteBlocksChanged() {
     const std::vector<TOVNoteBlockCell> before = std::move(noteBlockCellArray_);
     updateNoteBlocks();
     return bar_ != nullptr && !TOVNoteBlockCell::placeUnitsAlike(before, noteBlockCellArray_);
+}
+
+void TOVEditorBarView::updateNoteViewsIfBlocksChanged() {
+    if (!updateNoteBlocksChanged()) {
+        return;
+    }
+    for (const auto& each : noteViewArray_) {
+        each->updateView();
+    }
+    updateTies();
+    if (TOVEditorBarView* previous = previousBarView()) {
+        previous->updateTies();
+    }
 }
 
 Rect TOVEditorBarView::noteViewInquireRectangleNotesArea(TOVNoteView*) {

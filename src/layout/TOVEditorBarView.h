@@ -233,6 +233,9 @@ public:
     void updateNoteBlocks();
     // Rebuilds the blocks; whether any unit of the bar now stands elsewhere or at another size.
     bool updateNoteBlocksChanged();
+    // Rebuilds the blocks, and where any unit now stands elsewhere or at another size lays out every note
+    // view of the bar again, with the ties into them from either side.
+    void updateNoteViewsIfBlocksChanged();
 
     // What every note view needs of its host: the staff and the notes area.
     platform::Rect noteViewInquireRectangleNotesArea(TOVNoteView* noteView) override;

@@ -428,8 +428,32 @@ bool TOVEditorRefresher::defersBandLayoutOf(TOVEditorBarView& barView) {
     return true;
 }
 
+bool TOVEditorRefresher::defersNoteBlocksOf(TOVEditorBarView& barView) {
+    if (!deferringBands_) {
+        return false;
+    }
+    // A bar's notes come one after another in the refresh's list.
+    const platform::View* last =
+        noteBlocksToCheck_.empty() ? nullptr : noteBlocksToCheck_.back().lock().get();
+    if (last != &barView) {
+        noteBlocksToCheck_.push_back(barView.weak_from_this());
+    }
+    return true;
+}
+
 void TOVEditorRefresher::layOutDeferredBands() {
     const WritesOfViews writes(editor_.docData());
+    // The notes stand where their blocks put them before the bands look at their ink. A bar noted twice
+    // finds its blocks unchanged the second time.
+    std::vector<std::weak_ptr<platform::View>> blocks;
+    blocks.swap(noteBlocksToCheck_);
+    for (const auto& weak : blocks) {
+        const auto view = weak.lock();
+        if (auto* barView = static_cast<TOVEditorBarView*>(view.get());
+            barView != nullptr && barView->editorView() == &editor_) {
+            barView->updateNoteViewsIfBlocksChanged();
+        }
+    }
     std::vector<std::weak_ptr<platform::View>> noted;
     noted.swap(bandsToLayOut_);
     // A line's band keeps clear of what the line above shows, signs moved by that line's band included: the

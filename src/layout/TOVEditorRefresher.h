@@ -141,6 +141,9 @@ public:
     // transposed would otherwise lay out every line once for each of its chords. Answers whether the bar
     // view's request was noted.
     bool defersBandLayoutOf(TOVEditorBarView& barView);
+    // In the same way, a bar view whose note changed asks once, before the bands, whether its notes now stand
+    // elsewhere: a transposition changes most notes of a bar. Answers whether the request was noted.
+    bool defersNoteBlocksOf(TOVEditorBarView& barView);
 
     // Nothing builds while a hold lives (a walk of the tree as it stands).
     class Hold {
@@ -221,6 +224,8 @@ private:
     bool rebuilding_ = false;
     // The bar views whose lines lay out their bands once the refresh that noted them ends.
     std::vector<std::weak_ptr<platform::View>> bandsToLayOut_;
+    // The bar views whose note blocks are checked then, each once.
+    std::vector<std::weak_ptr<platform::View>> noteBlocksToCheck_;
     bool deferringBands_ = false;
     void layOutDeferredBands();
     // The bar views of lines let wait whose object views are still to leave the editor view, the note views

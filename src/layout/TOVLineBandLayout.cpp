@@ -33,21 +33,21 @@ namespace {
 
 using Input = TOVLineBandLayout::Input;
 
-// These few tests run for every pair of rectangles a line's band looks at: declared inline so that the
-// compiler does inline them there.
-inline bool overlapsAcross(const Rect& a, const Rect& b) {
+// These few tests run for every pair of rectangles a line's band looks at: always inlined, also where the
+// compiler would otherwise call them from inside a search over a line's ink.
+[[gnu::always_inline]] inline bool overlapsAcross(const Rect& a, const Rect& b) {
     return a.minX() < b.maxX() && b.minX() < a.maxX();
 }
 
 // A view that draws nothing (a chord or head without an outline, an empty text) is placed with a frame of
 // no size at its stored point. It prints over nothing, so it is no ink: otherwise where such a point
 // happens to be stored (which a save and reopen can change) would move what is drawn around it.
-inline bool isInk(const Rect& rect) {
+[[gnu::always_inline]] inline bool isInk(const Rect& rect) {
     return rect.width() > 0 && rect.height() > 0;
 }
 
 // Ink over ink: both ranges overlap, edges that only touch do not meet.
-inline bool meets(const Rect& a, const Rect& b) {
+[[gnu::always_inline]] inline bool meets(const Rect& a, const Rect& b) {
     return isInk(a) && isInk(b) && overlapsAcross(a, b) && a.minY() < b.maxY() && b.minY() < a.maxY();
 }
 

@@ -154,27 +154,28 @@ void TOVNoteBlockCell::setSignsRoom(const std::function<Reach(const NoteUnit*)>&
     if (!reachOfUnit || units_.size() < 2) {
         return;
     }
-    std::vector<double> room(units_.size(), 0.0);
-    bool any = false;
+    // Most blocks have no accidental at all: the list is only made at the first unit that needs room.
     Reach reach = reachOfUnit(units_.front().unit);
     for (std::size_t i = 0; i + 1 < units_.size(); ++i) {
         const Reach next = reachOfUnit(units_[i + 1].unit);
         if (next.left > 0) {
-            room[i] = reach.right + next.left;
-            any = true;
+            if (signsRoom_.empty()) {
+                signsRoom_.assign(units_.size(), 0.0);
+            }
+            signsRoom_[i] = reach.right + next.left;
         }
         reach = next;
     }
-    if (any) {
-        signsRoom_ = std::move(room);
-    }
 }
 
-void TOVNoteBlockCell::makeRoomForHeads(double meeting, double least, double headWidth) {
+bool TOVNoteBlockCell::makeRoomForHeads(double meeting, double least, double headWidth) {
     const double width = frame_.width();
     const std::size_t n = units_.size();
-    if (n < 2 || !(totalScore_ > 0) || !(width > 0)) {
-        return;
+    if (n < 2) {
+        return false;
+    }
+    if (!(totalScore_ > 0) || !(width > 0)) {
+        return true;
     }
     const auto signsRoom = [this](std::size_t i) { return i < signsRoom_.size() ? signsRoom_[i] : 0.0; };
     bool meet = false;
@@ -185,7 +186,7 @@ void TOVNoteBlockCell::makeRoomForHeads(double meeting, double least, double hea
         x = next;
     }
     if (!meet) {
-        return;
+        return false;
     }
     // The least share of each unit: room for its head and for the accidentals after it.
     std::vector<double> leastOf(n, least);
@@ -256,6 +257,7 @@ void TOVNoteBlockCell::makeRoomForHeads(double meeting, double least, double hea
         before += score;
     }
     ownScore_ = std::move(share);
+    return true;
 }
 
 double TOVNoteBlockCell::xPosForUnit(const NoteUnit* unit) const {
@@ -312,8 +314,12 @@ TOVNoteBlockCell::blocksFromNoteArray(const std::vector<Note*>& noteArray, doubl
             platform::Rect{x, 0, static_cast<double>(block.totalLength()) * xPitchPerLength, height});
         if (headWidth > 0) {
             block.setSignsRoom(reachOfUnit);
-            block.makeRoomForHeads(headWidth + kHeadGap, headWidth + kHeadGap, headWidth);
-            block.headSize_ = block.headSizeForWidth(headWidth);
+            // Units that all stand a head and kHeadGap apart (and their accidentals' room) leave more
+            // than kLeastHeadWhite between heads and accidentals: full size, without a second walk.
+            static_assert(kHeadGap > kLeastHeadWhite);
+            if (block.makeRoomForHeads(headWidth + kHeadGap, headWidth + kHeadGap, headWidth)) {
+                block.headSize_ = block.headSizeForWidth(headWidth);
+            }
         }
         blocks.push_back(std::move(block));
         run.clear();

@@ -61,8 +61,9 @@ public:
     // and its signs' room of the frame's width, and the others share what is left by their scores. When
     // the frame has not that much, the units share it evenly; or, where some have signs' room and the
     // width of the heads is given, so that heads and accidentals (to be drawn smaller) clear at one size
-    // (headSizeForWidth). A block whose units all stand far enough apart keeps its spacing.
-    void makeRoomForHeads(double meeting, double least, double headWidth = 0.0);
+    // (headSizeForWidth). A block whose units all stand far enough apart keeps its spacing. Returns whether
+    // any stood closer (a block of no width or score, which cannot be walked, counts as one that may).
+    bool makeRoomForHeads(double meeting, double least, double headWidth = 0.0);
 
     // The tables of the spacing, keyed by the notated length (the low half of the rhythm code).
     static double coefficientXForUnitLength(std::uint64_t length);

@@ -5,6 +5,7 @@
 #include "app/TOVEditorViewController.h"
 #include "app/TOVPasteSetting.h"
 #include "glyphs/TOVObjectView.h"
+#include "layout/TOVEditorBarView.h"
 #include "layout/TOVEditorLineView.h"
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorRefresher.h"
@@ -13,11 +14,14 @@
 #include "model/Chord.h"
 #include "model/Line.h"
 #include "model/Note.h"
+#include "model/NoteTone.h"
 #include "model/NoteUnit.h"
 #include "model/Page.h"
 #include "model/TOVCoreDataController.h"
 #include "model/TOVSymbolTypes.h"
 #include "model/TOVUnitTypes.h"
+#include "notation/TOVNoteToneCell.h"
+#include "notation/TOVNoteUnitCell.h"
 #include "notation/TOVNoteView.h"
 #include "platform/graphics/RecordingGraphicsContext.h"
 #include "platform/ui/Alert.h"
@@ -458,6 +462,78 @@ protected:
 
 TEST_F(EditorRefreshFullPagesTest, EachEditItsUndoAndRedoDrawTheSongAsAFreshEditorDoes) {
     runEditCases();
+}
+
+// A bar of sextuplets of sixteenths is drawn smaller and spaced for its accidentals. Accidentals put on many
+// of its notes in one step move every note of the bar, not only those changed; so do their undo and redo:
+// each note stands where a fresh editor puts it once the refresh has brought all of them up to date.
+TEST_F(EditorRefreshTest, AccidentalsPutOnAndTakenOffManyNotesOfADenseBarRespaceAllOfThem) {
+    constexpr std::uint64_t kDense = 5;
+    constexpr std::uint64_t kSixteenthOfSextuplet = TOVLengthQuarter / 6;
+    Bar* bar = findBar(document, kDense);
+    for (Note* note : bar->noteArray()) {
+        bar->removeNote(note);
+    }
+    for (std::uint64_t beat = 0; beat < 4; ++beat) {
+        Note* group = bar->createNewSextupletFromLengthUnitsLevelKind(
+            beat * TOVLengthQuarter, std::vector<std::uint64_t>(6, kSixteenthOfSextuplet), 0, 0);
+        ASSERT_NE(group, nullptr);
+        const std::vector<NoteUnit*> units = group->unitArray();
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            units[i]->toneArray().front()->setLevel(static_cast<std::int64_t>(i % 3));
+        }
+    }
+    context->processPendingChanges();
+    controller->refreshAll();
+    expectAsFresh("before the edit");
+    // Where each unit of the bar stands in the editor, and its size.
+    const auto places = [this, bar] {
+        std::vector<std::pair<double, double>> out;
+        TOVEditorBarView* barView = controller->barViewFromBar(bar);
+        EXPECT_NE(barView, nullptr);
+        for (const Note* note : bar->noteArray()) {
+            const auto view = barView != nullptr ? barView->noteViewFromData(note) : nullptr;
+            EXPECT_NE(view, nullptr);
+            if (view == nullptr) {
+                continue;
+            }
+            for (const auto& unit : view->unitCellArray()) {
+                out.emplace_back(view->convertPointToView(unit->frame().origin, &editor()).x,
+                                 view->headScale());
+            }
+        }
+        return out;
+    };
+    const auto plain = places();
+    ASSERT_EQ(plain.size(), 24u);
+    EXPECT_LT(plain.front().second, 1.0) << "the bar is not drawn smaller";
+
+    // Every second unit sharpened, where a drop from the palette puts the sign.
+    step([&] {
+        TOVEditorBarView* barView = controller->barViewFromBar(bar);
+        ASSERT_NE(barView, nullptr);
+        for (const Note* note : bar->noteArray()) {
+            const auto view = barView->noteViewFromData(note);
+            ASSERT_NE(view, nullptr);
+            for (std::size_t i = 1; i < view->unitCellArray().size(); i += 2) {
+                const TOVNoteToneCell& cell = *view->unitCellArray()[i]->toneCellArray().front();
+                cell.tone()->createNewAccidentalWithTypeFrame(
+                    TOVSymbolSharp, platform::Rect(cell.defaultPosOfAccidentalView(TOVSymbolSharp), {}));
+            }
+        }
+    });
+    // A drop lays its bar out again itself; the undo and the redo are the refresh's, which brings the notes
+    // changed up to date one by one.
+    controller->refreshAll();
+    expectAsFresh("after the accidentals were put on");
+    const auto sharpened = places();
+    EXPECT_NE(sharpened, plain) << "the accidentals made no room: the case shows nothing";
+    undoStep();
+    expectAsFresh("after its undo");
+    EXPECT_EQ(places(), plain);
+    redoStep();
+    expectAsFresh("after its redo");
+    EXPECT_EQ(places(), sharpened);
 }
 
 // A window opening a long song builds its first pages at once and the others later; the controller's lookup
