@@ -506,22 +506,43 @@ TOVChordViewFactory::bezierPathFromChordFontIDSize(const TOVChordElems& chord, c
     return typeset.path;
 }
 
+std::size_t TOVChordViewFactory::ChordKeyHash::operator()(const ChordKey& key) const noexcept {
+    std::size_t hash = std::hash<int>()(key.step1);
+    for (const int part : {key.step2, key.step3, key.base, key.slash ? 1 : 0}) {
+        hash = hash * 1000003u ^ std::hash<int>()(part);
+    }
+    return hash;
+}
+
+TOVChordViewFactory::FontTypesets& TOVChordViewFactory::typesetsOfFont(const std::string& fontID) const {
+    if (lastFont_ != nullptr && lastFontID_ == fontID) {
+        return *lastFont_;
+    }
+    auto found = typesets_.find(fontID);
+    if (found == typesets_.end()) {
+        found = typesets_.emplace(fontID, FontTypesets{libraryForFontID(fontID), {}}).first;
+    }
+    lastFontID_ = fontID;
+    lastFont_ = &found->second;
+    return found->second;
+}
+
 const TOVChordViewFactory::Typeset& TOVChordViewFactory::typesetOf(const TOVChordElems& chord,
                                                                    const std::string& fontID) const {
-    const TOVChordViewLibrary* library = libraryForFontID(fontID);
+    FontTypesets& font = typesetsOfFont(fontID);
+    const TOVChordViewLibrary* library = font.library;
     const TOVChordViewLibrary* fallback = defaultLibrary_.get();
     const std::uint64_t libraryGeneration = library != nullptr ? library->generation() : 0;
     const std::uint64_t fallbackGeneration = fallback != nullptr ? fallback->generation() : 0;
-    const TypesetKey key{chord.elemStep1,    chord.elemStep2, chord.elemStep3,
-                         chord.elemStepBase, chord.slash,     fontID};
-    auto found = typeset_.find(key);
-    if (found == typeset_.end() || found->second.library != library ||
+    const ChordKey key{chord.elemStep1, chord.elemStep2, chord.elemStep3, chord.elemStepBase, chord.slash};
+    auto found = font.byChord.find(key);
+    if (found == font.byChord.end() || found->second.library != library ||
         found->second.libraryGeneration != libraryGeneration || found->second.fallback != fallback ||
         found->second.fallbackGeneration != fallbackGeneration) {
         auto path = typesetChordFontID(chord, fontID);
         const platform::Size size = path ? path->bounds().size : platform::Size();
         Typeset typeset{library, libraryGeneration, fallback, fallbackGeneration, std::move(path), size};
-        found = typeset_.insert_or_assign(key, std::move(typeset)).first;
+        found = font.byChord.insert_or_assign(key, std::move(typeset)).first;
     }
     return found->second;
 }

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
+#include <unordered_map>
 
 // The application-wide source of chord symbol outlines: one glyph library per installed font, "Default"
 // as the fallback glyph by glyph, and the notation profile that chooses glyphs and places them. It
@@ -127,14 +127,36 @@ private:
     };
     const Typeset& typesetOf(const TOVChordElems& chord, const std::string& fontID) const;
     void forgetTypesets() {
-        typeset_.clear();
+        typesets_.clear();
+        lastFont_ = nullptr;
+        lastFontID_.clear();
         ++typesetGeneration_;
     }
-    using TypesetKey = std::tuple<int, int, int, int, bool, std::string>;
+    struct ChordKey {
+        int step1;
+        int step2;
+        int step3;
+        int base;
+        bool slash;
+        bool operator==(const ChordKey&) const = default;
+    };
+    struct ChordKeyHash {
+        std::size_t operator()(const ChordKey& key) const noexcept;
+    };
+    // The chords set in one font, by their elements, and the font's library as it stood when the first of
+    // them was set: every change of the libraries' dictionary forgets them all.
+    struct FontTypesets {
+        const TOVChordViewLibrary* library = nullptr;
+        std::unordered_map<ChordKey, Typeset, ChordKeyHash> byChord;
+    };
+    FontTypesets& typesetsOfFont(const std::string& fontID) const;
 
     LibraryDictionary dictFontLibrary_;
     std::shared_ptr<TOVChordViewLibrary> defaultLibrary_;
     TOVChordNotationProfile profile_;
-    mutable std::map<TypesetKey, Typeset> typeset_;
+    mutable std::map<std::string, FontTypesets, std::less<>> typesets_;
+    // The font asked for last and its sets: a song's chords are set in one font, asked for chord by chord.
+    mutable std::string lastFontID_;
+    mutable FontTypesets* lastFont_ = nullptr;
     std::uint64_t typesetGeneration_ = 1;
 };

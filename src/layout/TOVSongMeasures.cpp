@@ -175,13 +175,20 @@ TOVBarGeometry TOVSongMeasures::geometryOfBar(const Bar& bar) {
 
 Rect TOVSongMeasures::gridFrameOfChord(const Chord& chord) {
     const Bar* bar = chord.bar();
+    if (bar == nullptr || chordFactory() == nullptr) {
+        return Rect();
+    }
+    return gridFrameOfChordIn(chord, geometryOfBar(*bar), chord.plugInFontIDText());
+}
+
+Rect TOVSongMeasures::gridFrameOfChordIn(const Chord& chord, const TOVBarGeometry& geometry,
+                                         const std::string& fontID) {
     TOVChordViewFactory* factory = chordFactory();
-    if (bar == nullptr || factory == nullptr) {
+    if (factory == nullptr) {
         return Rect();
     }
     const TOVChordElems elems = chord.chordElems();
-    const Size size = factory->boundsSizeOfChordFontID(elems, chord.plugInFontIDText()).value_or(Size());
-    const TOVBarGeometry geometry = geometryOfBar(*bar);
+    const Size size = factory->boundsSizeOfChordFontID(elems, fontID).value_or(Size());
     const Point origin{geometry.xPosOfChordInGridMode(chord.timing()),
                        geometry.chordBaseLineOffset() - size.height + factory->offsetYUnderBaseline(elems)};
     return Rect(origin, size);
@@ -340,8 +347,9 @@ void TOVSongMeasures::measureObjectsOfBar(Bar& bar, const std::string& fontID) {
     for (Symbol* symbol : bar.symbols()) {
         measureSign(*symbol, true, fontID);
     }
+    std::optional<TOVBarGeometry> geometry;
     for (Chord* chord : bar.sortedChords()) {
-        measureChord(*chord, true, fontID);
+        measureChord(*chord, true, fontID, &geometry);
     }
     measureNoteSigns(bar, fontID);
 }
@@ -431,14 +439,21 @@ void TOVSongMeasures::measureGlyphOfSymbol(Symbol& symbol) {
     }
 }
 
-void TOVSongMeasures::measureChord(Chord& chord, bool place, const std::string& fontID) {
+void TOVSongMeasures::measureChord(Chord& chord, bool place, const std::string& fontID,
+                                   std::optional<TOVBarGeometry>* barGeometry) {
     TOVChordViewFactory* factory = chordFactory();
-    if (factory == nullptr || chord.bar() == nullptr) {
+    const Bar* bar = chord.bar();
+    if (factory == nullptr || bar == nullptr) {
         return;
     }
     // A chord never placed takes its place on the grid; a placed one keeps where it was put.
     if (place && hasNoSize(chord.frame())) {
-        chord.setFrame(gridFrameOfChord(chord));
+        std::optional<TOVBarGeometry> own;
+        std::optional<TOVBarGeometry>& geometry = barGeometry != nullptr ? *barGeometry : own;
+        if (!geometry) {
+            geometry = geometryOfBar(*bar);
+        }
+        chord.setFrame(gridFrameOfChordIn(chord, *geometry, fontID));
     }
     // The size its scale counts from; a chord without a scale gets the one its frame gives.
     chord.setInitialSize(factory->boundsSizeOfChordFontID(chord.chordElems(), fontID).value_or(Size()));

@@ -81,7 +81,12 @@ private:
     // time, and the minimum behind them; any other: the minimum bar width) is widened at the cost of the
     // bar behind it, which never goes below its own minimum to pay for it.
     void keepRoomInFirstLine(Line& staff);
-    void measureChord(Chord& chord, bool place, const std::string& fontID);
+    // barGeometry, when given, keeps the geometry of the chord's bar for the bar's other chords: worked out
+    // for the first chord that is placed.
+    void measureChord(Chord& chord, bool place, const std::string& fontID,
+                      std::optional<TOVBarGeometry>* barGeometry = nullptr);
+    platform::Rect gridFrameOfChordIn(const Chord& chord, const TOVBarGeometry& geometry,
+                                      const std::string& fontID);
     void measureSign(Symbol& symbol, bool place, const std::string& fontID);
     void measureTool(Symbol& symbol);
     // The accidentals and articulations of the bar's notes at the size of their glyphs.

@@ -10,6 +10,7 @@
 #include <utility>
 
 TOVNoteBlockCell::TOVNoteBlockCell(std::vector<Note*> notesArray) : notesArray_(std::move(notesArray)) {
+    startTiming_ = notesArray_.empty() ? 0 : notesArray_.front()->timing();
     updateTotalScore();
 }
 
@@ -349,11 +350,11 @@ const TOVNoteBlockCell* TOVNoteBlockCell::blockHolding(const std::vector<TOVNote
     }
     if (const Note* note = unit->note()) {
         // The last block that starts no later than the note, when the blocks are in time order.
-        const auto after = std::upper_bound(blocks.begin(), blocks.end(), note->timing(),
-                                            [](std::uint64_t timing, const TOVNoteBlockCell& block) {
-                                                return !block.notesArray().empty() &&
-                                                       timing < block.notesArray().front()->timing();
-                                            });
+        const auto after =
+            std::upper_bound(blocks.begin(), blocks.end(), note->timing(),
+                             [](std::uint64_t timing, const TOVNoteBlockCell& block) {
+                                 return !block.notesArray().empty() && timing < block.startTiming_;
+                             });
         if (after != blocks.begin()) {
             const TOVNoteBlockCell& block = *std::prev(after);
             if (index = block.indexOfUnit(unit); index < block.units_.size()) {

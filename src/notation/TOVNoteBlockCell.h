@@ -145,6 +145,8 @@ private:
                                                 const NoteUnit* unit, std::size_t& index);
 
     std::vector<Note*> notesArray_;
+    // The time its first note starts at, as the block was made: the blocks of a bar are searched by it.
+    std::uint64_t startTiming_ = 0;
     // The units in the block's order, each once.
     std::vector<UnitPlace> units_;
     // Each unit's own score, by the index of units_, where room was made for heads; empty elsewhere, where

@@ -282,7 +282,7 @@ void ViewHost::invalidateHostRect(const Rect& rect, const View* requester) {
             pendingRegion_ = QRegion(around);
             askedSincePaint_ = pendingRegion_;
             wholePending_ = around.contains(QWidget::rect());
-            update(around);
+            askForPendingRegion(around);
         }
         return;
     }
@@ -305,11 +305,34 @@ void ViewHost::invalidateHostRect(const Rect& rect, const View* requester) {
         askedSincePaint_ = pendingRegion_;
         pendingAround_ = true;
         wholePending_ = around.contains(QWidget::rect());
-        update(around);
+        askForPendingRegion(around);
         return;
     }
     wholePending_ = r.contains(QWidget::rect());
+    askForPendingRegion(r);
+}
+
+void ViewHost::askForPendingRegion(const QRect& r) {
+    // The first request of a turn of the main loop is asked of the widget at once: the window system posts
+    // its paint. The others of the turn are asked for together just before that paint: asked for each, the
+    // widget joins each to the area it keeps to draw, a join that costs about as much as ours, and a change
+    // reaching every bar on screen makes thousands.
+    if (askScheduled_) {
+        askedLater_ = true;
+        return;
+    }
     update(r);
+    askScheduled_ = true;
+    // Posted at the normal priority, ahead of the paint the window system posted at a low one.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            askScheduled_ = false;
+            if (std::exchange(askedLater_, false) && !pendingRegion_.isEmpty()) {
+                update(pendingRegion_);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 QRegion ViewHost::pendingDisplayRegion() const {

@@ -216,6 +216,11 @@ private:
     unsigned long long paintPass_ = 0;
     QRegion paintRegion_;
     bool flushScheduled_ = false;
+    // The widget was asked for a request this turn, and is asked for pendingRegion_ before it paints if
+    // more came (askForPendingRegion).
+    bool askScheduled_ = false;
+    bool askedLater_ = false;
+    void askForPendingRegion(const QRect& r);
     // More separate areas than this waiting to be drawn are taken together as the area around them.
     static constexpr int kMaxPendingRects = 32;
     QRegion pendingRegion_;
