@@ -534,7 +534,7 @@ const TOVChordViewFactory::Typeset& TOVChordViewFactory::typesetOf(const TOVChor
     const TOVChordViewLibrary* fallback = defaultLibrary_.get();
     const std::uint64_t libraryGeneration = library != nullptr ? library->generation() : 0;
     const std::uint64_t fallbackGeneration = fallback != nullptr ? fallback->generation() : 0;
-    const ChordKey key{chord.elemStep1, chord.elemStep2, chord.elemStep3, chord.elemStepBase, chord.slash};
+    const ChordKey key = keyOfChord(chord);
     auto found = font.byChord.find(key);
     if (found == font.byChord.end() || found->second.library != library ||
         found->second.libraryGeneration != libraryGeneration || found->second.fallback != fallback ||
@@ -759,6 +759,15 @@ QString TOVChordViewFactory::textOfGlyphKey(const std::string& key) {
 }
 
 QString TOVChordViewFactory::textOfChord(const TOVChordElems& chord) const {
+    // A printed page asks it of every chord it draws, and a song has few different chords.
+    const ChordKey key = keyOfChord(chord);
+    if (const auto found = texts_.find(key); found != texts_.end()) {
+        return found->second;
+    }
+    return texts_.emplace(key, spelledTextOfChord(chord)).first->second;
+}
+
+QString TOVChordViewFactory::spelledTextOfChord(const TOVChordElems& chord) const {
     const auto textOf = [](const std::optional<std::string>& key) {
         return key ? textOfGlyphKey(*key) : QString();
     };

@@ -39,6 +39,7 @@ public:
         if (!(profile == profile_)) {
             profile_ = profile;
             forgetTypesets();
+            texts_.clear();
         }
     }
 
@@ -143,6 +144,10 @@ private:
     struct ChordKeyHash {
         std::size_t operator()(const ChordKey& key) const noexcept;
     };
+    static ChordKey keyOfChord(const TOVChordElems& chord) {
+        return ChordKey{chord.elemStep1, chord.elemStep2, chord.elemStep3, chord.elemStepBase, chord.slash};
+    }
+    QString spelledTextOfChord(const TOVChordElems& chord) const;
     // The chords set in one font, by their elements, and the font's library as it stood when the first of
     // them was set: every change of the libraries' dictionary forgets them all.
     struct FontTypesets {
@@ -159,4 +164,6 @@ private:
     mutable std::string lastFontID_;
     mutable FontTypesets* lastFont_ = nullptr;
     std::uint64_t typesetGeneration_ = 1;
+    // The text of each chord read so far under the profile.
+    mutable std::unordered_map<ChordKey, QString, ChordKeyHash> texts_;
 };

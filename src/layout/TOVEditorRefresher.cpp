@@ -364,9 +364,10 @@ TOVEditorRefresher::refreshLinesAndBars(const Changes& changes, std::vector<Line
     }
 
     // The object views of the rebuilt lines and bars leave the editor view, which holds those of the whole
-    // song, in one pass once all are rebuilt (a single bar's few are as quickly found one by one).
+    // song, in one pass once all are rebuilt: even a single bar's few, each taken out on its own, would move
+    // every view listed after it, once per view.
     std::optional<platform::View::BatchedRemoval> batch;
-    if (lines.size() + bars.size() > 1) {
+    if (!lines.empty() || !bars.empty()) {
         batch.emplace(editor_);
     }
     // The bars of the lines handled leave the list of bars in one pass.

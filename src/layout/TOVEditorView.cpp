@@ -218,10 +218,6 @@ void TOVEditorView::createNewPageView(Page* page) {
     restackSubviews();
 }
 
-Rect TOVEditorView::frameOfPage(const Page* page) {
-    return page->frameInColumn();
-}
-
 void TOVEditorView::addPageView(Page* page) {
     auto pageView = std::make_shared<TOVEditorPageView>(frameOfPage(page), delegate());
     pageViewArray_.push_back(pageView);

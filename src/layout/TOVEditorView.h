@@ -61,7 +61,7 @@ public:
     // bar 0. The document already bound changes nothing.
     void setDocData(Document* document);
     // The frame of a page's view, built or not: its slot in the column.
-    static platform::Rect frameOfPage(const Page* page);
+    static platform::Rect frameOfPage(const Page* page) { return page->frameInColumn(); }
     // The sizes and places the song keeps for its drawing, worked out with no view.
     TOVSongMeasures& measures() const { return *measures_; }
     // Every line and drawing tool of the song measured again (a font or notation profile changed).

@@ -560,13 +560,11 @@ void TOVSongMeasures::measureSignsOfNote(Note& note) {
 
 void TOVSongMeasures::measureSignsOfNote(Note& note, const std::string& fontID) {
     // Each sign is measured on its own: the walk keeps no order.
-    const auto measure = [&](SymbolInNote& sign) { measureSignInNote(sign, fontID); };
-    note.forEachUnit(
-        [&](NoteUnit& unit) { unit.forEachTone([&](NoteTone& tone) { tone.forEachSign(measure); }); });
+    note.forEachSign([&](SymbolInNote& sign) { measureSignInNote(sign, fontID); });
 }
 
 void TOVSongMeasures::measureNoteSigns(Bar& bar, const std::string& fontID) {
-    bar.forEachNote([&](Note& note) { measureSignsOfNote(note, fontID); });
+    bar.forEachNoteSign([&](SymbolInNote& sign) { measureSignInNote(sign, fontID); });
 }
 
 void TOVSongMeasures::measureTool(Symbol& symbol) {

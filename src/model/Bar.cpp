@@ -276,9 +276,9 @@ std::vector<Note*> Bar::notes() const {
     return toManyOf<Note>(keys::notes);
 }
 
-void Bar::forEachNote(const std::function<void(Note&)>& visit) const {
+void Bar::forEachNoteSign(const std::function<void(SymbolInNote&)>& visit) const {
     for (platform::ManagedObject* member : toMany(keys::notes)) {
-        visit(*ofDestinationClass<Note>(member));
+        ofDestinationClass<Note>(member)->forEachSign(visit);
     }
 }
 

@@ -18,6 +18,7 @@ class NoteTone;
 class NoteUnit;
 struct TOVChordElems;
 class Symbol;
+class SymbolInNote;
 class SymbolRepeat;
 class SymbolTempo;
 class SymbolText;
@@ -67,8 +68,9 @@ public:
     void setLine(Line* line);
 
     std::vector<Note*> notes() const;
-    // Each note in insertion order, without a copy or a sort; `visit` changes no relationship of the bar.
-    void forEachNote(const std::function<void(Note&)>& visit) const;
+    // The accidental and each articulation of every tone of every note, in no order and without a copy
+    // or a sort of any list (a measuring of a whole song asks every tone); `visit` changes no relationship.
+    void forEachNoteSign(const std::function<void(SymbolInNote&)>& visit) const;
     std::vector<Chord*> chords() const;
     std::vector<Symbol*> symbols() const;
     std::vector<SymbolTools*> toolsFollowedBy() const;

@@ -78,9 +78,9 @@ std::vector<NoteUnit*> Note::units() const {
     return toManyOf<NoteUnit>(keys::units);
 }
 
-void Note::forEachUnit(const std::function<void(NoteUnit&)>& visit) const {
+void Note::forEachSign(const std::function<void(SymbolInNote&)>& visit) const {
     for (platform::ManagedObject* member : toMany(keys::units)) {
-        visit(*ofDestinationClass<NoteUnit>(member));
+        ofDestinationClass<NoteUnit>(member)->forEachSign(visit);
     }
 }
 

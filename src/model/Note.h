@@ -35,8 +35,8 @@ public:
     // Writes only a different bar.
     void setBar(Bar* bar) override;
     std::vector<NoteUnit*> units() const;
-    // Each unit in insertion order, without a copy or a sort; `visit` changes no relationship of the note.
-    void forEachUnit(const std::function<void(NoteUnit&)>& visit) const;
+    // The signs of every tone, as Bar::forEachNoteSign.
+    void forEachSign(const std::function<void(SymbolInNote&)>& visit) const;
     // The units by timing.
     std::vector<NoteUnit*> unitArray() const;
     // The same without a copy, for the walks that write thousands of tones: the list is sorted again only

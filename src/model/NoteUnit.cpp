@@ -91,9 +91,9 @@ std::vector<NoteTone*> NoteUnit::tones() const {
     return toManyOf<NoteTone>(keys::tones);
 }
 
-void NoteUnit::forEachTone(const std::function<void(NoteTone&)>& visit) const {
+void NoteUnit::forEachSign(const std::function<void(SymbolInNote&)>& visit) const {
     for (platform::ManagedObject* member : toMany(keys::tones)) {
-        visit(*ofDestinationClass<NoteTone>(member));
+        ofDestinationClass<NoteTone>(member)->forEachSign(visit);
     }
 }
 

@@ -10,6 +10,7 @@
 class Bar;
 class Note;
 class NoteTone;
+class SymbolInNote;
 
 // One rhythmic event of a note: its rhythm code (group in the high half, length in the low half), its
 // role in a beam, its start and length in ticks from the start of the bar, and its tones (none for a
@@ -56,8 +57,8 @@ public:
     const platform::ManagedObject* ownerForPrefetch() const override;
     void setNote(Note* note);
     std::vector<NoteTone*> tones() const;
-    // Each tone in insertion order, without a copy of the list; `visit` changes no relationship of the unit.
-    void forEachTone(const std::function<void(NoteTone&)>& visit) const;
+    // The signs of every tone, as Bar::forEachNoteSign.
+    void forEachSign(const std::function<void(SymbolInNote&)>& visit) const;
     // Highest first.
     std::vector<NoteTone*> toneArray() const;
     std::vector<NoteTone*> toneArrayAscending() const;

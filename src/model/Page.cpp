@@ -46,14 +46,6 @@ void Page::setNum(std::uint64_t num) {
     storeAndCache(keys::num, num_, num);
 }
 
-platform::Rect Page::frameInColumn() const {
-    return frameInColumnOfNumber(num());
-}
-
-platform::Rect Page::frameInColumnOfNumber(std::uint64_t num) {
-    return platform::Rect(0, static_cast<double>(num) * kPitch, kWidth, kHeight);
-}
-
 void Page::setAPage(std::uint64_t aPage) {
     if (aPage == aPage_) {
         return;

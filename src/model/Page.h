@@ -21,8 +21,10 @@ public:
     static constexpr double kHeight = 842.0;
     static constexpr double kPitch = 852.0;
     // Where the page stands in the column; where the page of that number stands.
-    platform::Rect frameInColumn() const;
-    static platform::Rect frameInColumnOfNumber(std::uint64_t num);
+    platform::Rect frameInColumn() const { return frameInColumnOfNumber(num()); }
+    static platform::Rect frameInColumnOfNumber(std::uint64_t num) {
+        return platform::Rect(0, static_cast<double>(num) * kPitch, kWidth, kHeight);
+    }
 
     std::uint64_t num() const { return num_; }
     void setNum(std::uint64_t num);

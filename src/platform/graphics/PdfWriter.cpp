@@ -168,19 +168,23 @@ char* formatNumber(char* end, double value, int decimals) {
 }
 
 // A page's content as it is drawn: the many small pieces each appended in place, without the calls and
-// checks of a QByteArray append, into an array handed over whole when the page ends.
+// checks of a QByteArray append, into an array handed over whole when the page ends. The appends are
+// always inlined: called from many places, the compiler would otherwise leave them out of line, and a
+// page makes hundreds of thousands of them.
 class ContentBuffer {
 public:
-    void append(const char* data, qsizetype size) {
+    [[gnu::always_inline]] void append(const char* data, qsizetype size) {
         if (size > capacity_ - used_ || begin_ == nullptr) {
             grow(size);
         }
         std::memcpy(begin_ + used_, data, static_cast<std::size_t>(size));
         used_ += size;
     }
-    void append(const char* text) { append(text, static_cast<qsizetype>(std::strlen(text))); }
+    [[gnu::always_inline]] void append(const char* text) {
+        append(text, static_cast<qsizetype>(std::strlen(text)));
+    }
     void append(const QByteArray& bytes) { append(bytes.constData(), bytes.size()); }
-    void append(char c) {
+    [[gnu::always_inline]] void append(char c) {
         if (used_ == capacity_) {
             grow(1);
         }
@@ -199,7 +203,7 @@ public:
     }
 
 private:
-    void grow(qsizetype size) {
+    [[gnu::noinline]] void grow(qsizetype size) {
         capacity_ = std::max({capacity_ * 2, used_ + size, hint_, qsizetype{4096}});
         bytes_.resize(capacity_);
         begin_ = bytes_.data();
@@ -1746,15 +1750,27 @@ protected:
         matrix.appendTransform(t);
         LayerText laid;
         laid.place = place;
+        // Put together on the stack and stored once: the text is a few dozen bytes, and growing a byte
+        // array a few bytes at a time asked the allocator again and again, for every chord of a song.
+        struct StackText {
+            char data[128]; // four numbers of at most 16 characters, two more, the spaces and " Tm"
+            std::size_t size = 0;
+            void append(const char* bytes, std::size_t count) {
+                std::memcpy(data + size, bytes, count);
+                size += count;
+            }
+            void append(char c) { data[size++] = c; }
+        } placing;
         // The scale to a thousandth, so that a long run stays as wide as its outline.
-        appendNumbers(laid.matrix, {matrix.m11, matrix.m12, matrix.m21, matrix.m22}, 3);
-        laid.matrix.append(' ');
-        appendNumbers(laid.matrix, {matrix.tX, matrix.tY});
-        laid.matrix.append(" Tm");
+        appendNumbers(placing, {matrix.m11, matrix.m12, matrix.m21, matrix.m22}, 3);
+        placing.append(' ');
+        appendNumbers(placing, {matrix.tX, matrix.tY});
+        placing.append(" Tm", 3);
+        laid.matrix.assign(placing.data, placing.size);
         for (const uint character : characters) {
             const auto [font, code] = document_.layerCodeFor(static_cast<char32_t>(character));
             if (laid.shown.empty() || laid.shown.back().first != font) {
-                laid.shown.emplace_back(font, QByteArray());
+                laid.shown.emplace_back(font, std::string());
             }
             appendHex2(laid.shown.back().second, static_cast<unsigned>(code));
         }
@@ -1997,8 +2013,8 @@ private:
     // The text laid over the page's outlines, as it is drawn.
     struct LayerText {
         std::optional<ReadingPlace> place;
-        QByteArray matrix;                             // the operator placing it
-        std::vector<std::pair<int, QByteArray>> shown; // the codes (in hex) shown in each font, in turn
+        std::string matrix;                             // the operator placing it
+        std::vector<std::pair<int, std::string>> shown; // the codes (in hex) shown in each font, in turn
     };
     std::vector<LayerText> layer_;
 
@@ -2025,7 +2041,7 @@ private:
         int font = -1;
         for (const std::size_t i : order) {
             const LayerText& laid = layer_[i];
-            out_.append(laid.matrix);
+            out_.append(laid.matrix.data(), static_cast<qsizetype>(laid.matrix.size()));
             for (const auto& [shownFont, codes] : laid.shown) {
                 if (shownFont != font) {
                     out_.append(" /T");
@@ -2034,7 +2050,7 @@ private:
                     font = shownFont;
                 }
                 out_.append(" <");
-                out_.append(codes);
+                out_.append(codes.data(), static_cast<qsizetype>(codes.size()));
                 out_.append("> Tj");
             }
             out_.append("\n");

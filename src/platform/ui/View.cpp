@@ -454,9 +454,22 @@ void View::compactSubviews() const {
     std::vector<std::shared_ptr<View>> left;
     left.swap(spareListOfLeavers);
     left.reserve(std::min<std::size_t>(leftSubviews_, subviews_.size()));
+    // The list changes only from its lowest entry that left on. Looked for from the top, where the views
+    // that leave mostly stand (those added last), it spares the walk of a list of thousands when a bar's
+    // few views near its top leave. Every entry that left was counted when its view left.
+    auto first = subviews_.end();
+    for (std::size_t toFind = leftSubviews_; toFind > 0 && first != subviews_.begin();) {
+        --first;
+        if (first - subviews_.begin() > static_cast<std::ptrdiff_t>(kPrefetchDistance)) {
+            (first - static_cast<std::ptrdiff_t>(kPrefetchDistance))->get()->prefetchForRemoval();
+        }
+        if ((*first)->superview_ != this) {
+            --toFind;
+        }
+    }
     leftSubviews_ = 0;
-    auto kept = subviews_.begin();
-    for (auto it = subviews_.begin(); it != subviews_.end(); ++it) {
+    auto kept = first;
+    for (auto it = first; it != subviews_.end(); ++it) {
         if (subviews_.end() - it > static_cast<std::ptrdiff_t>(kPrefetchDistance)) {
             (it + static_cast<std::ptrdiff_t>(kPrefetchDistance))->get()->prefetchForRemoval();
         }
