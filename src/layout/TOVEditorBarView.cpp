@@ -551,21 +551,16 @@ void TOVEditorBarView::updateNoteBlocks() {
     // head and dots before them.
     TOVNoteViewFactory* factory = TOVUtils::noteViewFactory();
     const double headWidth = factory != nullptr ? factory->headWidthWithFontID(plugInFontID()) : 0.0;
-    const auto reachOfUnit = [factory](const NoteUnit* unit) {
-        TOVNoteBlockCell::Reach reach;
-        reach.left = TOVNoteAccidentalView::reachLeftOfHeads(unit);
+    const auto reachRight = [factory](const NoteUnit* unit) {
         const auto dots = factory != nullptr && unit != nullptr
                               ? factory->bezierPathDotCircleOfLength(unit->duration())
                               : std::nullopt;
-        if (dots && !dots->isEmpty()) {
-            reach.right = TOVNoteToneCell::kDotGap + dots->bounds().maxX();
-        }
-        return reach;
+        return dots && !dots->isEmpty() ? TOVNoteToneCell::kDotGap + dots->bounds().maxX() : 0.0;
     };
     noteBlockCellArray_ = TOVNoteBlockCell::blocksFromNoteArray(
         bar_->noteArray(), xPitchPerLength(),
         [this](const NoteUnit* unit) { return xPosForUnitInGridMode(unit); }, frame().height(), headWidth,
-        reachOfUnit);
+        TOVNoteAccidentalView::reachLeftOfHeads, reachRight);
 }
 
 bool TOVEditorBarView::updateNoteBlocksChanged() {

@@ -150,22 +150,20 @@ double TOVNoteBlockCell::widthForUnit(const NoteUnit* unit) const {
     return ownScoreAt(indexOfUnit(unit), unit) / totalScore_ * frame_.width();
 }
 
-void TOVNoteBlockCell::setSignsRoom(const std::function<Reach(const NoteUnit*)>& reachOfUnit) {
+void TOVNoteBlockCell::setSignsRoom(const Reach& reachLeft, const Reach& reachRight) {
     std::vector<double>().swap(signsRoom_);
-    if (!reachOfUnit || units_.size() < 2) {
+    if (!reachLeft || !reachRight || units_.size() < 2) {
         return;
     }
-    // Most blocks have no accidental at all: the list is only made at the first unit that needs room.
-    Reach reach = reachOfUnit(units_.front().unit);
+    // Most blocks have no accidental at all: the list is made, and the dots before an accidental are
+    // measured, only at a unit that needs room.
     for (std::size_t i = 0; i + 1 < units_.size(); ++i) {
-        const Reach next = reachOfUnit(units_[i + 1].unit);
-        if (next.left > 0) {
+        if (const double left = reachLeft(units_[i + 1].unit); left > 0) {
             if (signsRoom_.empty()) {
                 signsRoom_.assign(units_.size(), 0.0);
             }
-            signsRoom_[i] = reach.right + next.left;
+            signsRoom_[i] = reachRight(units_[i].unit) + left;
         }
-        reach = next;
     }
 }
 
@@ -300,8 +298,8 @@ void TOVNoteBlockCell::drawWithFrameInView(const platform::Rect& frame,
 std::vector<TOVNoteBlockCell>
 TOVNoteBlockCell::blocksFromNoteArray(const std::vector<Note*>& noteArray, double xPitchPerLength,
                                       const std::function<double(const NoteUnit*)>& xPosForUnitInGridMode,
-                                      double height, double headWidth,
-                                      const std::function<Reach(const NoteUnit*)>& reachOfUnit) {
+                                      double height, double headWidth, const Reach& reachLeft,
+                                      const Reach& reachRight) {
     std::vector<TOVNoteBlockCell> blocks;
     std::vector<Note*> run;
     const auto closeRun = [&] {
@@ -314,7 +312,7 @@ TOVNoteBlockCell::blocksFromNoteArray(const std::vector<Note*>& noteArray, doubl
         block.setFrame(
             platform::Rect{x, 0, static_cast<double>(block.totalLength()) * xPitchPerLength, height});
         if (headWidth > 0) {
-            block.setSignsRoom(reachOfUnit);
+            block.setSignsRoom(reachLeft, reachRight);
             // Units that all stand a head and kHeadGap apart (and their accidentals' room) leave more
             // than kLeastHeadWhite between heads and accidentals: full size, without a second walk.
             static_assert(kHeadGap > kLeastHeadWhite);
@@ -380,6 +378,11 @@ double TOVNoteBlockCell::xPosForUnitInBlocks(const std::vector<TOVNoteBlockCell>
 
 TOVNoteHeadSize TOVNoteBlockCell::headSizeForUnitInBlocks(const std::vector<TOVNoteBlockCell>& blocks,
                                                           const NoteUnit* unit) {
+    // Most bars set every block at full size: then no unit's block need be looked for.
+    if (std::all_of(blocks.begin(), blocks.end(),
+                    [](const TOVNoteBlockCell& block) { return block.headSize_ == TOVNoteHeadSize{}; })) {
+        return TOVNoteHeadSize{};
+    }
     std::size_t index = 0;
     const TOVNoteBlockCell* block = blockHolding(blocks, unit, index);
     return block ? block->headSize() : TOVNoteHeadSize{};

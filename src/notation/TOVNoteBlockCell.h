@@ -47,14 +47,11 @@ public:
 
     // How far a unit's ink reaches beyond its heads at full size: its accidentals to the left, its dots to
     // the right.
-    struct Reach {
-        double left = 0;
-        double right = 0;
-    };
+    using Reach = std::function<double(const NoteUnit*)>;
     // The room each unit needs after its head beyond the white between heads, so that the accidentals of
     // the unit after it meet neither its head nor its dots: none where the next unit has no accidental, so
     // that blocks without them space as they always did.
-    void setSignsRoom(const std::function<Reach(const NoteUnit*)>& reachOfUnit);
+    void setSignsRoom(const Reach& reachLeft, const Reach& reachRight);
 
     // Room for heads that the scores set on each other: when two neighbouring units of the block would
     // stand less than `meeting` (and the signs' room of the first) apart, every unit gets at least `least`
@@ -77,12 +74,11 @@ public:
     // (points per tick) and is as high as the bar view.
     // headWidth, when given, has each block make room for heads of that width: heads that would stand
     // less than kHeadGap apart get that much white between them (makeRoomForHeads), and an accidental as
-    // much from the head before it, as far as reachOfUnit tells.
+    // much from the head before it, as far as reachLeft and reachRight tell.
     static std::vector<TOVNoteBlockCell>
     blocksFromNoteArray(const std::vector<Note*>& noteArray, double xPitchPerLength,
                         const std::function<double(const NoteUnit*)>& xPosForUnitInGridMode, double height,
-                        double headWidth = 0.0,
-                        const std::function<Reach(const NoteUnit*)>& reachOfUnit = {});
+                        double headWidth = 0.0, const Reach& reachLeft = {}, const Reach& reachRight = {});
     // The white between two heads that would stand closer: half a staff space. It reads as a gap at print
     // size; a single point did not, heads a second apart looked joined.
     static constexpr double kHeadGap = 0.5 * TOVStaffSpace;

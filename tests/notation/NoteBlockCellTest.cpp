@@ -297,6 +297,32 @@ TEST(NoteBlockCellTest, RoomForHeadsSpacesTheBlocksOwnUnitsOnly) {
     }
 }
 
+// An accidental takes room after the unit before it: that unit's dots and the accidental's own reach. Only
+// the unit right before the accidental gives its dots; the others keep the room of their heads.
+TEST(NoteBlockCellTest, AnAccidentalTakesRoomAfterTheDotsOfTheUnitBeforeIt) {
+    BlockSong s;
+    Note* beamed = s.beamedSixteenths();
+    ASSERT_NE(beamed, nullptr);
+    Note* quarter = s.melo(240, 240);
+    const auto units = beamed->unitArray();
+    ASSERT_EQ(units.size(), 4u);
+    const auto reachLeft = [&](const NoteUnit* unit) { return unit == units[2] ? 5.0 : 0.0; };
+    const auto reachRight = [&](const NoteUnit* unit) {
+        return unit == units[1] ? 3.0 : unit == units[2] ? 40.0 : 1.0;
+    };
+    auto block = blockOf({beamed, quarter});
+    block.setSignsRoom(reachLeft, reachRight);
+    block.makeRoomForHeads(18, 18);
+    const double widths[] = {18, 18 + 3 + 5, 18, 18};
+    double x = 20;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        EXPECT_NEAR(block.xPosForUnit(units[i]), x, 1e-9) << i;
+        EXPECT_NEAR(block.widthForUnit(units[i]), widths[i], 1e-9) << i;
+        x += widths[i];
+    }
+    EXPECT_NEAR(block.widthForUnit(quarter->firstUnit()), 100 - x + 20, 1e-9);
+}
+
 TEST(NoteBlockCellTest, TotalsFollowTheNotesOnlyWhenAsked) {
     BlockSong s;
     Note* note = s.melo(0, 240);
