@@ -678,7 +678,9 @@ void markKnockouts(const Input& input, Result& result, const std::vector<std::si
     // A row of a few chords looks at every ink and chord: sorting them for a sweep would cost more.
     constexpr std::size_t kFewChords = 8;
     if (chords.size() <= kFewChords) {
-        for (const auto& [chord, c] : chords) {
+        for (const auto& entry : chords) {
+            const Rect& chord = entry.first;
+            const std::size_t c = entry.second;
             const auto meetsChord = [&chord](const auto& item) {
                 return overlapsAcross(chord, item.first) && meets(chord, item.first);
             };
@@ -691,7 +693,9 @@ void markKnockouts(const Input& input, Result& result, const std::vector<std::si
     }
     const Sweep inkSweep(std::move(inks));
     const Sweep chordSweep(chords);
-    for (const auto& [chord, c] : chords) {
+    for (const auto& entry : chords) {
+        const Rect& chord = entry.first;
+        const std::size_t c = entry.second;
         bool met = chord.minY() < input.roof;
         inkSweep.across(chord, [&](const Rect& ink, std::size_t) { met = met || meets(chord, ink); });
         chordSweep.across(chord, [&, c = c](const Rect& other, std::size_t o) {
