@@ -288,8 +288,7 @@ ReadFontDefinition readFontDefinition(const std::filesystem::path& folder) {
     platform::XmlDocument::ParseReport parsed;
     const std::optional<platform::XmlDocument> xml = platform::XmlDocument::parse(*bytes, &parsed);
     if (parsed.invalidCharacters) {
-        return {.font = std::nullopt,
-                .refusal = "its definitions hold control characters or bytes that are not text"};
+        return {.font = std::nullopt, .refusal = "its definitions hold control characters"};
     }
     if (!xml) {
         return {};

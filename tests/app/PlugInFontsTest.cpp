@@ -199,17 +199,15 @@ TEST_F(PlugInFontsTest, TheFontFolderGivesTheFontListAndTheFontMenuAndTheCacheIs
          {kDefault, {"Defaults", longName(255), "", ""}},
          {"The font bundle \"e-again.tovfont\" was left out: its font id is \"Default\", the built-in "
           "font's.",
-          "The font bundle \"a-esc.tovfont\" was left out: its definitions hold control characters or bytes "
-          "that are not text.",
-          "The font bundle \"b-esc-reference.tovfont\" was left out: its definitions hold control characters "
-          "or bytes that are not text.",
+          "The font bundle \"a-esc.tovfont\" was left out: its definitions hold control characters.",
+          "The font bundle \"b-esc-reference.tovfont\" was left out: its definitions hold control "
+          "characters.",
           "The font bundle \"f-long.tovfont\" was left out: its name is longer than 255 characters.",
           "The font bundle \"g-long-letters.tovfont\" was left out: its name is longer than 255 "
           "characters.",
-          "The font bundle \"c-nul.tovfont\" was left out: its definitions hold control characters or bytes "
-          "that are not text.",
-          "The font bundle \"d-nul-reference.tovfont\" was left out: its definitions hold control characters "
-          "or bytes that are not text."}},
+          "The font bundle \"c-nul.tovfont\" was left out: its definitions hold control characters.",
+          "The font bundle \"d-nul-reference.tovfont\" was left out: its definitions hold control "
+          "characters."}},
         {"hostile bundles are refused whole, the others still install",
          {{"a-traversal.tovfont", plus(fontFolder("Evil", fontdefs("Evil", "Evil")), traversal)},
           {"b-link.tovfont", plus(fontFolder("Linked", fontdefs("Linked", "Linked")), link)},

@@ -456,7 +456,9 @@ void noteStructuredError(void*, xmlErrorPtr error) {
     if (error->code == XML_ERR_TAG_NOT_FINISHED && reportOfParse != nullptr) {
         reportOfParse->closedAtEnd = true;
     }
-    if (error->code == XML_ERR_INVALID_CHAR && reportOfParse != nullptr) {
+    // The same code tells of bytes that are no text of the declared encoding (the parser then reads the
+    // rest as Latin-1, and names the bytes): that is a repair of the encoding, not a character left out.
+    if (error->code == XML_ERR_INVALID_CHAR && error->str1 == nullptr && reportOfParse != nullptr) {
         reportOfParse->invalidCharacters = true;
     }
     if ((error->code == XML_ERR_ATTRIBUTE_REDEFINED || error->code == XML_NS_ERR_ATTRIBUTE_REDEFINED) &&

@@ -51,8 +51,7 @@ public:
     // the parser then closed (the document holds what came before the end), the name of the first
     // attribute an element held twice and the line it stands on (1 first), which refused the document, or
     // that the input held characters no XML text may hold (a control character other than tab and line
-    // ends, as it stands or as a character reference, or bytes that are no text of the document's
-    // encoding): the parse leaves them out or reads them otherwise than written, and stops at a NUL.
+    // ends, as it stands or as a character reference): the parse leaves them out, and stops at a NUL.
     struct ParseReport {
         bool tooLarge = false;
         std::string excess;

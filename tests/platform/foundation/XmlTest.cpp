@@ -300,6 +300,8 @@ TEST(XmlParseTest, ReportsCharactersNoXmlTextMayHold) {
         {"<a>Swing \x7F Red</a>", false}, // DEL is an XML character
         {"<a>Two\tWords &#9; &#10;\nCaf\xC3\xA9</a>", false},
         {"<a b='&#1;'/>", true},
+        // Bytes of no UTF-8, undeclared: read as Latin-1, nothing left out.
+        {"<a>Caf\xE9</a>", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
