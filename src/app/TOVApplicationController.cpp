@@ -16,6 +16,7 @@
 #include "model/TOVUtils.h"
 #include "notation/TOVNoteViewFactory.h"
 #include "platform/foundation/Color.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/Resources.h"
 #include "platform/foundation/XmlDocument.h"
@@ -260,31 +261,50 @@ std::optional<std::string> firstText(const platform::XmlElement& root, std::stri
     return text;
 }
 
-// The font described by an unpacked folder's "fontdefs.xml"; none when the file is missing, unreadable
-// or lacks the id or the display name.
-std::optional<TOVPlugInFontDefinition> readFontDefinition(const std::filesystem::path& folder) {
+// What a font folder's "fontdefs.xml" is read as: the font it describes, or why a font it describes is
+// refused, or neither (the file is missing, unreadable or lacks the id or the display name).
+struct ReadFontDefinition {
+    std::optional<TOVPlugInFontDefinition> font;
+    std::optional<std::string> refusal;
+};
+
+// The font described by an unpacked folder's "fontdefs.xml". Definitions holding characters that XML
+// leaves out of a text (ESC, NUL and the other control characters, as they stand or as references)
+// are refused: the font's name would be listed otherwise than it is written.
+ReadFontDefinition readFontDefinition(const std::filesystem::path& folder) {
     std::error_code error;
     if (std::filesystem::symlink_status(folder, error).type() != std::filesystem::file_type::directory) {
-        return std::nullopt;
+        return {};
     }
     const std::filesystem::path definitions = folder / "fontdefs.xml";
     if (!isRegularFileNotLink(definitions)) {
-        return std::nullopt;
+        return {};
     }
-    const std::optional<platform::XmlDocument> xml = platform::XmlDocument::parseFile(definitions);
+    const std::optional<std::vector<std::uint8_t>> bytes =
+        platform::readFile(definitions, platform::XmlDocument::defaultMaxFileBytes);
+    if (!bytes) {
+        return {};
+    }
+    platform::XmlDocument::ParseReport parsed;
+    const std::optional<platform::XmlDocument> xml = platform::XmlDocument::parse(*bytes, &parsed);
+    if (parsed.invalidCharacters) {
+        return {.font = std::nullopt, .refusal = "its definitions hold control characters"};
+    }
     if (!xml) {
-        return std::nullopt;
+        return {};
     }
     const platform::XmlElement& root = xml->rootElement();
     const std::optional<std::string> fontID = firstText(root, "id");
     const std::optional<std::string> displayName = firstText(root, "displayname");
     if (!fontID || !displayName) {
-        return std::nullopt;
+        return {};
     }
     const platform::XmlElement* version = root.firstChild("version");
     const platform::XmlElement* author = root.firstChild("author");
-    return TOVPlugInFontDefinition{*fontID, *displayName, version != nullptr ? version->stringValue() : "",
-                                   author != nullptr ? author->stringValue() : ""};
+    return {.font = TOVPlugInFontDefinition{*fontID, *displayName,
+                                            version != nullptr ? version->stringValue() : "",
+                                            author != nullptr ? author->stringValue() : ""},
+            .refusal = std::nullopt};
 }
 
 // Characters that a name can hold without being shown as they are: control characters, and the marks,
@@ -302,17 +322,26 @@ bool holdsHiddenOrTurningCharacter(const std::string& text) {
 
 // Why a font's id or display name could mislead, as the end of a sentence; none when neither could. The
 // id names the font's folder wherever its glyph files are looked up, so it is one folder's name and no
-// path; neither is shown otherwise than it is written.
+// path, and not the built-in font's, which documents and factories take for the built-in glyphs; neither
+// is shown otherwise than it is written; the name is a menu item's title, no longer than a file's name.
 std::optional<std::string> misleadingFontFault(const TOVPlugInFontDefinition& font) {
     const std::string& id = font.fontID;
     if (id == "." || id == ".." || id.find_first_of("/\\") != std::string::npos) {
         return "its font id is a path to a folder, not a name";
+    }
+    if (id == TOVPlugInFontDefinition::builtInFont().fontID) {
+        return "its font id is \"" + id + "\", the built-in font's";
     }
     if (holdsHiddenOrTurningCharacter(id)) {
         return "its font id holds control characters or characters that turn the direction of text";
     }
     if (holdsHiddenOrTurningCharacter(font.displayName)) {
         return "its name holds control characters or characters that turn the direction of text";
+    }
+    if (QString::fromStdString(font.displayName).toStdU32String().size() >
+        TOVApplicationController::kPluginFontMaxNameCharacters) {
+        return "its name is longer than " +
+               std::to_string(TOVApplicationController::kPluginFontMaxNameCharacters) + " characters";
     }
     return std::nullopt;
 }
@@ -423,11 +452,12 @@ void TOVApplicationController::extractPlugInFonts() {
     TOVObjectViewFactory* objects = TOVObjectViewFactory::singletonInstance();
     TOVNoteViewFactory* notes = TOVNoteViewFactory::singletonInstance();
     for (const std::filesystem::path& folder : sortedEntries(cache)) {
-        std::optional<TOVPlugInFontDefinition> font = readFontDefinition(folder);
-        if (!font) {
+        ReadFontDefinition read = readFontDefinition(folder);
+        std::optional<TOVPlugInFontDefinition>& font = read.font;
+        if (!font && !read.refusal) {
             continue;
         }
-        if (const std::optional<std::string> fault = misleadingFontFault(*font)) {
+        if (const std::optional<std::string> fault = font ? misleadingFontFault(*font) : read.refusal) {
             const auto from = bundleOfFolder.find(folder.filename().string());
             const std::string bundle =
                 from != bundleOfFolder.end() ? shownBundleName(from->second) : std::string("a font bundle");

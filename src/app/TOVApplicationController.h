@@ -66,7 +66,8 @@ public:
     void extractPlugInFonts();
     // What the last extractPlugInFonts left out and says at launch, each in a sentence naming the bundle's
     // file: the bundles past the count cap, and fonts whose id or display name could mislead (an id that
-    // is a path, control characters or direction overrides in either); empty when none was.
+    // is a path or the built-in font's, control characters or direction overrides in either, a name longer
+    // than kPluginFontMaxNameCharacters); empty when none was.
     static const std::vector<std::string>& plugInFontNotices();
     // The lock file that keeps instances starting together out of each other's cache.
     static std::string pluginFontsCacheLockPath(const std::string& cacheFolder);
@@ -76,6 +77,9 @@ public:
     // glyph look-ups at every launch, so the count of bundles read is capped as well.
     static constexpr std::uint64_t kPluginFontsMaxUnpackedBytes = 64ull * 1024 * 1024;
     static constexpr std::size_t kPluginFontsMaxBundles = 64;
+    // The longest display name a font is listed by, in characters: that of the longest file name most file
+    // systems hold (255), which bounds the font's id as well, as the name of its folder.
+    static constexpr std::size_t kPluginFontMaxNameCharacters = 255;
 
     // Shows the start-up panel when no document is open.
     static void runStartUpPanel();

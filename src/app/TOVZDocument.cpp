@@ -85,7 +85,8 @@ bool TOVZDocument::readFromData(const std::vector<std::uint8_t>& data, const std
         }
         parser->completeOpenedDocument(document);
     } else if (error != nullptr) {
-        *error = parser->failureReason();
+        // Shown alone under the alert's title: a sentence of its own.
+        *error = TOVDocumentParser::sentenceOfReason(parser->failureReason());
     }
     undo.enableUndoRegistration();
     lastUsedParser_ = std::move(parser);
@@ -94,7 +95,8 @@ bool TOVZDocument::readFromData(const std::vector<std::uint8_t>& data, const std
 
 std::optional<std::string> TOVZDocument::faultOfFileHead(std::span<const std::uint8_t> head,
                                                          const std::string& /*typeName*/) const {
-    return TOVDocumentParser::faultOfFileHead(head);
+    const std::optional<std::string> fault = TOVDocumentParser::faultOfFileHead(head);
+    return fault ? std::optional<std::string>(TOVDocumentParser::sentenceOfReason(*fault)) : std::nullopt;
 }
 
 std::optional<std::vector<std::uint8_t>> TOVZDocument::dataOfType(const std::string& typeName,

@@ -846,6 +846,17 @@ bool TOVDocumentParser::saveTOVZDocumentToUrlFromDocument(const std::filesystem:
 
 namespace {
 
+// Why a file is not opened, in words a musician can pass on: what is wrong with the file, and what to do.
+// They end a sentence ("cannot be loaded: ..."); sentenceOfReason makes one of them alone.
+const char* const kNotASong = "the file is not a song: it holds another kind of data, perhaps under a song's "
+                              "name; choose the song's own file";
+const char* const kCutShort = "the file is cut short: it ends before the song does, as when a copy or a "
+                              "download stopped early; open a whole copy of the song";
+const char* const kDamaged = "the file is damaged: what it holds does not read back as a song; open another "
+                             "copy of the song";
+const char* const kEmpty = "the file is empty: it holds no song, as when a save or a copy stopped before "
+                           "writing anything; open a whole copy of the song";
+
 // Why the parse of a song's XML refused it, in the words of a failed load; none when it read the whole song.
 std::optional<std::string> parseFailure(const std::optional<platform::XmlDocument>& xml,
                                         const platform::XmlDocument::ParseReport& parsed) {
@@ -867,12 +878,13 @@ std::optional<std::string> parseFailure(const std::optional<platform::XmlDocumen
                " of the song's text gives its attribute \"" + name +
                "\" twice, where a song file gives each attribute once";
     }
+    // Packed data, but no text that reads whole: a song damaged inside (or packed data of another kind).
     if (!xml) {
-        return std::string("the unpacked data is not XML that can be read");
+        return std::string(kDamaged);
     }
     // The writer makes one whole document: elements the end of the input left open are a song cut short.
     if (parsed.closedAtEnd) {
-        return std::string("the file is cut short: the song ends before its last elements are closed");
+        return std::string(kCutShort);
     }
     return std::nullopt;
 }
@@ -916,7 +928,6 @@ void discardLoaded(Document* document) {
 
 namespace {
 
-const char* const kNotPacked = "not a gzip or zlib stream, or damaged";
 // What faultOfFileHead is shown of a file before the rest is read.
 constexpr std::size_t kFileHeadBytes = 16;
 
@@ -950,7 +961,21 @@ std::optional<std::string> TOVDocumentParser::faultOfFileHead(std::span<const st
     if (platform::mayBeginGzipOrZlibStream(head)) {
         return std::nullopt;
     }
-    return std::string(kNotPacked);
+    // Every song file is packed: what does not begin as packed data is some other file.
+    return std::string(kNotASong);
+}
+
+std::string TOVDocumentParser::sentenceOfReason(std::string reason) {
+    if (reason.empty()) {
+        return reason;
+    }
+    if (reason.front() >= 'a' && reason.front() <= 'z') {
+        reason.front() = static_cast<char>(reason.front() - 'a' + 'A');
+    }
+    if (reason.back() != '.') {
+        reason += '.';
+    }
+    return reason;
 }
 
 bool TOVDocumentParser::loadTOVZDocumentFromDataToDocument(std::span<const std::uint8_t> data,
@@ -960,7 +985,7 @@ bool TOVDocumentParser::loadTOVZDocumentFromDataToDocument(std::span<const std::
     textsCut_ = 0;
     objectsLeftOut_ = 0;
     if (!document || data.empty()) {
-        return fail(document ? "empty file" : "no document");
+        return fail(document ? kEmpty : "no document");
     }
     if (data.size() > maxFileBytes) {
         return fail("the song is too large: its file is larger than " + std::to_string(maxFileBytes >> 20) +
@@ -982,12 +1007,13 @@ bool TOVDocumentParser::loadTOVZDocumentFromDataToDocument(std::span<const std::
             return fail("the song is too large: it unpacks to more than 64 MiB");
         }
         if (!unpacking.unpacked) {
-            return fail(kNotPacked);
+            return fail(unpacking.report.endsEarly ? kCutShort : kDamaged);
         }
         // The writer makes one stream of one whole document: more after the stream, or elements the end of
         // the input left open, are a song cut short (or pieced together), which must not pass for the whole.
         if (unpacking.report.bytesAfterStream) {
-            return fail("the file is cut short or pieced together: data follows the end of the packed song");
+            return fail("the file is cut short or pieced together: more data follows the end of the song it "
+                        "holds, as when two files were joined; open a copy of the song as it was saved");
         }
     } else if (loadsWhileParsing_ && mayLoadWhileParsing(*opening, document)) {
         return loadWhileParsing(parse, *opening, document);

@@ -65,10 +65,15 @@ public:
     // the file marks are made (the reader only marks their tones); pending changes are processed.
     void completeOpenedDocument(Document* document) const;
 
-    // Why the last load or save failed, in a few words ("not a gzip stream or damaged"); empty after a
-    // success. A save fails when the file would not open again (past the reader's caps, or with pages or
-    // lines the format cannot hold), so that no song is written that cannot be read back.
+    // Why the last load or save failed ("the file is cut short: ..."), the end of a sentence such as "cannot
+    // be loaded: ..."; empty after a success. A file that cannot be opened is said in words a musician can
+    // pass on: what is wrong with it and what to do. A save fails when the file would not open again (past
+    // the reader's caps, or with pages or lines the format cannot hold), so that no song is written that
+    // cannot be read back.
     const std::string& failureReason() const { return failureReason_; }
+    // A reason as a sentence of its own, for a message that shows it alone: a capital first, a full stop
+    // last.
+    static std::string sentenceOfReason(std::string reason);
 
     // What the last load cut or left out, each in a sentence for the notice after the load (texts longer
     // than maxTextLength cut, notes, tones, chords and marks a bar cannot hold left out); empty when the

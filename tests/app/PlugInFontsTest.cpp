@@ -65,6 +65,15 @@ std::vector<ZipEntry> heavyFont(const std::string& id, int heavyFiles) {
     return entries;
 }
 
+// A name of that many characters, each of three bytes in UTF-8 (an eighth note).
+std::string longName(std::size_t characters) {
+    std::string name;
+    for (std::size_t i = 0; i < characters; ++i) {
+        name += "\xE2\x99\xAA";
+    }
+    return name;
+}
+
 std::vector<ZipEntry> plus(std::vector<ZipEntry> entries, const ZipEntry& more) {
     entries.push_back(more);
     return entries;
@@ -174,10 +183,31 @@ TEST_F(PlugInFontsTest, TheFontFolderGivesTheFontListAndTheFontMenuAndTheCacheIs
           {"two.tovfont", fontFolder("SameB", fontdefs("Same", "Same Two"))}},
          {},
          {kDefault, {"Same", "Same One", "", ""}, {"Same", "Same Two", "", ""}}},
-        {"the id \"Default\": a second entry",
-         {{"again.tovfont", fontFolder("Default", fontdefs("Default", "Default Again"))}},
+        {"names with control characters, the built-in font's id and names past the length cap are refused, "
+         "each said by its bundle's file",
+         {{"a-esc.tovfont", fontFolder("Esc", fontdefs("Esc", "Swing\x1B[2J"))},
+          {"b-esc-reference.tovfont", fontFolder("EscRef", fontdefs("EscRef", "Swing&#27;[2J"))},
+          {"c-nul.tovfont", fontFolder("Nul", fontdefs("Nul", std::string("Swing\0Ballad", 12)))},
+          {"d-nul-reference.tovfont", fontFolder("NulRef", fontdefs("NulRef", "Swing&#0;Ballad"))},
+          {"e-again.tovfont", fontFolder("Default", fontdefs("Default", "Default"))},
+          {"f-long.tovfont", fontFolder("Long", fontdefs("Long", std::string(200'000, 'W')))},
+          {"g-long-letters.tovfont", fontFolder("LongLetters", fontdefs("LongLetters", longName(256)))},
+          // Alike but harmless: a name as long as the cap (in characters, not bytes), an id that only
+          // begins as the built-in font's.
+          {"h-fine.tovfont", fontFolder("Defaults", fontdefs("Defaults", longName(255)))}},
          {},
-         {kDefault, {"Default", "Default Again", "", ""}}},
+         {kDefault, {"Defaults", longName(255), "", ""}},
+         {"The font bundle \"e-again.tovfont\" was left out: its font id is \"Default\", the built-in "
+          "font's.",
+          "The font bundle \"a-esc.tovfont\" was left out: its definitions hold control characters.",
+          "The font bundle \"b-esc-reference.tovfont\" was left out: its definitions hold control "
+          "characters.",
+          "The font bundle \"f-long.tovfont\" was left out: its name is longer than 255 characters.",
+          "The font bundle \"g-long-letters.tovfont\" was left out: its name is longer than 255 "
+          "characters.",
+          "The font bundle \"c-nul.tovfont\" was left out: its definitions hold control characters.",
+          "The font bundle \"d-nul-reference.tovfont\" was left out: its definitions hold control "
+          "characters."}},
         {"hostile bundles are refused whole, the others still install",
          {{"a-traversal.tovfont", plus(fontFolder("Evil", fontdefs("Evil", "Evil")), traversal)},
           {"b-link.tovfont", plus(fontFolder("Linked", fontdefs("Linked", "Linked")), link)},
@@ -257,7 +287,7 @@ TEST_F(PlugInFontsTest, TheFontFolderGivesTheFontListAndTheFontMenuAndTheCacheIs
 
 // Every glyph file is read while the cache exists; the fonts still draw once it is gone. A glyph the font
 // lacks comes from "Default", glyph by glyph, as does every glyph of a font whose folder is not named by
-// its id. A bundle that calls itself "Default" is listed, but "Default" keeps drawing the built-in glyphs.
+// its id. A bundle that calls itself "Default" is refused, and "Default" keeps drawing the built-in glyphs.
 TEST_F(PlugInFontsTest, InstalledFontsDrawTheirOwnGlyphsAfterTheCacheIsGoneAndFallBackGlyphByGlyph) {
     TOVChordViewFactory& chords = *TOVChordViewFactory::singletonInstance();
     const auto root = [&chords](int code, const std::string& font) {
@@ -270,7 +300,7 @@ TEST_F(PlugInFontsTest, InstalledFontsDrawTheirOwnGlyphsAfterTheCacheIsGoneAndFa
     writeBundle({"other.tovfont", fontFolder("Elsewhere", fontdefs("Other", "Other"))});
     writeBundle({"impostor.tovfont", fontFolder("Default", fontdefs("Default", "Impostor"))});
     launch();
-    ASSERT_EQ(TOVApplicationController::plugInFonts().size(), 5u);
+    ASSERT_EQ(TOVApplicationController::plugInFonts().size(), 4u);
     ASSERT_FALSE(fs::exists(fonts.path() / "Tovrin2" / "cache"));
     ASSERT_TRUE(builtInC);
     EXPECT_EQ(root(c, "Default"), builtInC);

@@ -489,6 +489,49 @@ TEST_F(SongDocumentTest, AFileThatCannotBeReadOpensNothingAndStaysAsItWas) {
     }
 }
 
+// What the alert says of a file that holds no whole song: what is wrong with it and what to do, in
+// sentences a musician can pass on, without a word of how songs are packed.
+TEST_F(SongDocumentTest, AFileWithoutAWholeSongIsSaidInAMusiciansWords) {
+    const Bytes song = docapp::newSongFile();
+    const std::string letter = "Dear Sam, the gig is on Friday.";
+    const struct {
+        std::string name;
+        Bytes content;
+        std::string said;
+    } files[] = {
+        {"Cut.tovz", Bytes(song.begin(), song.begin() + static_cast<std::ptrdiff_t>(song.size() / 2)),
+         "The file is cut short: it ends before the song does, as when a copy or a download stopped early; "
+         "open a whole copy of the song."},
+        {"Empty.tovz", Bytes{},
+         "The file is empty: it holds no song, as when a save or a copy stopped before writing anything; "
+         "open "
+         "a whole copy of the song."},
+        {"Letter.tovz", Bytes(letter.begin(), letter.end()),
+         "The file is not a song: it holds another kind of data, perhaps under a song's name; choose the "
+         "song's own file."},
+    };
+    std::vector<std::string> informative;
+    platform::Alert::setAnswerHook([&](const platform::Alert& alert) -> std::optional<int> {
+        alertMessages.push_back(alert.messageText());
+        informative.push_back(alert.informativeText());
+        return platform::Alert::DefaultReturn;
+    });
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::filesystem::path path = dir / file.name;
+        docapp::writeBytes(path, file.content);
+        alertMessages.clear();
+        informative.clear();
+        std::string error;
+        EXPECT_EQ(controller->openDocumentWithContentsOfURL(path, false, &error), nullptr);
+        EXPECT_EQ(error, file.said);
+        EXPECT_EQ(alertMessages,
+                  std::vector<std::string>{"The document “" + file.name + "” could not be opened."});
+        EXPECT_EQ(informative, std::vector<std::string>{file.said});
+        EXPECT_TRUE(controller->documents().empty());
+    }
+}
+
 TEST_F(SongDocumentTest, AFileTooLargeOrNotPackedIsRefusedBeforeItIsRead) {
     // Files with holes: their size costs no disk. Each begins as XML, not as a packed song; the legacy
     // store is refused past the same size.
@@ -498,7 +541,7 @@ TEST_F(SongDocumentTest, AFileTooLargeOrNotPackedIsRefusedBeforeItIsRead) {
         const char* reason;
     } files[] = {
         {"Large.tovz", 200'000'000, "file too large"},
-        {"Plain.tovz", TOVDocumentParser::maxFileBytes - 1, "not a gzip or zlib stream"},
+        {"Plain.tovz", TOVDocumentParser::maxFileBytes - 1, "The file is not a song"},
         {"Large.tovr", TOVDocumentParser::maxFileBytes + 1, "file too large"},
     };
     for (const auto& file : files) {

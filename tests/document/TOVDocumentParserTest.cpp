@@ -1482,6 +1482,57 @@ TEST_F(DocumentParserTest, TovzDumpPrintsTheDumpOfAGoodFile) {
               "");
 }
 
+// A file that holds no whole song is refused in words a musician can pass on: what is wrong with the file
+// and what to do, no word of how it is packed. The editor and tovz-dump say the same.
+TEST_F(DocumentParserTest, AFileWithoutAWholeSongIsRefusedInAMusiciansWords) {
+    RichSong song;
+    const Bytes whole = TOVDocumentParser().tovzDataFromDocument(song.d).value_or(Bytes{});
+    ASSERT_GT(whole.size(), 100u);
+    Bytes damaged = whole;
+    damaged[damaged.size() - 6] ^= 0xFF; // the check value
+    const std::string letter = "Dear Sam, the gig is on Friday.";
+    const struct {
+        const char* what;
+        Bytes content;
+        const char* reason;
+    } cases[] = {
+        {"cut short", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2)),
+         "the file is cut short: it ends before the song does, as when a copy or a download stopped early; "
+         "open a whole copy of the song"},
+        {"cut just before its end", Bytes(whole.begin(), whole.end() - 1),
+         "the file is cut short: it ends before the song does, as when a copy or a download stopped early; "
+         "open a whole copy of the song"},
+        {"empty", Bytes{},
+         "the file is empty: it holds no song, as when a save or a copy stopped before writing anything; "
+         "open "
+         "a whole copy of the song"},
+        {"a letter", Bytes(letter.begin(), letter.end()),
+         "the file is not a song: it holds another kind of data, perhaps under a song's name; choose the "
+         "song's own file"},
+        {"damaged", damaged,
+         "the file is damaged: what it holds does not read back as a song; open another copy of the song"},
+        {"damaged inside the song", gzipped(std::string("<tovrin><pages>\0</pages></tovrin>", 33)),
+         "the file is damaged: what it holds does not read back as a song; open another copy of the song"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path path = dir.path() / "Song.tovz";
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(c.content.data()),
+                   static_cast<std::streamsize>(c.content.size()));
+        Loaded loaded;
+        EXPECT_FALSE(loaded.parser.loadTOVZDocumentFromUrlToDocument(path, loaded.document));
+        EXPECT_EQ(loaded.parser.failureReason(), c.reason);
+        EXPECT_EQ(TOVDocumentParser::sentenceOfReason(c.reason),
+                  static_cast<char>(std::toupper(c.reason[0])) + std::string(c.reason + 1) + ".");
+        const ToolRun run = runTovzDump({QString::fromStdString(path.string())});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "tovz-dump: " + path.string() + ": cannot be loaded: " + c.reason + "\n");
+    }
+}
+
 // The songs of the fixtures read into the model as the reader that first read them did: their dumps
 // were recorded then, by tovz-dump (which registers no font service).
 TEST_F(DocumentParserTest, FixtureSongsReadAsTheirRecordedDumps) {
@@ -1970,9 +2021,8 @@ TEST_F(DocumentParserTest, AFileThatIsNoPackedSongIsRefusedFromItsHead) {
         std::uintmax_t size;
         const char* reason;
     };
-    const FileCase files[] = {
-        {"large.tovz", 200'000'000, "cannot be read: file too large"},
-        {"plain.tovz", TOVDocumentParser::maxFileBytes - 1, "not a gzip or zlib stream, or damaged"}};
+    const FileCase files[] = {{"large.tovz", 200'000'000, "cannot be read: file too large"},
+                              {"plain.tovz", TOVDocumentParser::maxFileBytes - 1, "the file is not a song"}};
     for (const FileCase& f : files) {
         SCOPED_TRACE(f.name);
         const std::filesystem::path path = dir.path() / f.name;
@@ -1987,7 +2037,7 @@ TEST_F(DocumentParserTest, AFileThatIsNoPackedSongIsRefusedFromItsHead) {
     // The same limits hold for bytes handed over whole.
     Loaded plain;
     EXPECT_FALSE(plain.parser.loadTOVZDocumentFromDataToDocument(Bytes{'<', 'a', '/', '>'}, plain.document));
-    EXPECT_EQ(plain.parser.failureReason(), "not a gzip or zlib stream, or damaged");
+    EXPECT_EQ(plain.parser.failureReason().rfind("the file is not a song: ", 0), 0u);
 }
 
 TEST_F(DocumentParserTest, ASongCutShortOrTooLargeIsRefusedSayingSo) {
@@ -2006,6 +2056,8 @@ TEST_F(DocumentParserTest, ASongCutShortOrTooLargeIsRefusedSayingSo) {
     // Refused before any XML is read: what does not unpack, or unpacks past the cap.
     Bytes badCheck = gzipped(whole);
     badCheck[badCheck.size() - 6] ^= 0xFF;
+    const Bytes packed = gzipped(whole);
+    const Bytes packedCut(packed.begin(), packed.end() - 9);
     const Bytes plain(whole.begin(), whole.end());
     std::string bomb = whole;
     bomb.resize((64u << 20) + 1, ' ');
@@ -2039,8 +2091,9 @@ TEST_F(DocumentParserTest, ASongCutShortOrTooLargeIsRefusedSayingSo) {
         {"cut before the last closing tags", gzipped(cutAtTag), "cut short"},
         {"two gzip members", twoMembers, "cut short"},
         {"a byte after the stream", trailing, "cut short"},
-        {"a damaged check value", badCheck, "not a gzip or zlib stream, or damaged"},
-        {"not packed", plain, "not a gzip or zlib stream, or damaged"},
+        {"a damaged check value", badCheck, "the file is damaged"},
+        {"not packed", plain, "the file is not a song"},
+        {"the packed song cut short", packedCut, "cut short"},
         {"unpacking past the cap", gzipped(bomb), "too large: it unpacks to more than 64 MiB"},
         {"more nodes than the cap", gzipped(crowded), "too large: it holds more than 2000000 XML nodes"},
         {"an element with too many attributes", gzipped(crowdedTag),
@@ -2220,10 +2273,11 @@ TEST_F(DocumentParserTest, ReadingWhileParsingMakesTheSameSongAndSaysTheSame) {
                "preserve\">"),
          nullptr, false},
         {"a long song with a text cut", song, nullptr, false},
-        {"a malformed tag after many bars", insertedBeforeLast(song, setsEnd, cutTag), "not XML", true},
-        {"a NUL byte after many bars", insertedBeforeLast(song, setsEnd, "\0"s), "not XML", true},
-        {"junk after the root", song + "junk", "not XML", true},
-        {"a second root after the song", song + "<tovrin/>", "not XML", true},
+        {"a malformed tag after many bars", insertedBeforeLast(song, setsEnd, cutTag), "the file is damaged",
+         true},
+        {"a NUL byte after many bars", insertedBeforeLast(song, setsEnd, "\0"s), "the file is damaged", true},
+        {"junk after the root", song + "junk", "the file is damaged", true},
+        {"a second root after the song", song + "<tovrin/>", "the file is damaged", true},
         {"nested too deep after many bars", insertedBeforeLast(song, setsEnd, deep), "nested more than",
          true},
         {"elements left open at the end", song.substr(0, song.rfind("</measure-sets>")), "cut short", true},
@@ -2231,10 +2285,10 @@ TEST_F(DocumentParserTest, ReadingWhileParsingMakesTheSameSongAndSaysTheSame) {
          "more than 256 attributes", true},
         {"more bars than its lines hold", overfull, "measure-sets do not fit", false},
         {"more bars than its lines hold, then broken", insertedBeforeLast(overfull, setsEnd, cutTag),
-         "not XML", true},
+         "the file is damaged", true},
         {"more lines than its pages hold", longSong(30, 4, 2), "lines do not fit", false},
         {"more lines than its pages hold, then broken",
-         insertedBeforeLast(longSong(30, 4, 2), setsEnd, cutTag), "not XML", true},
+         insertedBeforeLast(longSong(30, 4, 2), setsEnd, cutTag), "the file is damaged", true},
     };
     const std::string nothing = dumpDocument(Loaded().document);
     for (const Case& c : cases) {

@@ -152,8 +152,10 @@ std::optional<std::vector<std::uint8_t>> gzipInflate(std::span<const std::uint8_
             return out;
         }
         // Anything but progress (damaged data, a wrong check value, input that ends before the stream,
-        // no memory) fails the whole read.
+        // no memory) fails the whole read. Input used up with the stream still wanting more is a stream cut
+        // short: every byte was read and none was wrong.
         if (status != Z_OK) {
+            outcome.endsEarly = status == Z_BUF_ERROR && stream.avail_in == 0 && consumed == bytes.size();
             return std::nullopt;
         }
     }

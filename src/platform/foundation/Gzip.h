@@ -12,10 +12,12 @@ namespace platform {
 // not a stream of nothing. No value when the compressor cannot be set up.
 std::optional<std::vector<std::uint8_t>> gzipDeflate(std::span<const std::uint8_t> bytes);
 
-// What an unpacking tells beside its bytes: that the cap refused the stream, or that bytes follow the end
-// of the stream (another gzip member, or anything else), which the unpacking did not read.
+// What an unpacking tells beside its bytes: that the cap refused the stream, that the input ended before
+// the stream did (a file cut short, as against one whose data is damaged), or that bytes follow the end of
+// the stream (another gzip member, or anything else), which the unpacking did not read.
 struct InflateReport {
     bool tooLarge = false;
+    bool endsEarly = false;
     bool bytesAfterStream = false;
 };
 

@@ -428,12 +428,13 @@ void ignoreExternalSubset(void*, const xmlChar*, const xmlChar*, const xmlChar*)
 xmlParserInputPtr refuseResolveEntity(void*, const xmlChar*, const xmlChar*) {
     return nullptr;
 }
-// Errors are swallowed, except two that are noted. That the input ended inside an element: the parser then
-// closes what is open, and a caller may not want a document cut short taken for the whole. That an element
-// holds an attribute twice: recover mode keeps the first and drops the other, so a file could mean one
-// value to us and another to a reader that keeps the last; such a document is not well-formed and is
-// refused. The parse under way on this thread notes them here (the parser may reset its context's own
-// fields).
+// Errors are swallowed, except three that are noted. That the input ended inside an element: the parser
+// then closes what is open, and a caller may not want a document cut short taken for the whole. That the
+// input held a character XML forbids: the parser leaves it out, and a caller may not want its text taken
+// for what was written. That an element holds an attribute twice: recover mode keeps the first and drops
+// the other, so a file could mean one value to us and another to a reader that keeps the last; such a
+// document is not well-formed and is refused. The parse under way on this thread notes them here (the
+// parser may reset its context's own fields).
 thread_local XmlDocument::ParseReport* reportOfParse = nullptr;
 thread_local bool* attributeRepeatedInParse = nullptr;
 
@@ -454,6 +455,11 @@ void noteStructuredError(void*, xmlErrorPtr error) {
     }
     if (error->code == XML_ERR_TAG_NOT_FINISHED && reportOfParse != nullptr) {
         reportOfParse->closedAtEnd = true;
+    }
+    // The same code tells of bytes that are no text of the declared encoding (the parser then reads the
+    // rest as Latin-1, and names the bytes): that is a repair of the encoding, not a character left out.
+    if (error->code == XML_ERR_INVALID_CHAR && error->str1 == nullptr && reportOfParse != nullptr) {
+        reportOfParse->invalidCharacters = true;
     }
     if ((error->code == XML_ERR_ATTRIBUTE_REDEFINED || error->code == XML_NS_ERR_ATTRIBUTE_REDEFINED) &&
         attributeRepeatedInParse != nullptr) {

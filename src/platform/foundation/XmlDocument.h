@@ -48,14 +48,17 @@ public:
 
     // What a parse tells beside its document: that a cap refused the bytes (and what passed it, as what
     // the document holds: "more than 2000000 XML nodes"), that the input ended inside elements, which
-    // the parser then closed (the document holds what came before the end), or the name of the first
-    // attribute an element held twice and the line it stands on (1 first), which refused the document.
+    // the parser then closed (the document holds what came before the end), the name of the first
+    // attribute an element held twice and the line it stands on (1 first), which refused the document, or
+    // that the input held characters no XML text may hold (a control character other than tab and line
+    // ends, as it stands or as a character reference): the parse leaves them out, and stops at a NUL.
     struct ParseReport {
         bool tooLarge = false;
         std::string excess;
         bool closedAtEnd = false;
         std::string repeatedAttribute;
         int repeatedAttributeLine = 0;
+        bool invalidCharacters = false;
     };
 
     // No value when the bytes hold no root element, nest too deep, exceed a cap, or are beyond repair.

@@ -9,6 +9,10 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace platform {
 
 Document::Document() {
@@ -68,10 +72,30 @@ bool Document::readFromURL(const std::filesystem::path& url, const std::string& 
     return data && readFromData(*data, typeName, error);
 }
 
+namespace {
+
+// Gives the pages of freed memory back to the system. The allocator keeps what was freed for later
+// requests and returns by itself only what lies above everything still in use; a save's short-lived
+// allocations (a long song's whole text and the tree it is written from, far more than the file) lie among
+// what stays, so without this the editor would keep their size resident after every save.
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
+
 bool Document::writeToURL(const std::filesystem::path& url, const std::string& typeName, std::string* error) {
-    const std::optional<std::vector<std::uint8_t>> data = dataOfType(typeName, error);
-    return data &&
-           writeFileAtomically(url, *data, error, !overwriteAgreedURL_.empty() && url == overwriteAgreedURL_);
+    bool written = false;
+    {
+        const std::optional<std::vector<std::uint8_t>> data = dataOfType(typeName, error);
+        written = data && writeFileAtomically(url, *data, error,
+                                              !overwriteAgreedURL_.empty() && url == overwriteAgreedURL_);
+    }
+    // What the file's bytes were made from is gone by now, whether or not they were written.
+    releaseFreedMemory();
+    return written;
 }
 
 void Document::addWindowController(std::unique_ptr<WindowController> controller) {

@@ -79,12 +79,19 @@ TEST(GzipInflateTest, ReadsGzipAndZlibStreamsAndRefusesTheRest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(gzipInflate(c.input, 1 << 20), c.output);
+        platform::InflateReport report;
+        EXPECT_EQ(gzipInflate(c.input, 1 << 20, &report), c.output);
+        // Refused for what it holds, not for where it ends.
+        EXPECT_FALSE(report.endsEarly);
     }
-    // Cut short anywhere, the stream fails.
-    for (std::size_t length = 1; length < gzip.size(); ++length) {
-        SCOPED_TRACE(length);
-        EXPECT_FALSE(gzipInflate(Bytes(gzip.begin(), gzip.begin() + length), 1 << 20));
+    // Cut short anywhere, the stream fails, and the report tells it ended early.
+    for (const Bytes& whole : {gzip, zlibbed(text)}) {
+        for (std::size_t length = 1; length < whole.size(); ++length) {
+            SCOPED_TRACE(length);
+            platform::InflateReport report;
+            EXPECT_FALSE(gzipInflate(Bytes(whole.begin(), whole.begin() + length), 1 << 20, &report));
+            EXPECT_TRUE(report.endsEarly);
+        }
     }
 }
 

@@ -284,6 +284,37 @@ TEST(XmlParseTest, RepairsMalformedMarkupAndRefusesWhatHasNoRoot) {
     }
 }
 
+// A character no XML text may hold is left out of the text the parse gives (or stops the parse, a NUL):
+// the report says so, for a reader that must not take the text for what was written.
+TEST(XmlParseTest, ReportsCharactersNoXmlTextMayHold) {
+    using namespace std::string_literals;
+    const struct {
+        std::string input;
+        bool invalid;
+    } cases[] = {
+        {"<a>Swing \x1B[31mRed</a>", true},
+        {"<a>Swing &#27;Red</a>", true},
+        {"<a>Swing &#x1b;Red</a>", true},
+        {"<a>Swing &#0;Red</a>", true},
+        {"<a>Swing \0Red</a>"s, true},
+        {"<a>Swing \x7F Red</a>", false}, // DEL is an XML character
+        {"<a>Two\tWords &#9; &#10;\nCaf\xC3\xA9</a>", false},
+        {"<a b='&#1;'/>", true},
+        // Bytes of no UTF-8, undeclared: read as Latin-1, nothing left out.
+        {"<a>Caf\xE9</a>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        XmlDocument::ParseReport report;
+        const std::optional<XmlDocument> parsed = XmlDocument::parse(
+            std::span(reinterpret_cast<const std::uint8_t*>(c.input.data()), c.input.size()), &report);
+        EXPECT_EQ(report.invalidCharacters, c.invalid);
+        if (!c.invalid) {
+            ASSERT_TRUE(parsed.has_value());
+        }
+    }
+}
+
 TEST(XmlParseTest, RefusesDocumentsTheParserStopsReadingEarly) {
     using namespace std::string_literals;
     struct Case {
