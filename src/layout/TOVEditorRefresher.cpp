@@ -655,7 +655,7 @@ void TOVEditorRefresher::refreshObjects(const Changes& changes, std::vector<Rebu
     retireLeftViews();
 }
 
-void TOVEditorRefresher::rebuildEveryBarViewAfter(const std::function<void(TOVEditorBarView&)>& visit) {
+void TOVEditorRefresher::rebuildEveryBarView() {
     const Rebuilding rebuilding(*this);
     // The lines and pages that wait are built from the song later; the song changed under them now.
     for (const auto& lineView : liveWaitingLines()) {
@@ -698,7 +698,6 @@ void TOVEditorRefresher::rebuildEveryBarViewAfter(const std::function<void(TOVEd
                     if (barView->bar() == nullptr) {
                         continue;
                     }
-                    visit(*barView);
                     if (!waits) {
                         const WritesOfViews writes(editor_.docData());
                         if (Line* line = upperLineOf(barView->bar()); line != measuredLine) {

@@ -567,6 +567,16 @@ void TOVSongMeasures::measureNoteSigns(Bar& bar, const std::string& fontID) {
     bar.forEachNoteSign([&](SymbolInNote& sign) { measureSignInNote(sign, fontID); });
 }
 
+void TOVSongMeasures::placeAccidentalsOfBar(Bar& bar) {
+    const std::string fontID = fontOfBar(bar);
+    bar.forEachNoteSign([&](SymbolInNote& sign) {
+        if (dynamic_cast<const SymbolAccidental*>(&sign) != nullptr) {
+            sign.setFrame(Rect(SymbolAccidental::defaultPlaceOfType(sign.type()), sign.frame().size));
+            measureSignInNote(sign, fontID);
+        }
+    });
+}
+
 void TOVSongMeasures::measureTool(Symbol& symbol) {
     // A drawing tool made a moment ago has no size yet: it takes its glyph's natural size.
     if (symbol.bar() != nullptr || !hasNoSize(symbol.frame())) {

@@ -44,6 +44,10 @@ public:
     void measureSignsOfNote(Note& note);
     // The same with the font of the note's document, for many notes of one document.
     void measureSignsOfNote(Note& note, const std::string& fontID);
+    // Every accidental of the bar's notes back at its place beside its head (where the song puts an
+    // accidental nobody moved), at the size of its glyph: what a transposition, which spells tones anew,
+    // leaves them with, whether or not a view of the bar exists.
+    void placeAccidentalsOfBar(Bar& bar);
     // Every line, then the drawing tools of the document.
     void measureSong(Document& document);
     // The same, unless nothing in the song changed since it was last measured whole with the same glyphs.
