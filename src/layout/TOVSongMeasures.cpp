@@ -69,6 +69,32 @@ std::string fontOfBar(const Bar& bar) {
 // The line view's width: its page's.
 constexpr double kLineWidth = TOVEditorView::kPageWidth;
 
+// The rules of a bar's width in its line (TOVSongMeasures::laidOutWidthOfBarIn), here so that measuring a
+// whole song, which asks them of every bar, has them inline.
+double shareOfLine(const Line* line, double lineWidth) {
+    // A line without a partition lays its bars out as one share each rather than dividing by zero.
+    const std::uint64_t partition = line != nullptr ? std::max<std::uint64_t>(line->partition(), 1) : 1;
+    return (lineWidth - TOVEditorLineView::kOuterMargins) / static_cast<double>(partition);
+}
+
+bool widthsFitLine(const Line& line, double lineWidth) {
+    // Stored widths pass through single precision, hence the allowance.
+    constexpr double kAllowance = 2.0;
+    const double share = shareOfLine(&line, lineWidth);
+    double total = 0;
+    for (const Bar* bar : line.sortedBars()) {
+        total += bar->width() > 0 ? bar->width() : share;
+    }
+    return total <= lineWidth - TOVEditorLineView::kOuterMargins + kAllowance;
+}
+
+double widthOfBarIn(const Bar* bar, const Line* line, double lineWidth) {
+    if (bar == nullptr || !(bar->width() > 0) || (line != nullptr && !widthsFitLine(*line, lineWidth))) {
+        return shareOfLine(line, lineWidth);
+    }
+    return bar->width();
+}
+
 } // namespace
 
 // --- The layout ----------------------------------------------------------------------------------------
@@ -83,31 +109,19 @@ double TOVSongMeasures::lineHeightOfPage(const Page* page) {
 
 double TOVSongMeasures::laidOutWidthOfBar(const Bar& bar) {
     const Line* line = bar.line();
-    return line != nullptr ? laidOutWidthOfBarIn(&bar, line, kLineWidth) : 0.0;
+    return line != nullptr ? widthOfBarIn(&bar, line, kLineWidth) : 0.0;
 }
 
 double TOVSongMeasures::defaultBarWidthOfLine(const Line* line, double lineWidth) {
-    // A line without a partition lays its bars out as one share each rather than dividing by zero.
-    const std::uint64_t partition = line != nullptr ? std::max<std::uint64_t>(line->partition(), 1) : 1;
-    return (lineWidth - TOVEditorLineView::kOuterMargins) / static_cast<double>(partition);
+    return shareOfLine(line, lineWidth);
 }
 
 bool TOVSongMeasures::ownWidthsFitLine(const Line& line, double lineWidth) {
-    // Stored widths pass through single precision, hence the allowance.
-    constexpr double kAllowance = 2.0;
-    const double share = defaultBarWidthOfLine(&line, lineWidth);
-    double total = 0;
-    for (const Bar* bar : line.sortedBars()) {
-        total += bar->width() > 0 ? bar->width() : share;
-    }
-    return total <= lineWidth - TOVEditorLineView::kOuterMargins + kAllowance;
+    return widthsFitLine(line, lineWidth);
 }
 
 double TOVSongMeasures::laidOutWidthOfBarIn(const Bar* bar, const Line* line, double lineWidth) {
-    if (bar == nullptr || !(bar->width() > 0) || (line != nullptr && !ownWidthsFitLine(*line, lineWidth))) {
-        return defaultBarWidthOfLine(line, lineWidth);
-    }
-    return bar->width();
+    return widthOfBarIn(bar, line, lineWidth);
 }
 
 double TOVSongMeasures::minimumWidthOfBar(const Bar& bar, double clefKeyTimeRight) {
@@ -225,12 +239,6 @@ Rect TOVSongMeasures::gridFrameOfChordIn(const Chord& chord, const TOVBarGeometr
     const Size size = factory->boundsSizeOfChordFontID(elems, fontID).value_or(Size());
     return Rect(
         gridOriginOfChord(geometry, chord.timing(), size.height, factory->offsetYUnderBaseline(elems)), size);
-}
-
-Point TOVSongMeasures::gridOriginOfChord(const TOVBarGeometry& geometry, std::uint64_t timing, double height,
-                                         double underBaseline) {
-    return Point{geometry.xPosOfChordInGridMode(timing),
-                 geometry.chordBaseLineOffset() - height + underBaseline};
 }
 
 std::vector<std::pair<Line*, Rect>> TOVSongMeasures::staffFramesOfPage(const Page& page) {

@@ -79,7 +79,10 @@ public:
     // Where a chord never placed stands on a bar of the geometry: at its timing on the grid, its root on the
     // chord line (the chord `height` high, reaching `underBaseline` below the line).
     static platform::Point gridOriginOfChord(const TOVBarGeometry& geometry, std::uint64_t timing,
-                                             double height, double underBaseline);
+                                             double height, double underBaseline) {
+        return {geometry.xPosOfChordInGridMode(timing),
+                geometry.chordBaseLineOffset() - height + underBaseline};
+    }
     // The place and size a chord never placed takes on a bar of the geometry.
     static platform::Rect gridFrameOfChordIn(const Chord& chord, const TOVBarGeometry& geometry,
                                              const std::string& fontID);
