@@ -104,7 +104,101 @@ void fillBar(Bar* bar, std::uint64_t b) {
     }
 }
 
+// The chord vocabulary: root, quality, tension and bass codes (17: no bass; 70: no tension), and whether a
+// bare slash stands without a bass.
+struct ChordWord {
+    int root;
+    int quality;
+    int tension;
+    int bass;
+    bool slash;
+};
+
+std::vector<ChordWord> chordVocabulary() {
+    // C, C#, Eb, E, F, F#, G, Ab, A, Bb as root codes; qualities major, minor, 7, maj7, m7, half-diminished;
+    // tensions none, and codes 0 to 12 (9, 11, 13 and the altered ones).
+    constexpr std::array<int, 10> roots{0, 1, 5, 6, 7, 8, 10, 12, 13, 15};
+    constexpr std::array<int, 6> qualities{12, 1, 3, 6, 7, 2};
+    constexpr std::array<int, 8> tensions{70, 3, 4, 70, 0, 8, 70, 12};
+    std::vector<ChordWord> words;
+    for (int i = 0; i < 40; ++i) {
+        ChordWord word{};
+        word.root = roots[static_cast<std::size_t>(i) % roots.size()];
+        word.quality = qualities[static_cast<std::size_t>(i / 2) % qualities.size()];
+        word.tension = tensions[static_cast<std::size_t>(i / 3) % tensions.size()];
+        word.bass = i % 4 == 3 ? roots[static_cast<std::size_t>(i + 4) % roots.size()] : 17;
+        word.slash = i % 8 == 7 && word.bass == 17;
+        words.push_back(word);
+    }
+    return words;
+}
+
+void fillChordBar(Bar* bar, std::uint64_t b, const std::vector<ChordWord>& words) {
+    platform::ManagedObjectContext* context = bar->managedObjectContext();
+    if (b == 0) {
+        bar->setClefType(TOVSymbolClefG);
+        bar->setTimeType(TOVSymbolTime4_4);
+    }
+    const std::uint64_t count = b % 8 == 7 ? 4 : (b % 4 == 1 ? 2 : 1);
+    for (std::uint64_t c = 0; c < count; ++c) {
+        const ChordWord& word = words[(b * 3 + c * 7) % words.size()];
+        TOVChordElems elems;
+        elems.elemStep1 = word.root;
+        elems.elemStep2 = word.quality;
+        elems.elemStep3 = word.tension;
+        elems.elemStepBase = word.bass;
+        elems.slash = word.slash;
+        bar->createNewChordWithElemsTiming(elems, c * (960 / count));
+    }
+    for (std::uint64_t q = 0; q < 4; ++q) {
+        const int step = static_cast<int>((b * 2 + q * 3) % 7);
+        Note* note = bar->createNewSingleMeloFromLengthLevel(q * 240, 240, levelOfStep(step));
+        context->processPendingChanges();
+        if ((b * 4 + q) % 5 == 0) {
+            note->firstUnit()->toneArray().front()->createNewAccidentalWithTypeFrame(
+                TOVSymbolSharp, platform::Rect(-4.8, -6.2, 0, 0));
+        }
+    }
+}
+
 } // namespace
+
+Document* makeChordSong(platform::ManagedObjectContext& context, std::uint64_t bars) {
+    auto* document = context.insertNewObject<Document>("Document");
+    document->createNewSong()->setName(boldText(QStringLiteral("Chord Song"), 24));
+    const std::vector<ChordWord> words = chordVocabulary();
+    Page* page = document->createNewPageWithNumberAPage(0, kLinesPerPage);
+    page->createNewLineWithPartitionFirstBarlineType(0, 0);
+    std::uint64_t usedSlots = 1; // the header line
+    std::uint64_t pageNumber = 0;
+    std::uint64_t num = 0;
+    while (num < bars) {
+        if (usedSlots == kLinesPerPage) {
+            page = document->createNewPageWithNumberAPage(++pageNumber, kLinesPerPage);
+            usedSlots = 0;
+        }
+        Line* line = page->createNewLineWithPartitionFirstBarlineType(
+            kBarsPerLine, num == 0 ? TOVBarlineTransparent : TOVBarlineSingle);
+        ++usedSlots;
+        for (std::uint64_t i = 0; i < kBarsPerLine && num < bars; ++i) {
+            Bar* bar = line->createNewBarWithNumberWidthBarlineType(num, kBarWidth, TOVBarlineSingle);
+            context.processPendingChanges();
+            fillChordBar(bar, num++, words);
+        }
+    }
+    context.processPendingChanges();
+    return document;
+}
+
+bool writeChordSong(std::uint64_t bars, const std::filesystem::path& folder) {
+    platform::ManagedObjectContext context(TOVManagedObjectModel::sharedModel());
+    context.undoManager().disableUndoRegistration();
+    const Document* document = makeChordSong(context, bars);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return TOVDocumentParser().saveTOVZDocumentToUrlFromDocument(
+        folder / ("chords" + std::to_string(bars) + ".tovz"), document);
+}
 
 Document* makeBenchSong(platform::ManagedObjectContext& context, std::uint64_t bars) {
     auto* document = context.insertNewObject<Document>("Document");

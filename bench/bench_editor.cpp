@@ -19,7 +19,9 @@
 // BM_OpenToFirstPage binds a new editor to the song as a document window does and draws its first page into
 // an image, as the window does before it shows anything; open_ms is the binding alone, paint_ms the
 // drawing, rest_ms the building of the pages that the editor left for the turns of the main loop after the
-// first paint (0 where it builds every page at once).
+// first paint (0 where it builds every page at once). BM_OpenChordSongToFirstPage does the same with the
+// chord-heavy lead sheet of bench/BenchSong.h (up to four chords a bar, slash chords, tensions, a melody),
+// whose chords have neither place nor size until the binding measures them.
 //
 // BM_Edit* make one edit the way its command does it (the views updated by the command itself), then undo
 // and redo it through the undo manager (the views rebuilt by the undo refresh buffer). Their counters give
@@ -44,6 +46,8 @@
 // BM_TransposeSongAndUndoThroughMenu is the whole song transposed by +2 as the Transpose menu does it: the
 // "+2" item validated and its action sent along the document window's responder chain, the alert
 // answered with its Transpose button, every bar view rebuilt; then the undo and the redo of that step.
+// BM_TransposeChordSongAndUndoThroughMenu does the same with the chord-heavy lead sheet.
+#include "BenchSong.h"
 #include "GuiBenchmarkMain.h"
 
 #include "app/TOVEditorViewController.h"
@@ -142,6 +146,24 @@ struct Song {
                                                         static_cast<std::int64_t>(n % 7));
             }
             bars.push_back(bar);
+        }
+        context->processPendingChanges();
+        undo.enableUndoRegistration();
+        undo.removeAllActions();
+    }
+    // The chord-heavy lead sheet (bench/BenchSong.h).
+    struct ChordHeavy {};
+    Song(std::int64_t barCount, ChordHeavy) {
+        platform::UndoManager& undo = context->undoManager();
+        undo.setGroupsByEvent(false);
+        undo.disableUndoRegistration();
+        document = benchsong::makeChordSong(*context, static_cast<std::uint64_t>(barCount));
+        for (Page* page : document->pageArray()) {
+            for (Line* line : page->lineArray()) {
+                for (Bar* bar : line->sortedBars()) {
+                    bars.push_back(bar);
+                }
+            }
         }
         context->processPendingChanges();
         undo.enableUndoRegistration();
@@ -287,9 +309,8 @@ void BM_UndoTimeSignature(benchmark::State& state) {
     editAndUndo(state, [](Song& song) { middleBar(song)->setTimeType(TOVSymbolTime6_8); });
 }
 
-void BM_TransposeSongAndUndoThroughMenu(benchmark::State& state) {
+void transposeSongAndUndoThroughMenu(benchmark::State& state, Song& song) {
     platform::Application application;
-    Song song(state.range(0));
     platform::UndoManager& undo = song.context->undoManager();
     TOVWindowController window;
     window.setManagedObjectContext(song.context.get());
@@ -378,6 +399,17 @@ void BM_TransposeSongAndUndoThroughMenu(benchmark::State& state) {
     idle.report(state);
     reportRebuilds(state, editor);
     editor.registerUndoObservation(nullptr);
+}
+
+void BM_TransposeSongAndUndoThroughMenu(benchmark::State& state) {
+    Song song(state.range(0));
+    transposeSongAndUndoThroughMenu(state, song);
+}
+
+// The same with the chord-heavy song: every chord set anew in the transposed key is measured.
+void BM_TransposeChordSongAndUndoThroughMenu(benchmark::State& state) {
+    Song song(state.range(0), Song::ChordHeavy{});
+    transposeSongAndUndoThroughMenu(state, song);
 }
 
 // Makes the edit as one undo step, undoes and redoes it, timing each part in the thread's CPU time; then
@@ -486,8 +518,7 @@ bool hasWaitingPages(const View& view) {
     }
 }
 
-void BM_OpenToFirstPage(benchmark::State& state) {
-    Song song(state.range(0));
+void openToFirstPage(benchmark::State& state, Song& song) {
     platform::UndoManager& undo = song.context->undoManager();
     double openNs = 0;
     double paintNs = 0;
@@ -533,6 +564,17 @@ void BM_OpenToFirstPage(benchmark::State& state) {
     state.counters["open_ms"] = benchmark::Counter(openNs / 1e6 / iterations);
     state.counters["paint_ms"] = benchmark::Counter(paintNs / 1e6 / iterations);
     state.counters["rest_ms"] = benchmark::Counter(restNs / 1e6 / iterations);
+}
+
+void BM_OpenToFirstPage(benchmark::State& state) {
+    Song song(state.range(0));
+    openToFirstPage(state, song);
+}
+
+// The same with the chord-heavy song, whose chords are measured as the song is bound.
+void BM_OpenChordSongToFirstPage(benchmark::State& state) {
+    Song song(state.range(0), Song::ChordHeavy{});
+    openToFirstPage(state, song);
 }
 
 // An edit of the middle bar, selected first as a user would, timed as timeEditUndoRedo times it.
@@ -612,6 +654,7 @@ void BM_RefreshAll(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OpenToFirstPage)->Arg(32)->Arg(512)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenChordSongToFirstPage)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditChord)->Arg(32)->Arg(512)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditTimeSignatureOfOneBar)
     ->Arg(32)
@@ -626,6 +669,7 @@ BENCHMARK(BM_UndoChordInOneBar)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::k
 BENCHMARK(BM_UndoWidthOfOneBar)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoTimeSignature)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransposeSongAndUndoThroughMenu)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransposeChordSongAndUndoThroughMenu)->Arg(512)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyPasteBarsAndUndo)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteBarsAndUndo)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshAll)->Arg(32)->Arg(512)->Arg(2000)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include "layout/TOVEditorBarView.h"
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
+#include "layout/TOVSongMeasures.h"
 #include "model/Bar.h"
 #include "model/Chord.h"
 #include "model/Document.h"
@@ -298,13 +299,11 @@ void TOVEditorViewController::sheetDidEndShouldPasteBars(const TOVPasteSetting& 
             [&](Bar& bar) { bar.doTransposeKeySignatureFirstBar(setting.transpose, bar.num() == first); });
         // The bars that inherit their key follow the moved signatures before the runs are tidied.
         docData_->updateClefKeyTimeStateForAllBars();
+        // Their accidentals stand beside their heads again, placed by the song's measures whether or not
+        // the bar has a view.
         eachBar([this](Bar& bar) {
             bar.didFinishTranspose();
-            if (TOVEditorBarView* barView = barViewFromBar(&bar)) {
-                for (const auto& noteView : barView->noteViewArray()) {
-                    noteView->resetAccidentalPosition();
-                }
-            }
+            editorView_->measures().placeAccidentalsOfBar(bar);
         });
     }
     eachBar([this](Bar& bar) {

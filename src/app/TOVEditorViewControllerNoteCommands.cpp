@@ -9,6 +9,7 @@
 #include "layout/TOVEditorLineView.h"
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
+#include "layout/TOVSongMeasures.h"
 #include "model/Bar.h"
 #include "model/Document.h"
 #include "model/Line.h"
@@ -22,7 +23,6 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -381,7 +381,7 @@ void TOVEditorViewController::performTransposeOctaveUp() {
         bar->doTransposeOctaveUp();
     }
     const platform::View::BatchedRemoval batch(*editorView_);
-    editorView_->refresher().rebuildEveryBarViewAfter([](TOVEditorBarView&) {});
+    editorView_->refresher().rebuildEveryBarView();
 }
 
 void TOVEditorViewController::performTransposeOctaveDown() {
@@ -389,7 +389,7 @@ void TOVEditorViewController::performTransposeOctaveDown() {
         bar->doTransposeOctaveDown();
     }
     const platform::View::BatchedRemoval batch(*editorView_);
-    editorView_->refresher().rebuildEveryBarViewAfter([](TOVEditorBarView&) {});
+    editorView_->refresher().rebuildEveryBarView();
 }
 
 void TOVEditorViewController::performTransposeOperation(std::int64_t width) {
@@ -407,23 +407,15 @@ void TOVEditorViewController::performTransposeOperation(std::int64_t width) {
     if (docData_ != nullptr) {
         docData_->updateClefKeyTimeStateForAllBars();
     }
-    // Every bar ends its transposition, drawn or not; the bars with signs have their accidentals placed
-    // again where their views stand.
-    std::unordered_set<const Bar*> withSigns;
+    // Every bar ends its transposition, drawn or not; the accidentals of the bars with signs are placed
+    // beside their heads again by the song's measures, whether or not the bar has a view.
     for (Bar* bar : bars) {
         if (bar->didFinishTranspose()) {
-            withSigns.insert(bar);
+            editorView_->measures().placeAccidentalsOfBar(*bar);
         }
     }
     // Every bar view standing is rebuilt: the object views of the song leave the editor view, which holds
     // them all, in one pass once all are rebuilt, not one search of its list each.
     const platform::View::BatchedRemoval batch(*editorView_);
-    editorView_->refresher().rebuildEveryBarViewAfter([&withSigns](TOVEditorBarView& barView) {
-        // Most bars carry no sign: their note views stay untouched.
-        if (withSigns.contains(barView.bar())) {
-            for (const auto& noteView : barView.noteViewArray()) {
-                noteView->resetAccidentalPosition();
-            }
-        }
-    });
+    editorView_->refresher().rebuildEveryBarView();
 }

@@ -13,6 +13,7 @@
 #include "model/Document.h"
 #include "model/NoteTone.h"
 #include "model/Symbol.h"
+#include "model/SymbolAccidental.h"
 #include "model/SymbolRepeat.h"
 #include "model/SymbolTempo.h"
 #include "model/SymbolText.h"
@@ -301,7 +302,7 @@ void TOVEditorViewController::insertToneSymbol(TOVNoteToneCell* toneCell, int ty
             toneCell->deleteObjectViewAndData(old.get());
         }
         if (SymbolAccidental* symbol = tone->createNewAccidentalWithTypeFrame(
-                type, Rect(toneCell->defaultPosOfAccidentalView(type), platform::Size{0, 0}))) {
+                type, Rect(SymbolAccidental::defaultPlaceOfType(type), platform::Size{0, 0}))) {
             toneCell->createAccidentalViewOfDataSelect(type, symbol, true);
         }
         break;

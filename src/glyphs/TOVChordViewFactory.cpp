@@ -103,13 +103,76 @@ Placed sizeOf(const std::optional<platform::BezierPath>& path) {
     return placed;
 }
 
-void appendAt(platform::BezierPath& target, std::optional<platform::BezierPath>& glyph, const Placed& at) {
-    if (!glyph) {
-        return;
+// Where the placed glyphs go: the chord's outline, each glyph moved to its place and added to it.
+class OutlineSink {
+public:
+    void add(std::optional<platform::BezierPath>& glyph, const Placed& at) {
+        if (!glyph) {
+            return;
+        }
+        glyph->translate(at.x, at.y);
+        path_.appendPath(*glyph);
     }
-    glyph->translate(at.x, at.y);
-    target.appendPath(*glyph);
-}
+    bool isEmpty() const { return path_.isEmpty(); }
+    platform::Rect bounds() const { return path_.bounds(); }
+    void translate(double dx, double dy) { path_.translate(dx, dy); }
+    void scaleForChord() { SVGUtils::defaultScaleBezierPathForChord(&path_); }
+    platform::BezierPath& path() { return path_; }
+
+private:
+    platform::BezierPath path_;
+};
+
+// Or only the extent of the placed glyphs, as the outline's bounds would be: each glyph's bounds moved to
+// its place, the extremes moved and scaled as the outline's points are (a glyph's extremes are points of
+// it, and moving or scaling keeps the order of coordinates).
+class ExtentSink {
+public:
+    void add(const std::optional<platform::BezierPath>& glyph, const Placed& at) {
+        if (!glyph || glyph->isEmpty()) {
+            return;
+        }
+        const platform::Rect b = glyph->bounds();
+        include(b.minX() + at.x, b.minY() + at.y);
+        include(b.maxX() + at.x, b.maxY() + at.y);
+    }
+    bool isEmpty() const { return !any_; }
+    platform::Rect bounds() const {
+        return any_ ? platform::Rect(minX_, minY_, maxX_ - minX_, maxY_ - minY_) : platform::Rect();
+    }
+    void translate(double dx, double dy) {
+        minX_ += dx;
+        maxX_ += dx;
+        minY_ += dy;
+        maxY_ += dy;
+    }
+    void scaleForChord() {
+        const double ratio = SVGUtils::defaultScaleRatioForChord();
+        minX_ *= ratio;
+        maxX_ *= ratio;
+        minY_ *= ratio;
+        maxY_ *= ratio;
+    }
+
+private:
+    void include(double x, double y) {
+        if (!any_) {
+            minX_ = maxX_ = x;
+            minY_ = maxY_ = y;
+            any_ = true;
+            return;
+        }
+        minX_ = std::min(minX_, x);
+        maxX_ = std::max(maxX_, x);
+        minY_ = std::min(minY_, y);
+        maxY_ = std::max(maxY_, y);
+    }
+    double minX_ = 0;
+    double minY_ = 0;
+    double maxX_ = 0;
+    double maxY_ = 0;
+    bool any_ = false;
+};
 
 } // namespace
 
@@ -495,14 +558,24 @@ double TOVChordViewFactory::offsetYUnderBaseline(const TOVChordElems& chord) con
 
 std::optional<platform::BezierPath>
 TOVChordViewFactory::bezierPathFromChordFontID(const TOVChordElems& chord, const std::string& fontID) const {
-    return typesetOf(chord, fontID).path;
+    return outlineOf(typesetOf(chord, fontID), chord, fontID);
 }
 
 std::optional<platform::BezierPath>
 TOVChordViewFactory::bezierPathFromChordFontIDSize(const TOVChordElems& chord, const std::string& fontID,
                                                    platform::Size& size) const {
-    const Typeset& typeset = typesetOf(chord, fontID);
-    size = typeset.size;
+    Typeset& typeset = typesetOf(chord, fontID);
+    size = typeset.size.value_or(platform::Size());
+    return outlineOf(typeset, chord, fontID);
+}
+
+const std::optional<platform::BezierPath>& TOVChordViewFactory::outlineOf(Typeset& typeset,
+                                                                          const TOVChordElems& chord,
+                                                                          const std::string& fontID) const {
+    if (!typeset.outlined) {
+        typeset.path = typesetChordFontID(chord, fontID);
+        typeset.outlined = true;
+    }
     return typeset.path;
 }
 
@@ -527,8 +600,8 @@ TOVChordViewFactory::FontTypesets& TOVChordViewFactory::typesetsOfFont(const std
     return found->second;
 }
 
-const TOVChordViewFactory::Typeset& TOVChordViewFactory::typesetOf(const TOVChordElems& chord,
-                                                                   const std::string& fontID) const {
+TOVChordViewFactory::Typeset& TOVChordViewFactory::typesetOf(const TOVChordElems& chord,
+                                                             const std::string& fontID) const {
     FontTypesets& font = typesetsOfFont(fontID);
     const TOVChordViewLibrary* library = font.library;
     const TOVChordViewLibrary* fallback = defaultLibrary_.get();
@@ -539,9 +612,12 @@ const TOVChordViewFactory::Typeset& TOVChordViewFactory::typesetOf(const TOVChor
     if (found == font.byChord.end() || found->second.library != library ||
         found->second.libraryGeneration != libraryGeneration || found->second.fallback != fallback ||
         found->second.fallbackGeneration != fallbackGeneration) {
-        auto path = typesetChordFontID(chord, fontID);
-        const platform::Size size = path ? path->bounds().size : platform::Size();
-        Typeset typeset{library, libraryGeneration, fallback, fallbackGeneration, std::move(path), size};
+        Typeset typeset;
+        typeset.library = library;
+        typeset.libraryGeneration = libraryGeneration;
+        typeset.fallback = fallback;
+        typeset.fallbackGeneration = fallbackGeneration;
+        typeset.size = extentOfChordFontID(chord, fontID);
         found = font.byChord.insert_or_assign(key, std::move(typeset)).first;
     }
     return found->second;
@@ -549,6 +625,27 @@ const TOVChordViewFactory::Typeset& TOVChordViewFactory::typesetOf(const TOVChor
 
 std::optional<platform::BezierPath> TOVChordViewFactory::typesetChordFontID(const TOVChordElems& chord,
                                                                             const std::string& fontID) const {
+    OutlineSink outline;
+    placeChordFontID(chord, fontID, outline);
+    if (outline.isEmpty()) {
+        return std::nullopt;
+    }
+    return std::move(outline.path());
+}
+
+std::optional<platform::Size> TOVChordViewFactory::extentOfChordFontID(const TOVChordElems& chord,
+                                                                       const std::string& fontID) const {
+    ExtentSink extent;
+    placeChordFontID(chord, fontID, extent);
+    if (extent.isEmpty()) {
+        return std::nullopt;
+    }
+    return extent.bounds().size;
+}
+
+template <typename Sink>
+void TOVChordViewFactory::placeChordFontID(const TOVChordElems& chord, const std::string& fontID,
+                                           Sink& result) const {
     const int root = chord.elemStep1;
     const int quality = chord.elemStep2;
     const int tension = chord.elemStep3;
@@ -560,7 +657,6 @@ std::optional<platform::BezierPath> TOVChordViewFactory::typesetChordFontID(cons
     const double m2s = marginXBetween2AndSlashFromChord(chord);
     const double msb = marginXBetweenSlashAndBaseFromChord(chord);
 
-    platform::BezierPath result;
     // Absent elements keep the zero position and size; a missing glyph keeps its size 0 but its
     // position is still worked out, as the later elements are placed from it.
     Placed r, q, t;
@@ -568,14 +664,14 @@ std::optional<platform::BezierPath> TOVChordViewFactory::typesetChordFontID(cons
     if (root != kNoRoot) {
         auto rootPath = bezierPathForStep1FontID(root, fontID);
         r = sizeOf(rootPath);
-        appendAt(result, rootPath, r);
+        result.add(rootPath, r);
 
         if (quality != kNoQuality) {
             auto qualityPath = bezierPathForStep2FontID(quality, fontID);
             q = sizeOf(qualityPath);
             q.x = r.width + m12;
             q.y = r.height - q.height + offsetYOfStep2Element(chord);
-            appendAt(result, qualityPath, q);
+            result.add(qualityPath, q);
         }
 
         if (tension != kNoTension) {
@@ -599,7 +695,7 @@ std::optional<platform::BezierPath> TOVChordViewFactory::typesetChordFontID(cons
                 t.x = q.x + q.width + g23;
                 t.y = r.height - t.height;
             }
-            appendAt(result, tensionPath, t);
+            result.add(tensionPath, t);
         }
     }
 
@@ -615,13 +711,13 @@ std::optional<platform::BezierPath> TOVChordViewFactory::typesetChordFontID(cons
             const double right = std::max({rootRight, q.x + q.width, t.x + t.width});
             s.x = right + m2s;
             s.y = r.height - s.height - 2.0;
-            appendAt(result, slashPath, s);
+            result.add(slashPath, s);
             if (bass != kNoRoot) {
                 auto bassPath = bezierPathForBaseFontID(bass, fontID);
                 Placed b = sizeOf(bassPath);
                 b.x = s.x + s.width + msb;
                 b.y = r.height - b.height;
-                appendAt(result, bassPath, b);
+                result.add(bassPath, b);
             }
         } else {
             // Stacked: the bar under the chord, centred with it, the bass centred under the bar.
@@ -637,7 +733,7 @@ std::optional<platform::BezierPath> TOVChordViewFactory::typesetChordFontID(cons
             }
             s.x = dx;
             s.y = barY;
-            appendAt(result, slashPath, s);
+            result.add(slashPath, s);
             if (bass != kNoRoot) {
                 auto bassPath = bezierPathForBaseFontID(bass, fontID);
                 Placed b = sizeOf(bassPath);
@@ -647,20 +743,19 @@ std::optional<platform::BezierPath> TOVChordViewFactory::typesetChordFontID(cons
                     result.translate(-b.x, 0.0);
                     b.x = 0.0;
                 }
-                appendAt(result, bassPath, b);
+                result.add(bassPath, b);
             }
         }
     }
 
     if (result.isEmpty()) {
-        return std::nullopt;
+        return;
     }
     const double top = result.bounds().minY();
     if (top < 0) {
         result.translate(0.0, -top);
     }
-    SVGUtils::defaultScaleBezierPathForChord(&result);
-    return result;
+    result.scaleForChord();
 }
 
 // MARK: text
@@ -800,9 +895,5 @@ QString TOVChordViewFactory::spelledTextOfChord(const TOVChordElems& chord) cons
 
 std::optional<platform::Size> TOVChordViewFactory::boundsSizeOfChordFontID(const TOVChordElems& chord,
                                                                            const std::string& fontID) {
-    const Typeset& typeset = typesetOf(chord, fontID);
-    if (!typeset.path) {
-        return std::nullopt;
-    }
-    return typeset.size;
+    return typesetOf(chord, fontID).size;
 }

@@ -113,20 +113,33 @@ private:
     template <typename Lookup>
     std::optional<platform::BezierPath> lookUpWithFallback(const std::string& fontID, Lookup lookup) const;
 
+    // Places the chord's glyphs, one after the other, into the sink: an outline (`typesetChordFontID`) or
+    // only the extent of the glyphs' bounds (`extentOfChordFontID`), by the same arithmetic.
+    template <typename Sink>
+    void placeChordFontID(const TOVChordElems& chord, const std::string& fontID, Sink& sink) const;
     std::optional<platform::BezierPath> typesetChordFontID(const TOVChordElems& chord,
                                                            const std::string& fontID) const;
+    // The size of the outline's bounds, from the placed glyphs' bounds alone; none when nothing is set.
+    std::optional<platform::Size> extentOfChordFontID(const TOVChordElems& chord,
+                                                      const std::string& fontID) const;
 
     // A chord as set from the libraries as they were (their glyphs are read again when their font
-    // changes); the profile and the libraries' dictionary clear them all.
+    // changes); the profile and the libraries' dictionary clear them all. Its size is found from its
+    // glyphs' bounds when it is first asked for; its outline only once a chord is drawn.
     struct Typeset {
         const TOVChordViewLibrary* library = nullptr;
         std::uint64_t libraryGeneration = 0;
         const TOVChordViewLibrary* fallback = nullptr;
         std::uint64_t fallbackGeneration = 0;
+        // None when nothing is set.
+        std::optional<platform::Size> size;
+        bool outlined = false;
         std::optional<platform::BezierPath> path;
-        platform::Size size;
     };
-    const Typeset& typesetOf(const TOVChordElems& chord, const std::string& fontID) const;
+    Typeset& typesetOf(const TOVChordElems& chord, const std::string& fontID) const;
+    // The typeset's outline, set the first time it is asked for.
+    const std::optional<platform::BezierPath>& outlineOf(Typeset& typeset, const TOVChordElems& chord,
+                                                         const std::string& fontID) const;
     void forgetTypesets() {
         typesets_.clear();
         lastFont_ = nullptr;

@@ -4,6 +4,7 @@
 #include "glyphs/TOVObjectView.h"
 #include "layout/TOVEditorLineView.h"
 #include "layout/TOVPaletteTypes.h"
+#include "layout/TOVSongMeasures.h"
 #include "model/Bar.h"
 #include "model/Chord.h"
 #include "model/Note.h"
@@ -644,37 +645,10 @@ void TOVEditorBarView::moveSymbolsDataOriginInScaleXby(double scaleX, double sca
     if (bar_ == nullptr) {
         return;
     }
-    const double width = frame().width();
-    const double height = frame().height();
-    auto rescale = [&](Symbol* symbol) {
-        Rect stored = symbol->frame();
-        // Only what stood inside the old extent moves with the bar.
-        if (stored.origin.x > 0 && width / scaleX > stored.origin.x) {
-            stored.origin.x *= scaleX;
-        }
-        if (stored.origin.y > 0 && height / scaleY > stored.origin.y) {
-            stored.origin.y *= scaleY;
-        }
-        symbol->setFrame(stored);
-    };
-    for (Chord* chord : bar_->chords()) {
-        rescale(chord);
-    }
-    for (Symbol* symbol : bar_->symbols()) {
-        rescale(symbol);
-    }
     TOVEditorView* editor = editorView();
-    for (SymbolTools* tool : bar_->toolsFollowedBy()) {
-        const Rect relative = tool->frameRelativeToBar();
-        const Rect scaled(relative.x() * scaleX, relative.y() * scaleY, tool->frame().width(),
-                          tool->frame().height());
-        tool->setFrameRelativeToBar(scaled);
-        Point origin = scaled.origin;
-        if (editor != nullptr) {
-            origin = convertPointToView(origin, editor);
-        }
-        tool->setFrame(Rect(origin.x, origin.y, scaled.width(), scaled.height()));
-    }
+    TOVSongMeasures::rescaleStoredPlaces(*bar_, frame().size, scaleX, scaleY, [this, editor](Point p) {
+        return editor != nullptr ? convertPointToView(p, editor) : p;
+    });
 }
 
 void TOVEditorBarView::updateViewFrameTemporallyBy(const Rect& newFrame) {

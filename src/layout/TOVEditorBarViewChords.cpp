@@ -5,6 +5,7 @@
 #include "layout/TOVEditorLineView.h"
 #include "layout/TOVEditorView.h"
 #include "layout/TOVLineBandLayout.h"
+#include "layout/TOVSongMeasures.h"
 #include "model/Bar.h"
 #include "model/Chord.h"
 #include "model/Note.h"
@@ -95,8 +96,9 @@ std::shared_ptr<TOVChordObjectView> TOVEditorBarView::makeChordView(Chord* chord
         return existing;
     }
     auto view = TOVChordObjectView::withChord(chord);
-    const Point origin{xPosOfChordInGridMode(chord->timing()),
-                       chordBaseLineOffset() - view->bounds().height() + view->offsetY()};
+    // Where the song's measures put a chord never placed.
+    const Point origin = TOVSongMeasures::gridOriginOfChord(geometry(), chord->timing(),
+                                                            view->bounds().height(), view->offsetY());
     view->setFrameOrigin(origin);
     // The chord is as it was typeset a moment ago. Its place and size are the song's, worked out when the
     // chord was made (TOVSongMeasures); one the song never placed (a song shown without its editor's

@@ -8,6 +8,7 @@
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
 #include "layout/TOVLayoutController.h"
+#include "layout/TOVSongMeasures.h"
 #include "model/Bar.h"
 #include "model/Document.h"
 #include "model/Line.h"
@@ -378,25 +379,11 @@ double TOVEditorLineView::barWidthOf(const TOVEditorBarView* barView) const {
 }
 
 double TOVEditorLineView::laidOutWidthOf(const Bar* bar) const {
-    if (bar == nullptr || !(bar->width() > 0) || !ownWidthsFitThePage()) {
-        return defaultBarWidth();
-    }
-    return bar->width();
+    return TOVSongMeasures::laidOutWidthOfBarIn(bar, line_, bounds().width());
 }
 
-// Widths from a damaged or foreign file may add up to more than the page holds; such a line is laid out in
-// default shares (the stored widths stay as they are until the user sets new ones). Stored widths pass
-// through single precision, hence the allowance.
 bool TOVEditorLineView::ownWidthsFitThePage() const {
-    if (line_ == nullptr) {
-        return true;
-    }
-    constexpr double kAllowance = 2.0;
-    double total = 0;
-    for (const Bar* bar : line_->sortedBars()) {
-        total += bar->width() > 0 ? bar->width() : defaultBarWidth();
-    }
-    return total <= bounds().width() - kOuterMargins + kAllowance;
+    return line_ == nullptr || TOVSongMeasures::ownWidthsFitLine(*line_, bounds().width());
 }
 
 void TOVEditorLineView::lineUpBarViews() {
@@ -461,16 +448,16 @@ double TOVEditorLineView::offsetTo5Lines() const {
 }
 
 double TOVEditorLineView::defaultBarWidth() const {
-    // A line without a partition lays its bars out as one share each rather than dividing by zero.
-    const std::uint64_t partition = line_ != nullptr ? std::max<std::uint64_t>(line_->partition(), 1) : 1;
-    return (bounds().width() - kOuterMargins) / static_cast<double>(partition);
+    return TOVSongMeasures::defaultBarWidthOfLine(line_, bounds().width());
 }
 
 double TOVEditorLineView::minBarWidthOfBarView(const TOVEditorBarView* barView) const {
-    if (barView != nullptr && barView->bar() != nullptr && barView->bar()->num() == 0) {
-        return barView->rectangleClefKeyTimeArea().maxX() + kMinBarWidth;
+    const Bar* bar = barView != nullptr ? barView->bar() : nullptr;
+    if (bar == nullptr) {
+        return kMinBarWidth;
     }
-    return kMinBarWidth;
+    return TOVSongMeasures::minimumWidthOfBar(
+        *bar, bar->num() == 0 ? barView->rectangleClefKeyTimeArea().maxX() : 0.0);
 }
 
 double TOVEditorLineView::xPosForFirstBarlineView() const {

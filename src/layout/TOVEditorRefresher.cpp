@@ -61,16 +61,18 @@ private:
     std::vector<std::pair<const std::type_info*, bool>> classes_;
 };
 
-// Building a bar's views stores in the song what only the views know (the bar's laid-out size, the sizes of
-// accidentals, articulations and chords). These values follow from the rest of the song, and every build
-// writes them again from the song as it then stands: whenever the build happens, they are no edit of the
-// user's. They stay off the undo stack, and are written in the refresh that ends an undo or redo as in any
-// other (the song's setters drop what is written while an undo runs). Were one recorded with the edit that
-// happened to build a waiting line, undoing that edit would take the value back from under a view that
-// still stands, and the song would keep a size no view shows.
-class WritesOfViews {
+// What a refresh or a rebuild writes into the song: the views write nothing (they read what the song holds);
+// the song's measures (TOVSongMeasures) work out again, line by line where the song changed and before the
+// views standing show it, the values that follow from the rest of the song: the bars' laid-out sizes, the
+// first line's room for its clef, key and time, the sizes of chords, signs, accidentals and articulations,
+// the places of those never placed. Whenever a refresh happens to do it, it is no edit of the user's, so the
+// writes stay off the undo stack, and are made in the refresh that ends an undo or redo as in any other (the
+// song's setters drop what is written while an undo runs). Were one recorded with the edit whose refresh
+// measured a line, undoing that edit would take the value back while the line it follows from stays, and
+// the song would keep a size its layout does not give.
+class MeasuringWrites {
 public:
-    explicit WritesOfViews(Document* document)
+    explicit MeasuringWrites(Document* document)
         : writes_(document != nullptr ? document->managedObjectContext() : nullptr) {}
 
 private:
@@ -227,7 +229,7 @@ std::vector<TOVEditorRefresher::Rebuilt> TOVEditorRefresher::refresh(const Chang
     std::vector<Rebuilt> out;
     {
         const Rebuilding rebuilding(*this);
-        const WritesOfViews writes(editor_.docData());
+        const MeasuringWrites writes(editor_.docData());
         // Lines came, went or moved between slots and pages: the page tree follows the document, keeping the
         // views of the lines laid out as before and building the others. Before the metres below, which
         // look at the bar views as they now stand.
@@ -443,7 +445,7 @@ bool TOVEditorRefresher::defersNoteBlocksOf(TOVEditorBarView& barView) {
 }
 
 void TOVEditorRefresher::layOutDeferredBands() {
-    const WritesOfViews writes(editor_.docData());
+    const MeasuringWrites writes(editor_.docData());
     // The notes stand where their blocks put them before the bands look at their ink. A bar noted twice
     // finds its blocks unchanged the second time.
     std::vector<std::weak_ptr<platform::View>> blocks;
@@ -629,7 +631,7 @@ void TOVEditorRefresher::refreshObjects(const Changes& changes, std::vector<Rebu
         if (editor_.docData() != nullptr) {
             // The signs of the notes changed (their accidentals and articulations) stand at the size of their
             // glyphs in the song before any view shows them.
-            const WritesOfViews writes(editor_.docData());
+            const MeasuringWrites writes(editor_.docData());
             const std::string fontID = editor_.docData()->plugInFontIDText();
             for (Note* note : notes) {
                 if (!note->isDeleted() && isInDocument(note->bar())) {
@@ -655,7 +657,7 @@ void TOVEditorRefresher::refreshObjects(const Changes& changes, std::vector<Rebu
     retireLeftViews();
 }
 
-void TOVEditorRefresher::rebuildEveryBarViewAfter(const std::function<void(TOVEditorBarView&)>& visit) {
+void TOVEditorRefresher::rebuildEveryBarView() {
     const Rebuilding rebuilding(*this);
     // The lines and pages that wait are built from the song later; the song changed under them now.
     for (const auto& lineView : liveWaitingLines()) {
@@ -698,9 +700,8 @@ void TOVEditorRefresher::rebuildEveryBarViewAfter(const std::function<void(TOVEd
                     if (barView->bar() == nullptr) {
                         continue;
                     }
-                    visit(*barView);
                     if (!waits) {
-                        const WritesOfViews writes(editor_.docData());
+                        const MeasuringWrites writes(editor_.docData());
                         if (Line* line = upperLineOf(barView->bar()); line != measuredLine) {
                             measureLineOfSong(line);
                             measuredLine = line;
@@ -721,7 +722,7 @@ void TOVEditorRefresher::rebuildEveryBarViewAfter(const std::function<void(TOVEd
 
 TOVEditorRefresher::PageViewsUpdate TOVEditorRefresher::updatePageViews() {
     const Rebuilding rebuilding(*this);
-    const WritesOfViews writes(editor_.docData());
+    const MeasuringWrites writes(editor_.docData());
     return updatePageViewsNow();
 }
 
@@ -1064,7 +1065,7 @@ void TOVEditorRefresher::buildWaitingLineView(TOVEditorLineView* lineView) {
     }
     retireLeftViews();
     const Rebuilding rebuilding(*this);
-    const WritesOfViews writes(editor_.docData());
+    const MeasuringWrites writes(editor_.docData());
     upper->recreateAllSubViews();
     upper->setNeedsDisplay();
     if (lower != nullptr) {
@@ -1156,7 +1157,7 @@ void TOVEditorRefresher::scheduleWaitingLines() {
 
 void TOVEditorRefresher::buildPages(std::vector<Page*> pages) {
     const Rebuilding rebuilding(*this);
-    const WritesOfViews writes(editor_.docData());
+    const MeasuringWrites writes(editor_.docData());
     const bool later = editor_.buildsLaterPagesLater() || editor_.buildsPagesAsPrinted();
     const std::size_t now = later ? std::min(pages.size(), kPagesBuiltFirst) : pages.size();
     for (std::size_t i = 0; i < now; ++i) {
@@ -1198,9 +1199,9 @@ double TOVEditorRefresher::bottomOfWaitingPages() const {
 }
 
 void TOVEditorRefresher::buildSomeWaitingPages(std::size_t count) {
-    // For a song just read, the writes of the views complete it as the build of the first pages does while
-    // the song opens, whose writes opening drops from the undo stack.
-    std::optional<WritesOfViews> writes(std::in_place, editor_.docData());
+    // A line measured again as its page is built writes what follows from the song, as the build of the
+    // first pages does while the song opens.
+    std::optional<MeasuringWrites> writes(std::in_place, editor_.docData());
     // While the pages are built, the tree grows as in a whole build.
     buildingWaitingPages_ = true;
     const std::size_t n = std::min(count, waitingPages_.size());
@@ -1324,14 +1325,14 @@ void TOVEditorRefresher::measureLineOfSong(Line* line) {
     // What the line's views draw with is stored now, from the song as it stands, whether they stand or wait
     // (the song never depends on when the line is built); the views read it and store nothing.
     if (line != nullptr && editor_.docData() != nullptr) {
-        const WritesOfViews writes(editor_.docData());
+        const MeasuringWrites writes(editor_.docData());
         editor_.measures().measureLine(*line);
     }
 }
 
 void TOVEditorRefresher::measureBarOfSong(Bar& bar) {
     if (editor_.docData() != nullptr) {
-        const WritesOfViews writes(editor_.docData());
+        const MeasuringWrites writes(editor_.docData());
         editor_.measures().measureBar(bar);
     }
 }

@@ -93,10 +93,10 @@ public:
     bool isInDocument(const Bar* bar) const;
     bool isInDocument(const Symbol* symbol) const;
 
-    // Has every bar view standing visited, in the song's order, then rebuilt: the lines out of sight let
-    // wait instead when the song has many. Lines that wait already are left waiting: they are built from
-    // the song as it then stands, so a change of the whole song is made on the song, not through its views.
-    void rebuildEveryBarViewAfter(const std::function<void(TOVEditorBarView&)>& visit);
+    // Has every bar view standing rebuilt, in the song's order: the lines out of sight let wait instead
+    // when the song has many. Lines that wait already are left waiting: they are built from the song as it
+    // then stands, so a change of the whole song is made on the song, not through its views.
+    void rebuildEveryBarView();
 
     // Brings the page tree in line with the document's pages and lines after lines were added, removed or
     // moved: see TOVEditorView::updatePageViews.

@@ -69,22 +69,30 @@ std::string fontOfBar(const Bar& bar) {
 // The line view's width: its page's.
 constexpr double kLineWidth = TOVEditorView::kPageWidth;
 
-double defaultBarWidthOfLine(const Line& line) {
+// The rules of a bar's width in its line (TOVSongMeasures::laidOutWidthOfBarIn), here so that measuring a
+// whole song, which asks them of every bar, has them inline.
+double shareOfLine(const Line* line, double lineWidth) {
     // A line without a partition lays its bars out as one share each rather than dividing by zero.
-    const std::uint64_t partition = std::max<std::uint64_t>(line.partition(), 1);
-    return (kLineWidth - TOVEditorLineView::kOuterMargins) / static_cast<double>(partition);
+    const std::uint64_t partition = line != nullptr ? std::max<std::uint64_t>(line->partition(), 1) : 1;
+    return (lineWidth - TOVEditorLineView::kOuterMargins) / static_cast<double>(partition);
 }
 
-// Widths from a damaged or foreign file may add up to more than the page holds; such a line is laid out in
-// default shares. Stored widths pass through single precision, hence the allowance.
-bool ownWidthsFitThePage(const Line& line) {
+bool widthsFitLine(const Line& line, double lineWidth) {
+    // Stored widths pass through single precision, hence the allowance.
     constexpr double kAllowance = 2.0;
-    const double share = defaultBarWidthOfLine(line);
+    const double share = shareOfLine(&line, lineWidth);
     double total = 0;
     for (const Bar* bar : line.sortedBars()) {
         total += bar->width() > 0 ? bar->width() : share;
     }
-    return total <= kLineWidth - TOVEditorLineView::kOuterMargins + kAllowance;
+    return total <= lineWidth - TOVEditorLineView::kOuterMargins + kAllowance;
+}
+
+double widthOfBarIn(const Bar* bar, const Line* line, double lineWidth) {
+    if (bar == nullptr || !(bar->width() > 0) || (line != nullptr && !widthsFitLine(*line, lineWidth))) {
+        return shareOfLine(line, lineWidth);
+    }
+    return bar->width();
 }
 
 } // namespace
@@ -101,13 +109,53 @@ double TOVSongMeasures::lineHeightOfPage(const Page* page) {
 
 double TOVSongMeasures::laidOutWidthOfBar(const Bar& bar) {
     const Line* line = bar.line();
-    if (line == nullptr) {
-        return 0;
+    return line != nullptr ? widthOfBarIn(&bar, line, kLineWidth) : 0.0;
+}
+
+double TOVSongMeasures::defaultBarWidthOfLine(const Line* line, double lineWidth) {
+    return shareOfLine(line, lineWidth);
+}
+
+bool TOVSongMeasures::ownWidthsFitLine(const Line& line, double lineWidth) {
+    return widthsFitLine(line, lineWidth);
+}
+
+double TOVSongMeasures::laidOutWidthOfBarIn(const Bar* bar, const Line* line, double lineWidth) {
+    return widthOfBarIn(bar, line, lineWidth);
+}
+
+double TOVSongMeasures::minimumWidthOfBar(const Bar& bar, double clefKeyTimeRight) {
+    return bar.num() == 0 ? clefKeyTimeRight + TOVEditorLineView::kMinBarWidth
+                          : TOVEditorLineView::kMinBarWidth;
+}
+
+void TOVSongMeasures::rescaleStoredPlaces(Bar& bar, Size size, double scaleX, double scaleY,
+                                          const std::function<Point(Point)>& inEditor) {
+    auto rescale = [&](Symbol* symbol) {
+        Rect stored = symbol->frame();
+        // Only what stood inside the old extent moves with the bar.
+        if (stored.origin.x > 0 && size.width / scaleX > stored.origin.x) {
+            stored.origin.x *= scaleX;
+        }
+        if (stored.origin.y > 0 && size.height / scaleY > stored.origin.y) {
+            stored.origin.y *= scaleY;
+        }
+        symbol->setFrame(stored);
+    };
+    for (Chord* chord : bar.chords()) {
+        rescale(chord);
     }
-    if (!(bar.width() > 0) || !ownWidthsFitThePage(*line)) {
-        return defaultBarWidthOfLine(*line);
+    for (Symbol* symbol : bar.symbols()) {
+        rescale(symbol);
     }
-    return bar.width();
+    for (SymbolTools* tool : bar.toolsFollowedBy()) {
+        const Rect relative = tool->frameRelativeToBar();
+        const Rect scaled(relative.x() * scaleX, relative.y() * scaleY, tool->frame().width(),
+                          tool->frame().height());
+        tool->setFrameRelativeToBar(scaled);
+        const Point origin = inEditor(scaled.origin);
+        tool->setFrame(Rect(origin.x, origin.y, scaled.width(), scaled.height()));
+    }
 }
 
 void TOVSongMeasures::keepFor(const std::string& fontID) {
@@ -189,9 +237,8 @@ Rect TOVSongMeasures::gridFrameOfChordIn(const Chord& chord, const TOVBarGeometr
     }
     const TOVChordElems elems = chord.chordElems();
     const Size size = factory->boundsSizeOfChordFontID(elems, fontID).value_or(Size());
-    const Point origin{geometry.xPosOfChordInGridMode(chord.timing()),
-                       geometry.chordBaseLineOffset() - size.height + factory->offsetYUnderBaseline(elems)};
-    return Rect(origin, size);
+    return Rect(
+        gridOriginOfChord(geometry, chord.timing(), size.height, factory->offsetYUnderBaseline(elems)), size);
 }
 
 std::vector<std::pair<Line*, Rect>> TOVSongMeasures::staffFramesOfPage(const Page& page) {
@@ -243,30 +290,9 @@ void TOVSongMeasures::storeLaidOutSizeOfBar(Bar& bar, Point originInEditor) {
         return;
     }
     // What stood inside the old extent moves with the bar.
-    auto rescale = [&](Symbol* symbol) {
-        Rect stored = symbol->frame();
-        if (stored.origin.x > 0 && size.width / scaleX > stored.origin.x) {
-            stored.origin.x *= scaleX;
-        }
-        if (stored.origin.y > 0 && size.height / scaleY > stored.origin.y) {
-            stored.origin.y *= scaleY;
-        }
-        symbol->setFrame(stored);
-    };
-    for (Chord* chord : bar.chords()) {
-        rescale(chord);
-    }
-    for (Symbol* symbol : bar.symbols()) {
-        rescale(symbol);
-    }
-    for (SymbolTools* tool : bar.toolsFollowedBy()) {
-        const Rect relative = tool->frameRelativeToBar();
-        const Rect scaled(relative.x() * scaleX, relative.y() * scaleY, tool->frame().width(),
-                          tool->frame().height());
-        tool->setFrameRelativeToBar(scaled);
-        tool->setFrame(Rect(originInEditor.x + scaled.x(), originInEditor.y + scaled.y(), scaled.width(),
-                            scaled.height()));
-    }
+    rescaleStoredPlaces(bar, size, scaleX, scaleY, [originInEditor](Point p) {
+        return Point{originInEditor.x + p.x, originInEditor.y + p.y};
+    });
 }
 
 void TOVSongMeasures::keepRoomInFirstLine(Line& staff) {
@@ -276,9 +302,8 @@ void TOVSongMeasures::keepRoomInFirstLine(Line& staff) {
         Bar& next = *bars[i + 1];
         const double width = bar.width();
         const double nextWidth = next.width();
-        const double minimum = bar.num() == 0 ? geometryOfBar(bar).rectangleClefKeyTimeArea().maxX() +
-                                                    TOVEditorLineView::kMinBarWidth
-                                              : TOVEditorLineView::kMinBarWidth;
+        const double minimum = minimumWidthOfBar(
+            bar, bar.num() == 0 ? geometryOfBar(bar).rectangleClefKeyTimeArea().maxX() : 0.0);
         if (minimum <= width) {
             continue;
         }
@@ -565,6 +590,16 @@ void TOVSongMeasures::measureSignsOfNote(Note& note, const std::string& fontID) 
 
 void TOVSongMeasures::measureNoteSigns(Bar& bar, const std::string& fontID) {
     bar.forEachNoteSign([&](SymbolInNote& sign) { measureSignInNote(sign, fontID); });
+}
+
+void TOVSongMeasures::placeAccidentalsOfBar(Bar& bar) {
+    const std::string fontID = fontOfBar(bar);
+    bar.forEachNoteSign([&](SymbolInNote& sign) {
+        if (dynamic_cast<const SymbolAccidental*>(&sign) != nullptr) {
+            sign.setFrame(Rect(SymbolAccidental::defaultPlaceOfType(sign.type()), sign.frame().size));
+            measureSignInNote(sign, fontID);
+        }
+    });
 }
 
 void TOVSongMeasures::measureTool(Symbol& symbol) {

@@ -5,6 +5,7 @@
 #include "platform/foundation/Geometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,6 +45,10 @@ public:
     void measureSignsOfNote(Note& note);
     // The same with the font of the note's document, for many notes of one document.
     void measureSignsOfNote(Note& note, const std::string& fontID);
+    // Every accidental of the bar's notes back at its place beside its head (where the song puts an
+    // accidental nobody moved), at the size of its glyph: what a transposition, which spells tones anew,
+    // leaves them with, whether or not a view of the bar exists.
+    void placeAccidentalsOfBar(Bar& bar);
     // Every line, then the drawing tools of the document.
     void measureSong(Document& document);
     // The same, unless nothing in the song changed since it was last measured whole with the same glyphs.
@@ -54,6 +59,33 @@ public:
     static double lineHeightOfPage(const Page* page);
     // The width the bar's line gives its view.
     static double laidOutWidthOfBar(const Bar& bar);
+
+    // --- The rules of the layout, which the views lay out by as well ---
+    // A bar's share of a line of the width (a line view's, the page's) when it has no width of its own.
+    static double defaultBarWidthOfLine(const Line* line, double lineWidth);
+    // Whether the widths stored in the line's bars fit a line of the width: those from a damaged or foreign
+    // file may add up to more than the page holds, and such a line is laid out in default shares.
+    static bool ownWidthsFitLine(const Line& line, double lineWidth);
+    // The width a line of the width gives the bar (none: a default share).
+    static double laidOutWidthOfBarIn(const Bar* bar, const Line* line, double lineWidth);
+    // The least width of a bar: the first bar of the song keeps its clef, key and time (whose area ends at
+    // `clefKeyTimeRight`) and the minimum behind them; any other bar the minimum bar width.
+    static double minimumWidthOfBar(const Bar& bar, double clefKeyTimeRight);
+    // The bar's size changed by the factors (its new size given): the places stored in it, its chords',
+    // its signs' and those of the drawing tools that follow it, move with it where they stood inside its
+    // old extent. `inEditor` gives a tool's origin in the editor view from its place in the bar.
+    static void rescaleStoredPlaces(Bar& bar, platform::Size size, double scaleX, double scaleY,
+                                    const std::function<platform::Point(platform::Point)>& inEditor);
+    // Where a chord never placed stands on a bar of the geometry: at its timing on the grid, its root on the
+    // chord line (the chord `height` high, reaching `underBaseline` below the line).
+    static platform::Point gridOriginOfChord(const TOVBarGeometry& geometry, std::uint64_t timing,
+                                             double height, double underBaseline) {
+        return {geometry.xPosOfChordInGridMode(timing),
+                geometry.chordBaseLineOffset() - height + underBaseline};
+    }
+    // The place and size a chord never placed takes on a bar of the geometry.
+    static platform::Rect gridFrameOfChordIn(const Chord& chord, const TOVBarGeometry& geometry,
+                                             const std::string& fontID);
     // Where things stand in a view of the bar whose line is built, its partner staff's too.
     TOVBarGeometry geometryOfBar(const Bar& bar);
     // The place and size a chord never placed takes on its bar's grid.
@@ -85,8 +117,6 @@ private:
     // for the first chord that is placed.
     void measureChord(Chord& chord, bool place, const std::string& fontID,
                       std::optional<TOVBarGeometry>* barGeometry = nullptr);
-    platform::Rect gridFrameOfChordIn(const Chord& chord, const TOVBarGeometry& geometry,
-                                      const std::string& fontID);
     void measureSign(Symbol& symbol, bool place, const std::string& fontID);
     void measureTool(Symbol& symbol);
     // The accidentals and articulations of the bar's notes at the size of their glyphs.

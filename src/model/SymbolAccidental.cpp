@@ -2,6 +2,7 @@
 
 #include "model/Note.h"
 #include "model/NoteTone.h"
+#include "model/TOVSymbolTypes.h"
 
 namespace {
 
@@ -29,5 +30,22 @@ void SymbolAccidental::setNoteTone(NoteTone* tone) {
 void SymbolAccidental::postNotificationUpdateAttribute() {
     if (Note* note = this->note()) {
         note->noteAccidentalDidUpdateAttribute(this);
+    }
+}
+
+platform::Point SymbolAccidental::defaultPlaceOfType(int type) {
+    switch (type) {
+    case TOVSymbolSharp:
+        return {-4.8, -6.2};
+    case TOVSymbolDoubleSharp:
+        return {-5.5, -2.2};
+    case TOVSymbolFlat:
+        return {-5.0, -7.8};
+    case TOVSymbolDoubleFlat:
+        return {-9.0, -7.8};
+    case TOVSymbolNatural:
+        return {-4.2, -6.8};
+    default:
+        return {0.0, 0.0};
     }
 }

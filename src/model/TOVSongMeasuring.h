@@ -14,6 +14,23 @@ class Symbol;
 // made, a chord changed, a line laid out again, a song opened), so that what the song holds never depends
 // on what has been drawn. The editor's layout implements it and hands it to the document it shows; a song
 // without an editor (a tool that only reads it) is measured by nothing.
+//
+// When the song is measured, in this order:
+// 1. An editor binds the document (a window opens or makes a song, a print or a check binds one): the whole
+//    song, unless nothing changed since it was last measured whole with the same glyphs (`isMeasuredWhole`).
+// 2. A chord or sign is made, pasted or brought back, or a value that chooses its glyph changes (its type, a
+//    chord's elements, a count, pass numbers, a speed): the model asks the document's measuring at once
+//    (`takeMeasuresOfSymbol`, `measureGlyphOfSymbol`).
+// 3. A line's bars change (their number, widths, clefs, keys, times, slots): the editor's refresh measures
+// the
+//    line, both staves, before any view of it is built or rebuilt (`measureLine`), also for a line that
+//    waits.
+// 4. A transposition spells tones anew: the editor puts the accidentals of every bar with signs beside their
+//    heads again (`TOVSongMeasures::placeAccidentalsOfBar`), with or without a view of the bar.
+// 5. The font or the chords' notation changes: the editor measures the whole song again.
+// The views read what was measured and write nothing into the song. What is left to move here: the editor,
+// not the document, decides when a song is measured (1, 3-5), so a song without an editor is not measured,
+// and the views keep their own answers for a song never measured.
 class TOVSongMeasuring {
 public:
     virtual ~TOVSongMeasuring() = default;

@@ -381,23 +381,6 @@ platform::View* TOVNoteToneCell::barView() const {
 // ---- Attached views
 // ----------------------------------------------------------------------------------------
 
-platform::Point TOVNoteToneCell::defaultPosOfAccidentalView(int type) const {
-    switch (type) {
-    case TOVSymbolSharp:
-        return {-4.8, -6.2};
-    case TOVSymbolDoubleSharp:
-        return {-5.5, -2.2};
-    case TOVSymbolFlat:
-        return {-5.0, -7.8};
-    case TOVSymbolDoubleFlat:
-        return {-9.0, -7.8};
-    case TOVSymbolNatural:
-        return {-4.2, -6.8};
-    default:
-        return {0.0, 0.0};
-    }
-}
-
 platform::Point TOVNoteToneCell::defaultPosOfArticulationView(int type) const {
     if (!isArticulationType(type)) {
         return {0.0, 0.0};

@@ -63,7 +63,6 @@ public:
     void updateTie() override;
     void createAccidentalViewOfDataSelect(int type, SymbolAccidental* data, bool select);
     void createArticulationViewOfDataSelect(int type, SymbolInNote* data, bool select);
-    platform::Point defaultPosOfAccidentalView(int type) const;
     platform::Point defaultPosOfArticulationView(int type) const;
     // Removes the view and what it shows from the model.
     void deleteObjectViewAndData(TOVObjectView* view);

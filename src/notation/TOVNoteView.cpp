@@ -137,26 +137,6 @@ void TOVNoteView::updateSymbolViews() {
     }
 }
 
-void TOVNoteView::resetAccidentalPosition() {
-    // Asked of every note of a transposed song, most without a sign: the model, just walked, answers that
-    // without a walk of the cells.
-    if (note_ != nullptr && !note_->hasAccidental()) {
-        return;
-    }
-    for (const auto& unitCell : unitCellArray_) {
-        for (const auto& cell : unitCell->toneCellArray()) {
-            NoteTone* tone = cell->tone();
-            SymbolAccidental* accidental = tone != nullptr ? tone->accidental() : nullptr;
-            if (accidental != nullptr) {
-                // At its place beside the head, at the size the song measured for its glyph.
-                accidental->setFrame(
-                    Rect(cell->defaultPosOfAccidentalView(accidental->type()), accidental->frame().size));
-                accidental->takeMeasures();
-            }
-        }
-    }
-}
-
 // ---- Lookup ---------------------------------------------------------------------------------------------
 
 TOVNoteToneCell* TOVNoteView::toneCellOfData(const NoteTone* tone) const {

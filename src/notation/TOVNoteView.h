@@ -85,8 +85,6 @@ public:
     void updateViewTemporally();
     virtual void updateTie();
     void updateSymbolViews();
-    // Every accidental of the note back to its default place beside its head; writes the model.
-    void resetAccidentalPosition();
 
     // --- Lookup ---
     // The tone cell of this view that shows that very tone; null when there is none.

@@ -55,8 +55,8 @@ void putAccidentalAtDefaultPlace(TOVNoteToneCell& cell) {
     SymbolAccidental* accidental = tone != nullptr ? tone->accidental() : nullptr;
     if (accidental != nullptr) {
         // At its place beside the head, at the size the song measured for its glyph.
-        accidental->setFrame(
-            platform::Rect(cell.defaultPosOfAccidentalView(accidental->type()), accidental->frame().size));
+        accidental->setFrame(platform::Rect(SymbolAccidental::defaultPlaceOfType(accidental->type()),
+                                            accidental->frame().size));
         accidental->takeMeasures();
     }
 }

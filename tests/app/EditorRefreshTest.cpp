@@ -17,6 +17,7 @@
 #include "model/NoteTone.h"
 #include "model/NoteUnit.h"
 #include "model/Page.h"
+#include "model/SymbolAccidental.h"
 #include "model/TOVCoreDataController.h"
 #include "model/TOVSymbolTypes.h"
 #include "model/TOVUnitTypes.h"
@@ -518,7 +519,7 @@ TEST_F(EditorRefreshTest, AccidentalsPutOnAndTakenOffManyNotesOfADenseBarRespace
             for (std::size_t i = 1; i < view->unitCellArray().size(); i += 2) {
                 const TOVNoteToneCell& cell = *view->unitCellArray()[i]->toneCellArray().front();
                 cell.tone()->createNewAccidentalWithTypeFrame(
-                    TOVSymbolSharp, platform::Rect(cell.defaultPosOfAccidentalView(TOVSymbolSharp), {}));
+                    TOVSymbolSharp, platform::Rect(SymbolAccidental::defaultPlaceOfType(TOVSymbolSharp), {}));
             }
         }
     });

@@ -360,7 +360,7 @@ TEST_F(NoteCommandsTest, AnAccidentalThatChangesGoesBackBesideItsHead) {
     ASSERT_NE(tone->accidental(), nullptr);
     TOVNoteToneCell* cell = barView(1)->noteViewFromData(note)->toneCellOfData(tone);
     ASSERT_NE(cell, nullptr);
-    const platform::Point home = cell->defaultPosOfAccidentalView(tone->accidental()->type());
+    const platform::Point home = SymbolAccidental::defaultPlaceOfType(tone->accidental()->type());
     // The accidental's view gives it its natural size again.
     EXPECT_EQ(tone->accidental()->frame().origin, home);
     EXPECT_NE(home, (platform::Point{-30, 9}));
@@ -503,7 +503,7 @@ TEST_F(TransposeTest, TheWholeSongMovesChordsNotesAndKeysAndOctavesMoveNotesOnly
         TOVNoteToneCell* cell = barView(0)->noteViewFromData(sharpNote)->toneCellOfData(fSharp);
         ASSERT_NE(cell, nullptr);
         ASSERT_NE(fSharp->accidental(), nullptr);
-        const platform::Point home = cell->defaultPosOfAccidentalView(fSharp->accidental()->type());
+        const platform::Point home = SymbolAccidental::defaultPlaceOfType(fSharp->accidental()->type());
         EXPECT_EQ(fSharp->accidental()->frame().origin == home, c.accidentalHome);
         // Undo and redo bring back the views with the song.
         undoStep();

@@ -18,6 +18,7 @@
 #include "model/SymbolAccidental.h"
 #include "model/SymbolInNote.h"
 #include "model/SymbolRepeat.h"
+#include "model/SymbolTempo.h"
 #include "model/TOVChordElems.h"
 #include "model/TOVChordNotationProfile.h"
 #include "model/TOVCoreDataController.h"
@@ -281,6 +282,64 @@ TEST_F(SongMeasuresTest, ASongBoundAgainIsMeasuredAgainWhereItOrItsGlyphsChanged
     ASSERT_TRUE(otherSize.has_value());
     ASSERT_NE(*otherSize, sizeBefore);
     EXPECT_EQ(chord->initialSize(), *otherSize);
+}
+
+// A value that chooses a glyph (a metronome mark's speed, a chord's elements) changed in a measured song: the
+// size the scale counts from is that of the new glyph at once, as measuring the song anew finds it, and an
+// undo gives the old one back.
+TEST_F(SongMeasuresTest, AValueThatChoosesTheGlyphChangedIsMeasuredAtOnce) {
+    struct Case {
+        const char* what;
+        std::function<Symbol*(Bar&)> make;
+        std::function<void(Symbol&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"a metronome mark's speed",
+         [](Bar& bar) {
+             SymbolTempo* tempo =
+                 bar.createNewSymbolTempoWithTypeFrame(TOVSymbolTempoSpeed, platform::Rect{});
+             tempo->setSpeed(8);
+             return static_cast<Symbol*>(tempo);
+         },
+         [](Symbol& symbol) { dynamic_cast<SymbolTempo&>(symbol).setSpeed(144); }},
+        {"a chord's elements",
+         [](Bar& bar) {
+             return static_cast<Symbol*>(
+                 bar.createNewChordWithElemsTiming(TOVChordElems::fromCodes(2, 0, 0, 17), 0));
+         },
+         [](Symbol& symbol) {
+             dynamic_cast<Chord&>(symbol).setChordElems(TOVChordElems::fromCodes(9, 7, 3, 17));
+         }},
+    };
+    bind(apptest::singleLines(3));
+    std::uint64_t num = 1;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        Bar* bar = tovtest::findBar(document, num++);
+        ASSERT_NE(bar, nullptr);
+        Symbol* symbol = nullptr;
+        step([&] {
+            symbol = each.make(*bar);
+            context->processPendingChanges();
+        });
+        ASSERT_NE(symbol, nullptr);
+        const platform::Size before = symbol->initialSize();
+        const std::string made = TOVDocumentDump::dumpDocument(document);
+
+        step([&] {
+            each.change(*symbol);
+            context->processPendingChanges();
+        });
+        EXPECT_NE(symbol->initialSize(), before) << "the case changes no glyph";
+        const std::string changed = TOVDocumentDump::dumpDocument(document);
+        TOVSongMeasures fresh;
+        fresh.measureSong(*document);
+        EXPECT_EQ(TOVDocumentDump::dumpDocument(document), changed);
+
+        undoStep();
+        EXPECT_EQ(symbol->initialSize(), before);
+        EXPECT_EQ(TOVDocumentDump::dumpDocument(document), made);
+    }
 }
 
 } // namespace

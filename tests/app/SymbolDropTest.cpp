@@ -399,7 +399,7 @@ TEST_F(SymbolDropTest, TonesTakeArticulationsAtTheirPlacesAndReplaceOnlyTheSameK
     dropOnTone(tone, TOVSymbolFlat);
     ASSERT_NE(tone->accidental(), nullptr);
     EXPECT_EQ(tone->accidental()->type(), TOVSymbolFlat);
-    EXPECT_EQ(tone->accidental()->frame().origin, toneCell(tone)->defaultPosOfAccidentalView(TOVSymbolFlat));
+    EXPECT_EQ(tone->accidental()->frame().origin, SymbolAccidental::defaultPlaceOfType(TOVSymbolFlat));
 }
 
 TEST_F(SymbolDropTest, FreeTextOnThePageIsSelectedAloneEditedAndBringsTheWindowForward) {

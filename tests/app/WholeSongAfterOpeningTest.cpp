@@ -14,14 +14,20 @@
 #include "glyphs/TOVObjectView.h"
 #include "glyphs/TOVObjectViewFactory.h"
 #include "layout/TOVEditorBarView.h"
+#include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorRefresher.h"
 #include "layout/TOVEditorView.h"
 #include "layout/TOVSongMeasures.h"
 #include "model/Bar.h"
 #include "model/Document.h"
+#include "model/Note.h"
+#include "model/NoteTone.h"
+#include "model/NoteUnit.h"
+#include "model/Page.h"
 #include "model/SymbolRepeat.h"
 #include "model/SymbolTools.h"
 #include "model/TOVChordElems.h"
+#include "model/TOVPitchTypes.h"
 #include "model/TOVSymbolTypes.h"
 #include "model/TOVUtils.h"
 #include "platform/data/ManagedObjectContext.h"
@@ -39,9 +45,14 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A page that opening leaves waiting for its views.
+constexpr std::uint64_t kLaterPage = 5;
+
 // Twelve pages of eight lines of four bars, each bar with a chord, every third with a second one and every
-// fifth with a D.C. sign stored at 10 x 10 with no scale; the chords have neither place nor size. A
-// drawing tool stands over a bar of page 9.
+// fifth with a D.C. sign stored at 10 x 10 with no scale; the chords have neither place nor size. Every bar
+// holds a melody of four quarters, every second bar with a sharp and a flat whose frames were never given
+// (a transposition spells some tones anew and leaves others with the signs they have). A drawing tool
+// stands over a bar of page 9.
 Bytes longSongFile() {
     const auto context = tovtest::makeSongContext();
     std::vector<tovtest::PageSpec> pages;
@@ -62,6 +73,14 @@ Bytes longSongFile() {
         }
         if (n % 5 == 0) {
             bar->createNewSymbolRepeatWithTypeFrame(TOVSymbolDaCapo, platform::Rect(20, 4, 10, 10));
+        }
+        for (std::uint64_t q = 0; q < 4; ++q) {
+            Note* note =
+                bar->createNewSingleMeloFromLengthLevel(q * 480, 480, static_cast<std::int64_t>((n + q) % 7));
+            if (n % 2 == 0 && (q == 1 || q == 2)) {
+                note->firstUnit()->toneArray().front()->setThisAccidentalType(q == 1 ? TOVAccidentalSharp
+                                                                                     : TOVAccidentalFlat);
+            }
         }
     }
     document->createNewSymbolToolsWithTypeFrame(TOVToolArrow, platform::Rect(150, 9 * 852.0 + 200, 40, 20));
@@ -141,6 +160,12 @@ TEST_F(WholeSongAfterOpeningTest, DoesWhatItDoesWithEveryPageBuilt) {
              editorOf(song).performTransposeOperation(3);
              return dumpOf(song);
          }},
+        {"transposition, then save",
+         [&](TOVPersistentDocument* song) {
+             editorOf(song).performTransposeOperation(3);
+             std::string error;
+             return bytesText(song->dataOfType("tovz", &error));
+         }},
         {"Fine",
          [&](TOVPersistentDocument* song) {
              editorOf(song).terminateDocumentAtBarView(barView(song, 4));
@@ -149,7 +174,7 @@ TEST_F(WholeSongAfterOpeningTest, DoesWhatItDoesWithEveryPageBuilt) {
         {"grid snapping on a later page",
          [&](TOVPersistentDocument* song) {
              const platform::Point p = editorOf(song).objectViewInquireNearestGridFromPos(
-                 nullptr, platform::Point{123, 10 * 852.0 + 301});
+                 nullptr, platform::Point{123, kLaterPage * 852.0 + 301});
              std::ostringstream out;
              out << p.x << " " << p.y;
              return out.str();
@@ -182,8 +207,12 @@ TEST_F(WholeSongAfterOpeningTest, DoesWhatItDoesWithEveryPageBuilt) {
         TOVPersistentDocument* built = open("built" + std::to_string(n) + ".tovz");
         ++n;
         ASSERT_TRUE(waiting != nullptr && built != nullptr);
-        // The later pages wait: the operation meets the song before they are built.
+        // The later pages wait: the operation meets the song before they are built, the page the grid is
+        // asked on among them.
         ASSERT_TRUE(editorOf(waiting).editorView()->hasWaitingPages());
+        for (const auto& pageView : editorOf(waiting).editorView()->pageViewArray()) {
+            ASSERT_LT(pageView->page()->num(), kLaterPage) << "opening built the page the cases ask on";
+        }
         editorOf(built).editorView()->refresher().buildEverything();
         ASSERT_FALSE(editorOf(built).editorView()->hasWaitingPages());
 

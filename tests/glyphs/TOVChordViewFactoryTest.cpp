@@ -944,3 +944,44 @@ TEST(ChordFactoryBuiltInFont, SignsStandAtTheirConventionalHeight) {
 }
 
 } // namespace
+
+namespace {
+
+// A chord's size, which measuring a song asks of every chord, is found from its glyphs' bounds without
+// setting its outline; it is the size of the outline's bounds to the bit, for every element under every
+// form of the slash and the bass (on the line, stacked), roots with and without accidentals.
+TEST(ChordFactoryBuiltInFont, AChordsSizeIsItsOutlinesBoundsWithoutSettingIt) {
+    const std::vector<TOVChordNotationProfile> profiles = {
+        profileWith(1, 0, 0, 0, 0, 0), profileWith(0, 1, 1, 1, 1, 1), profileWith(1, 1, 1, 0, 0, 1)};
+    const auto elements = everyQualityWithEveryTension();
+    for (const auto& profile : profiles) {
+        // One factory asked only for sizes, another only for outlines: neither sees what the other set.
+        TOVUtils::overrideResourceDirectory(std::string(TOVRIN_TEST_RESOURCES));
+        TOVChordViewFactory sized;
+        sized.installPluginFontID("Default");
+        TOVChordViewFactory outlined;
+        outlined.installPluginFontID("Default");
+        TOVUtils::overrideResourceDirectory(std::nullopt);
+        sized.setProfile(profile);
+        outlined.setProfile(profile);
+        for (const int root : {0, 1, 5, 9, 13}) {
+            for (const auto& [quality, tension] : elements) {
+                for (const auto& [bass, slash] :
+                     {std::pair{17, false}, std::pair{4, false}, std::pair{17, true}, std::pair{11, true}}) {
+                    const TOVChordElems chord{root, quality, tension, bass, slash};
+                    const std::optional<platform::Size> size =
+                        sized.boundsSizeOfChordFontID(chord, "Default");
+                    const auto path = outlined.bezierPathFromChordFontID(chord, "Default");
+                    ASSERT_EQ(size.has_value(), path.has_value());
+                    if (path) {
+                        EXPECT_EQ(*size, path->bounds().size)
+                            << "root " << root << " quality " << quality << " tension " << tension << " bass "
+                            << bass << " on " << profile.on;
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace

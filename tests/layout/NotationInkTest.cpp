@@ -172,8 +172,8 @@ TEST_F(NotationInkTest, AccidentalsAtTheirDefaultPlaceStandOnTheirHeadsLevel) {
     for (const Placed& p : placed) {
         const TOVNoteToneCell* cell = cellOf(p.tone);
         ASSERT_NE(cell, nullptr);
-        p.tone->createNewAccidentalWithTypeFrame(p.sign->type,
-                                                 Rect(cell->defaultPosOfAccidentalView(p.sign->type), {}));
+        p.tone->createNewAccidentalWithTypeFrame(
+            p.sign->type, Rect(SymbolAccidental::defaultPlaceOfType(p.sign->type), {}));
     }
     context->processPendingChanges();
     relayOut();
@@ -249,7 +249,7 @@ TEST_F(NotationInkTest, ChordsAreDrawnClearOfAMelodyAboveTheStaff) {
             const TOVNoteToneCell* cell = cellOf(tone);
             ASSERT_NE(cell, nullptr);
             tone->createNewAccidentalWithTypeFrame(
-                TOVSymbolSharp, Rect(cell->defaultPosOfAccidentalView(TOVSymbolSharp), {}));
+                TOVSymbolSharp, Rect(SymbolAccidental::defaultPlaceOfType(TOVSymbolSharp), {}));
         }
         context->processPendingChanges();
         editor->setDocData(nullptr);

@@ -111,7 +111,7 @@ public:
             cell->deleteObjectViewAndData(old.get());
         }
         SymbolAccidental* accidental = cell->tone()->createNewAccidentalWithTypeFrame(
-            item, Rect(cell->defaultPosOfAccidentalView(item), platform::Size()));
+            item, Rect(SymbolAccidental::defaultPlaceOfType(item), platform::Size()));
         cell->createAccidentalViewOfDataSelect(item, accidental, true);
     }
 

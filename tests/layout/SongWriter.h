@@ -14,6 +14,7 @@
 #include "model/NoteTone.h"
 #include "model/NoteUnit.h"
 #include "model/Song.h"
+#include "model/SymbolAccidental.h"
 #include "model/SymbolInNote.h"
 #include "model/TOVSymbolTypes.h"
 #include "notation/TOVNoteToneCell.h"
@@ -171,8 +172,8 @@ public:
             NoteTone* t = tone(note, unit, index);
             const TOVNoteToneCell* cell = view.cellOf(t);
             ASSERT_NE(cell, nullptr);
-            t->createNewAccidentalWithTypeFrame(type,
-                                                platform::Rect(cell->defaultPosOfAccidentalView(type), {}));
+            t->createNewAccidentalWithTypeFrame(
+                type, platform::Rect(SymbolAccidental::defaultPlaceOfType(type), {}));
         });
     }
     void articulation(const Note* note, int type, std::size_t unit = 0) {

@@ -353,9 +353,6 @@ TEST_F(NoteToneCellTest, DeletingATieViewRemovesTheTie) {
 // -------------------------------------------------------------------------
 
 TEST_F(NoteToneCellTest, AccidentalDefaultPlaces) {
-    Note* note = melo({0});
-    auto view = noteViewOf(note);
-    const TOVNoteToneCell* cell = cellAt(*view, 0);
     const std::pair<int, platform::Point> rows[] = {{TOVSymbolSharp, {-4.8, -6.2}},
                                                     {TOVSymbolDoubleSharp, {-5.5, -2.2}},
                                                     {TOVSymbolFlat, {-5.0, -7.8}},
@@ -365,7 +362,7 @@ TEST_F(NoteToneCellTest, AccidentalDefaultPlaces) {
                                                     {0, {0.0, 0.0}}};
     for (const auto& [type, point] : rows) {
         SCOPED_TRACE(type);
-        EXPECT_EQ(cell->defaultPosOfAccidentalView(type), point);
+        EXPECT_EQ(SymbolAccidental::defaultPlaceOfType(type), point);
     }
 }
 

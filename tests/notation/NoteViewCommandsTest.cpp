@@ -303,14 +303,14 @@ TEST_F(NoteViewCommandsTest, AccidentalStepsPutTheSignBackAtItsDefaultPlace) {
     ASSERT_EQ(tone->thisAccidentalType(), 2);
     ASSERT_NE(tone->accidental(), nullptr);
     EXPECT_EQ(tone->accidental()->type(), TOVSymbolSharp);
-    EXPECT_EQ(tone->accidental()->frame().origin, cell->defaultPosOfAccidentalView(TOVSymbolSharp));
+    EXPECT_EQ(tone->accidental()->frame().origin, SymbolAccidental::defaultPlaceOfType(TOVSymbolSharp));
     ASSERT_NE(cell->accidentalView(), nullptr);
     EXPECT_EQ(cell->accidentalView()->symbol(), tone->accidental());
 
     tone->accidental()->setFrame(Rect(-40, 12, 0, 0));
     view->accidentalDown(); // sharp -> natural
     ASSERT_EQ(tone->accidental()->type(), TOVSymbolNatural);
-    EXPECT_EQ(tone->accidental()->frame().origin, cell->defaultPosOfAccidentalView(TOVSymbolNatural));
+    EXPECT_EQ(tone->accidental()->frame().origin, SymbolAccidental::defaultPlaceOfType(TOVSymbolNatural));
     ASSERT_NE(cell->accidentalView(), nullptr);
     EXPECT_EQ(cell->accidentalView()->symbol(), tone->accidental());
 
@@ -336,7 +336,7 @@ TEST_F(NoteViewCommandsTest, EnharmonicRespellingKeepsThePitch) {
     TOVNoteToneCell* cell = view->toneCellOfData(tone);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(tone->accidental()->frame().origin,
-              cell->defaultPosOfAccidentalView(tone->accidental()->type()));
+              SymbolAccidental::defaultPlaceOfType(tone->accidental()->type()));
     ASSERT_NE(cell->accidentalView(), nullptr);
     // The selection is kept across the rebuild, so the way back is open.
     ASSERT_TRUE(view->canEnableEnharmonicDownMenu());

@@ -289,20 +289,6 @@ TEST_F(NoteViewTest, AFlipPreviewShowsTheOtherStemDirectionWithoutViewsOnTheTone
     EXPECT_EQ(preview->toneCellOfData(tone)->accidentalView(), nullptr);
 }
 
-TEST_F(NoteViewTest, ResetAccidentalPositionPutsEveryAccidentalBesideItsHead) {
-    Note* chord = melo({0, 4});
-    const std::vector<NoteTone*> tones = chord->firstUnit()->toneArray();
-    tones[0]->createNewAccidentalWithTypeFrame(TOVSymbolFlat, Rect(-30, 12, 5, 5));
-    context.processPendingChanges();
-    auto view = viewOf(chord);
-    view->resetAccidentalPosition();
-    const TOVNoteToneCell* cell = view->toneCellOfData(tones[0]);
-    // Beside its head at the size the song holds for it: the view writes no size of its own.
-    EXPECT_EQ(tones[0]->accidental()->frame(),
-              Rect(cell->defaultPosOfAccidentalView(TOVSymbolFlat), platform::Size{5, 5}));
-    EXPECT_EQ(tones[1]->accidental(), nullptr);
-}
-
 TEST_F(NoteViewTest, LevelsAndTopUnit) {
     Note* group = triplet();
     const std::vector<NoteUnit*> units = group->unitArray();
