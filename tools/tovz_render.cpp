@@ -2,16 +2,22 @@
 // through the print runner: into a PDF (A4, one page per page of the song), or with --png into one PNG per
 // page. A file that cannot be read or written, or glyphs that cannot be found, give one line saying why
 // (exit status 1; 2 for a usage error). The plug-in fonts of the user's font folder are installed first, as
-// the program does, so that a song set in one of them is drawn with its glyphs.
+// the program does, so that a song set in one of them is drawn with its glyphs. Each bar of a printed page
+// whose band found no room for everything is named on standard error, one line a bar, in the form
+// "page P, bar B: no room for ...: widen the bar ..."; the page is printed all the same, and a song in which
+// everything found its place says nothing.
 #include "ToolStartUp.h"
 #include "document/TOVDocumentParser.h"
 #include "glyphs/TOVObjectView.h"
+#include "layout/TOVEditorBarView.h"
 #include "layout/TOVEditorLineView.h"
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
 #include "layout/TOVLayoutController.h"
 #include "layout/TOVSuperviewLookup.h"
+#include "model/Bar.h"
 #include "model/Document.h"
+#include "model/Page.h"
 #include "model/Song.h"
 #include "model/TOVManagedObjectModel.h"
 #include "model/TOVUtils.h"
@@ -94,6 +100,33 @@ std::optional<Arguments> parse(int argc, char** argv) {
 // tools where their frames put them, and every report and request ignored, as nothing is edited.
 using PrintLayoutController = TOVSuperviewLayoutController;
 
+// The editor's view tree, which names on standard error, once a page is printed, each of its bars whose
+// band found no room for everything ("page 2, bar 14: no room for ..."), by the numbers the page shows.
+// Printing goes on: the page is drawn as well as the layout can.
+class ReportingEditorView : public TOVEditorView {
+public:
+    using TOVEditorView::TOVEditorView;
+
+    void didPrintPage(long page) override {
+        for (const auto& pageView : pageViewArray()) {
+            if (pageView->page() == nullptr || static_cast<long>(pageView->page()->num()) + 1 != page) {
+                continue;
+            }
+            for (const auto& lineView : pageView->lineViewArray()) {
+                for (const auto& barView : lineView->barViewArray()) {
+                    const QString said = barView->crowdingDescription();
+                    if (!said.isEmpty() && barView->bar() != nullptr) {
+                        std::fprintf(stderr, "page %ld, bar %llu: %s\n", page,
+                                     static_cast<unsigned long long>(barView->bar()->num() + 1),
+                                     said.toUtf8().constData());
+                    }
+                }
+            }
+        }
+        TOVEditorView::didPrintPage(page);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -130,7 +163,7 @@ int main(int argc, char** argv) {
     // each page is built as it is printed and let go of once printed: the views of a few pages are in
     // memory at a time, not those of the whole song. The controller outlives the views that ask it.
     PrintLayoutController controller;
-    const auto editor = std::make_shared<TOVEditorView>(
+    const auto editor = std::make_shared<ReportingEditorView>(
         platform::Rect(0, 0, TOVEditorView::kPageWidth, TOVEditorView::kPageHeight));
     controller.setEditor(editor.get());
     editor->setDelegate(&controller);

@@ -40,6 +40,7 @@ class TOVEditorViewControllerDelegate;
 class TOVLayoutView;
 class TOVManagedObject;
 class TOVNoteView;
+class TOVObjectViewOwner;
 class TOVSelectableView;
 class Note;
 class NoteTone;
@@ -550,6 +551,10 @@ private:
     void insertRepeatSymbol(TOVEditorBarView* barView, int type, platform::Point drop);
     void insertBracket(TOVEditorBarView* barView, int type);
     void insertToneSymbol(TOVNoteToneCell* toneCell, int type);
+    // A sign a tone carries (a fermata, an accent, an accidental) counts in the band above the staff: where
+    // one is put on, moved or taken off, the band of its bar view's line is laid out again, as the song
+    // opened lays it out. An edit shows itself; the refresher hears of undo and redo only.
+    static void layOutBandOf(TOVObjectViewOwner* barView);
     void insertDrawingTool(int type, platform::Point drop);
     void removeReplacedSymbolView(TOVEditorBarView* barView, const std::shared_ptr<TOVObjectView>& view);
     void queueFollowUp(platform::ManagedObject* object, FollowUp followUp);

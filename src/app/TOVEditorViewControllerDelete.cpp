@@ -87,8 +87,10 @@ void TOVEditorViewController::performDeleteOperation() {
     bool removedTimeSignature = false;
     for (const auto& view : views) {
         if (auto* toneCell = dynamic_cast<TOVNoteToneCell*>(view->toneCellBelongTo())) {
+            TOVObjectViewOwner* barView = view->barViewBelongTo();
             editorView_->unselectAnObjectView(view.get());
             toneCell->deleteObjectViewAndData(view.get());
+            layOutBandOf(barView);
             continue;
         }
         TOVObjectViewOwner* owner = view->barViewBelongTo();

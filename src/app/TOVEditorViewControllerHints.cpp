@@ -122,6 +122,16 @@ void TOVEditorViewController::showNavigationMessageForNormalModeForBar() {
     } else if (canEnableBeamMenu()) {
         message = text(kBeamText);
     }
+    // A bar whose band found no room for everything says so, and what helps, when nothing else is to say.
+    if (const TOVEditorBarView* barView = editorView_->selectedBar();
+        message.isEmpty() && barView != nullptr && barView->crowding().any()) {
+        QString said = barView->crowdingDescription();
+        said[0] = said[0].toUpper();
+        delegate_->editorRequireShowNavigationMessageTitlePriority(
+            this, said + QLatin1Char('.'), TOVLocalizedFormat("Bar %ld is crowded", {currentBarNumber()}),
+            kWarning);
+        return;
+    }
     delegate_->editorRequireShowNavigationMessageTitlePriority(this, message, title, kInformation);
 }
 

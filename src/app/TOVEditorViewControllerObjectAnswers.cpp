@@ -132,6 +132,10 @@ bool sameFrame(const Rect& a, const Rect& b) {
 } // namespace
 
 void TOVEditorViewController::objectViewFrameDidChange(TOVObjectView* view) {
+    if (view != nullptr && view->toneCellBelongTo() != nullptr) {
+        layOutBandOf(view->barViewBelongTo());
+        return;
+    }
     auto* tools = view != nullptr ? dynamic_cast<SymbolTools*>(view->symbol()) : nullptr;
     if (tools == nullptr || typeid(*view) == typeid(TOVMarkView)) {
         return;

@@ -20,6 +20,7 @@
 #include "model/TOVSymbolTypes.h"
 #include "model/TOVUtils.h"
 #include "notation/TOVNoteToneCell.h"
+#include "notation/TOVNoteView.h"
 #include "platform/data/ManagedObjectContext.h"
 #include "platform/foundation/MainLoop.h"
 #include "platform/ui/DraggingInfo.h"
@@ -276,11 +277,19 @@ void TOVEditorViewController::insertBracket(TOVEditorBarView* barView, int type)
     }
 }
 
+void TOVEditorViewController::layOutBandOf(TOVObjectViewOwner* barView) {
+    if (auto* view = barView != nullptr ? dynamic_cast<TOVEditorBarView*>(barView->ownerView()) : nullptr) {
+        view->updateChordRaiseOfLine();
+    }
+}
+
 void TOVEditorViewController::insertToneSymbol(TOVNoteToneCell* toneCell, int type) {
     NoteTone* tone = toneCell->tone();
     if (tone == nullptr) {
         return;
     }
+    TOVNoteView* noteView = toneCell->noteView();
+    TOVObjectViewOwner* barView = noteView != nullptr ? noteView->barViewBelongTo() : nullptr;
     switch (type & TOVSymbolCategoryMask) {
     case TOVSymbolCategoryArticulation: {
         if (TOVObjectView* old = toneCell->symbolViewOfType(type)) {
@@ -310,6 +319,7 @@ void TOVEditorViewController::insertToneSymbol(TOVNoteToneCell* toneCell, int ty
     default:
         break;
     }
+    layOutBandOf(barView);
 }
 
 void TOVEditorViewController::insertDrawingTool(int type, Point drop) {

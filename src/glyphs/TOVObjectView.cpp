@@ -191,7 +191,10 @@ void TOVObjectView::drawKnockout(platform::GraphicsContext& ctx) const {
         ctx.isDrawingToScreen() ? TOVUtils::pageBackgroundColor() : platform::Color::white();
     ctx.saveGraphicsState();
     ctx.setColor(paper);
-    ctx.fillPath(*outline);
+    // An outline that is the ink is filled by the ink itself right after: its rim is all there is to paint.
+    if (!knockoutOutlineIsInk()) {
+        ctx.fillPath(*outline);
+    }
     outline->setLineWidth(2 * kKnockoutRim);
     outline->setLineJoinStyle(platform::LineJoin::Round);
     outline->setLineCapStyle(platform::LineCap::Round);

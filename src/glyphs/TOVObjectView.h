@@ -112,6 +112,9 @@ protected:
     // The outline the knockout follows, in the view's coordinates: by default the glyph's outline, none
     // where there is no glyph.
     virtual std::optional<platform::BezierPath> knockoutOutline() const { return bezierPath_; }
+    // Whether the knockout's outline is the ink itself, filled over it right after: then only the rim is
+    // painted, the ink covering the rest of the outline's area.
+    virtual bool knockoutOutlineIsInk() const { return true; }
     // A new view of the receiver's own class with the frame, as its plain initialiser makes it.
     virtual std::shared_ptr<TOVObjectView> newInstanceWithFrame(const platform::Rect& frame) const;
     // Copies this layer's own fields into a copy made by newInstanceWithFrame.

@@ -17,5 +17,6 @@ public:
 protected:
     // What the knockout clears: the hook and the line.
     std::optional<platform::BezierPath> knockoutOutline() const override;
+    bool knockoutOutlineIsInk() const override { return false; }
     std::shared_ptr<TOVObjectView> newInstanceWithFrame(const platform::Rect& frame) const override;
 };

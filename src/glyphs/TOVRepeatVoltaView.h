@@ -72,5 +72,6 @@ public:
 protected:
     // What the knockout clears: the hook, the line and the number, as pieceInk gives them.
     std::optional<platform::BezierPath> knockoutOutline() const override { return inkOutline(*this); }
+    bool knockoutOutlineIsInk() const override { return false; }
     std::shared_ptr<TOVObjectView> newInstanceWithFrame(const platform::Rect& frame) const override;
 };

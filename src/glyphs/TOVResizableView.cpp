@@ -134,7 +134,9 @@ void TOVResizableView::fitBezierPathToFrame() {
         return;
     }
     const Size box = path->bounds().size;
-    const Size size = frame().size;
+    // The path is drawn through the bounds: a view the layout draws smaller has its frame scaled and its
+    // bounds at the stored size, so fitting the path to the frame would scale it down a second time.
+    const Size size = bounds().size;
     const double sx = box.width > 0 && size.width > 0 ? size.width / box.width : 1.0;
     const double sy = box.height > 0 && size.height > 0 ? size.height / box.height : 1.0;
     if (sx != 1.0 || sy != 1.0) {

@@ -65,7 +65,8 @@ protected:
     void removeAllHandleCells() { handleCellArray_.clear(); }
     // The cells as they are, none made: a question about a view that was never used has none to ask.
     const HandleCells& existingHandleCells() const { return handleCellArray_; }
-    // Fits the outline to the frame, axis by axis; an axis on which either has no extent is left alone.
+    // Fits the outline to the bounds (the frame at the size the symbol stores, however small the layout draws
+    // it), axis by axis; an axis on which either has no extent is left alone.
     void fitBezierPathToFrame();
     // The natural size of the symbol's glyph, as the song measured it (zero without a symbol or a
     // measure): what a resize counts its scale from.

@@ -31,6 +31,7 @@ protected:
     std::optional<platform::BezierPath> knockoutOutline() const override {
         return platform::BezierPath::withRect(bounds());
     }
+    bool knockoutOutlineIsInk() const override { return false; }
 
 private:
     std::shared_ptr<TOVTextView> textView_;

@@ -20,12 +20,21 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/Event.h"
 
+#include <algorithm>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 using platform::Point;
 using platform::Rect;
+
+namespace {
+
+// The mark of a crowded bar: a corner of amber, apart from the blues of selection and drop targets.
+constexpr double kCrowdedMarkSide = 7.0;
+constexpr platform::Color kCrowdedMarkColor{0.93, 0.55, 0.0, 1.0};
+
+} // namespace
 
 TOVEditorBarView::TOVEditorBarView(const Rect& frame, TOVLayoutController* delegate)
     : TOVLayoutView(frame, delegate) {
@@ -753,6 +762,18 @@ void TOVEditorBarView::drawRect(const Rect& dirty, platform::GraphicsContext& ct
                 highlightChordArea(ctx);
             }
         }
+    }
+    // A bar whose band found no room for everything is marked in its top right corner, on screen only; its
+    // message says what is crowded and what helps.
+    if (crowding_.any()) {
+        const double side = std::min({kCrowdedMarkSide, bounds().width(), bounds().height()});
+        platform::BezierPath mark;
+        mark.moveTo(Point{bounds().width() - side, 0});
+        mark.lineTo(Point{bounds().width(), 0});
+        mark.lineTo(Point{bounds().width(), side});
+        mark.closePath();
+        ctx.setFillColor(kCrowdedMarkColor);
+        ctx.fillPath(mark);
     }
     // The drop aids stand over the decoration, also (above all) while the bar is a drag's target.
     if (notePaletteDropAids_) {

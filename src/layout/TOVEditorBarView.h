@@ -13,6 +13,8 @@
 #include "notation/TOVNoteViewDelegate.h"
 #include "platform/ui/DraggingInfo.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -175,6 +177,24 @@ public:
     // keeps clear of this line), and the lines further down while one is drawn differently.
     void updateChordRaiseOfLine(bool lineBelowAlways = true);
 
+    // What the band layout found no place for in this bar, clear of what it meets: drawn as well as it can,
+    // and named to the user on screen and by the tools, never on paper. A run of notes drawn over one
+    // another at their least size may be reported with it (notes).
+    struct Crowding {
+        bool chords = false;
+        // The names of the signs, as a reader reads them ("To Coda", "D.S.").
+        std::vector<QString> signs;
+        bool notes = false;
+        bool any() const { return chords || notes || !signs.empty(); }
+        bool operator==(const Crowding&) const = default;
+    };
+    const Crowding& crowding() const { return crowding_; }
+    // A different record marks the bar again on screen.
+    void setCrowding(Crowding crowding);
+    // In a musician's words, what is crowded and what helps ("no room for the chords and "To Coda": widen
+    // the bar by dragging its barline, ..."); empty where nothing is.
+    QString crowdingDescription() const;
+
 private:
     std::shared_ptr<TOVChordObjectView> makeChordView(Chord* chord);
     void removeAllChordViews();
@@ -188,6 +208,7 @@ private:
     std::optional<double> bottomOfStoredChords() const;
 
     double chordRaise_ = 0;
+    Crowding crowding_;
     int timeModeOfLayout_ = 0;
 
     std::uint64_t timingChordInput_ = 0;

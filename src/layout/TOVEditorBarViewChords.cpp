@@ -17,6 +17,8 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/GraphicsContext.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -289,6 +291,45 @@ void TOVEditorBarView::updateChordRaiseOfLine(bool lineBelowAlways) {
             below->barViewArray().front()->updateChordRaiseOfLine(false);
         }
     }
+}
+
+void TOVEditorBarView::setCrowding(Crowding crowding) {
+    if (crowding == crowding_) {
+        return;
+    }
+    crowding_ = std::move(crowding);
+    setNeedsDisplay();
+}
+
+QString TOVEditorBarView::crowdingDescription() const {
+    if (!crowding_.any()) {
+        return QString();
+    }
+    QStringList what;
+    if (crowding_.chords) {
+        what << QStringLiteral("the chords");
+    }
+    for (const QString& sign : crowding_.signs) {
+        what << (sign.isEmpty() ? QStringLiteral("a sign") : QStringLiteral("\"%1\"").arg(sign));
+    }
+    if (crowding_.notes) {
+        what << QStringLiteral("the notes");
+    }
+    QString named = what.takeLast();
+    if (!what.isEmpty()) {
+        named = what.join(QStringLiteral(", ")) + QStringLiteral(" and ") + named;
+    }
+    // What helps, in the order a musician reaches for it: more room in the bar, more room on the page,
+    // the sign somewhere else.
+    QStringList helps{QStringLiteral("widen the bar by dragging its barline"),
+                      QStringLiteral("set fewer lines to the page")};
+    if (!crowding_.signs.empty()) {
+        helps << (crowding_.signs.size() == 1 ? QStringLiteral("move the sign")
+                                              : QStringLiteral("move the signs"));
+    }
+    QString help = helps.takeLast();
+    help = helps.join(QStringLiteral(", ")) + QStringLiteral(" or ") + help;
+    return QStringLiteral("no room for %1: %2").arg(named, help);
 }
 
 std::shared_ptr<TOVChordObjectView> TOVEditorBarView::chordViewFromData(const Chord* chord) const {

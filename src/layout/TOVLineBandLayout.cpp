@@ -1168,6 +1168,7 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
 
     // 4. The signs, nearest the staff first.
     if (input.signs.empty()) {
+        result.chordCrowded = result.chordKnockout;
         return result;
     }
     std::vector<Rect> obstacles;
@@ -1425,8 +1426,42 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
     current = nullptr;
     placingBracket = false;
     placeSignsBelow(input, obstacles, result);
+    // What is left meeting something is drawn with a knockout: its bar has no room for it.
+    result.chordCrowded = result.chordKnockout;
+    result.signCrowded = result.knockout;
     return result;
 }
+
+namespace {
+
+// Names to each bar view of the row what of its band found no place clear of what it meets.
+void noteCrowding(const std::vector<TOVEditorBarView*>& row, const TOVLineBandLayout::Result& result,
+                  const std::vector<TOVEditorBarView*>& chordBars,
+                  const std::vector<std::vector<TOVMovableView*>>& signViews,
+                  const std::vector<TOVEditorBarView*>& signBars) {
+    std::vector<TOVEditorBarView::Crowding> crowding(row.size());
+    const auto slotOf = [&row](const TOVEditorBarView* barView) {
+        return static_cast<std::size_t>(std::find(row.begin(), row.end(), barView) - row.begin());
+    };
+    for (std::size_t i = 0; i < chordBars.size() && i < result.chordCrowded.size(); ++i) {
+        if (const std::size_t slot = slotOf(chordBars[i]); result.chordCrowded[i] && slot < row.size()) {
+            crowding[slot].chords = true;
+        }
+    }
+    for (std::size_t i = 0; i < signBars.size() && i < result.signCrowded.size(); ++i) {
+        if (const std::size_t slot = slotOf(signBars[i]); result.signCrowded[i] && slot < row.size()) {
+            const TOVMovableView* sign = signViews[i].front();
+            crowding[slot].signs.push_back(sign->readingText());
+        }
+    }
+    for (std::size_t slot = 0; slot < row.size(); ++slot) {
+        // What the notes' own layout reports stays.
+        crowding[slot].notes = row[slot]->crowding().notes;
+        row[slot]->setCrowding(std::move(crowding[slot]));
+    }
+}
+
+} // namespace
 
 bool TOVLineBandLayout::keepsClearOf(const TOVEditorLineView& below, const TOVEditorLineView& line) {
     const TOVEditorPageView* page = pageViewOf(below);
@@ -1475,6 +1510,9 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
     input.reachingInk.reserve(2 * noteViews);
     std::vector<TOVChordObjectView*> chordViews;
     std::vector<std::vector<TOVMovableView*>> signViews;
+    // The bar view of each chord and sign, which names it where it finds no room.
+    std::vector<TOVEditorBarView*> chordBars;
+    std::vector<TOVEditorBarView*> signBars;
     std::vector<TOVMovableView*> elsewhere;
     // Closing pieces taken by an opening piece of an earlier bar.
     std::vector<TOVMovableView*> closedAcross;
@@ -1490,6 +1528,7 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
             input.chordBaselines.push_back(at.y + origin.y + chordView->baselineInBounds() -
                                            chordView->bounds().minY());
             chordViews.push_back(chordView);
+            chordBars.push_back(barView);
         }
         for (const auto& noteView : barView->noteViewArray()) {
             // Heads reach the row through the bar views' own rule; here they stand in the signs' way.
@@ -1545,6 +1584,7 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
                 }
                 input.signs.push_back(sign);
                 signViews.push_back(std::move(members));
+                signBars.push_back(barView);
             }
         }
     }
@@ -1604,6 +1644,7 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
         place(view, Point{});
         markKnockout(view, false, moved);
     }
+    noteCrowding(row, result, chordBars, signViews, signBars);
     if (line != nullptr) {
         // A row that is not the line's own list (a bar view being built) does not tell what the line shows.
         const auto& listed = line->barViewArray();

@@ -175,6 +175,11 @@ public:
         // Of each sign: the share of its size it is drawn at (about its frame's top left corner, at the
         // offset).
         std::vector<double> signScale;
+        // Of each chord and each sign, in the order of the input: the layout found it no place clear of what
+        // it meets by the rules above, and drew it as well as it could. layOut names its bar to the user
+        // (TOVEditorBarView::bandCrowding); nothing else reads these.
+        std::vector<bool> chordCrowded;
+        std::vector<bool> signCrowded;
     };
 
     static Result solve(const Input& input);

@@ -5,6 +5,7 @@
 #include "EditorControllerFixture.h"
 
 #include "app/TOVEditorViewControllerDelegate.h"
+#include "document/TOVDocumentParser.h"
 #include "glyphs/TOVObjectView.h"
 #include "glyphs/TOVTextHostView.h"
 #include "glyphs/TOVTextView.h"
@@ -19,7 +20,9 @@
 #include "model/SymbolRepeat.h"
 #include "model/SymbolTempo.h"
 #include "model/SymbolText.h"
+#include "model/TOVChordElems.h"
 #include "model/TOVSymbolTypes.h"
+#include "model/TOVUnitTypes.h"
 #include "notation/TOVNoteToneCell.h"
 #include "notation/TOVNoteView.h"
 #include "platform/ui/DraggingInfo.h"
@@ -28,6 +31,9 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QTextEdit>
+
+#include <algorithm>
+#include <cmath>
 
 #include <optional>
 #include <sstream>
@@ -400,6 +406,74 @@ TEST_F(SymbolDropTest, TonesTakeArticulationsAtTheirPlacesAndReplaceOnlyTheSameK
     ASSERT_NE(tone->accidental(), nullptr);
     EXPECT_EQ(tone->accidental()->type(), TOVSymbolFlat);
     EXPECT_EQ(tone->accidental()->frame().origin, SymbolAccidental::defaultPlaceOfType(TOVSymbolFlat));
+}
+
+// Every object view of the editor, where it is drawn, at what scale and whether cut out, in the editor
+// view's coordinates, one line each, sorted: what a page shows, view by view.
+std::vector<std::string> drawnObjects(TOVEditorView& editor) {
+    std::vector<std::string> lines;
+    const auto r = [](double v) { return std::lround(v * 100); };
+    std::vector<const platform::View*> pending{&editor};
+    while (!pending.empty()) {
+        const platform::View* view = pending.back();
+        pending.pop_back();
+        for (const auto& sub : view->subviews()) {
+            pending.push_back(sub.get());
+        }
+        const auto* object = dynamic_cast<const TOVObjectView*>(view);
+        if (object == nullptr || object->symbol() == nullptr) {
+            continue;
+        }
+        const Rect f = editor.convertRectFromView(object->bounds(), object);
+        std::ostringstream out;
+        out << std::hex << object->symbol()->type() << std::dec << ' ' << r(f.x()) << ',' << r(f.y()) << ' '
+            << r(f.width()) << 'x' << r(f.height()) << (object->knockout() ? " cut out" : "");
+        lines.push_back(out.str());
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// A fermata dropped onto the slash under a bar's last chord (a long one, over the slash's head), in a line's
+// last bar and inside a line: the page shows the chords, notes and signs at once as it shows them once the
+// saved song is opened again, not only after reopening.
+TEST_F(SymbolDropTest, AFermataDroppedOnAChordsSlashIsDrawnAsTheSongReopened) {
+    struct Case {
+        const char* name;
+        std::uint64_t bar;
+    };
+    for (const Case& c : {Case{"the last bar of the line", 3}, Case{"a bar inside the line", 1}}) {
+        SCOPED_TRACE(c.name);
+        bind(singleLines(1));
+        Bar* bar = findBar(document, c.bar);
+        bar->createNewChordWithElemsTiming(TOVChordElems{7, 12, 70, 17, false}, 0);
+        // A chord with a long tension, standing over the slash's head.
+        bar->createNewChordWithElemsTiming(TOVChordElems{0, 6, 16, 17, false}, 2 * TOVLengthQuarter);
+        Note* slash = bar->createNewSingleSlashFromLength(2 * TOVLengthQuarter, 2 * TOVLengthQuarter);
+        ASSERT_NE(slash, nullptr);
+        context->processPendingChanges();
+        controller->refreshAll();
+        NoteTone* tone = slash->firstUnit()->toneArray().front();
+        dropOnTone(tone, TOVSymbolFermata);
+        runQueued();
+        ASSERT_FALSE(tone->articulations().empty());
+        editor().clearSelection();
+        const std::vector<std::string> dropped = drawnObjects(editor());
+
+        TOVDocumentParser parser;
+        const auto saved = parser.tovzDataFromDocument(document);
+        ASSERT_TRUE(saved.has_value());
+        const auto reopenedContext = tovtest::makeSongContext();
+        auto* reopened = reopenedContext->insertNewObject<Document>("Document");
+        reopenedContext->processPendingChanges();
+        ASSERT_TRUE(parser.loadTOVZDocumentFromDataToDocument(*saved, reopened));
+        parser.completeOpenedDocument(reopened);
+        TOVEditorViewController fresh;
+        fresh.setDocData(reopened);
+        EXPECT_EQ(dropped, drawnObjects(*fresh.editorView()));
+        fresh.setDocData(nullptr);
+        controller->setDocData(nullptr);
+    }
 }
 
 TEST_F(SymbolDropTest, FreeTextOnThePageIsSelectedAloneEditedAndBringsTheWindowForward) {

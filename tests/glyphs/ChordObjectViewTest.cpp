@@ -93,8 +93,9 @@ TEST(ChordObjectView, AnEmptyChordHasNoOutlineAndNoSize) {
     EXPECT_EQ(view->defaultViewSize(), (Size{0, 0}));
 }
 
-// A chord drawn smaller over what it meets is cut out where its ink is drawn: the cut-out is as small as the
-// outline, never the full size, which would wipe out what the chord does not cover.
+// A chord drawn smaller over what it meets is cut out where its ink is drawn: the cut-out's rim follows the
+// outline as small as it is drawn, never the full size, which would wipe out what the chord does not cover;
+// the ink fills the outline itself, which is not filled a second time.
 TEST(ChordObjectView, AChordDrawnSmallerIsCutOutAsItIsDrawn) {
     for (const double scale : {1.0, 0.8}) {
         SCOPED_TRACE(scale);
@@ -104,11 +105,13 @@ TEST(ChordObjectView, AChordDrawnSmallerIsCutOutAsItIsDrawn) {
         platform::RecordingGraphicsContext ctx(false);
         f.view->drawRect(f.view->bounds(), ctx);
         const auto fills = ctx.callsOfKind(platform::DrawingCall::Kind::FillPath);
-        ASSERT_EQ(fills.size(), 2u);
-        EXPECT_EQ(fills[0].color, platform::Color::white());
-        EXPECT_NE(fills[1].color, platform::Color::white());
-        const Rect cutOut = fills[0].devicePath.bounds();
-        const Rect ink = fills[1].devicePath.bounds();
+        const auto rims = ctx.callsOfKind(platform::DrawingCall::Kind::StrokePath);
+        ASSERT_EQ(fills.size(), 1u);
+        ASSERT_EQ(rims.size(), 1u);
+        EXPECT_EQ(rims[0].color, platform::Color::white());
+        EXPECT_NE(fills[0].color, platform::Color::white());
+        const Rect cutOut = rims[0].devicePath.bounds();
+        const Rect ink = fills[0].devicePath.bounds();
         EXPECT_NEAR(cutOut.minX(), ink.minX(), 1e-9);
         EXPECT_NEAR(cutOut.width(), ink.width(), 1e-9);
         EXPECT_NEAR(cutOut.height(), ink.height(), 1e-9);

@@ -173,12 +173,16 @@ TEST(ObjectView, AKnockedOutViewIsCutOutInThePapersColourBeforeItsInk) {
         // The first call of the view's own ink.
         DrawingCall::Kind inkKind;
         Rect cutOut;
+        // The cut-out's area is filled in the paper's colour too: where the outline is not the ink, which
+        // fills a glyph's outline itself right after its rim.
+        bool areaFilled = false;
     };
     const Case cases[] = {
         {"a glyph on screen", glyph(0), true, true, DrawingCall::Kind::FillPath, Rect(2, 3, 6, 4)},
         {"a glyph on paper", glyph(0), true, false, DrawingCall::Kind::FillPath, Rect(2, 3, 6, 4)},
         {"a selected glyph", glyph(1), true, true, DrawingCall::Kind::FillRect, Rect(2, 3, 6, 4)},
-        {"a boxed mark: its box", mark(), true, false, DrawingCall::Kind::StrokePath, Rect(0, 0, 20, 16)},
+        {"a boxed mark: its box", mark(), true, false, DrawingCall::Kind::StrokePath, Rect(0, 0, 20, 16),
+         true},
         {"a glyph not knocked out", glyph(0), false, true, DrawingCall::Kind::FillPath, Rect()},
         {"a mark not knocked out", mark(), false, true, DrawingCall::Kind::Text, Rect()},
     };
@@ -201,21 +205,23 @@ TEST(ObjectView, AKnockedOutViewIsCutOutInThePapersColourBeforeItsInk) {
         while (first < calls.size() && (calls[first].kind == DrawingCall::Kind::ClipToRect)) {
             ++first;
         }
-        ASSERT_GE(calls.size(), first + 3);
-        const DrawingCall& fill = calls[first];
-        const DrawingCall& rim = calls[first + 1];
-        EXPECT_EQ(fill.kind, DrawingCall::Kind::FillPath);
-        EXPECT_EQ(fill.color, paper);
-        EXPECT_TRUE(fill.text.isEmpty()) << "the cut-out is no text of the page";
-        EXPECT_EQ(fill.path.bounds(), c.cutOut);
+        ASSERT_GE(calls.size(), first + (c.areaFilled ? 3 : 2));
+        if (c.areaFilled) {
+            const DrawingCall& fill = calls[first++];
+            EXPECT_EQ(fill.kind, DrawingCall::Kind::FillPath);
+            EXPECT_EQ(fill.color, paper);
+            EXPECT_TRUE(fill.text.isEmpty()) << "the cut-out is no text of the page";
+            EXPECT_EQ(fill.path.bounds(), c.cutOut);
+        }
+        const DrawingCall& rim = calls[first];
         EXPECT_EQ(rim.kind, DrawingCall::Kind::StrokePath);
         EXPECT_EQ(rim.color, paper);
         EXPECT_EQ(rim.path.bounds(), c.cutOut);
         EXPECT_NEAR(rim.lineWidth, 2 * TOVObjectView::kKnockoutRim, 1e-9);
         EXPECT_EQ(rim.path.lineJoinStyle(), platform::LineJoin::Round);
         // Then the view's ink, none of it in the paper's colour.
-        EXPECT_EQ(calls[first + 2].kind, c.inkKind);
-        EXPECT_EQ(std::count_if(calls.begin() + static_cast<std::ptrdiff_t>(first) + 2, calls.end(), isPaper),
+        EXPECT_EQ(calls[first + 1].kind, c.inkKind);
+        EXPECT_EQ(std::count_if(calls.begin() + static_cast<std::ptrdiff_t>(first) + 1, calls.end(), isPaper),
                   0);
     }
     platform::UserDefaults::replaceStandard(std::move(previous));

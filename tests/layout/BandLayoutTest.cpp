@@ -2,6 +2,7 @@
 // outline meets a head, stem, beam, flag, tie or accidental, a sign, a clef, the staff of the line above or
 // the song header's texts, and no sign of the band meets another sign, a chord or a note. Measured on the
 // views' rectangles as the layout draws them; what the song stores does not change.
+#include "RenderTool.h"
 #include "SongWriter.h"
 #include "support/StrokesAtHeight.h"
 
@@ -23,6 +24,7 @@
 #include "model/NoteUnit.h"
 #include "model/Symbol.h"
 #include "model/SymbolRepeat.h"
+#include "model/SymbolTempo.h"
 #include "model/TOVChordElems.h"
 #include "model/TOVSymbolTypes.h"
 #include "model/TOVUnitTypes.h"
@@ -33,13 +35,16 @@
 #include "notation/TOVNoteView.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/RecordingGraphicsContext.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -940,6 +945,124 @@ TEST_F(BandLayoutTest, SignsDrawnSmallerInANarrowBarStoreTheirOwnSize) {
     EXPECT_GT(smaller, 0);
 }
 
+// A sign drawn smaller is drawn at that share of its stored size, never less: its glyph's ink, as a paint
+// cycle fills it, is the scale times its stored height, and the scale is no less than the floor. The To Coda
+// of a first ending and a tempo mark beside it, in a bar squeezed too narrow for them.
+TEST_F(BandLayoutTest, ASignDrawnSmallerInksItsScaleOfItsStoredSizeNeverBelowTheFloor) {
+    const Loaded song(kRender / "band-signs-where-room-runs-short.tovz");
+    ASSERT_TRUE(song.ok);
+    const std::vector<Bar*> bars = song.document->allBarsInWalkOrder();
+    ASSERT_GT(bars.size(), 13U);
+    // The first two bars of the line with the first ending: 190 and 70 of their 260 points.
+    const double pair = bars[12]->width() + bars[13]->width();
+    bars[12]->justSetWidth(pair - 70);
+    bars[13]->justSetWidth(70);
+    auto* tempo = bars[13]->createNewSymbolTempoWithTypeFrame(
+        TOVSymbolTempoSpeed, Rect(0, 0, 36.6919219493866, 12.360500168800355));
+    ASSERT_NE(tempo, nullptr);
+    // At the size of its glyph with the speed's figures, as the file's tempo marks stand, where the volta's
+    // number and the To Coda leave it no room at its size.
+    tempo->setSpeed(132);
+    tempo->setScale(1);
+    song.context->processPendingChanges();
+    const LaidOut view(song.document);
+    std::vector<int> drawnSmaller;
+    for (TOVMovableView* sign : layouttest::viewsInEditor<TOVMovableView>(*view.editor)) {
+        const Symbol* symbol = sign->symbol();
+        const auto* bar = dynamic_cast<const TOVEditorBarView*>(sign->barViewBelongTo());
+        if (symbol == nullptr || bar == nullptr || bar->bar() != bars[13] ||
+            (symbol->type() != TOVSymbolToCoda && symbol->type() != TOVSymbolTempoSpeed)) {
+            continue;
+        }
+        SCOPED_TRACE(symbol->type());
+        const double scale = sign->drawingScale();
+        EXPECT_GE(scale, TOVLineBandLayout::kLeastSignScale);
+        if (scale < 1) {
+            drawnSmaller.push_back(symbol->type());
+        }
+        // The sign's own paint cycle, in its superview's coordinates.
+        platform::RecordingGraphicsContext ctx(false);
+        ctx.concatTransform(sign->transformToSuperview());
+        sign->drawTree(sign->bounds(), ctx);
+        std::optional<Rect> ink;
+        for (const platform::DrawingCall& call : ctx.calls()) {
+            if (call.kind == platform::DrawingCall::Kind::FillPath &&
+                call.color != platform::Color::white()) {
+                ink = ink ? ink->unionWith(call.deviceBounds) : call.deviceBounds;
+            }
+        }
+        ASSERT_TRUE(ink.has_value()) << "the sign draws no ink";
+        const double stored = symbol->frame().height();
+        EXPECT_NEAR(ink->height(), scale * stored, 0.05) << "stored " << stored << " at scale " << scale;
+        EXPECT_GE(ink->height(), TOVLineBandLayout::kLeastSignScale * stored - 0.05);
+    }
+    // Both are drawn smaller: the bar is too narrow for them at their size.
+    std::sort(drawnSmaller.begin(), drawnSmaller.end());
+    EXPECT_EQ(drawnSmaller, (std::vector<int>{TOVSymbolToCoda, TOVSymbolTempoSpeed}));
+}
+
+// The fills a view draws itself (not its subviews), on screen or on paper.
+std::size_t fillsDrawn(TOVEditorBarView& barView, bool toScreen) {
+    platform::RecordingGraphicsContext ctx(toScreen);
+    barView.drawRect(barView.bounds(), ctx);
+    return static_cast<std::size_t>(
+        std::count_if(ctx.calls().begin(), ctx.calls().end(), [](const platform::DrawingCall& call) {
+            return call.kind == platform::DrawingCall::Kind::FillPath ||
+                   call.kind == platform::DrawingCall::Kind::FillRect;
+        }));
+}
+
+// Where the band finds no room for a chord or sign, its bar says so: it is marked on screen, never on
+// paper, and tovz-render names it on standard error with what helps, one line a bar, by the page and bar
+// numbers the page shows, printing all the same. A song in which everything finds its place says nothing.
+TEST_F(BandLayoutTest, ACrowdedBarIsMarkedOnScreenAndNamedByTheRenderTool) {
+    struct Case {
+        const char* song;
+        bool crowded;
+    };
+    for (const Case& c :
+         {Case{"band-above-the-staff.tovz", true}, Case{"chords-and-signatures.tovz", false}}) {
+        SCOPED_TRACE(c.song);
+        const Loaded song(kRender / c.song);
+        ASSERT_TRUE(song.ok);
+        const LaidOut view(song.document);
+        std::vector<std::string> named;
+        for (const auto& pageView : view.editor->pageViewArray()) {
+            for (const auto& lineView : pageView->lineViewArray()) {
+                for (const auto& barView : lineView->barViewArray()) {
+                    const std::size_t onScreen = fillsDrawn(*barView, true);
+                    EXPECT_EQ(fillsDrawn(*barView, false), 0U) << "a mark on paper";
+                    if (!barView->crowding().any()) {
+                        EXPECT_EQ(onScreen, 0U) << "bar " << barView->bar()->num() + 1 << " marked";
+                        continue;
+                    }
+                    EXPECT_GT(onScreen, 0U) << "bar " << barView->bar()->num() + 1 << " not marked";
+                    std::ostringstream line;
+                    line << "page " << pageView->page()->num() + 1 << ", bar " << barView->bar()->num() + 1
+                         << ": " << barView->crowdingDescription().toStdString();
+                    named.push_back(line.str());
+                    EXPECT_NE(line.str().find("widen the bar by dragging its barline"), std::string::npos);
+                    EXPECT_NE(line.str().find("set fewer lines to the page"), std::string::npos);
+                }
+            }
+        }
+        EXPECT_EQ(!named.empty(), c.crowded);
+
+        TempDir dir;
+        QString errors;
+        const QString pdf = QString::fromStdString((dir / "song.pdf").string());
+        ASSERT_EQ(
+            layouttest::runRenderTool({QString::fromStdString((kRender / c.song).string()), pdf}, &errors), 0)
+            << errors.toStdString();
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / "song.pdf")) << "printing was refused";
+        std::vector<std::string> said;
+        for (const QString& line : errors.split(u'\n', Qt::SkipEmptyParts)) {
+            said.push_back(line.toStdString());
+        }
+        EXPECT_EQ(said, named);
+    }
+}
+
 // Where nothing else is possible and a chord or sign meets a note, it is drawn over it: its knockout (the
 // paper's colour round its outline) and its ink are painted after every stroke and fill of the head, stem or
 // accidental it meets, never under them, black on black.
@@ -964,10 +1087,11 @@ TEST_F(BandLayoutTest, WhatIsCutOutIsPaintedOverTheNotesItMeets) {
                 if (!item.knockout || item.what == "sign 0x606" || item.what == "sign 0x607") {
                     continue;
                 }
-                // The knockout: the first fill of the paper's colour round the item's outline.
+                // The knockout: the first paint of the paper's colour round the item's outline (its rim).
                 std::size_t knockout = calls.size();
                 for (std::size_t k = 0; k < calls.size() && knockout == calls.size(); ++k) {
-                    if (calls[k].kind == platform::DrawingCall::Kind::FillPath &&
+                    if ((calls[k].kind == platform::DrawingCall::Kind::FillPath ||
+                         calls[k].kind == platform::DrawingCall::Kind::StrokePath) &&
                         calls[k].color == platform::Color::white() &&
                         inside(calls[k].deviceBounds, item.rect, TOVObjectView::kKnockoutRim + 0.5)) {
                         knockout = k;
@@ -975,6 +1099,12 @@ TEST_F(BandLayoutTest, WhatIsCutOutIsPaintedOverTheNotesItMeets) {
                 }
                 ASSERT_LT(knockout, calls.size())
                     << item.what << " of bar " << item.bar << " draws no knockout";
+                // A chord's ink fills its outline right after: its knockout paints the rim only, not the
+                // outline a second time.
+                if (item.what == "chord") {
+                    EXPECT_EQ(calls[knockout].kind, platform::DrawingCall::Kind::StrokePath)
+                        << "the knockout of the chord of bar " << item.bar << " fills its outline";
+                }
                 for (const Item& ink : page.ink) {
                     if ((ink.what != "head" && ink.what != "stem" && ink.what != "accidental") ||
                         !meets(item.rect, ink.rect)) {

@@ -1662,7 +1662,33 @@ protected:
         const double width = std::max(path.lineWidth(), 0.0);
         const double reach =
             width / 2 * (path.lineJoinStyle() == LineJoin::Miter ? std::max(path.miterLimit(), 1.5) : 1.5);
-        prepareToDraw(transformedRect(t, path.controlPointBounds().insetBy(-reach - 1, -reach - 1)));
+        const Rect reached = transformedRect(t, path.controlPointBounds().insetBy(-reach - 1, -reach - 1));
+        // An outline shown as glyphs (a chord symbol, a sign) is stroked as those glyphs: a knockout's rim
+        // round it adds a use of them to the page, not its outline written out again.
+        if (similar && path.windingRule() == WindingRule::NonZero && path.elementCount() >= kFormElements &&
+            path.lineDashPattern().empty()) {
+            const Point origin = path.elementAt(0).points[0];
+            std::string& key = key_;
+            PdfWriter::Impl::outlineKey(path, origin, key);
+            const auto& shapes = document_.shapesFor(path, origin, key);
+            if (!shapes.empty()) {
+                prepareToDraw(reached, /*inText=*/true);
+                setStroke(strokeColor());
+                setLine(path, scale);
+                AffineTransform placed = AffineTransform::translation(origin.x, origin.y);
+                placed.appendTransform(t);
+                // Stroked, then back to filled for every glyph shown after them.
+                out_.append("1 Tr\n");
+                for (const PdfWriter::Impl::PlacedShape& shape : shapes) {
+                    AffineTransform at = AffineTransform::translation(shape.offset.x, shape.offset.y);
+                    at.appendTransform(placed);
+                    showShape(shape.font, shape.code, at);
+                }
+                out_.append("0 Tr\n");
+                return;
+            }
+        }
+        prepareToDraw(reached);
         setStroke(strokeColor());
         if (similar) {
             setLine(path, scale);

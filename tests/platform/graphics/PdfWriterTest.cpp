@@ -323,6 +323,42 @@ void expectPrintedAsPainted(const Drawing& draw) {
     EXPECT_LT(different, inked / 100) << "of " << inked << " inked pixels";
 }
 
+// Chord symbols cut out of a bar of ink under them, as a knockout draws them: a rim in the paper's colour
+// stroked round the outline, then the outline filled.
+void drawKnockouts(GraphicsContext& ctx) {
+    ctx.setFillColor(Color{0, 0, 0, 1});
+    ctx.fillRect(Rect(5, 20, 190, 30));
+    for (int i = 0; i < 4; ++i) {
+        BezierPath rim = symbolAt(10 + 45.5 * i, 40 + 0.25 * i);
+        rim.setLineWidth(1.6);
+        rim.setLineJoinStyle(platform::LineJoin::Round);
+        rim.setLineCapStyle(platform::LineCap::Round);
+        ctx.saveGraphicsState();
+        ctx.setColor(Color{1, 1, 1, 1});
+        ctx.strokePath(rim);
+        ctx.restoreGraphicsState();
+        ctx.fillPath(symbolAt(10 + 45.5 * i, 40 + 0.25 * i));
+    }
+}
+
+// The rim of a knockout round an outline the page shows as glyphs is those glyphs shown stroked: the page
+// holds no second copy of the outline (no path is written, nothing stroked as a path), and it looks as the
+// painter draws it.
+TEST(PdfWriter, StrokesTheRimOfAKnockoutAsTheGlyphsOfItsOutline) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = writePdf(dir, "knockouts.pdf", Size{200, 160}, {drawKnockouts});
+    const PdfFile pdf = readPdf(path);
+    const std::vector<QByteArray> contents = pdf.pageContents();
+    ASSERT_EQ(contents.size(), 1u);
+    const QByteArray& page = contents.front();
+    EXPECT_EQ(page.count(" c\n"), 0) << page.toStdString();
+    EXPECT_EQ(page.count(" l\n"), 0) << page.toStdString();
+    EXPECT_EQ(page.count("S\n"), 0) << page.toStdString();
+    EXPECT_EQ(page.count("1 Tr\n"), 4) << page.toStdString();
+    expectPrintedAsPainted(drawKnockouts);
+}
+
 TEST(PdfWriter, DrawsThePixelsThePainterDraws) {
     expectPrintedAsPainted(drawScene);
     expectPrintedAsPainted(drawManyShapes);
