@@ -293,10 +293,8 @@ void TOVEditorViewController::sheetDidEndShouldPasteBars(const TOVPasteSetting& 
     } else if (setting.transpose != 0 && !written.empty()) {
         // Each pass over the written bars ends before the next begins: every tone is spelled from the key
         // that was in force before any key signature moved.
-        const std::uint64_t first = written.front()->num();
         Bar::startAndTranspose(written, setting.transpose);
-        eachBar(
-            [&](Bar& bar) { bar.doTransposeKeySignatureFirstBar(setting.transpose, bar.num() == first); });
+        Bar::doTransposeKeySignatures(written, setting.transpose);
         // The bars that inherit their key follow the moved signatures before the runs are tidied.
         docData_->updateClefKeyTimeStateForAllBars();
         // Their accidentals stand beside their heads again, placed by the song's measures whether or not

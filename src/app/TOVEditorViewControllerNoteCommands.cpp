@@ -400,9 +400,7 @@ void TOVEditorViewController::performTransposeOperation(std::int64_t width) {
     // was in force before any key signature moved. The passes change the song, not the views.
     const std::vector<Bar*> bars = barsOfSong();
     Bar::startAndTranspose(bars, width);
-    for (Bar* bar : bars) {
-        bar->doTransposeKeySignatureFirstBar(width, bar->num() == 0);
-    }
+    Bar::doTransposeKeySignatures(bars, width);
     // The bars that inherit their key follow the moved signatures before the runs are tidied and drawn.
     if (docData_ != nullptr) {
         docData_->updateClefKeyTimeStateForAllBars();

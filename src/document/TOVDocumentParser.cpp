@@ -75,7 +75,7 @@ constexpr Word kKeyWords[] = {{0x200, "key-sharp1"}, {0x201, "key-sharp2"}, {0x2
                               {0x203, "key-sharp4"}, {0x204, "key-sharp5"}, {0x205, "key-sharp6"},
                               {0x206, "key-sharp7"}, {0x207, "key-flat1"},  {0x208, "key-flat2"},
                               {0x209, "key-flat3"},  {0x20A, "key-flat4"},  {0x20B, "key-flat5"},
-                              {0x20C, "key-flat6"},  {0x20D, "key-flat7"}};
+                              {0x20C, "key-flat6"},  {0x20D, "key-flat7"},  {0x20E, "key-natural"}};
 constexpr Word kTimeWords[] = {
     {0x300, "time-1_4"}, {0x301, "time-2_4"}, {0x302, "time-3_4"},  {0x303, "time-4_4"}, {0x304, "time-5_4"},
     {0x305, "time-6_4"}, {0x306, "time-7_4"}, {0x307, "time-3_8"},  {0x308, "time-5_8"}, {0x309, "time-6_8"},
@@ -1027,7 +1027,7 @@ bool TOVDocumentParser::loadTOVZDocumentFromDataToDocument(std::span<const std::
     return loadFromXmlRoot(xml->rootElement(), document);
 }
 
-void TOVDocumentParser::completeOpenedDocument(Document* document) const {
+void TOVDocumentParser::completeOpenedDocument(Document* document) {
     if (document == nullptr) {
         return;
     }
@@ -1036,7 +1036,62 @@ void TOVDocumentParser::completeOpenedDocument(Document* document) const {
         document->setPlugInFontName(fontName_.value_or(QString()));
     }
     document->truncateDataByTimeSignature();
+    // The tones the file ties, before the ties are made (making one clears its mark).
+    std::vector<NoteTone*> marked;
+    for (Bar* bar : document->allBarsInWalkOrder()) {
+        for (Note* note : bar->noteArray()) {
+            for (NoteUnit* unit : note->unitArray()) {
+                for (NoteTone* tone : unit->toneArray()) {
+                    if (tone->needCreateTie()) {
+                        marked.push_back(tone);
+                    }
+                }
+            }
+        }
+    }
     document->completeTie();
+    if (platform::ManagedObjectContext* context = document->managedObjectContext()) {
+        context->processPendingChanges();
+    }
+    // A tie holds one pitch: a tie the file gives between two tones that sound differently, as the song
+    // reads them once tied, is not made. A marked tone that found no tone after it of its pitch, where the
+    // next unit holds tones, is the same fault in the file and is named as well.
+    std::vector<std::uint64_t> bars;
+    for (NoteTone* tone : marked) {
+        Tie* tie = tone->tieRight();
+        bool leftOut = false;
+        if (Tie::isWhole(tie)) {
+            if (tie->toneRight()->midiNumber() != tone->midiNumber()) {
+                tone->removeTieRight();
+                leftOut = true;
+            }
+        } else {
+            const NoteUnit* unit = tone->unit();
+            const Note* note = unit != nullptr ? unit->note() : nullptr;
+            const NoteUnit* next = unit != nullptr ? unit->nextUnit() : nullptr;
+            if (next == nullptr && note != nullptr) {
+                const Note* after = note->nextContinuousNote();
+                next = after != nullptr ? after->firstUnit() : nullptr;
+            }
+            leftOut = next != nullptr && !next->toneArray().empty() && !tone->slash();
+        }
+        if (leftOut) {
+            if (const Bar* bar = tone->bar();
+                bar != nullptr && std::find(bars.begin(), bars.end(), bar->num()) == bars.end()) {
+                bars.push_back(bar->num());
+            }
+        }
+    }
+    if (!bars.empty()) {
+        std::sort(bars.begin(), bars.end());
+        std::string list;
+        for (const std::uint64_t num : bars) {
+            list += (list.empty() ? "" : ", ") + std::to_string(num + 1);
+        }
+        loadNotices_.push_back((bars.size() == 1 ? "A tie in bar " : "Ties in bars ") + list +
+                               " joined tones of different pitches and " +
+                               (bars.size() == 1 ? "was" : "were") + " left out.");
+    }
     if (platform::ManagedObjectContext* context = document->managedObjectContext()) {
         context->processPendingChanges();
     }

@@ -62,8 +62,10 @@ public:
     // What opening a document does once its file is read, so that every program that opens songs (the
     // document window, the tools) holds the same song: the song takes the plug-in font the file names,
     // even when that font is not installed here; every bar's content fits its time signature; the ties
-    // the file marks are made (the reader only marks their tones); pending changes are processed.
-    void completeOpenedDocument(Document* document) const;
+    // the file marks are made (the reader only marks their tones), each only between two tones of the same
+    // pitch, a tie to another pitch being left out with a notice naming its bar; pending changes are
+    // processed.
+    void completeOpenedDocument(Document* document);
 
     // Why the last load or save failed ("the file is cut short: ..."), the end of a sentence such as "cannot
     // be loaded: ..."; empty after a success. A file that cannot be opened is said in words a musician can

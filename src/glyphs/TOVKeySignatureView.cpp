@@ -6,16 +6,63 @@
 #include "model/TOVStaffMetrics.h"
 #include "model/TOVSymbolTypes.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
-namespace {} // namespace
+namespace {
+
+// Where each sharp and each flat of a key signature stands, in staff spaces below the top line of a treble
+// staff, in the order they are written.
+constexpr std::array<double, 7> kSharpPlaces = {0, 1.5, -0.5, 1.0, 2.5, 0.5, 2.0};
+constexpr std::array<double, 7> kFlatPlaces = {2.0, 0.5, 2.5, 1.0, 3.0, 1.5, 3.5};
+// A natural's centre lies this far below its glyph's top, in staff spaces; naturals stand this far apart.
+constexpr double kNaturalCentre = 1.15;
+constexpr double kNaturalAdvance = 0.8;
+
+} // namespace
 
 std::shared_ptr<TOVKeySignatureView> TOVKeySignatureView::withFrameSVGFileKeyType(const platform::Rect& frame,
                                                                                   const std::string& svgFile,
                                                                                   int keyType) {
     auto view = makeWithFrameSVGFile<TOVKeySignatureView>(frame, svgFile);
     view->setKeyType(keyType);
+    if (keyType == TOVSymbolKeyNatural) {
+        view->natural_ = view->bezierPath();
+    }
     return view;
+}
+
+double TOVKeySignatureView::layOutNaturals(const Bar* bar) {
+    const int before = bar != nullptr ? bar->inheritedKeyType() : 0;
+    const std::array<double, 7>* places = nullptr;
+    int count = 0;
+    if (before >= TOVSymbolKeySharp1 && before <= TOVSymbolKeySharp7) {
+        places = &kSharpPlaces;
+        count = before - TOVSymbolKeySharp1 + 1;
+    } else if (before >= TOVSymbolKeyFlat1 && before <= TOVSymbolKeyFlat7) {
+        places = &kFlatPlaces;
+        count = before - TOVSymbolKeyFlat1 + 1;
+    }
+    platform::BezierPath row;
+    double top = 0;
+    if (natural_ && places != nullptr) {
+        top = (*places)[0];
+        for (int i = 1; i < count; ++i) {
+            top = std::min(top, (*places)[static_cast<std::size_t>(i)]);
+        }
+        top -= kNaturalCentre;
+        for (int i = 0; i < count; ++i) {
+            platform::BezierPath glyph = *natural_;
+            glyph.translate(i * kNaturalAdvance * TOVStaffSpace,
+                            ((*places)[static_cast<std::size_t>(i)] - kNaturalCentre - top) * TOVStaffSpace);
+            row.appendPath(glyph);
+        }
+    }
+    const platform::Rect bounds = row.bounds();
+    setBezierPath(std::move(row));
+    setFrameSize({bounds.maxX(), bounds.maxY()});
+    return top * TOVStaffSpace;
 }
 
 std::shared_ptr<TOVObjectView> TOVKeySignatureView::newInstanceWithFrame(const platform::Rect& frame) const {
@@ -25,6 +72,7 @@ std::shared_ptr<TOVObjectView> TOVKeySignatureView::newInstanceWithFrame(const p
 void TOVKeySignatureView::copyFieldsInto(TOVObjectView& copy) const {
     TOVSelectableView::copyFieldsInto(copy);
     static_cast<TOVKeySignatureView&>(copy).keyType_ = keyType_;
+    static_cast<TOVKeySignatureView&>(copy).natural_ = natural_;
 }
 
 void TOVKeySignatureView::adjustSelfOrigin() {
@@ -43,6 +91,8 @@ void TOVKeySignatureView::adjustSelfOrigin() {
         y = top + 2.6;
     } else if (keyType_ >= TOVSymbolKeyFlat2 && keyType_ <= TOVSymbolKeyFlat7) {
         y = top - 6.6;
+    } else if (keyType_ == TOVSymbolKeyNatural) {
+        y = top + layOutNaturals(owner->bar());
     }
     if (!y) {
         return;

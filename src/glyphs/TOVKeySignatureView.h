@@ -3,12 +3,17 @@
 #include "glyphs/TOVSelectableView.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+
+class Bar;
 
 // The key signature a bar sets at its start: a selectable glyph that shows the bar's key type
 // (TOVSymbolKeySharp1 to TOVSymbolKeySharp7 one to seven sharps, TOVSymbolKeyFlat1 to TOVSymbolKeyFlat7 one
 // to seven flats), not a symbol, and stands at the height of its kind against the bar's staff, one staff
-// space lower under an F clef.
+// space lower under an F clef. A change to C major (TOVSymbolKeyNatural) is drawn, once in its bar, as the
+// naturals that cancel the key in force before it, where that key's sharps or flats stand; its glyph is one
+// natural, from which the row is made.
 class TOVKeySignatureView : public TOVSelectableView {
 public:
     using TOVSelectableView::TOVSelectableView;
@@ -28,5 +33,11 @@ protected:
     void copyFieldsInto(TOVObjectView& copy) const override;
 
 private:
+    // Makes the outline and size the naturals that cancel the key before the bar, from the natural glyph;
+    // answers the top of the first row's glyph below the staff's top line.
+    double layOutNaturals(const Bar* bar);
+
     int keyType_ = 0;
+    // The natural glyph of a change to C major, as loaded.
+    std::optional<platform::BezierPath> natural_;
 };

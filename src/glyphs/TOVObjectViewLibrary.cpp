@@ -45,7 +45,7 @@ using Keys = std::vector<std::string>;
 const Keys kClefKeys = {"clefToon", "clefHeon"};
 const Keys kKeyKeys = {"keySharpX1", "keySharpX2", "keySharpX3", "keySharpX4", "keySharpX5",
                        "keySharpX6", "keySharpX7", "keyFlatX1",  "keyFlatX2",  "keyFlatX3",
-                       "keyFlatX4",  "keyFlatX5",  "keyFlatX6",  "keyFlatX7"};
+                       "keyFlatX4",  "keyFlatX5",  "keyFlatX6",  "keyFlatX7",  "HenkaNatural"};
 const Keys kTimeKeys = {"time1_4", "time2_4", "time3_4", "time4_4", "time5_4", "time6_4",  "time7_4",
                         "time3_8", "time5_8", "time6_8", "time7_8", "time9_8", "time12_8", "time_c"};
 const Keys kMarkKeys = {"Intro", "Inter", "Vamp", "Solo", "End", "Verse", "Chorus", "A", "B",

@@ -288,22 +288,23 @@ TOVPaletteItems TOVSymbolsPaletteWindowController::createItemsForClefs() {
 }
 
 TOVPaletteItems TOVSymbolsPaletteWindowController::createItemsForKeySignatures() {
-    // The sharp keys, then the flat keys; no item for a key without accidentals.
-    return inCodeOrder(TOVSymbolKeySharp1, TOVPaletteTypes::SymbolForBarView,
-                       {{"G major / E minor", "keySharpX1"},
-                        {"D major / B minor", "keySharpX2"},
-                        {"A major / F# minor", "keySharpX3"},
-                        {"E major / C# minor", "keySharpX4"},
-                        {"B major / G# minor", "keySharpX5"},
-                        {"F# major / D# minor", "keySharpX6"},
-                        {"C# major / A# minor", "keySharpX7"},
-                        {"F major / D minor", "keyFlatX1"},
-                        {"Bb major / G minor", "keyFlatX2"},
-                        {"Eb major / C minor", "keyFlatX3"},
-                        {"Ab major / F minor", "keyFlatX4"},
-                        {"Db major / Bb minor", "keyFlatX5"},
-                        {"Gb major / Eb minor", "keyFlatX6"},
-                        {"Cb major / Ab minor", "keyFlatX7"}});
+    // C major (a key change that cancels the key before it), the sharp keys, then the flat keys.
+    return withCodes(TOVPaletteTypes::SymbolForBarView,
+                     {{"C major / A minor", "HenkaNatural", TOVSymbolKeyNatural},
+                      {"G major / E minor", "keySharpX1", TOVSymbolKeySharp1},
+                      {"D major / B minor", "keySharpX2", TOVSymbolKeySharp2},
+                      {"A major / F# minor", "keySharpX3", TOVSymbolKeySharp3},
+                      {"E major / C# minor", "keySharpX4", TOVSymbolKeySharp4},
+                      {"B major / G# minor", "keySharpX5", TOVSymbolKeySharp5},
+                      {"F# major / D# minor", "keySharpX6", TOVSymbolKeySharp6},
+                      {"C# major / A# minor", "keySharpX7", TOVSymbolKeySharp7},
+                      {"F major / D minor", "keyFlatX1", TOVSymbolKeyFlat1},
+                      {"Bb major / G minor", "keyFlatX2", TOVSymbolKeyFlat2},
+                      {"Eb major / C minor", "keyFlatX3", TOVSymbolKeyFlat3},
+                      {"Ab major / F minor", "keyFlatX4", TOVSymbolKeyFlat4},
+                      {"Db major / Bb minor", "keyFlatX5", TOVSymbolKeyFlat5},
+                      {"Gb major / Eb minor", "keyFlatX6", TOVSymbolKeyFlat6},
+                      {"Cb major / Ab minor", "keyFlatX7", TOVSymbolKeyFlat7}});
 }
 
 TOVPaletteItems TOVSymbolsPaletteWindowController::createItemsForTimeSignatures() {

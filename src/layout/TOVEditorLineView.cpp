@@ -119,6 +119,15 @@ void TOVEditorLineView::createAllBarViews() {
     rememberLayout();
 }
 
+namespace {
+
+// The key whose naturals a bar's change to C major draws; 0 for a bar without one.
+int keyCancelledBy(const Bar& bar) {
+    return bar.keyType() == TOVSymbolKeyNatural ? bar.inheritedKeyType() : 0;
+}
+
+} // namespace
+
 void TOVEditorLineView::rememberLayout() {
     barLayouts_.clear();
     lowerOfLayout_ = line_ != nullptr ? line_->lower() : nullptr;
@@ -126,11 +135,11 @@ void TOVEditorLineView::rememberLayout() {
     for (const auto& view : barViewArray_) {
         const Bar* bar = view->bar();
         if (bar == nullptr) {
-            barLayouts_.push_back(BarLayout{nullptr, 0, 0, 0, false});
+            barLayouts_.push_back(BarLayout{nullptr, 0, 0, 0, 0, false});
             continue;
         }
-        barLayouts_.push_back(
-            BarLayout{bar, bar->barLineType(), bar->clefMode(), bar->keyMode(), bar->num() == 0});
+        barLayouts_.push_back(BarLayout{bar, bar->barLineType(), bar->clefMode(), bar->keyMode(),
+                                        keyCancelledBy(*bar), bar->num() == 0});
     }
 }
 
@@ -151,6 +160,7 @@ bool TOVEditorLineView::showsItsLineAsItStandsAtHeight(double height) const {
         const BarLayout& built = barLayouts_[i];
         if (bar != built.bar || barViewArray_[i]->bar() != bar || bar->barLineType() != built.barLineType ||
             bar->clefMode() != built.clef || bar->keyMode() != built.key ||
+            keyCancelledBy(*bar) != built.keyCancelled ||
             bar->timeMode() != barViewArray_[i]->timeModeOfLayout() ||
             (bar->num() == 0) != built.firstOfSong ||
             barViewArray_[i]->frame().width() !=

@@ -158,6 +158,8 @@ private:
         int barLineType;
         int clef;
         int key;
+        // The key before a change to C major, whose naturals cancel it; 0 for any other bar.
+        int keyCancelled;
         bool firstOfSong;
     };
     void rememberLayout();

@@ -1289,6 +1289,77 @@ bool Bar::hasAccidental() const {
     return false;
 }
 
+namespace {
+
+// A tone of a chord moved by a transposition: the accidental it is to be spelled with in the new key and the
+// pitch that spelling gives it there.
+struct MovedTone {
+    NoteTone* tone;
+    int respell;
+    std::int64_t midi;
+};
+
+// The accidental that writes a pitch on a level in a key: 0 where the key signature gives it; none when it
+// lies more than a double accidental away from the level's letter.
+std::optional<int> spellingOnLevel(std::int64_t midi, std::int64_t level, int clef, int key) {
+    const std::int64_t natural =
+        TOVTranspose::midiNumberFromLevelClefKey({level, TOVAccidentalNatural}, clef, key);
+    const std::int64_t alteration = midi - natural;
+    if (alteration < -2 || alteration > 2) {
+        return std::nullopt;
+    }
+    if (alteration == TOVTranspose::defaultAccidentalMarginFromLevelClefKey(level, clef, key)) {
+        return TOVAccidentalNone;
+    }
+    static constexpr int kTypeOfAlteration[] = {TOVAccidentalDoubleFlat, TOVAccidentalFlat,
+                                                TOVAccidentalNatural, TOVAccidentalSharp,
+                                                TOVAccidentalDoubleSharp};
+    return kTypeOfAlteration[alteration + 2];
+}
+
+// Tones of one chord a semitone apart may land on one letter of the new key (a G double sharp and a G sharp
+// in B major, up a fourth: C and C sharp), where one sign would stand for both: the higher moves to the
+// letter above, or else the lower to the letter below, spelled there with what keeps its pitch. The list
+// stays ordered as the chord's tones, highest first.
+void keepFellowsOnTheirOwnLevels(std::vector<MovedTone>& moved, int clef, int key) {
+    auto taken = [&moved](std::int64_t level, const MovedTone* self) {
+        return std::any_of(moved.begin(), moved.end(),
+                           [&](const MovedTone& m) { return &m != self && m.tone->level() == level; });
+    };
+    auto moveTo = [&](MovedTone& m, std::int64_t level) {
+        const std::optional<int> spelling = spellingOnLevel(m.midi, level, clef, key);
+        if (!spelling || taken(level, &m)) {
+            return false;
+        }
+        m.tone->setLevel(level);
+        m.respell = *spelling;
+        return true;
+    };
+    for (std::size_t pass = 0; pass < moved.size(); ++pass) {
+        bool changed = false;
+        for (MovedTone& a : moved) {
+            for (MovedTone& b : moved) {
+                if (&a == &b || a.tone->level() != b.tone->level() || a.midi == b.midi) {
+                    continue;
+                }
+                MovedTone& higher = a.midi > b.midi ? a : b;
+                MovedTone& lower = a.midi > b.midi ? b : a;
+                if (moveTo(higher, higher.tone->level() + 1) || moveTo(lower, lower.tone->level() - 1)) {
+                    changed = true;
+                }
+            }
+        }
+        if (!changed) {
+            break;
+        }
+    }
+    std::stable_sort(moved.begin(), moved.end(), [](const MovedTone& a, const MovedTone& b) {
+        return a.tone->level() > b.tone->level();
+    });
+}
+
+} // namespace
+
 void Bar::doTranspose(std::int64_t width) {
     const int key = TOVNoteUtils::keyTypeFromKeySignatureSymbolType(keyMode());
     const int clef = TOVNoteUtils::clefTypeFromClefSymbolType(clefMode());
@@ -1375,26 +1446,21 @@ void Bar::doTranspose(std::int64_t width) {
                 writtenBefore.write(tone->level(), tone->thisAccidentalType());
                 continue;
             }
-            const std::vector<NoteTone*> tones = unit->toneArray();
-            for (NoteTone* tone : tones) {
-                const std::optional<int> respell = moveLevel(tone);
-                if (!respell) {
-                    continue;
+            // Every tone of the unit is moved before any is respelled: a fellow not yet moved still stands on
+            // its old level, where its sign says nothing of the new one.
+            std::vector<MovedTone> moved;
+            for (NoteTone* tone : unit->toneArray()) {
+                if (const std::optional<int> respell = moveLevel(tone)) {
+                    moved.push_back(
+                        {tone, *respell,
+                         TOVTranspose::midiNumberFromLevelClefKey({tone->level(), *respell}, clef, newKey)});
                 }
-                int carried = 0;
-                if (tones.size() > 1) {
-                    for (const NoteTone* fellow : unit->toneArray()) {
-                        if (fellow == tone) {
-                            break;
-                        }
-                        if (fellow->level() == tone->level()) {
-                            if (const int type = fellow->thisAccidentalType()) {
-                                carried = type;
-                            }
-                        }
-                    }
-                }
-                respellOver(tone, *respell, carried);
+            }
+            keepFellowsOnTheirOwnLevels(moved, clef, newKey);
+            // Fellows now stand on levels of their own, or share one with the same pitch and so the same
+            // spelling: each is spelled over what stands before the chord, whichever of them is read first.
+            for (const MovedTone& m : moved) {
+                respellOver(m.tone, m.respell, 0);
             }
             for (const NoteTone* tone : unit->toneArray()) {
                 writtenBefore.write(tone->level(), tone->thisAccidentalType());
@@ -1412,16 +1478,35 @@ void Bar::doTranspose(std::int64_t width) {
 }
 
 void Bar::doTransposeKeySignatureFirstBar(std::int64_t width, bool firstBar) {
-    const int symbol = keyType() != 0 ? keyType() : firstBar ? keyMode() : 0;
-    if (keyType() != 0 || firstBar) {
+    const bool own = keyType() != 0;
+    const int symbol = own ? keyType() : firstBar ? keyMode() : 0;
+    if (own || firstBar) {
         const int key = TOVNoteUtils::keyTypeFromKeySignatureSymbolType(symbol);
         const int newKey = TOVTranspose::transposeKeySignatureWidth(key, width);
         // A key the tables cannot move ("no key", or a code they do not know) stays as it is.
         if (key >= TOVKeyC && key < TOVKeyNone && newKey >= TOVKeyC && newKey < TOVKeyNone) {
-            setKeyType(TOVNoteUtils::keySignatureSymbolTypeFromKeyType(newKey));
+            int written = TOVNoteUtils::keySignatureSymbolTypeFromKeyType(newKey);
+            // C major has no signature of its own: a bar without a key inherits the one before it, so a key
+            // change to C is written as one, unless nothing before it needs cancelling.
+            const bool cBefore =
+                TOVNoteUtils::keyTypeFromKeySignatureSymbolType(inheritedKeyType()) == TOVKeyC;
+            if (newKey == TOVKeyC && (own || !cBefore)) {
+                written = TOVSymbolKeyNatural;
+            }
+            setKeyType(written);
         }
     }
     processPendingChanges();
+}
+
+void Bar::doTransposeKeySignatures(const std::vector<Bar*>& bars, std::int64_t width) {
+    bool upperSeen = false;
+    bool lowerSeen = false;
+    for (Bar* bar : bars) {
+        bool& seen = bar->isInLowerLine() ? lowerSeen : upperSeen;
+        bar->doTransposeKeySignatureFirstBar(width, !seen);
+        seen = true;
+    }
 }
 
 bool Bar::didFinishTranspose() {

@@ -111,7 +111,8 @@ public:
     // The bar's symbols of group 1 (dynamics, octave, push, articulation, tempo marks but "Speed").
     std::vector<Symbol*> symbolsOfGroupSpecific() const;
 
-    // The clef, key and time in force from earlier bars, as the document last computed them.
+    // The clef, key and time in force from earlier bars, as the document last computed them. The key before
+    // is kept also for a bar with a key of its own (a change to C major draws the naturals that cancel it).
     int inheritedClefType() const { return inheritedClefType_; }
     void setInheritedClefType(int type) { inheritedClefType_ = type; }
     int inheritedKeyType() const { return inheritedKeyType_; }
@@ -198,8 +199,14 @@ public:
     static void startAndTranspose(const std::vector<Bar*>& bars, std::int64_t width);
     // Whether a tone of the bar carries an accidental sign.
     bool hasAccidental() const;
-    // A bar's own key signature moves; the first bar of the range takes the key in force as its own.
+    // A bar's own key signature moves; the first bar of the range takes the key in force as its own. A key
+    // change that lands on C major stays a key change (TOVSymbolKeyNatural); a first bar whose key lands on
+    // C writes none only where the key before it is C already.
     void doTransposeKeySignatureFirstBar(std::int64_t width, bool firstBar);
+    // The third phase over the bars given, in song order: the first bar of the upper (or single) part and the
+    // first bar of the lower part among them each take the key in force as their own, as each part reads
+    // its own chain of keys.
+    static void doTransposeKeySignatures(const std::vector<Bar*>& bars, std::int64_t width);
     // Tidies the runs; answers whether a tone of the bar carries an accidental sign afterwards.
     bool didFinishTranspose();
     // Re-spells tones of stepwise runs of single tones so that written levels follow the melody.

@@ -357,9 +357,8 @@ struct InheritanceChain {
                 bar->setInheritedClefType(startClef);
             }
             clef = bar->clefMode();
-            if (bar->keyType() == 0) {
-                bar->setInheritedKeyType(0);
-            }
+            // Also kept for a bar with a key of its own: a change to C major cancels the key before it.
+            bar->setInheritedKeyType(0);
             key = bar->keyMode();
             if (bar->timeType() == 0) {
                 bar->setInheritedTimeType(TOVSymbolTime4_4);
@@ -372,9 +371,8 @@ struct InheritanceChain {
         } else {
             clef = bar->clefType();
         }
-        if (bar->keyType() == 0) {
-            bar->setInheritedKeyType(key);
-        } else {
+        bar->setInheritedKeyType(key);
+        if (bar->keyType() != 0) {
             key = bar->keyType();
         }
         if (bar->timeType() == 0) {

@@ -389,7 +389,9 @@ void Line::prepareForDeletion() {
     }
     const std::vector<Line*> lines = page->lines();
     if (lines.size() == 1 && lines.front() == this) {
-        if (Document* document = page->document()) {
+        // A page holding a free text or drawing tool stays (see Page::moveFirstLinesToPreviousPage).
+        if (Document* document = page->document();
+            document && !document->holdsToolOnPageNumber(page->num())) {
             document->removePage(page);
         }
     }

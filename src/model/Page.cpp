@@ -209,8 +209,10 @@ std::uint64_t Page::moveFirstLinesToPreviousPage(std::uint64_t slotCount) {
         line->setPage(previous);
         moved += size;
     }
+    // A page left without lines stays while a free text or drawing tool stands on it: the tools are placed
+    // in the column of the pages, and the page is what shows and prints them.
     if (lines().empty()) {
-        if (Document* document = this->document()) {
+        if (Document* document = this->document(); document && !document->holdsToolOnPageNumber(num_)) {
             document->removePage(this);
         }
     }

@@ -43,7 +43,7 @@ int TOVNoteUtils::clefTypeFromClefSymbolType(int symbolType) {
 }
 
 int TOVNoteUtils::keyTypeFromKeySignatureSymbolType(int symbolType) {
-    if (symbolType == 0) {
+    if (symbolType == 0 || symbolType == TOVSymbolKeyNatural) {
         return TOVKeyC;
     }
     if (symbolType >= TOVSymbolKeySharp1 && symbolType < TOVSymbolKeySharp1 + 7) {

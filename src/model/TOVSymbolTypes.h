@@ -42,6 +42,9 @@ inline constexpr int TOVSymbolKeyFlat4 = 0x20A;
 inline constexpr int TOVSymbolKeyFlat5 = 0x20B;
 inline constexpr int TOVSymbolKeyFlat6 = 0x20C;
 inline constexpr int TOVSymbolKeyFlat7 = 0x20D;
+// C major set as a key change: no sharps or flats of its own, drawn as the naturals that cancel the key in
+// force before it. A bar without a key of its own (0) inherits the key before it instead.
+inline constexpr int TOVSymbolKeyNatural = 0x20E;
 
 // Time signatures.
 inline constexpr int TOVSymbolTime1_4 = 0x300;

@@ -522,4 +522,21 @@ TEST_F(TransposeTest, TheWholeSongMovesChordsNotesAndKeysAndOctavesMoveNotesOnly
     EXPECT_EQ(dump(), before);
 }
 
+// Up a fifth from the menu, bar 2's F major lands on C major: it stays a key change, drawn in bar 2, and bar
+// 2's tones read in C, not in the G major of the bars before it. Undo brings back F major and its view.
+TEST_F(TransposeTest, AKeyChangeLandingOnCMajorStaysAndIsDrawn) {
+    const std::int64_t bFlat = bar(2)->noteArray().front()->firstUnit()->toneArray().front()->midiNumber();
+    const std::string before = dump();
+    step([&] { controller->performTransposeOperation(7); });
+    EXPECT_EQ(bar(0)->keyType(), TOVSymbolKeySharp1);
+    EXPECT_EQ(bar(2)->keyType(), TOVSymbolKeyNatural);
+    EXPECT_NE(barView(2)->keySignatureView(), nullptr);
+    // B flat 4 down a fourth: F4, read in C.
+    EXPECT_EQ(bar(2)->noteArray().front()->firstUnit()->toneArray().front()->midiNumber(), bFlat - 5);
+    undoStep();
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(bar(2)->keyType(), TOVSymbolKeyFlat1);
+    EXPECT_NE(barView(2)->keySignatureView(), nullptr);
+}
+
 } // namespace

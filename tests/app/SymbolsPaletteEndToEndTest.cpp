@@ -228,7 +228,7 @@ TEST_F(SymbolsPaletteEndToEndTest, AStartRepeatDroppedOnALinesFirstBarlineIsTake
         std::size_t tag;
         std::size_t cell;
     };
-    for (const Sign sign : {Sign{"Clef", Palette::Clefs, 0}, Sign{"Key", Palette::KeySignatures, 1},
+    for (const Sign sign : {Sign{"Clef", Palette::Clefs, 0}, Sign{"Key", Palette::KeySignatures, 2},
                             Sign{"Time", Palette::TimeSignatures, 3}}) {
         ASSERT_TRUE(chooseCategory(*palette, sign.category, sign.tag));
         const Point middle = barView(0)->convertPointToView(

@@ -930,6 +930,7 @@ TEST_F(DocumentParserTest, ATieOverTheBarlineComesBackWithTheAccidentalItCarries
         {"a natural after the barline",
          {{0, 720, -2, TOVAccidentalSharp}, {1, 0, -2, TOVAccidentalNatural}},
          false},
+        {"C flat 6 to C sharp 6", {{0, 720, 8, TOVAccidentalFlat}, {1, 0, 8, TOVAccidentalSharp}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -953,17 +954,26 @@ TEST_F(DocumentParserTest, ATieOverTheBarlineComesBackWithTheAccidentalItCarries
         }
         song.context->processPendingChanges();
         // The tie as the song had it, made before the tones took their accidentals.
+        const std::size_t tiedFrom = tones.size() - 2;
         auto* tie = song.context->insertNewObject<Tie>("Tie");
-        tie->setToneLeft(tones[tones.size() - 2]);
-        tie->setToneRight(tones.back());
+        tie->setToneLeft(tones[tiedFrom]);
+        tie->setToneRight(tones[tiedFrom + 1]);
         song.context->processPendingChanges();
-        ASSERT_TRUE(Tie::isWhole(tones[tones.size() - 2]->tieRight()));
+        ASSERT_TRUE(Tie::isWhole(tones[tiedFrom]->tieRight()));
 
         const std::optional<Bytes> saved = TOVDocumentParser().tovzDataFromDocument(song.document);
         ASSERT_TRUE(saved);
         auto loaded = load(*saved);
         ASSERT_TRUE(loaded->ok);
-        completeTies(loaded->document);
+        loaded->parser.completeOpenedDocument(loaded->document);
+        // A tie the song cannot make is named with its bar.
+        if (c.tiedAgain) {
+            EXPECT_TRUE(loaded->parser.loadNotices().empty());
+        } else {
+            ASSERT_EQ(loaded->parser.loadNotices().size(), 1u);
+            EXPECT_EQ(loaded->parser.loadNotices()[0],
+                      "A tie in bar 1 joined tones of different pitches and was left out.");
+        }
         const std::vector<Bar*> loadedBars = loaded->document->pageArray()[0]->lineArray()[1]->barArray();
         ASSERT_EQ(loadedBars.size(), 2u);
         const NoteTone* left = loadedBars[0]->noteArray().back()->firstUnit()->toneArray().front();
@@ -2348,6 +2358,27 @@ TEST_F(DocumentParserTest, ASongTheReaderWouldRefuseIsNotSavedAndTheOldFileStays
             << c.what << ": " << parser.failureReason();
         EXPECT_EQ(contentOf(path), before) << c.what;
     }
+}
+
+// A key change to C major has a word of its own, which files without such a change never hold: it reads back
+// as written, and a bar read as C major under it.
+TEST_F(DocumentParserTest, AKeyChangeToCMajorIsWrittenAndReadBack) {
+    auto loaded =
+        loadXml(file("<pages><page a-page=\"10\"/></pages><lines><line partition=\"4\"/></lines>"
+                     "<measure-sets><measure-set><part1 width=\"0.25\"><key type=\"key-sharp3\"/>"
+                     "</part1></measure-set><measure-set><part1 width=\"0.25\"><key type=\"key-natural\"/>"
+                     "</part1></measure-set></measure-sets>"));
+    ASSERT_TRUE(loaded->ok) << loaded->parser.failureReason();
+    const std::vector<Bar*> bars = loaded->document->pageArray()[0]->lineArray()[1]->barArray();
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[0]->keyType(), TOVSymbolKeySharp3);
+    EXPECT_EQ(bars[1]->keyType(), TOVSymbolKeyNatural);
+    const std::optional<Bytes> saved = TOVDocumentParser().tovzDataFromDocument(loaded->document);
+    ASSERT_TRUE(saved);
+    EXPECT_NE(xmlOf(*saved).find("<key type=\"key-natural\"/>"), std::string::npos);
+    auto again = load(*saved);
+    ASSERT_TRUE(again->ok);
+    EXPECT_EQ(again->document->pageArray()[0]->lineArray()[1]->barArray()[1]->keyType(), TOVSymbolKeyNatural);
 }
 
 } // namespace

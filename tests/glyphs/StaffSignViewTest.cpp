@@ -3,6 +3,8 @@
 #include "glyphs/TOVClefView.h"
 #include "glyphs/TOVKeySignatureView.h"
 #include "glyphs/TOVTimeView.h"
+#include "model/Bar.h"
+#include "model/Document.h"
 #include "model/TOVSymbolTypes.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +123,45 @@ TEST(StaffSignViews, CopiesKeepTheirClassAndTypeAndNeverHoldASymbol) {
     auto key = std::static_pointer_cast<TOVKeySignatureView>(
         glyphs.objects->symbolObjectViewWithSymbolTypeFontID(TOVSymbolKeyFlat4, "Default"));
     EXPECT_EQ(key->keyType(), TOVSymbolKeyFlat4);
+}
+
+// A change to C major is drawn as the naturals that cancel the key in force before it, where that key's
+// sharps or flats stand: its glyph is one natural, made a row as long as the key before it.
+TEST(StaffSignViews, AChangeToCMajorDrawsTheNaturalsThatCancelTheKeyBefore) {
+    GlyphServices glyphs;
+    const auto natural = glyphs.objects->symbolObjectViewWithSymbolTypeFontID(TOVSymbolKeyNatural, "Default");
+    ASSERT_NE(natural, nullptr);
+    ASSERT_TRUE(natural->bezierPath());
+    const double one = natural->frame().width();
+    const std::size_t elements = natural->bezierPath()->elementCount();
+    ASSERT_GT(one, 0);
+    struct Case {
+        const char* name;
+        int before;
+        int count;
+        double y; // the top staff line stands at 38.2; each natural's centre on its sharp's or flat's place
+    };
+    const Case cases[] = {
+        {"after three flats", TOVSymbolKeyFlat3, 3, 38.2 + (0.5 - 1.15) * 5.9},
+        {"after four sharps", TOVSymbolKeySharp4, 4, 38.2 + (-0.5 - 1.15) * 5.9},
+        {"after seven flats", TOVSymbolKeyFlat7, 7, 38.2 + (0.5 - 1.15) * 5.9},
+        {"after C major", 0, 0, 38.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewFixture f;
+        auto view = signInBar(f, glyphs, TOVSymbolKeyNatural, 100);
+        ASSERT_NE(view, nullptr);
+        f.barView->shownBar = tovtest::findBar(f.song.document, 1);
+        tovtest::findBar(f.song.document, 0)->setKeyType(c.before);
+        f.barView->shownBar->setKeyType(TOVSymbolKeyNatural);
+        f.song.document->updateClefKeyTimeStateForAllBars();
+        view->adjustSelfOrigin();
+        ASSERT_TRUE(view->bezierPath());
+        EXPECT_EQ(view->bezierPath()->elementCount(), elements * static_cast<std::size_t>(c.count));
+        EXPECT_NEAR(view->frame().width(), c.count == 0 ? 0 : one + (c.count - 1) * 0.8 * 5.9, 1e-6);
+        EXPECT_NEAR(view->frame().y(), c.y, 1e-9);
+    }
 }
 
 } // namespace

@@ -62,7 +62,9 @@ TEST(SymbolsPaletteTest, ACellsDragDeclaresItsTargetsTypeThenItsCode) {
         {Palette::DrawingTools, {0}, "Free text", note, 0xC00},
         {Palette::Articulation, {0}, "Tenuto", note, 0xB00},
         {Palette::Tempo, {6}, "Speed", bar, 0x906},
-        {Palette::KeySignatures, {7}, "F major / D minor", bar, 0x207},
+        {Palette::KeySignatures, {8}, "F major / D minor", bar, 0x207},
+        // A key change to C major stands first, beside the keys with sharps and flats.
+        {Palette::KeySignatures, {0}, "C major / A minor", bar, 0x20E},
         {Palette::Clefs, {1}, "F Clef", bar, 0x101},
         // Several cells: the first one only.
         {Palette::Repeats, {2, 7, 12}, "Bis", bar, 0x608},
@@ -99,7 +101,7 @@ TEST(SymbolsPaletteTest, NoDragWithoutACellOrWithoutItsCodeOrType) {
 // Every category in tag order with its cell count; every icon is there and fits its cell.
 TEST(SymbolsPaletteTest, TwelveCategoriesOfDraggableCellsWithTheirIcons) {
     const Palette palette;
-    const std::vector<std::size_t> counts = {2, 14, 14, 25, 8, 16, 14, 4, 9, 2, 7, 4};
+    const std::vector<std::size_t> counts = {2, 15, 14, 25, 8, 16, 14, 4, 9, 2, 7, 4};
     const std::vector<int> categories = {
         TOVSymbolCategoryClef,      TOVSymbolCategoryKeySignature, TOVSymbolCategoryTimeSignature,
         TOVSymbolCategoryRehearsal, TOVSymbolCategoryBarline,      TOVSymbolCategoryRepeat,

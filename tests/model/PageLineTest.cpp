@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 using namespace tovtest;
 using namespace TOVDocumentDump;
@@ -291,6 +292,44 @@ TEST(PageLineTest, RemovingABarTakesItsTwinAndEmptiedLines) {
 
 // A line's bars in number order are kept between questions: the order must follow a bar whose number
 // changes though no link does, and the undo and redo of that change.
+// A free text or drawing tool stands in the column of the pages, and only a page shows and prints it: a page
+// left without lines stays while one stands on it, whichever change empties it; without one it goes.
+TEST(PageLineTest, APageHoldingAToolStaysWhenItsLinesGo) {
+    struct Case {
+        const char* name;
+        std::function<void(Document*)> emptyTheSecondPage;
+    };
+    const Case cases[] = {
+        {"more lines on the page before", [](Document* d) { d->pageArray().front()->setAPage(10); }},
+        {"its line deleted",
+         [](Document* d) {
+             Page* page = d->pageArray()[1];
+             page->removeLine(page->lineArray().front());
+         }},
+        {"its bars cut", [](Document* d) { d->deleteBarsFromTo(findBar(d, 8), findBar(d, 8)); }},
+    };
+    for (const Case& c : cases) {
+        for (const int tool : {0, TOVToolFreeText, TOVToolArrow}) {
+            SCOPED_TRACE(std::string(c.name) + ", tool " + std::to_string(tool));
+            auto context = makeSongContext();
+            Document* d = makeLayout(*context, {{8,
+                                                 {single(1), single(1), single(1), single(1), single(1),
+                                                  single(1), single(1), single(1)}},
+                                                {10, {single(1)}}});
+            if (tool != 0) {
+                // Below the second page's line.
+                d->createNewSymbolToolsWithTypeFrame(tool, {100, Page::kPitch + 600, 40, 20});
+                context->processPendingChanges();
+            }
+            c.emptyTheSecondPage(d);
+            context->processPendingChanges();
+            EXPECT_EQ(d->pageArray().size(), tool != 0 ? 2u : 1u) << layoutSummary(d);
+            EXPECT_EQ(d->holdsToolOnPageNumber(1), tool != 0);
+            EXPECT_EQ(d->pageArray().back()->num(), tool != 0 ? 1u : 0u);
+        }
+    }
+}
+
 TEST(PageLineTest, TheBarsInNumberOrderFollowANumberChangeAndItsUndo) {
     auto context = makeSongContext();
     Document* document = makeLayout(*context, {{10, {{0, 0}, single(3)}}});

@@ -55,9 +55,11 @@ TEST(TOVNoteUtilsTest, KeySignatureSymbolsGiveKeyTypes) {
                       {TOVSymbolKeyFlat5, TOVKeyDb},
                       {TOVSymbolKeyFlat6, TOVKeyGb},
                       {TOVSymbolKeyFlat7, TOVKeyB},
+                      // a key change to C major
+                      {TOVSymbolKeyNatural, TOVKeyC},
                       // unknown codes
                       {TOVSymbolKeySharp1 - 1, TOVKeyUnrecognised},
-                      {TOVSymbolKeyFlat7 + 1, TOVKeyUnrecognised},
+                      {TOVSymbolKeyNatural + 1, TOVKeyUnrecognised},
                       {600, TOVKeyUnrecognised},
                       {1, TOVKeyUnrecognised},
                       {-TOVSymbolKeySharp1, TOVKeyUnrecognised},
