@@ -28,7 +28,7 @@ function(tovrin_library name)
 endfunction()
 
 # One GoogleTest executable per test folder. CTest runs it whole, or cut by GoogleTest's own sharding into
-# SHARDS parts (test_layout.2of3) that run side by side: a sanitized Qt program takes longer to start than
+# SHARDS parts (test_layout.2of4) that run side by side: a sanitized Qt program takes longer to start than
 # most cases take to run, so starting one per case cost most of the test run. A part's output names every
 # case it runs and, at its end, those that failed; after a crash or a timeout the last case begun is the
 # one. TIMEOUT bounds one part, in seconds: by default 600, about twice the slowest single cases under the
