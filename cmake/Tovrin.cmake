@@ -27,10 +27,15 @@ function(tovrin_library name)
     endif()
 endfunction()
 
-# One GoogleTest executable per test folder, its cases registered with CTest one by one.
-# GUI selects a main that makes a QApplication (widgets, fonts, clipboard); otherwise a QCoreApplication.
+# One GoogleTest executable per test folder. CTest runs it whole, or cut by GoogleTest's own sharding into
+# SHARDS parts (test_layout.2of4) that run side by side: a sanitized Qt program takes longer to start than
+# most cases take to run, so starting one per case cost most of the test run. A part's output names every
+# case it runs and, at its end, those that failed; after a crash or a timeout the last case begun is the
+# one. TIMEOUT bounds one part, in seconds: by default 600, about twice the slowest single cases under the
+# sanitizers on a busy machine. GUI selects a main that makes a QApplication (widgets, fonts, clipboard);
+# otherwise a QCoreApplication.
 function(tovrin_test name)
-    cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "SHARDS;TIMEOUT" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     if(NOT sources)
         return()
@@ -45,8 +50,24 @@ function(tovrin_test name)
     target_compile_definitions(${name} PRIVATE
         TOVRIN_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
         TOVRIN_TEST_RESOURCES="${PROJECT_SOURCE_DIR}/resources")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TOVRIN_RESOURCES=${PROJECT_SOURCE_DIR}/resources")
+    if(NOT ARG_SHARDS)
+        set(ARG_SHARDS 1)
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 600)
+    endif()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(index RANGE ${last})
+        if(ARG_SHARDS EQUAL 1)
+            set(test ${name})
+        else()
+            math(EXPR number "${index} + 1")
+            set(test "${name}.${number}of${ARG_SHARDS}")
+        endif()
+        add_test(NAME ${test} COMMAND ${name})
+        set_tests_properties(${test} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TOVRIN_RESOURCES=${PROJECT_SOURCE_DIR}/resources;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
 endfunction()
 
 # A libFuzzer entry point. With TOVRIN_FUZZ it becomes a fuzzer; in every build it also becomes a replay

@@ -179,7 +179,7 @@ protected:
     // closes it.
     std::function<void(const std::function<void(platform::Window*)>&)>
     paletteOpener(QWindow* document, TOVPaletteWindowController* of, Qt::Key key) {
-        return [this, document, of, key](const std::function<void(platform::Window*)>& act) {
+        return [document, of, key](const std::function<void(platform::Window*)>& act) {
             QTest::keyClick(document, key, Qt::ControlModifier);
             settle();
             ASSERT_TRUE(of->window()->isVisible());
