@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -33,17 +34,28 @@ std::shared_ptr<TOVKeySignatureView> TOVKeySignatureView::withFrameSVGFileKeyTyp
     return view;
 }
 
-double TOVKeySignatureView::layOutNaturals(const Bar* bar) {
-    const int before = bar != nullptr ? bar->inheritedKeyType() : 0;
-    const std::array<double, 7>* places = nullptr;
-    int count = 0;
+namespace {
+
+// The places of the sharps or flats of the key `before` and how many there are: what its naturals cancel.
+std::pair<const std::array<double, 7>*, int> signsOfKey(int before) {
     if (before >= TOVSymbolKeySharp1 && before <= TOVSymbolKeySharp7) {
-        places = &kSharpPlaces;
-        count = before - TOVSymbolKeySharp1 + 1;
-    } else if (before >= TOVSymbolKeyFlat1 && before <= TOVSymbolKeyFlat7) {
-        places = &kFlatPlaces;
-        count = before - TOVSymbolKeyFlat1 + 1;
+        return {&kSharpPlaces, before - TOVSymbolKeySharp1 + 1};
     }
+    if (before >= TOVSymbolKeyFlat1 && before <= TOVSymbolKeyFlat7) {
+        return {&kFlatPlaces, before - TOVSymbolKeyFlat1 + 1};
+    }
+    return {nullptr, 0};
+}
+
+} // namespace
+
+double TOVKeySignatureView::widthOfNaturalsCancelling(int keyBefore, double naturalWidth) {
+    const int count = signsOfKey(keyBefore).second;
+    return count > 0 ? naturalWidth + (count - 1) * kNaturalAdvance * TOVStaffSpace : 0.0;
+}
+
+double TOVKeySignatureView::layOutNaturals(const Bar* bar) {
+    const auto [places, count] = signsOfKey(bar != nullptr ? bar->inheritedKeyType() : 0);
     platform::BezierPath row;
     double top = 0;
     if (natural_ && places != nullptr) {

@@ -25,6 +25,10 @@ public:
     int symbolType() const override { return keyType_; }
     void adjustSelfOrigin() override;
 
+    // The width of the row of naturals a change to C major draws after the key `keyBefore`, each natural
+    // `naturalWidth` wide (0 where that key has no sharps or flats): the song is measured as it is drawn.
+    static double widthOfNaturalsCancelling(int keyBefore, double naturalWidth);
+
     int keyType() const { return keyType_; }
     void setKeyType(int type) { keyType_ = type; }
 

@@ -1,6 +1,7 @@
 #include "layout/TOVSongMeasures.h"
 
 #include "glyphs/TOVChordViewFactory.h"
+#include "glyphs/TOVKeySignatureView.h"
 #include "glyphs/TOVObjectView.h"
 #include "glyphs/TOVObjectViewFactory.h"
 #include "glyphs/TOVRepeatWithIdNumberView.h"
@@ -190,7 +191,11 @@ TOVBarGeometry TOVSongMeasures::geometryInItsLine(const Bar& bar) {
     const std::string fontID = fontOfBar(bar);
     // The clef, key and time views the bar view shows, each as wide as its glyph.
     for (const int type : {bar.clefType(), bar.keyType(), bar.timeType()}) {
-        if (type != 0) {
+        if (type == TOVSymbolKeyNatural) {
+            // A change to C major draws one natural for each sign of the key it cancels.
+            geometry.addClefKeyTimeView(TOVKeySignatureView::widthOfNaturalsCancelling(
+                bar.inheritedKeyType(), naturalSizeOfType(type, fontID).width));
+        } else if (type != 0) {
             geometry.addClefKeyTimeView(naturalSizeOfType(type, fontID).width);
         }
     }

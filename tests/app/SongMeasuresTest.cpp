@@ -38,9 +38,9 @@ using apptest::EditorControllerFixture;
 
 class SongMeasuresTest : public EditorControllerFixture {};
 
-// Bars that start with clefs, keys and times of different widths, heavy barlines on either side, the first
-// bar of a double line (whose notes start where its partner's do), lines of three and five shares, and bars
-// with a stored width of their own.
+// Bars that start with clefs, keys and times of different widths (changes to C major among them, as wide as
+// the naturals they draw), heavy barlines on either side, the first bar of a double line (whose notes start
+// where its partner's do), lines of three and five shares, and bars with a stored width of their own.
 TEST_F(SongMeasuresTest, GeometryOfEachBarIsItsBuiltViewsGeometry) {
     bind({tovtest::PageSpec{8,
                             {tovtest::LineSpec{4, 4, true}, tovtest::LineSpec{3, 3, false},
@@ -53,6 +53,9 @@ TEST_F(SongMeasuresTest, GeometryOfEachBarIsItsBuiltViewsGeometry) {
     tovtest::findBar(document, 5)->setKeyType(TOVSymbolKeyFlat3);
     tovtest::findBar(document, 5)->setBarLineType(TOVBarlineRepeatBackward);
     tovtest::findBar(document, 6)->setTimeType(TOVSymbolTime6_8);
+    // Changes to C major: naturals cancelling two sharps, and three flats.
+    tovtest::findBar(document, 2)->setKeyType(TOVSymbolKeyNatural);
+    tovtest::findBar(document, 7)->setKeyType(TOVSymbolKeyNatural);
     tovtest::findBar(document, 9)->setBarLineType(TOVBarlineRepeatBoth);
     tovtest::findBar(document, 10)->setWidth(0);
     tovtest::findBar(document, 13)->setWidth(90);
