@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QMoveEvent>
 #include <QPointer>
-#include <QResizeEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -389,12 +388,6 @@ void Window::moveEvent(QMoveEvent* event) {
         keepOnScreen();
     }
     rememberPosition();
-}
-
-void Window::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    // A window that grows at its bottom edge (a pane of another size) stays on its screen.
-    keepOnScreen();
 }
 
 } // namespace platform

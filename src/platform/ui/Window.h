@@ -86,8 +86,9 @@ public:
     // message line): placeBeside keeps clear of those shown, as of the other windows working for the owner.
     void addPartKeptInSight(const QWidget* part);
     std::vector<QRect> partsKeptInSightOnScreen() const;
-    // Moves the window, shown, as little as can be so that it lies wholly on the screen it covers most: as
-    // it shows (the window system's frame included) and as it grows. A document window is left as it is.
+    // Moves the window, shown, as little as can be so that it lies wholly on the screen it covers most: done
+    // as it shows (the window system's frame included), and by its owner after it made it larger. A
+    // document window is left as it is.
     void keepOnScreen();
 
     // --- The window it works for ---
@@ -122,7 +123,6 @@ protected:
     void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Stores the window's place when the user has moved it away from where it was put.

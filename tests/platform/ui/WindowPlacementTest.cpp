@@ -540,13 +540,15 @@ TEST_F(WindowPlacedTest, AToolWindowShowsWhollyOnTheScreenClearOfTheMessageLineA
     }
 
     UserDefaults::standard().removeObjectForKey("testPanelPosition");
-    // A panel near the bottom whose pane grows while it shows: it moves up and stays on the screen.
+    // A panel near the bottom made taller while it shows (as a larger pane does): kept on the screen, it
+    // moves up.
     panel.move(area.left() + 300, area.bottom() + 1 - panel.height() - 20);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     QApplication::processEvents();
     ASSERT_TRUE(area.contains(panel.frameGeometry()));
     panel.resize(panel.width(), panel.height() + 120);
+    panel.keepOnScreen();
     QApplication::processEvents();
     EXPECT_TRUE(area.contains(panel.frameGeometry()))
         << panel.frameGeometry().y() << " + " << panel.frameGeometry().height();
