@@ -220,6 +220,8 @@ public:
                                                         const platform::DraggingInfo& info) override;
     void layoutViewNotePaletteDragRefusalDidChange(platform::View* view, std::int32_t item,
                                                    TOVNoteDropRefusal refusal) override;
+    void layoutViewTieRefusedFromTo(platform::View* view, const NoteTone* from,
+                                    const NoteTone* next) override;
     void layoutViewRequireInsertMeloAtLengthLevel(platform::View* view, std::uint64_t at,
                                                   std::uint64_t length, std::int64_t level) override;
     void layoutViewRequireInsertRestAtLength(platform::View* view, std::uint64_t at,
@@ -424,6 +426,8 @@ public:
     void showNavigationMessageForDraggingNoteActiveView(int item, platform::View* activeView);
     // Why the bar under the pointer does not take the notes-palette item there, as a warning.
     void showNavigationMessageForRefusedNoteDrop(int item, TOVNoteDropRefusal refusal);
+    // Why a tie over or dropped on `from` is not taken, naming both pitches where a next note is there.
+    void showNavigationMessageForRefusedTie(const NoteTone* from, const NoteTone* next);
 
     // ===== Note commands and transposition (TOVEditorViewControllerNoteCommands.cpp) =====
 
@@ -581,6 +585,10 @@ private:
     platform::Size scale_{1.0, 1.0};
     bool showGrid_ = false;
     int editBarsMode_ = Normal;
+    // The modal input window that runs for this song, if any: the song takes no clicks meanwhile, and the
+    // message line says so.
+    enum class InputWindow { None, Chord, Matrix };
+    InputWindow inputWindow_ = InputWindow::None;
     Document* docData_ = nullptr;
     int controllerState_ = Idle;
     // While the refresh of a drained change buffer runs: the frame is fitted once when it ends.

@@ -19,6 +19,8 @@ void TOVEditorViewController::chordWindowWillStart() {
     barView->initChordTiming();
     barView->setNeedsDisplay();
     editorView_->scrollToBarView(barView);
+    inputWindow_ = InputWindow::Chord;
+    showNavigationMessageForNormalMode();
 }
 
 void TOVEditorViewController::chordWindowDidClose() {
@@ -26,6 +28,8 @@ void TOVEditorViewController::chordWindowDidClose() {
     if (TOVEditorBarView* barView = editorView_->selectedBar()) {
         barView->setNeedsDisplay();
     }
+    inputWindow_ = InputWindow::None;
+    showNavigationMessageForNormalMode();
 }
 
 void TOVEditorViewController::matrixWindowWillStart() {
@@ -34,12 +38,16 @@ void TOVEditorViewController::matrixWindowWillStart() {
         barView->setNeedsDisplay();
         editorView_->scrollToBarView(barView);
     }
+    inputWindow_ = InputWindow::Matrix;
+    showNavigationMessageForNormalMode();
 }
 
 void TOVEditorViewController::matrixWindowDidClose() {
     if (TOVEditorBarView* barView = editorView_->selectedBar()) {
         barView->setNeedsDisplay();
     }
+    inputWindow_ = InputWindow::None;
+    showNavigationMessageForNormalMode();
 }
 
 // --- The chord at the cursor ---

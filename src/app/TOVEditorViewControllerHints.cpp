@@ -10,6 +10,7 @@
 #include "layout/TOVEditorView.h"
 #include "model/Bar.h"
 #include "model/Note.h"
+#include "model/NoteTone.h"
 #include "model/TOVSymbolTypes.h"
 #include "model/TOVUnitTypes.h"
 #include "notation/TOVNoteView.h"
@@ -76,6 +77,19 @@ constexpr const char* kDraggingSymbol = "Dragging a symbol";
 
 void TOVEditorViewController::showNavigationMessageForNormalMode() {
     if (delegate_ == nullptr || editBarsMode_ != Normal) {
+        return;
+    }
+    // A click on the song does nothing while a modal input window runs: the line says so, whatever else
+    // is selected, for as long as the window is open.
+    if (inputWindow_ != InputWindow::None) {
+        const QString title = TOVLocalizedFormat("Bar %ld selected", {currentBarNumber()});
+        const char* message =
+            inputWindow_ == InputWindow::Chord
+                ? "While the chord window is open, a click on the song does nothing: its Next and Previous "
+                  "buttons move to another bar."
+                : "While the rhythm matrix is open, a click on the song does nothing: its Next Bar and "
+                  "Previous Bar buttons move to another bar.";
+        delegate_->editorRequireShowNavigationMessageTitlePriority(this, text(message), title, kInformation);
         return;
     }
     const auto& selection = editorView_->selectedObjectViewSet();
@@ -335,6 +349,25 @@ void TOVEditorViewController::showNavigationMessageForRefusedNoteDrop(int item, 
         break;
     }
     delegate_->editorRequireShowNavigationMessageTitlePriority(this, text(message), text(title), kWarning);
+}
+
+void TOVEditorViewController::showNavigationMessageForRefusedTie(const NoteTone* from, const NoteTone* next) {
+    if (delegate_ == nullptr || from == nullptr) {
+        return;
+    }
+    const QString title = text("No tie here");
+    if (next == nullptr) {
+        delegate_->editorRequireShowNavigationMessageTitlePriority(
+            this, text("A tie joins a note to the next one, and no note follows this one."), title, kWarning);
+        return;
+    }
+    // %1 and %2 are the pitches of the two notes, as "E♮" and "E♭".
+    const QString message =
+        text(
+            "A tie joins two notes of one pitch: this note is %1, the next one %2. Give them the same pitch, "
+            "then drop the tie again.")
+            .arg(QString::fromStdString(from->pitchName()), QString::fromStdString(next->pitchName()));
+    delegate_->editorRequireShowNavigationMessageTitlePriority(this, message, title, kWarning);
 }
 
 void TOVEditorViewController::showNavigationMessageForDraggingNoteActiveView(int item, platform::View*) {

@@ -184,6 +184,11 @@ void TOVEditorViewController::layoutViewNotePaletteDragRefusalDidChange(platform
     }
 }
 
+void TOVEditorViewController::layoutViewTieRefusedFromTo(platform::View*, const NoteTone* from,
+                                                         const NoteTone* next) {
+    showNavigationMessageForRefusedTie(from, next);
+}
+
 TOVEditorLineView* TOVEditorViewController::layoutViewInquireLineView(platform::View* view) {
     for (platform::View* up = view != nullptr ? view->superview() : nullptr; up != nullptr;
          up = up->superview()) {

@@ -136,6 +136,8 @@ void TOVPreferencesWindowController::changeCategory(int index) {
         panel->isVisible() ? frame.height() - mainView_->height() : toolbar_->sizeHint().height();
     const QSize size(currentView_->width(), currentView_->height() + around);
     panel->setFixedSize(size);
+    // A larger pane that would reach past the screen's bottom edge moves the window up onto it.
+    panel->keepOnScreen();
     currentView_->move(0, 0);
     currentView_->show();
 }

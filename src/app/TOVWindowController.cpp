@@ -374,6 +374,11 @@ void TOVWindowController::windowDidLoad() {
     displaySizeSelector_->setCurrentIndex(0);
     toolbar_->setToolbarDelegate(this);
     adjustNavigationWindowFrame();
+    // The message line says why an edit was refused: the palettes and input windows leave it in sight.
+    if (window != nullptr) {
+        window->addPartKeptInSight(navigationWindowController_->window());
+        window->addPartKeptInSight(toolbar_->widgetForItem(toolbarItemNavigationArea_.get()));
+    }
 
     songSettingWindowController_ = std::make_unique<TOVSonSettingWindowController>();
     chordWindowController_ = std::make_unique<TOVChordWindowController>();

@@ -85,6 +85,13 @@ TOVChord3StepsViewController::TOVChord3StepsViewController()
     slashButton_->setIconSize(SlashButtonSize);
     slashButton_->setToolTip(localizedText("Slash: add a bass"));
     right->addWidget(slashButton_, 0, Qt::AlignHCenter);
+    // How the chord built so far goes in: nothing on the page enters it, and the Next Step button is off
+    // on the last steps.
+    labelEnterHint_ = new QLabel(view_);
+    labelEnterHint_->setObjectName(QStringLiteral("labelEnterHint"));
+    labelEnterHint_->setWordWrap(true);
+    labelEnterHint_->setFixedWidth(PreviewSize.width());
+    right->addWidget(labelEnterHint_);
     right->addStretch(1);
     row->addLayout(right);
 
@@ -242,6 +249,33 @@ void TOVChord3StepsViewController::updateButtons() {
     backButton_->setEnabled(enableBack_);
     clearButton_->setEnabled(enableClear_);
     nextButton_->setEnabled(enableNext_);
+    updateEnterHint();
+}
+
+void TOVChord3StepsViewController::updateEnterHint() {
+    if (labelEnterHint_ == nullptr) {
+        return;
+    }
+    const char* hint = "Pick the root of the chord.";
+    if (chord().elemStep1 != TOVChordNoStep) {
+        switch (mode_) {
+        case 0:
+            hint = "Return or the Next button enters the chord as shown; Next Step adds a quality.";
+            break;
+        case 1:
+            hint = "Return or the Next button enters the chord as shown; Next Step adds a tension.";
+            break;
+        case 2:
+            hint = "Return or the Next button enters the chord as shown, without a tension; a double click "
+                   "on a tension enters it with that tension.";
+            break;
+        default:
+            hint = "Return or the Next button enters the chord as shown; a double click on a bass enters it "
+                   "with that bass.";
+            break;
+        }
+    }
+    labelEnterHint_->setText(localizedText(hint));
 }
 
 void TOVChord3StepsViewController::updatePreview() {
@@ -278,6 +312,7 @@ void TOVChord3StepsViewController::selectionChanged(QObject* sender, std::ptrdif
         updateButtons();
     }
     preview_->setChord(chord());
+    updateEnterHint();
 }
 
 void TOVChord3StepsViewController::doubleClicked(QObject* sender) {

@@ -43,6 +43,8 @@ public:
     QPushButton* clearButton() const { return clearButton_; }
     QPushButton* slashButton() const { return slashButton_; }
     QLabel* labelCurrentStep() const { return labelCurrentStep_; }
+    // Says how the chord built so far is entered (Return or the chord window's Next), for the step shown.
+    QLabel* labelEnterHint() const { return labelEnterHint_; }
 
     // The chord read from the four pages; a slash chord when a bass is chosen or the bass step shows.
     TOVChordElems chord() const;
@@ -61,6 +63,7 @@ public:
     void clear();
     void slash();
     void updateButtons();
+    void updateEnterHint();
     void updatePreview();
     // Draws the Slash button's image: the glyph between chord and bass of the notation profile.
     void createSlashPath();
@@ -89,6 +92,7 @@ private:
     QPointer<QPushButton> clearButton_;
     QPointer<QPushButton> slashButton_;
     QPointer<QLabel> labelCurrentStep_;
+    QPointer<QLabel> labelEnterHint_;
     QObject* current_ = nullptr;
     TOVChordViewDelegate* chordDelegate_ = nullptr;
     int mode_ = 0;

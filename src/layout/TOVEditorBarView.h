@@ -453,6 +453,7 @@ public:
                                                    const platform::DraggingInfo& info) override;
     void noteViewNotePaletteDragPerformedDraggingInfo(TOVNoteView* noteView, std::int32_t item,
                                                       const platform::DraggingInfo& info) override;
+    void noteViewTieRefusedFromTo(TOVNoteView* noteView, const NoteTone* from, const NoteTone* next) override;
     std::optional<double> noteViewInquirexPosForUnit(TOVNoteView* noteView, const NoteUnit* unit) override;
     TOVNoteHeadSize noteViewInquireHeadSize(TOVNoteView* noteView) override;
     bool noteViewInquireSignsMeet(TOVNoteView* noteView, const NoteUnit* unit) override;

@@ -113,6 +113,13 @@ void TOVEditorBarView::noteViewNotePaletteDragPerformedDraggingInfo(TOVNoteView*
     }
 }
 
+void TOVEditorBarView::noteViewTieRefusedFromTo(TOVNoteView* noteView, const NoteTone* from,
+                                                const NoteTone* next) {
+    if (TOVLayoutController* controller = delegate()) {
+        controller->layoutViewTieRefusedFromTo(noteView, from, next);
+    }
+}
+
 // --- Tone drag ---
 
 void TOVEditorBarView::noteViewWillStartDragToneAt(TOVNoteView* noteView, TOVNoteToneCell* toneCell, Point) {
@@ -130,7 +137,9 @@ void TOVEditorBarView::noteViewWillStartDragToneAt(TOVNoteView* noteView, TOVNot
     // The head of the preview starts where the tone's head is.
     const Rect cell = toneCell->frame();
     const Point head{cell.x() - preview->offsetX(), cell.y() + toneCell->offsetY()};
-    updateNotePreviewAt(noteView->convertPointToView(head, this));
+    const Point inBar = noteView->convertPointToView(head, this);
+    const NoteTone* tone = toneCell->tone();
+    updateNotePreviewAt(inBar, tone != nullptr ? tone->level() : toneLevelFromPosY(inBar.y));
 }
 
 void TOVEditorBarView::noteViewDidUpdateDragToneAt(TOVNoteView* noteView, TOVNoteToneCell* toneCell,
@@ -151,8 +160,15 @@ void TOVEditorBarView::noteViewDidUpdateDragToneAt(TOVNoteView* noteView, TOVNot
         const double bottom = page->convertPointToView({bounds.x(), bounds.maxY()}, noteView).y;
         y = std::clamp(y, std::min(top, bottom), std::max(top, bottom));
     }
-    const Point head{toneCell->frame().x() - notePreview_->offsetX(), y};
-    updateNotePreviewAt(noteView->convertPointToView(head, this));
+    // The head moves with the pointer from where it was grabbed, by whole steps, to the step nearest to
+    // where the pointer took it: a head grabbed off its middle does not jump, and a tone moved and a note
+    // dropped read the same height alike.
+    const NoteTone* tone = toneCell->tone();
+    const double grabbedY = noteView->convertPointToView(noteView->toneClickPos(), this).y;
+    const Point head =
+        noteView->convertPointToView({toneCell->frame().x() - notePreview_->offsetX(), y}, this);
+    const std::int64_t from = tone != nullptr ? tone->level() : toneLevelFromPosY(grabbedY);
+    updateNotePreviewAt(head, nearestToneLevelFromPosY(posYFromToneLevel(from) + head.y - grabbedY));
 }
 
 void TOVEditorBarView::noteViewDidFinishDragToneAt(TOVNoteView* noteView, TOVNoteToneCell* toneCell, Point) {

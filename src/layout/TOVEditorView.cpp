@@ -789,6 +789,14 @@ void TOVEditorView::createToolView(Symbol* data, bool select) {
     if (data == nullptr || factory == nullptr) {
         return;
     }
+    // One view per tool: a tool whose view a refresh made already keeps it. A second one would draw the
+    // tool twice; for a free text being typed, its old text under the new one.
+    if (const std::shared_ptr<TOVObjectView> shown = objectViewFromData(data)) {
+        if (select) {
+            selectAnObjectViewClearOthers(shown.get(), true);
+        }
+        return;
+    }
     const std::string fontID = docData_ != nullptr ? docData_->plugInFontID().toStdString() : "Default";
     const std::shared_ptr<TOVObjectView> view =
         factory->symbolObjectViewWithSymbolTypeFontID(data->type(), fontID);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class NoteTone;
 class TOVEditorLineView;
 class TOVEditorPageView;
 class TOVEditorView;
@@ -68,6 +69,9 @@ public:
     // takes it again (None). Told after the drag's entry and at every change, never twice alike in a row.
     virtual void layoutViewNotePaletteDragRefusalDidChange(platform::View* view, std::int32_t item,
                                                            TOVNoteDropRefusal refusal) {}
+    // A tie over or dropped on a tone is not taken there (TOVNoteViewDelegate::noteViewTieRefusedFromTo).
+    virtual void layoutViewTieRefusedFromTo(platform::View* view, const NoteTone* from,
+                                            const NoteTone* next) {}
 
     // --- Insert requests ---
     virtual void layoutViewRequireInsertSymbolObjectDraggingInfo(platform::View* view, std::int32_t item,

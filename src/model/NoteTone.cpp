@@ -14,6 +14,8 @@
 #include "platform/data/ManagedObjectContext.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 
 namespace {
 
@@ -126,6 +128,60 @@ void NoteTone::deleteObject(platform::ManagedObject* object) {
 NoteTone* NoteTone::nextContinuousTone() const {
     const Note* note = this->note();
     return note ? note->nextContinuousToneOf(this) : nullptr;
+}
+
+NoteTone* NoteTone::nextToneNearestInStaff() const {
+    const NoteUnit* unit = this->unit();
+    const Note* note = this->note();
+    if (unit == nullptr || note == nullptr) {
+        return nullptr;
+    }
+    const NoteUnit* next = unit->nextUnit();
+    if (next == nullptr) {
+        const Note* nextNote = note->nextContinuousNote();
+        next = nextNote != nullptr ? nextNote->firstUnit() : nullptr;
+    }
+    if (next == nullptr) {
+        return nullptr;
+    }
+    NoteTone* nearest = nullptr;
+    for (NoteTone* candidate : next->toneArray()) {
+        const std::int64_t distance = std::abs(candidate->level() - level_);
+        if (nearest == nullptr || distance < std::abs(nearest->level() - level_) ||
+            (distance == std::abs(nearest->level() - level_) && candidate->level() < nearest->level())) {
+            nearest = candidate;
+        }
+    }
+    return nearest;
+}
+
+std::string NoteTone::pitchName() const {
+    const int clef = clefTypeOfBar();
+    const auto step = static_cast<std::size_t>(TOVTranspose::normalizeLevelClef(level_, clef));
+    static constexpr std::array<const char*, 7> kLetters = {"B", "C", "D", "E", "F", "G", "A"};
+    std::string name = kLetters.at(step);
+    switch (accidentalMode()) {
+    case TOVAccidentalNatural:
+        return name + "\u266E";
+    case TOVAccidentalSharp:
+        return name + "\u266F";
+    case TOVAccidentalDoubleSharp:
+        return name + "\U0001D12A";
+    case TOVAccidentalFlat:
+        return name + "\u266D";
+    case TOVAccidentalDoubleFlat:
+        return name + "\U0001D12B";
+    default:
+        break;
+    }
+    switch (TOVTranspose::defaultAccidentalMarginFromLevelClefKey(level_, clef, keyTypeOfBar())) {
+    case 1:
+        return name + "\u266F";
+    case -1:
+        return name + "\u266D";
+    default:
+        return name;
+    }
 }
 
 Tie* NoteTone::createNewTie() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class Bar;
@@ -70,6 +71,12 @@ public:
     // Re-aims the tie that starts here at the next continuous tone, or removes it when there is none.
     void updateRightToneOfTie();
     NoteTone* nextContinuousTone() const;
+    // The tone a tie from here would end at if it had this pitch: of the next unit of the note, else of the
+    // next continuous note, the one on the nearest staff step (the lower of two as near). None without one.
+    NoteTone* nextToneNearestInStaff() const;
+    // The written pitch without octave as a musician names it: the letter and the accidental in force, the
+    // key's included ("E♭" for an E in E♭ major; "E♮" where a natural is written or carried; "E" in C major).
+    std::string pitchName() const;
 
     // Articulations and the own accidental. Each processes pending changes.
     SymbolInNote* createNewArticulationWithTypeFrame(int type, const platform::Rect& frame);

@@ -10,6 +10,7 @@ namespace platform {
 class DraggingInfo;
 class View;
 } // namespace platform
+class NoteTone;
 class NoteUnit;
 class TOVNoteToneCell;
 class TOVNoteView;
@@ -78,6 +79,11 @@ public:
                                                            const platform::DraggingInfo& info) {}
     virtual void noteViewNotePaletteDragPerformedDraggingInfo(TOVNoteView* noteView, std::int32_t item,
                                                               const platform::DraggingInfo& info) {}
+    // A tie over (or dropped on) the tone `from` is not taken: no note follows (next null), or the next one
+    // holds no tone of this pitch (next: its tone nearest in the staff). Told after the hover's (the drop's)
+    // own report, at each move over the tone.
+    virtual void noteViewTieRefusedFromTo(TOVNoteView* noteView, const NoteTone* from, const NoteTone* next) {
+    }
 
     // --- Optional: proportional spacing ---
     // The x of the unit in the bar view; empty when the delegate does not space units, so that the note

@@ -102,6 +102,22 @@ bool findDropTargetToneCell(TOVNoteView& view, const DraggingInfo& info, const Q
     return found;
 }
 
+// The tone cell under the pointer, whatever it may take; null where there is none.
+const TOVNoteToneCell* toneCellUnderPointer(const TOVNoteView& view, const DraggingInfo& info) {
+    const platform::Point point = view.convertPointFromView(info.draggingLocation(), nullptr);
+    for (const auto& unitCell : view.unitCellArray()) {
+        if (!unitCell->hitTestInFrame(point)) {
+            continue;
+        }
+        for (const auto& toneCell : unitCell->toneCellArray()) {
+            if (toneCell->hitTestInFrame(point)) {
+                return toneCell.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 DragOperation TOVNoteView::draggingEntered(const DraggingInfo& info) {
@@ -148,6 +164,9 @@ DragOperation TOVNoteView::draggingUpdatedFromSymbolPalette(const DraggingInfo& 
 DragOperation TOVNoteView::draggingUpdatedFromNotePalette(const DraggingInfo& info) {
     const std::int32_t code = itemCodeOf(info);
     DragOperation operation = DragOperationNone;
+    // Over a tone free to start a tie whose next note holds no tone of its pitch: the tie is refused there,
+    // and the user is told why.
+    const NoteTone* refusedTieFrom = nullptr;
     if (code == kTieItem) {
         // A tie that could reach a tone and is not there yet.
         const bool found = findDropTargetToneCell(
@@ -159,6 +178,11 @@ DragOperation TOVNoteView::draggingUpdatedFromNotePalette(const DraggingInfo& in
             },
             nullptr);
         operation = found ? DragOperationCopy : DragOperationNone;
+        const TOVNoteToneCell* under = found ? nullptr : toneCellUnderPointer(*this, info);
+        const NoteTone* tone = under != nullptr ? under->tone() : nullptr;
+        if (tone != nullptr && tone->tieRight() == nullptr && tone->nextContinuousTone() == nullptr) {
+            refusedTieFrom = tone;
+        }
     } else if (isAccidentalItem(code)) {
         // Pitched tones only: no slash takes an accidental.
         const bool found = findDropTargetToneCell(
@@ -178,6 +202,9 @@ DragOperation TOVNoteView::draggingUpdatedFromNotePalette(const DraggingInfo& in
     }
     if (TOVNoteViewDelegate* host = noteViewDelegate()) {
         host->noteViewNotePaletteDragEnteredDraggingInfo(this, code, info);
+        if (refusedTieFrom != nullptr) {
+            host->noteViewTieRefusedFromTo(this, refusedTieFrom, refusedTieFrom->nextToneNearestInStaff());
+        }
     }
     return operation;
 }
@@ -245,11 +272,16 @@ bool TOVNoteView::performDragOperationFromSymbolPalette(const DraggingInfo& info
 bool TOVNoteView::performDragOperationFromNotePalette(const DraggingInfo& info) {
     const std::int32_t code = itemCodeOf(info);
     bool done = false;
+    // A tie that the tone could not take: said once the drop has ended, which shows the usual hint.
+    NoteTone* refusedTieFrom = nullptr;
     if (code == kTieItem) {
         TOVNoteToneCell* cell = dropTargetToneCell();
         NoteTone* tone = cell != nullptr ? cell->tone() : nullptr;
         // The tone is asked again: a second tie from one tone would leave the first one dangling.
         Tie* tie = tone != nullptr && tone->tieRight() == nullptr ? tone->createNewTie() : nullptr;
+        if (tie == nullptr && tone != nullptr && tone->tieRight() == nullptr) {
+            refusedTieFrom = tone;
+        }
         if (tie != nullptr) {
             // The rebuild replaces the cells, the target among them: the new tie hangs on the tone's new
             // cell.
@@ -275,6 +307,9 @@ bool TOVNoteView::performDragOperationFromNotePalette(const DraggingInfo& info) 
     }
     if (TOVNoteViewDelegate* host = noteViewDelegate()) {
         host->noteViewNotePaletteDragPerformedDraggingInfo(this, code, info);
+        if (refusedTieFrom != nullptr) {
+            host->noteViewTieRefusedFromTo(this, refusedTieFrom, refusedTieFrom->nextToneNearestInStaff());
+        }
     }
     clearDraggingFromPalette();
     return done;

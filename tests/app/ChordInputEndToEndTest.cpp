@@ -2,6 +2,7 @@
 
 #include "app/TOVEditorViewController.h"
 #include "app/TOVMainMenu.h"
+#include "app/TOVNavigationWindowController.h"
 #include "app/TOVPersistentDocument.h"
 #include "app/TOVWindowController.h"
 #include "document/TOVDocumentDump.h"
@@ -13,6 +14,7 @@
 #include "input/TOVChordCollectionView.h"
 #include "input/TOVChordDiatonicViewController.h"
 #include "input/TOVChordWindowController.h"
+#include "input/TOVMatrixWindowController.h"
 #include "layout/TOVEditorBarView.h"
 #include "layout/TOVEditorView.h"
 #include "model/Document.h"
@@ -21,20 +23,24 @@
 #include "platform/foundation/MemoryDefaultsStore.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ChildPanel.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ViewHost.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowEvents.h"
 #include "support/TempDir.h"
 
+#include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -165,6 +171,158 @@ TEST_F(ChordInputEndToEndTest, ChordsOfARunAreWrittenChordByChordAndUndoneOneAtA
     EXPECT_EQ(chordLinesOf(TOVDocumentDump::dumpDocument(document)), history + bar1);
     EXPECT_EQ(editor->editorView()->barViewFromNumberInLower(2, false)->chordViewArray().size(), 0u);
     EXPECT_EQ(bar->chordViewArray().size(), 2u);
+}
+
+// While the chord window or the rhythm matrix runs, the song takes no clicks: a click on bar 4 leaves
+// bar 1 selected, and the song window's message line says so and how to move to another bar instead. Once
+// the window is closed the line shows the selected bar's hint again.
+TEST_F(ChordInputEndToEndTest, AClickOnTheSongWhileAnInputWindowRunsIsExplainedOnTheMessageLine) {
+    TOVPersistentDocument* song = openNewSongWindow();
+    ASSERT_NE(song, nullptr);
+    TOVWindowController* windowController = song->windowController();
+    platform::Window* window = windowController->window();
+    TOVEditorViewController* editor = windowController->editorController();
+    const auto message = [&] {
+        return windowController->navigationWindowController()->labelMessage()->text().toStdString();
+    };
+    const auto barViewOf = [&](std::uint64_t num) {
+        return editor->editorView()->barViewFromNumberInLower(num, false);
+    };
+    uitest::WindowEvents input(*window);
+    ulong time = 1000;
+    const auto clickBar = [&](std::uint64_t num) {
+        TOVEditorBarView* bar = barViewOf(num);
+        ASSERT_NE(bar, nullptr);
+        const Point inHost =
+            bar->convertPointToView(Point{bar->bounds().width() / 2, bar->posYFromToneLevel(0)}, nullptr);
+        input.click(editor->host()->mapTo(window, QPoint(int(inHost.x), int(inHost.y))), time += 5000);
+        docapp::settle();
+    };
+    struct Case {
+        const char* name;
+        const char* action;
+        std::function<platform::Window*()> panel;
+    };
+    const std::vector<Case> cases = {
+        {"chord window",
+         "showChordWindow:", [&] { return windowController->chordWindowController()->window(); }},
+        {"rhythm matrix",
+         "showMatrixWindow:", [&] { return windowController->matrixWindowController()->window(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickBar(1);
+        ASSERT_EQ(editor->editorView()->selectedBar(), barViewOf(1));
+        bool ran = false;
+        std::string whileOpen;
+        TOVEditorBarView* selectedAfterClick = nullptr;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            platform::Window* panel = c.panel();
+            if (ran || panel == nullptr || !panel->isVisible()) {
+                return;
+            }
+            ran = true;
+            poll.stop();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(panel));
+            clickBar(4);
+            selectedAfterClick = editor->editorView()->selectedBar();
+            whileOpen = message();
+            QTest::keyClick(panel->windowHandle(), Qt::Key_Escape);
+        });
+        poll.start();
+        QTimer::singleShot(20000, &poll, [&] {
+            if (c.panel()->isVisible()) {
+                ADD_FAILURE() << "the window was left open";
+                c.panel()->close();
+            }
+        });
+        windowController->performAction(c.action, nullptr);
+        docapp::settle();
+        ASSERT_TRUE(ran) << "the window did not open";
+        EXPECT_EQ(selectedAfterClick, barViewOf(1));
+        EXPECT_NE(whileOpen.find("a click on the song does nothing"), std::string::npos) << whileOpen;
+        EXPECT_NE(whileOpen.find("Next"), std::string::npos) << whileOpen;
+        EXPECT_EQ(message().find("a click on the song does nothing"), std::string::npos) << message();
+    }
+}
+
+// On the three-step page a chord is built up to its third step and entered without a tension: the page
+// says at each step how the chord as shown goes in, and a click on the window's Next button enters it.
+TEST_F(ChordInputEndToEndTest, TheThreeStepPageSaysHowAChordWithoutATensionIsEntered) {
+    TOVPersistentDocument* song = openNewSongWindow();
+    ASSERT_NE(song, nullptr);
+    TOVWindowController* windowController = song->windowController();
+    TOVChordWindowController* chordWindow = windowController->chordWindowController();
+    ASSERT_NE(chordWindow, nullptr);
+    TOVEditorBarView* bar =
+        windowController->editorController()->editorView()->barViewFromNumberInLower(0, false);
+    ASSERT_NE(bar, nullptr);
+    bool ran = false;
+    std::vector<std::string> hints;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (ran || !chordWindow->running()) {
+            return;
+        }
+        ran = true;
+        poll.stop();
+        platform::Window* panel = chordWindow->window();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel));
+        uitest::WindowEvents inPanel(*panel);
+        ulong time = 1000;
+        const auto clickWidget = [&](QWidget* widget) {
+            ASSERT_NE(widget, nullptr);
+            ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+            inPanel.click(widget->mapTo(panel, widget->rect().center()), time += 5000);
+        };
+        TOVChord3StepsViewController* builder = chordWindow->viewCtrler3Step();
+        const auto hint = [&] {
+            QLabel* label = builder->labelEnterHint();
+            return label != nullptr && label->isVisible() ? label->text().toStdString() : std::string();
+        };
+        EXPECT_EQ(chordWindow->tabView()->currentIndex(), 1);
+        // F, then on to the quality and the tension steps without picking either.
+        clickWidget(builder->firstViewCtrler()->keyView(7));
+        hints.push_back(hint());
+        clickWidget(builder->nextButton());
+        hints.push_back(hint());
+        clickWidget(builder->nextButton());
+        hints.push_back(hint());
+        EXPECT_FALSE(builder->nextButton()->isEnabled());
+        clickWidget(chordWindow->nextButton());
+        QTest::keyClick(panel->windowHandle(), Qt::Key_Escape);
+    });
+    poll.start();
+    QTimer::singleShot(20000, &poll, [&] {
+        if (chordWindow->running()) {
+            ADD_FAILURE() << "the chord window was left open";
+            chordWindow->close();
+        }
+    });
+    // The first bar selected by a click, then the chord window on its three-step page.
+    platform::Window* window = windowController->window();
+    const Point inHost =
+        bar->convertPointToView(Point{bar->bounds().width() / 2, bar->posYFromToneLevel(0)}, nullptr);
+    uitest::WindowEvents(*window).click(
+        windowController->editorController()->host()->mapTo(window, QPoint(int(inHost.x), int(inHost.y))),
+        500);
+    docapp::settle();
+    ASSERT_EQ(windowController->editorController()->editorView()->selectedBar(), bar);
+    windowController->showChordWindowWithMode(0);
+    docapp::settle();
+    ASSERT_TRUE(ran) << "the chord window did not open";
+    ASSERT_EQ(hints.size(), 3u);
+    for (const std::string& said : hints) {
+        EXPECT_NE(said.find("Return or the Next button enters the chord"), std::string::npos) << said;
+    }
+    EXPECT_NE(hints[2].find("without a tension"), std::string::npos) << hints[2];
+    // F alone, at the start of the first bar.
+    EXPECT_EQ(chordLinesOf(TOVDocumentDump::dumpDocument(song->documentData())),
+              "ChordHistory elemStep1=7 elemStep2=- elemStep3=- elemStepBase=- index=1\n"
+              "bar num=0 elemStep1=7 elemStep2=- elemStep3=- elemStepBase=- timing=- index=- order=-\n");
 }
 
 } // namespace

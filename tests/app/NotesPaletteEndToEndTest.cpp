@@ -13,8 +13,12 @@
 #include "model/Note.h"
 #include "model/NoteTone.h"
 #include "model/NoteUnit.h"
+#include "model/TOVPitchTypes.h"
 #include "model/TOVSymbolTypes.h"
+#include "model/Tie.h"
 #include "notation/TOVNotePreview.h"
+#include "notation/TOVNoteToneCell.h"
+#include "notation/TOVNoteUnitCell.h"
 #include "notation/TOVNoteView.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Alert.h"
@@ -99,7 +103,10 @@ protected:
     // at the last; answers the pointer's shape at each point.
     std::vector<Qt::CursorShape> dragCell(Palette& palette, std::size_t index, std::vector<QPointF> path,
                                           uitest::RealDrag& drag) {
-        TOVPaletteCollectionView* grid = palette.collectionViewLeft();
+        return dragCellOf(palette.collectionViewLeft(), index, std::move(path), drag);
+    }
+    std::vector<Qt::CursorShape> dragCellOf(TOVPaletteCollectionView* grid, std::size_t index,
+                                            std::vector<QPointF> path, uitest::RealDrag& drag) {
         const QPoint cell = grid->viewportCenterOfItem(index);
         std::vector<uitest::PointerAt> points;
         for (const QPointF& at : path) {
@@ -422,6 +429,119 @@ TEST_F(NotesPaletteEndToEndTest, ADroppedNoteTakesTheStepUnderTheDragImagesHeadA
             }
         }
     }
+}
+
+// A head of a quarter in bar 1 grabbed at its middle, a little above it and a little below it, and
+// dragged up or down by whole pixels, at 100, 200 and 400 %: the head shown while dragging moves by the
+// whole steps nearest to the pointer's way, and the tone stores, at the release, the step that head showed.
+TEST_F(NotesPaletteEndToEndTest, ADraggedHeadLandsOnTheStepItsPreviewShowedAtEveryZoom) {
+    ASSERT_NO_FATAL_FAILURE(openSongWindowParts());
+    // Each press long after the one before: no two make a double click.
+    unsigned long time = 100000;
+    for (const int zoom : {100, 200, 400}) {
+        zoomTo(zoom);
+        barView(1)->scrollRectToVisible(barView(1)->bounds());
+        docapp::settle();
+        const double stepInPixels = 2.95 * zoom / 100.0;
+        struct Case {
+            double grab;   // where the head is grabbed, in steps above its middle
+            double pixels; // how far the pointer goes up (negative: down)
+        };
+        const std::vector<Case> cases = {
+            {0, 6},     {0, -6},  {0.4, 6},  {-0.4, 6}, {0.4, -6},   {0, 3},    {0, 12},
+            {-0.4, 12}, {0, -20}, {0.3, 25}, {0, 24},   {-0.4, -36}, {0.4, 47},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << zoom << " % grabbed " << c.grab << " moved " << c.pixels);
+            ASSERT_EQ(editor->inputMeloOnBarFromLengthLevelSelect(barView(1)->bar(), 0, 240, 0, false).size(),
+                      1u);
+            barView(1)->recreateAllNoteViews();
+            docapp::settle();
+            const TOVEditorBarView* bar = barView(1);
+            ASSERT_EQ(bar->noteViewArray().size(), 1u);
+            const TOVNoteView& view = *bar->noteViewArray().front();
+            const platform::Rect head = view.unitCellArray()[0]->toneCellArray().front()->frame();
+            const Point middle = view.convertPointToView({head.midX(), head.midY()}, nullptr);
+            const QPointF from(std::round(middle.x), std::round(middle.y - c.grab * stepInPixels));
+            ASSERT_TRUE(inSight(from));
+            ASSERT_TRUE(inSight(from - QPointF(0, c.pixels)));
+            uitest::WindowEvents input(*host);
+            input.press(from, Qt::LeftButton, time += 5000);
+            // Up to the end a pixel at a time, as a hand moves.
+            const int count = static_cast<int>(std::abs(c.pixels));
+            for (int i = 1; i <= count; ++i) {
+                input.move(from - QPointF(0, c.pixels > 0 ? i : -i), time += 16);
+            }
+            QApplication::processEvents();
+            // A move shorter than a step (in the page's points) is no drag: the tone stays where it was.
+            const bool drags = std::abs(c.pixels) * 100.0 / zoom > 2.95;
+            const auto& preview = barView(1)->notePreview();
+            ASSERT_EQ(preview != nullptr, drags);
+            const std::int64_t shown = preview != nullptr ? preview->level() : 0;
+            input.release(from - QPointF(0, c.pixels), Qt::LeftButton, time += 16);
+            docapp::settle();
+            if (drags) {
+                EXPECT_EQ(shown, std::llround(c.pixels / stepInPixels));
+            }
+            const std::vector<Note*> notes = barView(1)->bar()->noteArray();
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_EQ(notes[0]->firstUnit()->toneArray().front()->level(), shown);
+            editor->editorView()->clearSelection();
+            editor->deleteNote(notes[0]);
+            barView(1)->recreateAllNoteViews();
+            docapp::settle();
+        }
+    }
+}
+
+// In E flat major, an E with a natural and the E after it (an E flat by the key) are two pitches: the tie
+// dragged from the palette onto the first head is not made, and the message line says why, naming both.
+// With a natural on the second E as well the same drag ties them.
+TEST_F(NotesPaletteEndToEndTest, ATieRefusedBetweenTwoPitchesSaysWhyAndNamesThem) {
+    ASSERT_NO_FATAL_FAILURE(openSongWindowParts());
+    Palette* palette = showPaletteBeside();
+    ASSERT_NE(palette, nullptr);
+    constexpr std::size_t kTieCell = 2;
+    ASSERT_EQ(palette->paletteItemsRight().at(kTieCell).label, "Tie");
+    zoomTo(200);
+    // The last quarter of bar 1 and the first of bar 2: a natural holds only in its own bar.
+    barView(1)->bar()->setKeyType(TOVSymbolKeyFlat3);
+    barView(2)->bar()->setKeyType(TOVSymbolKeyFlat3);
+    const std::int64_t e = 3; // the top space of the treble staff
+    Note* first = editor->inputMeloOnBarFromLengthLevelSelect(barView(1)->bar(), 720, 240, e, false).at(0);
+    Note* second = editor->inputMeloOnBarFromLengthLevelSelect(barView(2)->bar(), 0, 240, e, false).at(0);
+    NoteTone* from = first->firstUnit()->toneArray().front();
+    NoteTone* to = second->firstUnit()->toneArray().front();
+    from->setThisAccidentalType(TOVAccidentalNatural);
+    editor->refreshAll();
+    docapp::settle();
+    barView(1)->scrollRectToVisible(barView(1)->bounds());
+    docapp::settle();
+    const auto dropTieOnFirstHead = [&] {
+        const TOVEditorBarView* view = barView(1);
+        const auto noteView = view->noteViewFromData(first);
+        ASSERT_NE(noteView, nullptr);
+        const platform::Rect head = noteView->unitCellArray()[0]->toneCellArray().front()->frame();
+        const Point middle = noteView->convertPointToView({head.midX(), head.midY()}, nullptr);
+        const QPointF at(std::round(middle.x), std::round(middle.y));
+        ASSERT_TRUE(inSight(at));
+        uitest::RealDrag drag;
+        dragCellOf(palette->collectionViewRight(), kTieCell, {at + QPointF(-2, 0), at}, drag);
+    };
+    ASSERT_NO_FATAL_FAILURE(dropTieOnFirstHead());
+    EXPECT_EQ(from->tieRight(), nullptr);
+    const std::string said = shownMessage();
+    EXPECT_NE(said.find("E\u266E"), std::string::npos) << said;
+    EXPECT_NE(said.find("E\u266D"), std::string::npos) << said;
+    EXPECT_NE(said.find("same pitch"), std::string::npos) << said;
+
+    to->setThisAccidentalType(TOVAccidentalNatural);
+    editor->refreshAll();
+    docapp::settle();
+    ASSERT_NO_FATAL_FAILURE(dropTieOnFirstHead());
+    ASSERT_NE(from->tieRight(), nullptr);
+    EXPECT_EQ(from->tieRight()->toneRight(), to);
+    EXPECT_EQ(shownMessage().find("same pitch"), std::string::npos) << shownMessage();
 }
 
 // At 200 %, 8 and 10 pixels before a bar's right barline: past the place the notes are spaced over, yet in

@@ -41,6 +41,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -49,6 +50,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -172,6 +174,7 @@ TEST_F(PreferencesTest, OpensOnGeneralAndEachPaneSizesTheWindowBelowAFixedTopEdg
     const Switch switches[] = {{2, preferences.notationViewController()->view(), "Notation"},
                                {1, preferences.colorViewController()->view(), "Color"},
                                {0, preferences.generalViewController()->view(), "General"}};
+    int expectedTop = top;
     for (const Switch& to : switches) {
         SCOPED_TRACE(to.title);
         clickPane(preferences, to.tag);
@@ -180,7 +183,14 @@ TEST_F(PreferencesTest, OpensOnGeneralAndEachPaneSizesTheWindowBelowAFixedTopEdg
         EXPECT_EQ(preferences.title().toStdString(), to.title);
         EXPECT_EQ(window->width(), to.pane->width());
         EXPECT_EQ(window->height(), to.pane->height() + around);
-        EXPECT_EQ(window->geometry().top(), top);
+        // The top edge stays while the window fits on the screen below it; else the window moves up just
+        // enough to lie wholly on the screen, and stays there.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        const int frameTop = window->geometry().top() - frame.top();
+        expectedTop = std::min(expectedTop, screen.bottom() + 1 - frame.height() + frameTop);
+        EXPECT_EQ(window->geometry().top(), expectedTop);
+        EXPECT_TRUE(screen.contains(frame));
         EXPECT_EQ(window->geometry().left(), left);
         int visiblePanes = 0;
         for (QWidget* pane :

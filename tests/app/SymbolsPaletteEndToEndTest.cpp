@@ -10,6 +10,9 @@
 #include "glyphs/TOVBarLineView.h"
 #include "glyphs/TOVChordViewFactory.h"
 #include "glyphs/TOVObjectViewFactory.h"
+#include "glyphs/TOVTextField.h"
+#include "glyphs/TOVTextHostView.h"
+#include "glyphs/TOVTextView.h"
 #include "input/TOVSymbolsPaletteWindowController.h"
 #include "layout/TOVEditorBarView.h"
 #include "layout/TOVEditorLineView.h"
@@ -25,6 +28,8 @@
 #include "platform/foundation/MemoryDefaultsStore.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ChildPanel.h"
+#include "platform/ui/FontPanel.h"
+#include "platform/ui/InPlaceTextEditor.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ToolbarItem.h"
@@ -34,12 +39,15 @@
 #include "support/RealDrag.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
+#include <QFontDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -665,6 +673,74 @@ TEST_F(SymbolsPaletteEndToEndTest, AFreeSignLandsWhereItsDragImageStoodAtRelease
         docapp::settle();
         EXPECT_EQ(toCodas(barView(2)->bar()), 0);
     }
+}
+
+// A free text dragged from the palette onto the page starts with "Free Text" selected in its editor; what
+// is typed replaces it. While the edit goes on, the page as painted (a real paint of the window) shows no
+// ink of the old text beside the shorter one typed: only the typed text is drawn; and the Fonts panel that
+// comes up with the edit leaves the text in sight.
+TEST_F(SymbolsPaletteEndToEndTest, WhileAFreeTextIsTypedTheOldTextIsNotDrawnAndTheFontsPanelLeavesItInSight) {
+    ASSERT_NO_FATAL_FAILURE(openSongWindowParts());
+    Palette* palette = showPaletteBeside(*window);
+    ASSERT_NE(palette, nullptr);
+    ASSERT_TRUE(chooseCategory(*palette, "Tools", Palette::DrawingTools));
+    const TOVPaletteItems& items = palette->paletteItems();
+    std::optional<std::size_t> cell;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].itemType == TOVToolFreeText) {
+            cell = i;
+        }
+    }
+    ASSERT_TRUE(cell.has_value());
+    TOVEditorBarView* target = editor->editorView()->barViewFromNumberInLower(1, false);
+    ASSERT_NE(target, nullptr);
+    target->scrollRectToVisible(
+        platform::Rect(target->bounds().width() / 2 - 40, target->posY5LinesTop() - 55, 80, 60));
+    editor->editorView()->setSelectedBar(target);
+    docapp::settle();
+    const Point at = target->convertPointToView(
+        Point{target->bounds().width() / 2, target->posY5LinesTop() - 25}, nullptr);
+    const QPointF to(std::round(at.x), std::round(at.y));
+    ASSERT_TRUE(QRectF(host->visibleRegion().boundingRect()).contains(to)) << "the place is not in sight";
+    TOVPaletteCollectionView* grid = palette->collectionView();
+    uitest::RealDrag drag;
+    const QPoint from = grid->viewportCenterOfItem(*cell);
+    drag.dragAlong({grid->viewport(), from},
+                   {grid->viewport(), from + QPoint(QApplication::startDragDistance() + 2, 0)},
+                   {{host, to + QPointF(-3, 0)}, {host, to}});
+    docapp::settle();
+    const std::vector<Symbol*> tools = song->documentData()->symbols();
+    ASSERT_EQ(tools.size(), 1u) << "no free text was dropped";
+    ASSERT_EQ(tools[0]->type(), TOVToolFreeText);
+    auto* text = dynamic_cast<TOVTextHostView*>(editor->editorView()->objectViewFromData(tools[0]).get());
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->textView(), nullptr);
+    platform::InPlaceTextEditor* editing = text->textView()->textField()->currentEditor();
+    ASSERT_NE(editing, nullptr);
+    QTextEdit* typing = editing->textWidget();
+    ASSERT_NE(typing, nullptr);
+    ASSERT_EQ(typing->textCursor().selectedText(), QStringLiteral("Free Text"));
+    // Where the old text stood, in the host.
+    const QRect old(typing->mapTo(host, QPoint(0, 0)), typing->size());
+
+    QTest::keyClicks(typing, QStringLiteral("I"));
+    docapp::settle();
+    ASSERT_EQ(typing->toPlainText(), QStringLiteral("I"));
+    const QRect now(typing->mapTo(host, QPoint(0, 0)), typing->size());
+    ASSERT_LT(now.right() + 12, old.right()) << "the typed text did not get narrower";
+    // Right of what is typed (and of the frame around it) to the end of where the old text stood.
+    const QRect freed(QPoint(now.right() + 12, old.top() + 2), QPoint(old.right(), old.bottom() - 2));
+    const QImage painted = host->grab(freed).toImage();
+    EXPECT_TRUE(blackBounds(painted).isEmpty())
+        << "ink of the old text at " << blackBounds(painted).x() << "," << blackBounds(painted).y();
+
+    // The Fonts panel is up for the edit, clear of the text.
+    platform::FontPanel& fonts = platform::FontPanel::shared();
+    ASSERT_TRUE(fonts.isVisible());
+    const QRect edited(typing->mapToGlobal(QPoint(0, 0)), typing->size());
+    EXPECT_FALSE(fonts.dialog()->frameGeometry().intersects(edited));
+    text->textView()->setEditing(false);
+    docapp::settle();
 }
 
 // At 150 %, a bar's frame reaches below its staff into the room above the next line's staff, where that

@@ -863,8 +863,14 @@ TEST_F(WindowCommandsTest, EachInputWindowOpensWhereTheUserLastPutIt) {
                   std::to_string(userPlace.x()) + "," + std::to_string(userPlace.y()));
         ASSERT_TRUE(keyboardBack());
         QPoint opened;
-        c.open([&](platform::Window* panel) { opened = panel->pos(); });
-        EXPECT_EQ(opened, userPlace);
+        QSize frame;
+        c.open([&](platform::Window* panel) {
+            opened = panel->pos();
+            frame = panel->frameGeometry().size();
+        });
+        // There, moved wholly onto the screen where the user left part of it past an edge.
+        EXPECT_EQ(opened, platform::WindowPlacement::ontoScreen(QRect(userPlace, frame),
+                                                                platform::WindowPlacement::screenAreas()));
     }
 }
 

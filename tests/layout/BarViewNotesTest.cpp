@@ -313,6 +313,8 @@ protected:
         unitCell = std::make_unique<TOVNoteUnitCell>(note->firstUnit(), view.get());
         tone = unitCell->toneCellArray().front().get();
         delegate = view->noteViewDelegate();
+        // The head is grabbed where the pointer stands for its own level.
+        view->setToneClickPos({0, pointerYForLevel(0)});
     }
     // A pointer y in the note view at the level's place in the bar, a little inside it.
     double pointerYForLevel(std::int64_t level) const {

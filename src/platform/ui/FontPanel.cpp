@@ -1,10 +1,14 @@
 #include "platform/ui/FontPanel.h"
 
 #include "platform/ui/InPlaceTextEditor.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QFontDialog>
 #include <QWindow>
+
+#include <vector>
 
 namespace platform {
 
@@ -46,8 +50,36 @@ void FontPanel::orderFront() {
             dialog_->windowHandle()->setTransientParent(owner->windowHandle());
         }
     }
+    placeClearOfEditedText(owner);
     dialog_->show();
     dialog_->raise();
+}
+
+void FontPanel::placeClearOfEditedText(const QWidget* owner) {
+    const QWidget* text = editor_ != nullptr ? editor_->textWidget() : nullptr;
+    if (owner == nullptr || owner == dialog_ || text == nullptr) {
+        return;
+    }
+    const QRect edited(text->mapToGlobal(QPoint(0, 0)), text->size());
+    QSize size = dialog_->frameGeometry().size();
+    if (!dialog_->isVisible()) {
+        if (!placed_) {
+            dialog_->adjustSize();
+        }
+        // Not shown, it has no frame yet: the window system will give it one like its owner's.
+        size = dialog_->size() + (owner->frameGeometry().size() - owner->size());
+    }
+    // Where it stands (where the user put it) it stays while it leaves the text in sight.
+    const QPoint now = dialog_->isVisible() ? dialog_->frameGeometry().topLeft() : dialog_->pos();
+    if (placed_ && !QRect(now, size).intersects(edited)) {
+        return;
+    }
+    const auto* ownerWindow = qobject_cast<const Window*>(owner);
+    const std::vector<QRect> keepClear =
+        ownerWindow != nullptr ? ownerWindow->partsKeptInSightOnScreen() : std::vector<QRect>();
+    dialog_->move(WindowPlacement::besideOwner(size, owner->frameGeometry(), edited,
+                                               WindowPlacement::screenAreas(), {}, keepClear));
+    placed_ = true;
 }
 
 void FontPanel::close() {

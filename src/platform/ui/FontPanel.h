@@ -8,6 +8,7 @@
 #include <functional>
 
 class QFontDialog;
+class QWidget;
 
 namespace platform {
 
@@ -24,7 +25,9 @@ public:
 
     QFontDialog* dialog() const { return dialog_; }
     // Shows the panel as a tool window of the window of the edited text (or the active window), kept
-    // above that window by the window system; it never takes the keyboard from the text.
+    // above that window by the window system; it never takes the keyboard from the text. Where it would
+    // cover the text being edited (or the first time) it goes beside that window, clear of the text
+    // (WindowPlacement::besideOwner); elsewhere it stays where it was put.
     void orderFront();
     void close();
     bool isVisible() const;
@@ -47,12 +50,14 @@ public:
 private:
     FontPanel();
     void fontChosen(const QFont& font);
+    void placeClearOfEditedText(const QWidget* owner);
 
     QFontDialog* dialog_;
     QPointer<InPlaceTextEditor> editor_;
     QMetaObject::Connection editorGone_;
     std::function<void(const Font&)> changeHandler_;
     bool settingFont_ = false;
+    bool placed_ = false;
 };
 
 } // namespace platform

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -161,33 +163,77 @@ bool Window::placeBeside(const QWidget* owner, const QRect& avoid, QSize largest
     if (!own && firstPlace_ && reachable(*firstPlace_)) {
         own = firstPlace_;
     }
+    // The other tool windows up (palettes, input windows) and the owner's parts always in sight (its
+    // message line) are left uncovered where the room allows, as the part in use is.
+    std::vector<QRect> others;
+    if (Application* app = Application::shared()) {
+        for (const Window* each : app->windows()) {
+            if (each != this && each->isVisible() && each->servedWindow() != nullptr) {
+                others.push_back(each->frameGeometry());
+            }
+        }
+    }
+    const auto* ownerWindow = owner != nullptr ? qobject_cast<const Window*>(owner->window()) : nullptr;
+    const std::vector<QRect> keepClear =
+        ownerWindow != nullptr ? ownerWindow->partsKeptInSightOnScreen() : std::vector<QRect>();
+    const auto leavesClear = [&](QPoint corner) {
+        const QRect frame(corner, size);
+        const auto covers = [&frame](const QRect& part) { return frame.intersects(part); };
+        return !frame.intersects(avoid) && std::none_of(keepClear.begin(), keepClear.end(), covers) &&
+               std::none_of(others.begin(), others.end(), covers);
+    };
     std::optional<QPoint> place;
-    if (own && !QRect(*own, size).intersects(avoid)) {
+    if (own && leavesClear(*own)) {
         place = own;
     } else if (owner != nullptr && !screens.empty()) {
         // Stepping aside (or the first time): the own place stays what it was, for the next time.
-        // The other tool windows up (palettes, input windows) are left uncovered where the room allows.
-        std::vector<QRect> others;
-        if (Application* app = Application::shared()) {
-            for (const Window* each : app->windows()) {
-                if (each != this && each->isVisible() && each->servedWindow() != nullptr) {
-                    others.push_back(each->frameGeometry());
-                }
-            }
-        }
-        place = WindowPlacement::besideOwner(size, owner->frameGeometry(), avoid, screens, others);
+        place = WindowPlacement::besideOwner(size, owner->frameGeometry(), avoid, screens, others, keepClear);
     } else {
         place = own;
     }
     if (!place) {
         return false;
     }
+    // Wholly on a screen: a place kept from a larger window, or one that only its top edge reaches.
+    place = WindowPlacement::ontoScreen(QRect(*place, size), screens);
     move(*place);
     placedAt_ = *place;
     if (!firstPlace_) {
         firstPlace_ = *place;
     }
     return true;
+}
+
+void Window::addPartKeptInSight(const QWidget* part) {
+    if (part != nullptr) {
+        keptInSight_.emplace_back(part);
+    }
+}
+
+std::vector<QRect> Window::partsKeptInSightOnScreen() const {
+    std::vector<QRect> parts;
+    for (const QPointer<const QWidget>& part : keptInSight_) {
+        if (part != nullptr && part->isVisible()) {
+            parts.emplace_back(part->mapToGlobal(QPoint(0, 0)), part->size());
+        }
+    }
+    return parts;
+}
+
+void Window::keepOnScreen() {
+    if (kind_ == Kind::Document || !isWindow() || !isVisible() || isMinimized() || keepingOnScreen_) {
+        return;
+    }
+    const QRect frame = frameGeometry();
+    const QPoint corner = WindowPlacement::ontoScreen(frame, WindowPlacement::screenAreas());
+    if (corner == frame.topLeft()) {
+        return;
+    }
+    // Not a place the user chose: it is not kept as one.
+    keepingOnScreen_ = true;
+    placedAt_ = corner;
+    move(corner);
+    keepingOnScreen_ = false;
 }
 
 void Window::setServedWindow(const QWidget* served) {
@@ -279,6 +325,10 @@ void Window::showEvent(QShowEvent* event) {
     // Before the window system shows the window, so that it knows from the start whom it belongs to.
     applyServedWindow(false);
     QMainWindow::showEvent(event);
+    shownAt_.start();
+    shownFrameExtent_ = frameGeometry().size() - size();
+    // Once the window system has had its say on the frame.
+    QTimer::singleShot(0, this, [this] { keepOnScreen(); });
 }
 
 void Window::keyPressEvent(QKeyEvent* event) {
@@ -327,6 +377,16 @@ void Window::hideEvent(QHideEvent* event) {
 
 void Window::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    // While the window system frames and places the window it has just shown (its own moves, not those
+    // the program asks for).
+    constexpr qint64 kSettlingMs = 1000;
+    // Only a move that comes with a new frame is the window system's framing: a move by the user (or by
+    // the program) leaves the window where it was put.
+    if (event->spontaneous() && shownAt_.isValid() && !shownAt_.hasExpired(kSettlingMs) &&
+        frameGeometry().size() - size() != shownFrameExtent_) {
+        shownFrameExtent_ = frameGeometry().size() - size();
+        keepOnScreen();
+    }
     rememberPosition();
 }
 

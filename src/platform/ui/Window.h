@@ -2,6 +2,7 @@
 
 #include "platform/ui/Responder.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -80,6 +82,14 @@ public:
     // window takes while it shows, when that is more than its size now: the place leaves room for it.
     // Without an owner and a usable place the window stays where it is and the answer is false.
     bool placeBeside(const QWidget* owner, const QRect& avoid, QSize largest = QSize());
+    // Parts of this window that the windows working for it leave in sight where the room allows (its
+    // message line): placeBeside keeps clear of those shown, as of the other windows working for the owner.
+    void addPartKeptInSight(const QWidget* part);
+    std::vector<QRect> partsKeptInSightOnScreen() const;
+    // Moves the window, shown, as little as can be so that it lies wholly on the screen it covers most: done
+    // as it shows (the window system's frame included), and by its owner after it made it larger. A
+    // document window is left as it is.
+    void keepOnScreen();
 
     // --- The window it works for ---
     // A panel or palette that works for a document window stays above that window, and above no other
@@ -136,6 +146,12 @@ private:
     // Where the window was first put in this run, its place until the user moves it.
     std::optional<QPoint> firstPlace_;
     QPointer<const QWidget> served_;
+    std::vector<QPointer<const QWidget>> keptInSight_;
+    // Since the window last showed: while the window system still frames and places it, each move is
+    // checked to leave the window on its screen.
+    QElapsedTimer shownAt_;
+    QSize shownFrameExtent_;
+    bool keepingOnScreen_ = false;
     QPointer<QPushButton> defaultButton_;
 };
 

@@ -71,7 +71,7 @@ std::vector<QRect> screenAreas() {
 }
 
 QPoint besideOwner(QSize size, const QRect& owner, const QRect& avoid, const std::vector<QRect>& screens,
-                   const std::vector<QRect>& others) {
+                   const std::vector<QRect>& others, const std::vector<QRect>& keepClear) {
     const int w = std::max(size.width(), 1);
     const int h = std::max(size.height(), 1);
     const auto frameAt = [w, h](QPoint corner) { return QRect(corner, QSize(w, h)); };
@@ -79,6 +79,15 @@ QPoint besideOwner(QSize size, const QRect& owner, const QRect& avoid, const std
         std::int64_t covered = 0;
         for (const QRect& other : others) {
             covered += overlap(frameAt(corner), other);
+        }
+        return covered;
+    };
+    const QRect kept = avoid.isEmpty() ? QRect() : avoid.adjusted(-kGap, -kGap, kGap, kGap);
+    // How much of the parts in use the window covers there: the part worked on and those always in sight.
+    const auto coversParts = [&](QPoint corner) {
+        std::int64_t covered = kept.isEmpty() ? 0 : overlap(frameAt(corner), kept);
+        for (const QRect& part : keepClear) {
+            covered += overlap(frameAt(corner), part);
         }
         return covered;
     };
@@ -97,7 +106,7 @@ QPoint besideOwner(QSize size, const QRect& owner, const QRect& avoid, const std
                 const int y = side == 2 ? ownerBottom + kGap : owner.y() - kGap - h;
                 corner = QPoint(clampInto(owner.x(), area.x(), area.x() + area.width() - w), y);
             }
-            if (holds(area, frameAt(corner))) {
+            if (holds(area, frameAt(corner)) && coversParts(corner) == 0) {
                 if (coversOthers(corner) == 0) {
                     return corner;
                 }
@@ -110,20 +119,36 @@ QPoint besideOwner(QSize size, const QRect& owner, const QRect& avoid, const std
     if (firstBeside) {
         return *firstBeside;
     }
-    // No room beside it: a corner of the owner's screen, as far from the part in use as possible.
+    // No room beside it: a corner of the owner's screen, or a place right beside another window of the
+    // owner, as far from the part in use as possible.
     const QRect area = ownerArea(owner, screens);
     const int left = area.x();
     const int top = area.y();
     const int right = std::max(left, area.x() + area.width() - w);
     const int bottom = std::max(top, area.y() + area.height() - h);
-    std::array<QPoint, 4> corners = {QPoint(right, top), QPoint(right, bottom), QPoint(left, top),
-                                     QPoint(left, bottom)};
-    const QRect kept = avoid.isEmpty() ? QRect() : avoid.adjusted(-kGap, -kGap, kGap, kGap);
-    // The part in use first: uncovered, else covered least; then the other windows of the owner left
-    // uncovered, else covered least; then as far from the part in use as can be.
+    const std::array<QPoint, 4> screenCorners = {QPoint(right, top), QPoint(right, bottom), QPoint(left, top),
+                                                 QPoint(left, bottom)};
+    std::vector<QPoint> corners(screenCorners.begin(), screenCorners.end());
+    for (const QRect& other : others) {
+        const int otherRight = other.x() + other.width();
+        const int otherBottom = other.y() + other.height();
+        const std::array<QPoint, 4> besideOther = {
+            QPoint(otherRight + kGap, other.y()), QPoint(other.x() - kGap - w, other.y()),
+            QPoint(other.x(), other.y() - kGap - h), QPoint(other.x(), otherBottom + kGap)};
+        for (const QPoint place : besideOther) {
+            // Slid into the screen area, as the corners are.
+            corners.emplace_back(clampInto(place.x(), left, right), clampInto(place.y(), top, bottom));
+        }
+    }
+    // The parts in use first: uncovered, else covered least; then the other windows of the owner left
+    // uncovered, else covered least; then a corner of the screen before a place beside another window;
+    // then as far from the part in use as can be.
+    const auto isCorner = [&screenCorners](QPoint place) {
+        return std::find(screenCorners.begin(), screenCorners.end(), place) != screenCorners.end();
+    };
     std::stable_sort(corners.begin(), corners.end(), [&](QPoint a, QPoint b) {
-        const std::int64_t coverA = kept.isEmpty() ? 0 : overlap(frameAt(a), kept);
-        const std::int64_t coverB = kept.isEmpty() ? 0 : overlap(frameAt(b), kept);
+        const std::int64_t coverA = coversParts(a);
+        const std::int64_t coverB = coversParts(b);
         if ((coverA == 0) != (coverB == 0) || (coverA != 0 && coverA != coverB)) {
             return coverA < coverB;
         }
@@ -132,6 +157,9 @@ QPoint besideOwner(QSize size, const QRect& owner, const QRect& avoid, const std
         if (othersA != othersB) {
             return othersA < othersB;
         }
+        if (isCorner(a) != isCorner(b)) {
+            return isCorner(a);
+        }
         if (kept.isEmpty()) {
             return false;
         }
@@ -139,6 +167,34 @@ QPoint besideOwner(QSize size, const QRect& owner, const QRect& avoid, const std
                squaredDistance(frameAt(b).center(), avoid.center());
     });
     return corners.front();
+}
+
+QPoint ontoScreen(const QRect& frame, const std::vector<QRect>& screens) {
+    if (screens.empty()) {
+        return frame.topLeft();
+    }
+    // The area it covers most; covering none, the one whose centre is nearest to its centre.
+    const QRect* best = nullptr;
+    std::int64_t most = 0;
+    for (const QRect& area : screens) {
+        if (const std::int64_t covered = overlap(area, frame); covered > most) {
+            most = covered;
+            best = &area;
+        }
+    }
+    if (best == nullptr) {
+        std::int64_t nearest = -1;
+        for (const QRect& area : screens) {
+            const std::int64_t distance = squaredDistance(area.center(), frame.center());
+            if (nearest < 0 || distance < nearest) {
+                nearest = distance;
+                best = &area;
+            }
+        }
+    }
+    const QRect& area = *best;
+    return {clampInto(frame.x(), area.x(), area.x() + area.width() - frame.width()),
+            clampInto(frame.y(), area.y(), area.y() + area.height() - frame.height())};
 }
 
 std::string positionText(QPoint position) {

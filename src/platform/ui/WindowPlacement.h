@@ -25,8 +25,16 @@ std::vector<QRect> screenAreas();
 // `avoid` whose place leaves `avoid` uncovered, or the one that covers least of it. `others` are the frames
 // of the windows already up for the same owner (the other palettes): a place that covers none of them is
 // taken before one that does, so that two palettes opened one after the other do not open one on the other.
+// `keepClear` are parts of the owner that stay in sight whatever is worked on (its message line): no place
+// that covers one is taken while another place leaves them and `avoid` uncovered. Covering the owner, the
+// window tries the corners of the screen area and the places right beside each of `others`.
 QPoint besideOwner(QSize size, const QRect& owner, const QRect& avoid, const std::vector<QRect>& screens,
-                   const std::vector<QRect>& others = {});
+                   const std::vector<QRect>& others = {}, const std::vector<QRect>& keepClear = {});
+
+// The top left corner that puts `frame` wholly into the screen area it covers most (else the nearest one),
+// moving it as little as can be; a frame larger than the area keeps its top left corner in it. Without
+// screens the frame's own corner.
+QPoint ontoScreen(const QRect& frame, const std::vector<QRect>& screens);
 
 // A remembered place as text ("x,y") and back. Reading takes exactly two whole numbers of at most seven
 // digits with an optional minus sign, separated by a comma; any other text gives no place.

@@ -6,6 +6,8 @@
 #include "platform/ui/ViewHost.h"
 
 #include <QFontDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -109,6 +111,29 @@ TEST_F(FontPanelFixture, WithoutEditedTextTheFontGoesToTheChangeHandler) {
     QCoreApplication::processEvents();
     EXPECT_EQ(chosen, std::vector<QString>{"DejaVuSans-Bold"});
     EXPECT_TRUE(changes.empty());
+}
+
+// The panel comes to the front for each text edited; where it stands over the text being edited it moves
+// clear of it, beside the text's window or in a corner of the screen, and wholly on the screen.
+TEST_F(FontPanelFixture, ThePanelNeverCoversTheTextBeingEdited) {
+    const QWidget* text = editor->textWidget();
+    const QRect edited(text->mapToGlobal(QPoint(0, 0)), text->size());
+    for (const QPoint over : {edited.topLeft(), edited.center(), edited.topLeft() - QPoint(100, 50)}) {
+        panel.close();
+        panel.dialog()->move(over);
+        panel.orderFront();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.dialog()));
+        QCoreApplication::processEvents();
+        const QRect frame = panel.dialog()->frameGeometry();
+        EXPECT_FALSE(frame.intersects(edited))
+            << "panel at " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(frame));
+    }
+    // Put by the user clear of the text, it stays there the next time.
+    panel.close();
+    const QPoint clear = panel.dialog()->pos();
+    panel.orderFront();
+    EXPECT_EQ(panel.dialog()->pos(), clear);
 }
 
 } // namespace

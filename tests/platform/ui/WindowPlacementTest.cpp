@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -137,11 +138,12 @@ TEST(WindowPlacementTest, AWindowOpensClearOfTheOtherWindowsOfItsOwner) {
          barTopLeft,
          {{1100, 600, 500, 400}},
          {1100, 0}},
-        {"no room beside and every corner clear of the bar taken: still clear of the bar",
+        // Beside one of them there is a place clear of both and of the bar.
+        {"no room beside and every corner clear of the bar taken: beside one of them, clear of all",
          fills,
          barTopLeft,
          {{1100, 0, 500, 1000}, {0, 600, 1100, 400}},
-         {1100, 600}},
+         {592, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +153,89 @@ TEST(WindowPlacementTest, AWindowOpensClearOfTheOtherWindowsOfItsOwner) {
         const QPoint at = WindowPlacement::besideOwner(windowSize, c.owner, c.avoid, oneScreen, c.others);
         EXPECT_EQ(at, c.expected);
         EXPECT_FALSE(QRect(at, windowSize).intersects(c.avoid));
+    }
+}
+
+// A song window filling a 1400 x 1000 screen, its message line in the toolbar at the top: a tool window
+// opens wholly on the screen, never over the message line nor over a tool window the user put somewhere,
+// and as far from the bar in use as the rest allows.
+TEST(WindowPlacementTest, AToolWindowOpensOnTheScreenClearOfTheMessageLineAndTheOtherToolWindows) {
+    const QRect screen(0, 0, 1400, 1000);
+    const QRect song = screen;
+    const QRect messageLine(620, 28, 560, 44);
+    const QSize palette(300, 420);
+    struct Case {
+        const char* name;
+        QRect bar;
+        std::vector<QRect> others;
+        QPoint expected;
+    };
+    const std::vector<Case> cases = {
+        // The corner farthest from a bar low on the left is the top right, over the message line.
+        {"a bar low on the left: the farthest corner that leaves the line in sight",
+         {400, 820, 200, 100},
+         {},
+         {1100, 580}},
+        {"a bar at the top left: bottom right", {80, 120, 200, 100}, {}, {1100, 580}},
+        {"a bar at the bottom right: top left", {1100, 820, 200, 100}, {}, {0, 0}},
+        // The user put the symbols palette at the bottom left.
+        {"beside the symbols palette at the bottom left",
+         {80, 120, 200, 100},
+         {{0, 640, 280, 360}},
+         {1100, 580}},
+        {"a bar at the bottom right, the symbols palette at the top left: bottom left",
+         {1100, 820, 200, 100},
+         {{0, 0, 280, 360}},
+         {0, 580}},
+        {"every corner taken or in use: beside a palette, clear of the line and the bar",
+         {1100, 120, 200, 100},
+         {{0, 0, 280, 360}, {0, 640, 280, 360}, {1120, 640, 280, 360}},
+         {288, 580}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at =
+            WindowPlacement::besideOwner(palette, song, c.bar, {screen}, c.others, {messageLine});
+        EXPECT_EQ(at, c.expected);
+        const QRect frame(at, palette);
+        EXPECT_TRUE(screen.contains(frame));
+        EXPECT_FALSE(frame.intersects(messageLine));
+        EXPECT_FALSE(frame.intersects(c.bar));
+        for (const QRect& other : c.others) {
+            EXPECT_FALSE(frame.intersects(other));
+        }
+    }
+    // A place beside the song window is not taken either where the line reaches over it.
+    const QRect smaller(0, 0, 1000, 1000);
+    EXPECT_EQ(
+        WindowPlacement::besideOwner(palette, smaller, {80, 120, 200, 100}, {screen}, {}, {messageLine}),
+        QPoint(1100, 580));
+}
+
+// A window that reaches past its screen is moved, as little as it takes, wholly onto the screen it covers
+// most; one larger than the screen keeps its top left corner on it.
+TEST(WindowPlacementTest, AWindowIsMovedWhollyOntoItsScreen) {
+    const std::vector<QRect> oneScreen = {QRect(0, 0, 1400, 1000)};
+    const std::vector<QRect> twoScreens = {QRect(0, 0, 1400, 1000), QRect(1400, 100, 1000, 800)};
+    struct Case {
+        const char* name;
+        std::vector<QRect> screens;
+        QRect frame;
+        QPoint expected;
+    };
+    const std::vector<Case> cases = {
+        {"wholly on the screen: stays", oneScreen, {1180, 500, 200, 431}, {1180, 500}},
+        {"preferences 171 pixels past the bottom", oneScreen, {1180, 740, 200, 431}, {1180, 569}},
+        {"a palette 15 pixels past the bottom", oneScreen, {1090, 595, 310, 420}, {1090, 580}},
+        {"past the right and the top", oneScreen, {1300, -30, 200, 100}, {1200, 0}},
+        {"larger than the screen", oneScreen, {-50, -50, 1600, 1200}, {0, 0}},
+        {"mostly on the second screen: onto it", twoScreens, {2300, 850, 200, 100}, {2200, 800}},
+        {"off every screen: onto the nearest", twoScreens, {3000, 2000, 200, 100}, {2200, 800}},
+        {"no screens: stays", {}, {3000, 2000, 200, 100}, {3000, 2000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WindowPlacement::ontoScreen(c.frame, c.screens), c.expected);
     }
 }
 
@@ -398,6 +483,76 @@ TEST_F(WindowPlacedTest, ASecondPaletteOpensClearOfTheFirst) {
         << "first at " << first.frameGeometry().x() << "," << first.frameGeometry().y() << ", second at "
         << second.frameGeometry().x() << "," << second.frameGeometry().y();
     EXPECT_FALSE(second.frameGeometry().intersects(bar));
+}
+
+// The owner fills the screen and keeps a message line along its top. A palette that the user had put
+// where another palette now stands, or whose place lies over the message line, steps aside; a place
+// reaching past the screen's edge is moved wholly onto the screen; a window that grows while shown stays
+// on the screen.
+TEST_F(WindowPlacedTest, AToolWindowShowsWhollyOnTheScreenClearOfTheMessageLineAndTheOtherPalettes) {
+    Application app;
+    const QRect area = screen();
+    owner.setGeometry(area);
+    QWidget line(&owner);
+    line.setGeometry(area.width() / 2 - 100, 10, 200, 30);
+    line.show();
+    owner.addPartKeptInSight(&line);
+    const QRect lineOnScreen(line.mapToGlobal(QPoint(0, 0)), line.size());
+    const QRect bar(area.topLeft() + QPoint(40, 60), QSize(80, 40));
+    const QSize size(200, 150);
+
+    // The symbols palette, where the user put it: the bottom left.
+    Window symbols(Window::Kind::Palette);
+    symbols.resize(size);
+    symbols.setServedWindow(&owner);
+    symbols.move(area.left(), area.bottom() + 1 - size.height());
+    symbols.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&symbols));
+
+    struct Case {
+        const char* name;
+        std::string saved;
+    };
+    const std::vector<Case> cases = {
+        {"saved 35 pixels over the symbols palette",
+         WindowPlacement::positionText(symbols.pos() + QPoint(60, -(size.height() - 35)))},
+        {"saved over the message line", WindowPlacement::positionText(lineOnScreen.topLeft())},
+        {"saved with its lower part past the screen",
+         WindowPlacement::positionText(area.bottomRight() - QPoint(300, 60))},
+        {"saved past the right edge", WindowPlacement::positionText(QPoint(area.right() - 100, 200))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDefaults::standard().setString("testPanelPosition", c.saved);
+        Window notes(Window::Kind::Palette);
+        notes.resize(size);
+        notes.setPositionDefaultsKey("testPanelPosition");
+        notes.setServedWindow(&owner);
+        ASSERT_TRUE(notes.placeBeside(&owner, bar));
+        notes.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&notes));
+        QApplication::processEvents();
+        const QRect frame = notes.frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y();
+        EXPECT_FALSE(frame.intersects(lineOnScreen)) << frame.x() << "," << frame.y();
+        EXPECT_FALSE(frame.intersects(symbols.frameGeometry())) << frame.x() << "," << frame.y();
+        EXPECT_FALSE(frame.intersects(bar)) << frame.x() << "," << frame.y();
+    }
+
+    UserDefaults::standard().removeObjectForKey("testPanelPosition");
+    // A panel near the bottom made taller while it shows (as a larger pane does): kept on the screen, it
+    // moves up.
+    panel.move(area.left() + 300, area.bottom() + 1 - panel.height() - 20);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QApplication::processEvents();
+    ASSERT_TRUE(area.contains(panel.frameGeometry()));
+    panel.resize(panel.width(), panel.height() + 120);
+    panel.keepOnScreen();
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(panel.frameGeometry()))
+        << panel.frameGeometry().y() << " + " << panel.frameGeometry().height();
+    EXPECT_FALSE(stored().has_value()) << "a move to keep the window on the screen is no move by the user";
 }
 
 } // namespace
