@@ -651,8 +651,24 @@ std::vector<std::size_t> fitUnderAbove(const Input& input, Result& result,
     return blocked;
 }
 
+// The chords that draw something, from left to right.
+std::vector<std::size_t> rowOrder(const Input& input) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < input.chords.size(); ++i) {
+        if (isInk(input.chords[i])) {
+            order.push_back(i);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return input.chords[a].minX() < input.chords[b].minX();
+    });
+    return order;
+}
+
 // Whether each chord, drawn where it stands now, meets ink of its line, what stands above or another chord.
-void markKnockouts(const Input& input, Result& result, const std::vector<std::size_t>& order, double raise) {
+void markKnockouts(const Input& input, Result& result) {
+    const double raise = result.raise;
+    const std::vector<std::size_t> order = rowOrder(input);
     if (order.empty()) {
         return;
     }
@@ -701,22 +717,15 @@ void markKnockouts(const Input& input, Result& result, const std::vector<std::si
     }
 }
 
-// The chord row laid out: rules 1 to 3. Returns where each chord is drawn before the row's raise.
+// The chord row laid out: rules 1 to 3 (its knockouts are marked once the signs are placed). Returns where
+// each chord is drawn before the row's raise.
 std::vector<Rect> placeChordRow(const Input& input, Result& result) {
     const std::size_t count = input.chords.size();
     result.scale.assign(count, 1.0);
     result.lift.assign(count, 0.0);
     result.shift.assign(count, 0.0);
     result.chordKnockout.assign(count, false);
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (isInk(input.chords[i])) {
-            order.push_back(i);
-        }
-    }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return input.chords[a].minX() < input.chords[b].minX();
-    });
+    const std::vector<std::size_t> order = rowOrder(input);
     const std::vector<int> tier = fitAcross(input, result, order);
     liftTiers(input, result, order, tier);
     double raise = raiseOverReachingInk(input, result, order);
@@ -756,7 +765,6 @@ std::vector<Rect> placeChordRow(const Input& input, Result& result) {
         }
     }
     result.raise = raise;
-    markKnockouts(input, result, order, raise);
     std::vector<Rect> drawn;
     drawn.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -771,10 +779,95 @@ std::vector<Rect> placeChordRow(const Input& input, Result& result) {
 
 namespace {
 
-// ---- Signs kept in their bar, line starts and signs under the staff
-// ----------------------------------------
-
 using Sign = TOVLineBandLayout::Sign;
+
+// ---- What the band is placed among
+// --------------------------------------------------------------------------
+
+// Everything a sign is placed among is one kind of value: a rectangle and what it is the ink of. It holds no
+// view: the layout reads and writes only these and the result.
+enum class Kind : std::uint8_t {
+    // The line's own notes: heads with their dots and ledger lines, accidentals, clefs, keys and times,
+    // stems, beams, flags, ties and the signs a tone carries.
+    Note,
+    Chord,
+    Sign,
+    // A volta or bis, by its frame or by a part of what it draws (its hooks, line and number).
+    Bracket,
+    // What stands above the line: the line above's ink, the song header's texts.
+    Above,
+};
+
+struct Obstacle {
+    Rect rect;
+    Kind kind = Kind::Note;
+    // Of a chord, the chord's index; of a sign or bracket, the sign's.
+    std::size_t of = 0;
+};
+
+// What may meet what: the endings of neighbouring bars join at their shared barline, so a bracket stands in
+// no other bracket's way. Everything else keeps clear of everything.
+constexpr bool mayMeet(Kind placing, Kind other) {
+    return placing == Kind::Bracket && other == Kind::Bracket;
+}
+
+// What the signs are placed among as they are placed, and what the placing found.
+struct Board {
+    const Input& input;
+    Result& result;
+    // The chord row's raise: the chords stand in the obstacles raised.
+    double raise = 0;
+    // The line's notes, the chords (from firstChord on, in the input's order) and the signs as they are
+    // placed, in that order.
+    std::vector<Obstacle> obstacles;
+    std::size_t firstChord = 0;
+    // Of each sign: where the parts of a volta laid out by its ink stand in the obstacles.
+    std::vector<std::vector<std::size_t>> voltaInk;
+    // Of each sign: it stands in the page margin at its line's start.
+    std::vector<bool> inMargin;
+    // Of each sign: no place met the rules; it stands where the steps left it, over what it meets there.
+    std::vector<bool> unsettled;
+
+    Board(const Input& in, Result& out) : input(in), result(out) {}
+
+    const Obstacle* firstMet(const Rect& rect, Kind placing) const {
+        for (const Obstacle& o : obstacles) {
+            if (!mayMeet(placing, o.kind) && meets(rect, o.rect)) {
+                return &o;
+            }
+        }
+        return nullptr;
+    }
+    // Nearer than the band gap to what it would print over: the sign's ink fills its frame to the edge, and
+    // at print size the two read as touching.
+    bool crowded(const Rect& rect, Kind placing) const {
+        constexpr double kNear = TOVLineBandLayout::kBandGap - 1e-6;
+        return firstMet(Rect(rect.minX() - kNear, rect.minY() - kNear, rect.width() + 2 * kNear,
+                             rect.height() + 2 * kNear),
+                        placing) != nullptr;
+    }
+    // The bottom of the lowest thing the rectangle meets, or nothing.
+    std::optional<double> lowestMet(const Rect& rect, Kind placing) const {
+        std::optional<double> bottom;
+        for (const Obstacle& o : obstacles) {
+            if (!mayMeet(placing, o.kind) && meets(rect, o.rect)) {
+                bottom = std::max(bottom.value_or(o.rect.maxY()), o.rect.maxY());
+            }
+        }
+        return bottom;
+    }
+    void add(const Rect& rect, Kind kind, std::size_t of) { obstacles.push_back({rect, kind, of}); }
+    Point offsetOf(std::size_t i, const Rect& placed) const {
+        const Rect& stored = input.signs[i].stored;
+        return Point{placed.minX() - stored.minX(), placed.minY() - stored.minY()};
+    }
+};
+
+Kind kindOf(const Sign& sign) {
+    return sign.bracket ? Kind::Bracket : Kind::Sign;
+}
+
+// ---- Signs kept in their bar, line starts and signs under the staff ---------------------------------------
 
 // The stored place moved across into the sign's own bar: a sign stored left of its bar's start (a "To Coda"
 // or coda dropped at its bar's start stores a place before it) would read as belonging to the bar before.
@@ -869,8 +962,8 @@ std::optional<Rect> placeInMargin(const TOVLineBandLayout::Input& input, const S
 // The signs under the staff's top line, nearest the staff first, then from left to right: each inside its
 // own bar; one that meets a note, clef, key or time, or a sign placed before it moves down just clear of
 // them (kBandGap) and of the staff's bottom line.
-void placeSignsBelow(const TOVLineBandLayout::Input& input, std::vector<Rect>& obstacles,
-                     TOVLineBandLayout::Result& result) {
+void placeUnderStaff(Board& board) {
+    const Input& input = board.input;
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < input.signs.size(); ++i) {
         if (input.signs[i].below) {
@@ -886,25 +979,17 @@ void placeSignsBelow(const TOVLineBandLayout::Input& input, std::vector<Rect>& o
         const Sign& sign = input.signs[i];
         Rect placed = insideOwnBar(sign);
         bool moved = false;
-        while (true) {
-            double bottom = -std::numeric_limits<double>::infinity();
-            for (const Rect& other : obstacles) {
-                if (meets(placed, other)) {
-                    bottom = std::max(bottom, other.maxY());
-                }
-            }
-            if (bottom == -std::numeric_limits<double>::infinity()) {
-                break;
-            }
+        while (const std::optional<double> lowest = board.lowestMet(placed, Kind::Sign)) {
+            double bottom = *lowest;
             if (!moved) {
                 bottom = std::max(bottom, input.staffBottom);
                 moved = true;
             }
             placed = offsetBy(placed, 0, bottom + TOVLineBandLayout::kBandGap - placed.minY());
         }
-        result.offsets[i] = Point{placed.minX() - sign.stored.minX(), placed.minY() - sign.stored.minY()};
-        result.knockout[i] = pastOwnBar(sign, placed);
-        obstacles.push_back(placed);
+        board.result.offsets[i] = board.offsetOf(i, placed);
+        board.unsettled[i] = pastOwnBar(sign, placed);
+        board.add(placed, Kind::Sign, i);
     }
 }
 
@@ -913,7 +998,8 @@ void placeSignsBelow(const TOVLineBandLayout::Input& input, std::vector<Rect>& o
 // from everything there, no higher than the room under what stands above (kClearOfAbove under it) and no
 // lower than stored. Places are tried at the edges
 // of what stands in the bar, a bounded number of them.
-std::optional<Rect> roomInOwnBar(const Input& input, const Sign& sign, const std::vector<Rect>& obstacles) {
+std::optional<Rect> roomInOwnBar(const Input& input, const Sign& sign,
+                                 const std::vector<Obstacle>& obstacles) {
     constexpr std::size_t kMostTried = 48;
     constexpr double kHair = 1e-6;
     const Rect stored = insideOwnBar(sign);
@@ -924,7 +1010,7 @@ std::optional<Rect> roomInOwnBar(const Input& input, const Sign& sign, const std
     std::vector<double> ys{stored.minY()};
     std::vector<std::size_t> near;
     for (std::size_t k = 0; k < obstacles.size() && xs.size() < kMostTried; ++k) {
-        const Rect& o = obstacles[k];
+        const Rect& o = obstacles[k].rect;
         // What stands just across a barline counts too: a place at the bar's end keeps its gap from it.
         if (!isInk(o) || o.maxX() <= sign.barLeft - Band::kBesideGap ||
             o.minX() >= right + Band::kBesideGap || o.minY() >= stored.maxY()) {
@@ -966,7 +1052,7 @@ std::optional<Rect> roomInOwnBar(const Input& input, const Sign& sign, const std
             const Rect withGaps(x - Band::kBesideGap + kHair, y - Band::kBandGap + kHair,
                                 w + 2 * (Band::kBesideGap - kHair), h + 2 * (Band::kBandGap - kHair));
             if (std::none_of(near.begin(), near.end(),
-                             [&](std::size_t k) { return meets(withGaps, obstacles[k]); })) {
+                             [&](std::size_t k) { return meets(withGaps, obstacles[k].rect); })) {
                 best = place;
                 nearest = distance;
             }
@@ -978,18 +1064,19 @@ std::optional<Rect> roomInOwnBar(const Input& input, const Sign& sign, const std
 // The obstacles with each bracket placed by its frame standing for what it draws instead (its hooks, line and
 // number, moved as it was placed): a sign that finds no room elsewhere may stand under a volta's line or
 // beside its number, inside the frame that holds the chords under it.
-std::vector<Rect> bracketsByInk(const Input& input, const Result& result, const std::vector<Rect>& obstacles,
-                                const std::vector<bool>& isBracket, const std::vector<std::size_t>& signOf,
-                                const std::vector<std::vector<std::size_t>>& voltaInk) {
-    std::vector<Rect> byInk = obstacles;
-    for (std::size_t k = 0; k < obstacles.size(); ++k) {
-        const std::size_t i = signOf[k];
-        if (!isBracket[k] || !voltaInk[i].empty() || input.signs[i].ink.empty()) {
+std::vector<Obstacle> bracketsByInk(const Board& board) {
+    std::vector<Obstacle> byInk = board.obstacles;
+    const std::size_t placed = byInk.size();
+    for (std::size_t k = 0; k < placed; ++k) {
+        const std::size_t i = byInk[k].of;
+        if (byInk[k].kind != Kind::Bracket || !board.voltaInk[i].empty() ||
+            board.input.signs[i].ink.empty()) {
             continue;
         }
-        byInk[k] = Rect();
-        for (const Rect& part : input.signs[i].ink) {
-            byInk.push_back(offsetBy(part, result.offsets[i].x, result.offsets[i].y));
+        byInk[k].rect = Rect();
+        for (const Rect& part : board.input.signs[i].ink) {
+            byInk.push_back(
+                {offsetBy(part, board.result.offsets[i].x, board.result.offsets[i].y), Kind::Bracket, i});
         }
     }
     return byInk;
@@ -1008,11 +1095,10 @@ std::vector<Rect> inkMoved(const Sign& sign, double dy) {
 }
 
 // Whether any of the ink meets an obstacle other than a bracket (the endings of neighbouring bars join).
-bool inkMeets(const std::vector<Rect>& ink, const std::vector<Rect>& obstacles,
-              const std::vector<bool>& isBracket) {
+bool inkMeets(const std::vector<Rect>& ink, const std::vector<Obstacle>& obstacles) {
     for (const Rect& part : ink) {
-        for (std::size_t k = 0; k < obstacles.size(); ++k) {
-            if (!isBracket[k] && meets(part, obstacles[k])) {
+        for (const Obstacle& o : obstacles) {
+            if (!mayMeet(Kind::Bracket, o.kind) && meets(part, o.rect)) {
                 return true;
             }
         }
@@ -1044,12 +1130,12 @@ bool inkInto(const Input& input, const std::vector<Rect>& ink) {
 // The chords a volta's ink meets drawn smaller about their base lines, each just enough to stand under it
 // (kBandGap), no further than the least scale. Applied only where every one of them then stands clear.
 bool chordsGiveWay(const Input& input, Result& result, const std::vector<Rect>& ink,
-                   std::vector<Rect>& obstacles, std::size_t firstChord, double raise) {
+                   std::vector<Obstacle>& obstacles, std::size_t firstChord, double raise) {
     std::vector<std::pair<std::size_t, double>> scales;
     for (std::size_t c = 0; c < input.chords.size(); ++c) {
         double bottom = -std::numeric_limits<double>::infinity();
         for (const Rect& part : ink) {
-            if (meets(part, obstacles[firstChord + c])) {
+            if (meets(part, obstacles[firstChord + c].rect)) {
                 bottom = std::max(bottom, part.maxY());
             }
         }
@@ -1066,7 +1152,7 @@ bool chordsGiveWay(const Input& input, Result& result, const std::vector<Rect>& 
     }
     for (const auto& [c, scale] : scales) {
         result.scale[c] = scale;
-        obstacles[firstChord + c] = offsetBy(drawnChord(input, result, c), 0, -raise);
+        obstacles[firstChord + c].rect = offsetBy(drawnChord(input, result, c), 0, -raise);
     }
     return true;
 }
@@ -1078,19 +1164,19 @@ bool chordsGiveWay(const Input& input, Result& result, const std::vector<Rect>& 
 // same, no further above the room than its own height, and is drawn with a knockout over what it meets
 // there. An ending beside another that stands higher stands at its height where that is clear, and lifts one
 // that stands lower to its own where that is clear.
-void placeVoltaByInk(const Input& input, Result& result, std::size_t i, std::vector<Rect>& obstacles,
-                     const std::vector<bool>& isBracket, std::vector<std::vector<std::size_t>>& voltaInk,
-                     std::size_t firstChord, double raise) {
+void placeVoltaByInk(Board& board, std::size_t i) {
+    const Input& input = board.input;
+    Result& result = board.result;
+    std::vector<Obstacle>& obstacles = board.obstacles;
+    std::vector<std::vector<std::size_t>>& voltaInk = board.voltaInk;
     const Sign& sign = input.signs[i];
-    std::vector<bool> bracket = isBracket;
-    bracket.resize(obstacles.size(), true);
     double dy = 0;
     for (int guard = 0; guard < 1000; ++guard) {
         double shift = 0;
         for (const Rect& part : inkMoved(sign, dy)) {
-            for (std::size_t k = 0; k < obstacles.size(); ++k) {
-                if (!bracket[k] && meets(part, obstacles[k])) {
-                    shift = std::min(shift, obstacles[k].minY() - Band::kBandGap - part.maxY());
+            for (const Obstacle& o : obstacles) {
+                if (!mayMeet(Kind::Bracket, o.kind) && meets(part, o.rect)) {
+                    shift = std::min(shift, o.rect.minY() - Band::kBandGap - part.maxY());
                 }
             }
         }
@@ -1110,10 +1196,10 @@ void placeVoltaByInk(const Input& input, Result& result, std::size_t i, std::vec
     if (dy < highest) {
         const double top = std::min(0.0, highest);
         Result tried = result;
-        std::vector<Rect> triedObstacles = obstacles;
+        std::vector<Obstacle> triedObstacles = obstacles;
         const std::vector<Rect> atTop = inkMoved(sign, top);
-        if (chordsGiveWay(input, tried, atTop, triedObstacles, firstChord, raise) &&
-            !inkMeets(atTop, triedObstacles, bracket)) {
+        if (chordsGiveWay(input, tried, atTop, triedObstacles, board.firstChord, board.raise) &&
+            !inkMeets(atTop, triedObstacles)) {
             result = std::move(tried);
             obstacles = std::move(triedObstacles);
             dy = top;
@@ -1129,135 +1215,48 @@ void placeVoltaByInk(const Input& input, Result& result, std::size_t i, std::vec
         const double there = lineTopOf(input.signs[j], result.offsets[j].y) - lineTopOf(sign, 0);
         if (there < dy) {
             const std::vector<Rect> aligned = inkMoved(sign, there);
-            if (!inkMeets(aligned, obstacles, bracket) && !inkInto(input, aligned)) {
+            if (!inkMeets(aligned, obstacles) && !inkInto(input, aligned)) {
                 dy = there;
             }
         } else if (there > dy) {
             const double lifted = lineTopOf(sign, dy) - lineTopOf(input.signs[j], 0);
             const std::vector<Rect> moved = inkMoved(input.signs[j], lifted);
-            if (!inkMeets(moved, obstacles, bracket) && !inkInto(input, moved)) {
+            if (!inkMeets(moved, obstacles) && !inkInto(input, moved)) {
                 for (std::size_t p = 0; p < moved.size(); ++p) {
-                    obstacles[voltaInk[j][p]] = moved[p];
+                    obstacles[voltaInk[j][p]].rect = moved[p];
                 }
                 result.offsets[j].y = lifted;
-                result.knockout[j] = false;
+                board.unsettled[j] = false;
             }
         }
     }
     const std::vector<Rect> ink = inkMoved(sign, dy);
     result.offsets[i] = Point{0, dy};
-    result.knockout[i] = inkMeets(ink, obstacles, bracket) || inkInto(input, ink);
+    board.unsettled[i] = inkMeets(ink, obstacles) || inkInto(input, ink);
     for (const Rect& part : ink) {
         voltaInk[i].push_back(obstacles.size());
-        obstacles.push_back(part);
+        board.add(part, Kind::Bracket, i);
     }
 }
 
-} // namespace
+// ---- Rule 4: the line's start -----------------------------------------------------------------------------
 
-TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
-    Result result;
-    // 1. to 3. The chord row.
-    const std::vector<Rect> drawn = placeChordRow(input, result);
-    const std::size_t count = drawn.size();
-    const double raise = result.raise;
-
-    // 4. The signs, nearest the staff first.
-    if (input.signs.empty()) {
-        return result;
-    }
-    std::vector<Rect> obstacles;
-    obstacles.reserve(input.lineInk.size() + input.reachingInk.size() + count + input.signs.size());
-    obstacles.insert(obstacles.end(), input.lineInk.begin(), input.lineInk.end());
-    obstacles.insert(obstacles.end(), input.reachingInk.begin(), input.reachingInk.end());
-    const std::size_t firstChord = obstacles.size();
-    for (const Rect& chord : drawn) {
-        obstacles.push_back(offsetBy(chord, 0, -raise));
-    }
-    // Which of the obstacles are brackets: the endings of neighbouring bars join at their shared barline,
-    // so a bracket never meets another.
-    std::vector<bool> isBracket(obstacles.size(), false);
-    // Of each obstacle that is a sign placed, which.
-    std::vector<std::size_t> signOf(obstacles.size(), 0);
-    bool placingBracket = false;
-    auto clashes = [&](const Rect& rect, std::size_t k) {
-        return !(placingBracket && isBracket[k]) && meets(rect, obstacles[k]);
-    };
-    auto firstMet = [&](const Rect& rect) -> const Rect* {
-        for (std::size_t k = 0; k < obstacles.size(); ++k) {
-            if (clashes(rect, k)) {
-                return &obstacles[k];
-            }
-        }
-        return nullptr;
-    };
-    // Nearer than the band gap to what it would print over: the sign's ink fills its frame to the edge,
-    // and at print size the two read as touching.
-    auto crowded = [&](const Rect& rect) {
-        constexpr double kNear = kBandGap - 1e-6;
-        return firstMet(Rect(rect.minX() - kNear, rect.minY() - kNear, rect.width() + 2 * kNear,
-                             rect.height() + 2 * kNear)) != nullptr;
-    };
-    result.offsets.assign(input.signs.size(), Point{});
-    result.knockout.assign(input.signs.size(), false);
-    result.signScale.assign(input.signs.size(), 1.0);
-    std::vector<std::size_t> signOrder;
-    for (std::size_t i = 0; i < input.signs.size(); ++i) {
-        if (!input.signs[i].below) {
-            signOrder.push_back(i);
-        }
-    }
-    std::stable_sort(signOrder.begin(), signOrder.end(), [&](std::size_t a, std::size_t b) {
-        const Rect& ra = input.signs[a].stored;
-        const Rect& rb = input.signs[b].stored;
-        return ra.maxY() != rb.maxY() ? ra.maxY() > rb.maxY() : ra.minX() < rb.minX();
-    });
-    // Beside what the rectangle meets at its height, on the right (+1) or on the left (-1): stepped past each
-    // thing it meets until it meets nothing (with kBesideGap), no further than its own width, never past the
-    // left limit nor into what stands above. Only where it meets no note, clef, key or time (when asked).
-    const Sign* current = nullptr;
-    auto beside = [&](const Rect& rect, int direction, bool bandOnly) -> std::optional<Rect> {
-        Rect moved = rect;
-        for (const Rect* met = firstMet(moved); met != nullptr; met = firstMet(moved)) {
-            if (bandOnly && met < obstacles.data() + firstChord) {
-                return std::nullopt;
-            }
-            moved = direction > 0 ? offsetBy(moved, met->maxX() + kBesideGap - moved.minX(), 0)
-                                  : offsetBy(moved, met->minX() - kBesideGap - moved.maxX(), 0);
-            if (std::abs(moved.minX() - rect.minX()) > rect.width() || moved.minX() < input.leftLimit ||
-                (current != nullptr && !withinOwnBar(*current, moved))) {
-                return std::nullopt;
-            }
-        }
-        if (meetsAbove(input, moved)) {
-            return std::nullopt;
-        }
-        return moved;
-    };
-    // The marks at the line's start that meet something stand in the margin first, then its segno, coda or
-    // "To Coda": the signs of the bar then find its start free.
-    auto lowestMet = [&](const Rect& rect) -> std::optional<double> {
-        std::optional<double> bottom;
-        for (std::size_t k = 0; k < obstacles.size(); ++k) {
-            if (clashes(rect, k)) {
-                bottom = std::max(bottom.value_or(obstacles[k].maxY()), obstacles[k].maxY());
-            }
-        }
-        return bottom;
-    };
-    std::vector<bool> inMargin(input.signs.size(), false);
+// The marks at the line's start that meet something stand in the margin first, then its segno, coda or
+// "To Coda": the signs of the bar then find its start free.
+void placeAtLineStart(Board& board) {
+    const Input& input = board.input;
+    const auto lowestMet = [&board](const Rect& rect) { return board.lowestMet(rect, Kind::Sign); };
     for (const bool marks : {true, false}) {
         for (std::size_t i = 0; i < input.signs.size(); ++i) {
             const Sign& sign = input.signs[i];
             if (sign.lineStartMark != marks || !(sign.lineStartMark || sign.lineStartSign)) {
                 continue;
             }
-            placingBracket = false;
             // The bottom of the bar's first chord as drawn.
             std::optional<double> firstChordBottom;
             double firstLeft = std::numeric_limits<double>::infinity();
-            for (std::size_t c = 0; c < count; ++c) {
-                const Rect& chord = obstacles[firstChord + c];
+            for (std::size_t c = 0; c < input.chords.size(); ++c) {
+                const Rect& chord = board.obstacles[board.firstChord + c].rect;
                 if (isInk(chord) && chord.minX() >= sign.barLeft && chord.minX() < sign.barRight &&
                     chord.minX() < firstLeft) {
                     firstLeft = chord.minX();
@@ -1265,162 +1264,345 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
                 }
             }
             if (const std::optional<Rect> placed = placeInMargin(input, sign, lowestMet, firstChordBottom)) {
-                result.offsets[i] =
-                    Point{placed->minX() - sign.stored.minX(), placed->minY() - sign.stored.minY()};
-                obstacles.push_back(*placed);
-                isBracket.push_back(false);
-                signOf.push_back(i);
-                inMargin[i] = true;
+                board.result.offsets[i] = board.offsetOf(i, *placed);
+                board.add(*placed, Kind::Sign, i);
+                board.inMargin[i] = true;
             }
         }
     }
-    // A volta laid out by its ink: where each of its parts stands in the obstacles, by sign.
-    std::vector<std::vector<std::size_t>> voltaInk(input.signs.size());
-    auto placeVolta = [&](std::size_t i) {
-        placeVoltaByInk(input, result, i, obstacles, isBracket, voltaInk, firstChord, raise);
-        isBracket.resize(obstacles.size(), true);
-        signOf.resize(obstacles.size(), i);
+}
+
+// ---- Rule 5: the signs above the staff, step by step ----------------------------------------------------
+
+// One sign above the staff as its steps place it.
+struct SignAt {
+    std::size_t i = 0;
+    const Sign& sign;
+    Kind kind;
+    // Its stored place moved into its own bar, and where the steps have put it so far.
+    Rect stored;
+    Rect placed;
+    bool wentUp = false;
+    // A clear place found inside its bar, beside or under what it meets there.
+    bool roomFound = false;
+    // Placed for good: the steps after are not walked.
+    bool done = false;
+    // A volta as it stood before it was placed by its frame: where that leaves it meeting something, it is
+    // laid out by its ink from here instead.
+    struct Before {
+        std::vector<Obstacle> obstacles;
+        Result result;
+        std::vector<bool> unsettled;
     };
-    for (const std::size_t i : signOrder) {
-        const Sign& sign = input.signs[i];
-        if (inMargin[i]) {
+    std::optional<Before> before;
+};
+
+// Beside what the rectangle meets at its height, on the right (+1) or on the left (-1): stepped past each
+// thing it meets until it meets nothing (with kBesideGap), no further than its own width, never past the
+// left limit, out of its own bar nor into what stands above. Only where it meets no note, clef, key or time
+// (when asked).
+std::optional<Rect> beside(const Board& board, const SignAt& at, const Rect& rect, int direction,
+                           bool bandOnly) {
+    Rect moved = rect;
+    for (const Obstacle* met = board.firstMet(moved, at.kind); met != nullptr;
+         met = board.firstMet(moved, at.kind)) {
+        if (bandOnly && met->kind == Kind::Note) {
+            return std::nullopt;
+        }
+        moved = direction > 0 ? offsetBy(moved, met->rect.maxX() + Band::kBesideGap - moved.minX(), 0)
+                              : offsetBy(moved, met->rect.minX() - Band::kBesideGap - moved.maxX(), 0);
+        if (std::abs(moved.minX() - rect.minX()) > rect.width() || moved.minX() < board.input.leftLimit ||
+            !withinOwnBar(at.sign, moved)) {
+            return std::nullopt;
+        }
+    }
+    if (meetsAbove(board.input, moved)) {
+        return std::nullopt;
+    }
+    return moved;
+}
+
+bool metAtStored(const Board& board, const SignAt& at) {
+    return board.firstMet(at.stored, at.kind) != nullptr;
+}
+
+// Whether the sign, where it stands, still meets something or stands nearer to it than the band gap.
+bool notClear(const Board& board, const SignAt& at) {
+    return board.firstMet(at.placed, at.kind) != nullptr || meetsAbove(board.input, at.placed) ||
+           board.crowded(at.placed, at.kind);
+}
+
+// 5a. An ending beside one laid out by its ink is laid out so too: the two stand at one height.
+bool besideEndingByInk(const Board& board, const SignAt& at) {
+    if (!at.sign.bracket || at.sign.ink.empty()) {
+        return false;
+    }
+    const Input& input = board.input;
+    for (std::size_t j = 0; j < input.signs.size(); ++j) {
+        if (!board.voltaInk[j].empty() && overlapsAcross(input.signs[j].stored, at.sign.stored)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void layOutByInk(Board& board, SignAt& at) {
+    placeVoltaByInk(board, at.i);
+    at.done = true;
+}
+
+// 5b. Drawn inside its own bar, whatever place it stores. A volta is first placed by its frame, as every
+// bracket; what the board was is kept for laying it out by its ink instead.
+bool always(const Board&, const SignAt&) {
+    return true;
+}
+
+void keepForInk(Board& board, SignAt& at) {
+    if (at.sign.bracket && !at.sign.ink.empty()) {
+        at.before = SignAt::Before{board.obstacles, board.result, board.unsettled};
+    }
+}
+
+// 5c. A mark read at the bar's start stands left of the chords and signs it meets where that is clear.
+bool leftFirstAndMet(const Board& board, const SignAt& at) {
+    return at.sign.leftFirst && metAtStored(board, at);
+}
+
+void leftOfBandItems(Board& board, SignAt& at) {
+    if (const std::optional<Rect> left = beside(board, at, at.stored, -1, true)) {
+        at.placed = *left;
+    }
+}
+
+// 5d. Up over the highest of what it meets, until it meets nothing.
+bool stillMet(const Board& board, const SignAt& at) {
+    return board.firstMet(at.placed, at.kind) != nullptr;
+}
+
+void upClear(Board& board, SignAt& at) {
+    at.wentUp = true;
+    while (true) {
+        double top = std::numeric_limits<double>::infinity();
+        for (const Obstacle& o : board.obstacles) {
+            if (!mayMeet(at.kind, o.kind) && meets(at.placed, o.rect)) {
+                top = std::min(top, o.rect.minY());
+            }
+        }
+        if (top == std::numeric_limits<double>::infinity()) {
+            break;
+        }
+        at.placed = offsetBy(at.placed, 0, top - Band::kBandGap - at.placed.maxY());
+    }
+}
+
+// 5e. No higher than the room goes: where the room ends before the sign is clear, it stands at the top of
+// the room, never lower than stored.
+bool wentUp(const Board&, const SignAt& at) {
+    return at.wentUp;
+}
+
+void atTopOfRoom(Board& board, SignAt& at) {
+    const double highest = floorOfAbove(board.input, at.placed) + Band::kClearOfAbove;
+    if (at.placed.minY() < highest) {
+        at.placed = offsetBy(at.placed, 0, std::min(at.stored.minY(), highest) - at.placed.minY());
+    }
+}
+
+// 5f. Endings side by side read as one row: a bracket next to one placed higher stands at its height where
+// that is clear; one placed lower is lifted to this one's where that is clear.
+bool bracketWentUp(const Board&, const SignAt& at) {
+    return at.wentUp && at.sign.bracket;
+}
+
+void endingsAtOneHeight(Board& board, SignAt& at) {
+    const Input& input = board.input;
+    for (std::size_t k = board.firstChord; k < board.obstacles.size(); ++k) {
+        const Obstacle& o = board.obstacles[k];
+        if (o.kind != Kind::Bracket || !overlapsAcross(o.rect, at.placed) || !board.voltaInk[o.of].empty()) {
             continue;
         }
-        // A volta is first placed by its frame, as every bracket; only where that leaves it meeting
-        // something is it laid out by its ink instead.
-        struct Placed {
-            std::vector<Rect> obstacles;
-            std::vector<bool> isBracket;
-            std::vector<std::size_t> signOf;
-            Result result;
-        };
-        std::optional<Placed> before;
-        if (sign.bracket && !sign.ink.empty()) {
-            // Beside an ending laid out by its ink, it is laid out so too: the two stand at one height.
-            const bool besideInk = std::any_of(signOrder.begin(), signOrder.end(), [&](std::size_t j) {
-                return !voltaInk[j].empty() && overlapsAcross(input.signs[j].stored, sign.stored);
-            });
-            if (besideInk) {
-                placeVolta(i);
-                continue;
-            }
-            before = Placed{obstacles, isBracket, signOf, result};
+        const Rect aligned = offsetBy(at.placed, 0, o.rect.minY() - at.placed.minY());
+        if (o.rect.minY() < at.placed.minY() && board.firstMet(aligned, at.kind) == nullptr &&
+            !meetsAbove(input, aligned)) {
+            at.placed = aligned;
+            continue;
         }
-        current = &sign;
-        // Drawn inside its own bar, whatever place it stores.
-        const Rect stored = insideOwnBar(sign);
-        Rect placed = stored;
-        placingBracket = sign.bracket;
-        if (firstMet(stored) != nullptr) {
-            // A mark read at the bar's start stands left of the chords and signs it meets where that is
-            // clear.
-            std::optional<Rect> left = sign.leftFirst ? beside(stored, -1, true) : std::nullopt;
-            if (left) {
-                placed = *left;
-            } else {
-                // Up over the highest of what it meets, until it meets nothing.
-                while (true) {
-                    double top = std::numeric_limits<double>::infinity();
-                    for (std::size_t k = 0; k < obstacles.size(); ++k) {
-                        if (clashes(placed, k)) {
-                            top = std::min(top, obstacles[k].minY());
-                        }
-                    }
-                    if (top == std::numeric_limits<double>::infinity()) {
-                        break;
-                    }
-                    placed = offsetBy(placed, 0, top - kBandGap - placed.maxY());
-                }
-                // No higher than the room goes.
-                const double highest = floorOfAbove(input, placed) + kClearOfAbove;
-                if (placed.minY() < highest) {
-                    placed = offsetBy(placed, 0, std::min(stored.minY(), highest) - placed.minY());
-                }
-                // Where the room ends before the sign is clear, it stands beside what it meets at that
-                // height if that is near: right, else left. Otherwise it stays at the top of the room.
-                // Endings side by side read as one row: a bracket next to one placed higher stands at its
-                // height where that is clear; one placed lower is lifted to this one's where that is clear.
-                if (sign.bracket) {
-                    for (std::size_t k = firstChord; k < obstacles.size(); ++k) {
-                        if (!isBracket[k] || !overlapsAcross(obstacles[k], placed) ||
-                            !voltaInk[signOf[k]].empty()) {
-                            continue;
-                        }
-                        const Rect aligned = offsetBy(placed, 0, obstacles[k].minY() - placed.minY());
-                        if (obstacles[k].minY() < placed.minY() && firstMet(aligned) == nullptr &&
-                            !meetsAbove(input, aligned)) {
-                            placed = aligned;
-                            continue;
-                        }
-                        const Rect before = obstacles[k];
-                        const Rect lifted = offsetBy(before, 0, placed.minY() - before.minY());
-                        obstacles[k] = Rect();
-                        if (placed.minY() < before.minY() && firstMet(lifted) == nullptr &&
-                            !meetsAbove(input, lifted)) {
-                            obstacles[k] = lifted;
-                            result.offsets[signOf[k]].y += lifted.minY() - before.minY();
-                        } else {
-                            obstacles[k] = before;
-                        }
-                    }
-                }
-                // A bracket keeps to its barlines.
-                if (!sign.bracket && firstMet(placed) != nullptr) {
-                    if (auto right = beside(placed, 1, false)) {
-                        placed = *right;
-                    } else if (auto further = beside(placed, -1, false)) {
-                        placed = *further;
-                    }
-                }
-            }
-        }
-        // A place found in its bar is clear of what the brackets there draw, if not of their frames.
-        bool roomFound = false;
-        if (!sign.bracket && (firstMet(placed) != nullptr || meetsAbove(input, placed) || crowded(placed))) {
-            if (const std::optional<Rect> room = roomInOwnBar(
-                    input, sign, bracketsByInk(input, result, obstacles, isBracket, signOf, voltaInk))) {
-                placed = *room;
-                roomFound = true;
-            }
-        }
-        // Where no place in its bar is clear at its size, it is drawn smaller as a whole about its bottom
-        // left corner, just as much as finds one, no further than kLeastSignScale.
-        if (!sign.bracket && !roomFound &&
-            (firstMet(placed) != nullptr || meetsAbove(input, placed) || crowded(placed) ||
-             pastOwnBar(sign, placed))) {
-            const std::vector<Rect> byInk =
-                bracketsByInk(input, result, obstacles, isBracket, signOf, voltaInk);
-            for (int step = 1; step <= kSignScaleSteps && !roomFound; ++step) {
-                const double scale = 1.0 - (1.0 - kLeastSignScale) * step / kSignScaleSteps;
-                Sign smaller = sign;
-                smaller.stored = Rect(sign.stored.minX(), sign.stored.maxY() - sign.stored.height() * scale,
-                                      sign.stored.width() * scale, sign.stored.height() * scale);
-                const std::optional<Rect> room = roomInOwnBar(input, smaller, byInk);
-                if (room && !pastOwnBar(sign, *room)) {
-                    placed = *room;
-                    roomFound = true;
-                    result.signScale[i] = scale;
-                }
-            }
-        }
-        result.offsets[i] = Point{placed.minX() - sign.stored.minX(), placed.minY() - sign.stored.minY()};
-        // Where no room is left, it is drawn over what it meets, legibly.
-        result.knockout[i] = (!roomFound && (firstMet(placed) != nullptr || meetsAbove(input, placed))) ||
-                             pastOwnBar(sign, placed);
-        obstacles.push_back(placed);
-        isBracket.push_back(sign.bracket);
-        signOf.push_back(i);
-        if (before && result.knockout[i]) {
-            obstacles = std::move(before->obstacles);
-            isBracket = std::move(before->isBracket);
-            signOf = std::move(before->signOf);
-            result = std::move(before->result);
-            placeVolta(i);
+        const Rect before = o.rect;
+        const Rect lifted = offsetBy(before, 0, at.placed.minY() - before.minY());
+        board.obstacles[k].rect = Rect();
+        if (at.placed.minY() < before.minY() && board.firstMet(lifted, at.kind) == nullptr &&
+            !meetsAbove(input, lifted)) {
+            board.obstacles[k].rect = lifted;
+            board.result.offsets[board.obstacles[k].of].y += lifted.minY() - before.minY();
+        } else {
+            board.obstacles[k].rect = before;
         }
     }
-    current = nullptr;
-    placingBracket = false;
-    placeSignsBelow(input, obstacles, result);
+}
+
+// 5g. Still meeting something at the top of the room, a sign stands beside it at that height where that is
+// near: right, else left. A bracket keeps to its barlines.
+bool signWentUpAndMet(const Board& board, const SignAt& at) {
+    return at.wentUp && !at.sign.bracket && stillMet(board, at);
+}
+
+void besideAtTop(Board& board, SignAt& at) {
+    if (const std::optional<Rect> right = beside(board, at, at.placed, 1, false)) {
+        at.placed = *right;
+    } else if (const std::optional<Rect> left = beside(board, at, at.placed, -1, false)) {
+        at.placed = *left;
+    }
+}
+
+// 5h. The clear place nearest its stored one inside its own bar, clear of what the brackets there draw, if
+// not of their frames.
+bool signNotClear(const Board& board, const SignAt& at) {
+    return !at.sign.bracket && notClear(board, at);
+}
+
+void roomInBar(Board& board, SignAt& at) {
+    if (const std::optional<Rect> room = roomInOwnBar(board.input, at.sign, bracketsByInk(board))) {
+        at.placed = *room;
+        at.roomFound = true;
+    }
+}
+
+// 5i. Where no place in its bar is clear at its size, it is drawn smaller as a whole about its bottom left
+// corner, just as much as finds one, no further than kLeastSignScale.
+bool signWithoutRoom(const Board& board, const SignAt& at) {
+    return !at.sign.bracket && !at.roomFound && (notClear(board, at) || pastOwnBar(at.sign, at.placed));
+}
+
+void smallerInBar(Board& board, SignAt& at) {
+    const std::vector<Obstacle> byInk = bracketsByInk(board);
+    const Rect& stored = at.sign.stored;
+    for (int step = 1; step <= Band::kSignScaleSteps && !at.roomFound; ++step) {
+        const double scale = 1.0 - (1.0 - Band::kLeastSignScale) * step / Band::kSignScaleSteps;
+        Sign smaller = at.sign;
+        smaller.stored = Rect(stored.minX(), stored.maxY() - stored.height() * scale, stored.width() * scale,
+                              stored.height() * scale);
+        const std::optional<Rect> room = roomInOwnBar(board.input, smaller, byInk);
+        if (room && !pastOwnBar(at.sign, *room)) {
+            at.placed = *room;
+            at.roomFound = true;
+            board.result.signScale[at.i] = scale;
+        }
+    }
+}
+
+// 5j. A volta that its frame leaves meeting something is laid out by what it draws.
+bool voltaStillMet(const Board& board, const SignAt& at) {
+    return at.before && (board.firstMet(at.placed, at.kind) != nullptr || meetsAbove(board.input, at.placed));
+}
+
+void byInkAfterAll(Board& board, SignAt& at) {
+    board.obstacles = std::move(at.before->obstacles);
+    board.result = std::move(at.before->result);
+    board.unsettled = std::move(at.before->unsettled);
+    layOutByInk(board, at);
+}
+
+// The fallbacks of a sign above the staff, walked in this order: each applies where its test holds for
+// the sign as the steps before left it, and the walk ends at a step that places the sign for good.
+struct SignStep {
+    bool (*applies)(const Board&, const SignAt&);
+    void (*place)(Board&, SignAt&);
+};
+constexpr SignStep kSignSteps[] = {
+    {besideEndingByInk, layOutByInk},    // 5a
+    {always, keepForInk},                // 5b
+    {leftFirstAndMet, leftOfBandItems},  // 5c
+    {stillMet, upClear},                 // 5d
+    {wentUp, atTopOfRoom},               // 5e
+    {bracketWentUp, endingsAtOneHeight}, // 5f
+    {signWentUpAndMet, besideAtTop},     // 5g
+    {signNotClear, roomInBar},           // 5h
+    {signWithoutRoom, smallerInBar},     // 5i
+    {voltaStillMet, byInkAfterAll},      // 5j
+};
+
+// The signs above the staff, nearest the staff first, then from left to right, each walking the steps.
+void placeAboveStaff(Board& board) {
+    const Input& input = board.input;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < input.signs.size(); ++i) {
+        if (!input.signs[i].below && !board.inMargin[i]) {
+            order.push_back(i);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const Rect& ra = input.signs[a].stored;
+        const Rect& rb = input.signs[b].stored;
+        return ra.maxY() != rb.maxY() ? ra.maxY() > rb.maxY() : ra.minX() < rb.minX();
+    });
+    for (const std::size_t i : order) {
+        const Sign& sign = input.signs[i];
+        const Rect stored = insideOwnBar(sign);
+        SignAt at{i, sign, kindOf(sign), stored, stored, false, false, false, std::nullopt};
+        for (const SignStep& step : kSignSteps) {
+            if (at.done) {
+                break;
+            }
+            if (step.applies(board, at)) {
+                step.place(board, at);
+            }
+        }
+        if (at.done) {
+            continue;
+        }
+        board.result.offsets[i] = board.offsetOf(i, at.placed);
+        board.unsettled[i] = (!at.roomFound && (board.firstMet(at.placed, at.kind) != nullptr ||
+                                                meetsAbove(input, at.placed))) ||
+                             pastOwnBar(sign, at.placed);
+        board.add(at.placed, at.kind, i);
+    }
+}
+
+// ---- Rule 7: knockouts, after everything is placed
+// ---------------------------------------------------------
+
+// A sign that no step placed clear is drawn cut out of what it meets.
+void markSignKnockouts(Board& board) {
+    for (std::size_t i = 0; i < board.unsettled.size(); ++i) {
+        board.result.knockout[i] = board.unsettled[i];
+    }
+}
+
+} // namespace
+
+TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
+    Result result;
+    // Rules 1 to 3: the chord row.
+    const std::vector<Rect> drawn = placeChordRow(input, result);
+    result.offsets.assign(input.signs.size(), Point{});
+    result.knockout.assign(input.signs.size(), false);
+    result.signScale.assign(input.signs.size(), 1.0);
+    if (input.signs.empty()) {
+        markKnockouts(input, result);
+        return result;
+    }
+    Board board(input, result);
+    board.raise = result.raise;
+    board.obstacles.reserve(input.lineInk.size() + input.reachingInk.size() + drawn.size() +
+                            input.signs.size());
+    for (const auto* list : {&input.lineInk, &input.reachingInk}) {
+        for (const Rect& ink : *list) {
+            board.add(ink, Kind::Note, 0);
+        }
+    }
+    board.firstChord = board.obstacles.size();
+    for (std::size_t c = 0; c < drawn.size(); ++c) {
+        board.add(offsetBy(drawn[c], 0, -board.raise), Kind::Chord, c);
+    }
+    board.voltaInk.resize(input.signs.size());
+    board.inMargin.assign(input.signs.size(), false);
+    board.unsettled.assign(input.signs.size(), false);
+    // Rules 4 to 7, in this order.
+    placeAtLineStart(board);
+    placeAboveStaff(board);
+    placeUnderStaff(board);
+    markKnockouts(input, result);
+    markSignKnockouts(board);
     return result;
 }
 
