@@ -431,6 +431,11 @@ double baselineOf(const Input& input, std::size_t i) {
     return i < input.chordBaselines.size() ? input.chordBaselines[i] : input.chords[i].maxY();
 }
 
+// The staff's top line: no chord touches it.
+double staffTopOf(const Input& input) {
+    return input.staffBottom - TOVEditorLineView::kStaffOuterHeight;
+}
+
 // Where the chord is drawn, before the row's raise: at its share of its size about the left end of its base
 // line, moved as the layout moves it.
 Rect drawnChord(const Input& input, const Result& result, std::size_t i) {
@@ -561,13 +566,15 @@ void liftTiers(const Input& input, Result& result, const std::vector<std::size_t
 // reach into a chord.
 double raiseOverReachingInk(const Input& input, const Result& result, const std::vector<std::size_t>& order) {
     double raise = std::max(0.0, input.headRaise);
-    if (input.reachingInk.empty()) {
-        return raise;
-    }
     std::vector<Rect> drawn;
     drawn.reserve(order.size());
     for (const std::size_t c : order) {
         drawn.push_back(drawnChord(input, result, c));
+        // A chord stored low stands clear above the staff's top line, its letters never on it.
+        raise = std::max(raise, drawn.back().maxY() - staffTopOf(input));
+    }
+    if (input.reachingInk.empty()) {
+        return raise;
     }
     for (bool raised = true; raised;) {
         raised = false;
@@ -599,6 +606,7 @@ double raiseOverOwnInk(const Input& input, const Result& result, const std::vect
     double raise = 0;
     for (const std::size_t c : order) {
         const Rect chord = drawnChord(input, result, c);
+        raise = std::max(raise, chord.maxY() - staffTopOf(input));
         sweep.across(chord, [&](const Rect& ink, std::size_t) {
             raise = std::max(raise, chord.maxY() + Band::kChordClearOfNotes - ink.minY());
         });
@@ -651,6 +659,27 @@ std::vector<std::size_t> fitUnderAbove(const Input& input, Result& result,
     return blocked;
 }
 
+// How deep the rectangle reaches into the other: the least it would have to move, up, down, left or right,
+// to meet it no more; 0 where they do not meet. A line drawn through the middle of a word is deep in it.
+double depthOver(const Rect& a, const Rect& b) {
+    if (!meets(a, b)) {
+        return 0;
+    }
+    return std::min(std::min(a.maxX() - b.minX(), b.maxX() - a.minX()),
+                    std::min(a.maxY() - b.minY(), b.maxY() - a.minY()));
+}
+
+// What an item that no rule placed clear is drawn as, by how deep it reaches into what it meets: cut out of
+// it where that is a sliver (a knockout over more erases what the reader needs of the other: a letter, a
+// figure, a head), else as it stands, its bar named as crowded.
+struct Settled {
+    bool knockout = false;
+    bool crowded = false;
+};
+Settled settle(bool met, double depth) {
+    return {met && depth <= Band::kKnockoutDepth, met && depth > Band::kKnockoutDepth};
+}
+
 // The chords that draw something, from left to right.
 std::vector<std::size_t> rowOrder(const Input& input) {
     std::vector<std::size_t> order;
@@ -667,6 +696,8 @@ std::vector<std::size_t> rowOrder(const Input& input) {
 
 // Whether each chord, drawn where it stands now, meets ink of its line, what stands above or another chord.
 void markKnockouts(const Input& input, Result& result) {
+    result.chordKnockout.assign(input.chords.size(), false);
+    result.chordCrowded.assign(input.chords.size(), false);
     const double raise = result.raise;
     const std::vector<std::size_t> order = rowOrder(input);
     if (order.empty()) {
@@ -693,27 +724,62 @@ void markKnockouts(const Input& input, Result& result) {
     }
     // A row of a few chords looks at every ink and chord: sorting them for a sweep would cost more.
     constexpr std::size_t kFewChords = 8;
-    if (chords.size() <= kFewChords) {
-        for (const auto& [chord, c] : chords) {
-            const auto meetsChord = [&chord](const auto& item) {
-                return overlapsAcross(chord, item.first) && meets(chord, item.first);
-            };
-            result.chordKnockout[c] =
-                chord.minY() < input.roof || std::any_of(inks.begin(), inks.end(), meetsChord) ||
-                std::any_of(chords.begin(), chords.end(),
-                            [&, c = c](const auto& other) { return other.second != c && meetsChord(other); });
+    const bool few = chords.size() <= kFewChords;
+    const std::optional<Sweep> inkSweep =
+        few ? std::nullopt : std::optional<Sweep>(std::in_place, std::move(inks));
+    const std::optional<Sweep> chordSweep = few ? std::nullopt : std::optional<Sweep>(std::in_place, chords);
+    for (const auto& item : chords) {
+        const Rect& chord = item.first;
+        const std::size_t c = item.second;
+        double depth = chord.minY() < input.roof ? input.roof - chord.minY() : 0.0;
+        const auto take = [&depth, &chord](const Rect& other) {
+            depth = std::max(depth, depthOver(chord, other));
+        };
+        if (few) {
+            for (const auto& ink : inks) {
+                take(ink.first);
+            }
+            for (const auto& other : chords) {
+                if (other.second != c) {
+                    take(other.first);
+                }
+            }
+        } else {
+            inkSweep->across(chord, [&take](const Rect& ink, std::size_t) { take(ink); });
+            chordSweep->across(chord, [&take, c](const Rect& other, std::size_t o) {
+                if (o != c) {
+                    take(other);
+                }
+            });
         }
+        const Settled settled = settle(depth > 0, depth);
+        result.chordKnockout[c] = settled.knockout;
+        result.chordCrowded[c] = settled.crowded;
+    }
+}
+
+// A bar's chords are drawn at one size, the least any of them takes: a bar mixing sizes reads ragged. Drawn
+// smaller about its base line, a chord meets nothing it did not.
+void oneSizeToABar(const Input& input, Result& result, const std::vector<std::size_t>& order) {
+    if (input.chordBars.size() != input.chords.size()) {
         return;
     }
-    const Sweep inkSweep(std::move(inks));
-    const Sweep chordSweep(chords);
-    for (const auto& [chord, c] : chords) {
-        bool met = chord.minY() < input.roof;
-        inkSweep.across(chord, [&](const Rect& ink, std::size_t) { met = met || meets(chord, ink); });
-        chordSweep.across(chord, [&, c = c](const Rect& other, std::size_t o) {
-            met = met || (o != c && meets(chord, other));
-        });
-        result.chordKnockout[c] = met;
+    std::vector<std::pair<std::size_t, double>> least;
+    for (const std::size_t c : order) {
+        const std::size_t bar = input.chordBars[c];
+        auto it =
+            std::find_if(least.begin(), least.end(), [bar](const auto& each) { return each.first == bar; });
+        if (it == least.end()) {
+            least.emplace_back(bar, result.scale[c]);
+        } else {
+            it->second = std::min(it->second, result.scale[c]);
+        }
+    }
+    for (const std::size_t c : order) {
+        const std::size_t bar = input.chordBars[c];
+        const auto it =
+            std::find_if(least.begin(), least.end(), [bar](const auto& each) { return each.first == bar; });
+        result.scale[c] = it->second;
     }
 }
 
@@ -751,19 +817,22 @@ std::vector<Rect> placeChordRow(const Input& input, Result& result) {
             blocked = fitUnderAbove(input, result, order, raise);
         }
     }
-    // Where even that leaves no room, the chord stands under what is above at the least scale: down to where
-    // it is stored, and lower where its own notes and staff leave room under it. One chord off the row's
-    // base line reads; one printed over what is above reads only by its knockout.
+    // Where even that leaves no room, the chord stands at the least scale as low as its own notes and staff
+    // leave room under it (down to where it is stored at the least): brought down, it reads with its own
+    // staff, never nearer the notes of the line above than its own. One chord off the row's base line reads;
+    // one printed among the line above's notes reads as that line's.
     for (const std::size_t c : blocked) {
         result.scale[c] = std::min(result.scale[c], Band::kLeastChordScale);
         const Rect chord = offsetBy(drawnChord(input, result, c), 0, -raise);
-        const double lowest = std::max(raise + result.lift[c], roomUnder(input, chord));
-        const double lower =
-            std::min(floorOfAbove(input, chord) + Band::kClearOfAbove - chord.minY(), lowest);
-        if (lower > 0) {
+        const double own = roomUnder(input, chord);
+        const double lowest = std::max(raise + result.lift[c], own);
+        const double need = floorOfAbove(input, chord) + Band::kClearOfAbove - chord.minY();
+        const double lower = std::min(std::max(need, own), lowest);
+        if (need > 0 && lower > 0) {
             result.lift[c] -= lower;
         }
     }
+    oneSizeToABar(input, result, order);
     result.raise = raise;
     std::vector<Rect> drawn;
     drawn.reserve(count);
@@ -825,8 +894,12 @@ struct Board {
     std::vector<std::vector<std::size_t>> voltaInk;
     // Of each sign: it stands in the page margin at its line's start.
     std::vector<bool> inMargin;
-    // Of each sign: no place met the rules; it stands where the steps left it, over what it meets there.
-    std::vector<bool> unsettled;
+    // Of each sign that no rule placed clear, how deep it reaches into what it meets where the steps left it
+    // (0 for a sign that only passes its bar's end); kClear for every other.
+    static constexpr double kClear = -1;
+    std::vector<double> unsettled;
+    // Of each sign: placed clear, but where it reads with another line all the same.
+    std::vector<bool> crowdedAnyway;
 
     Board(const Input& in, Result& out) : input(in), result(out) {}
 
@@ -857,6 +930,26 @@ struct Board {
         return bottom;
     }
     void add(const Rect& rect, Kind kind, std::size_t of) { obstacles.push_back({rect, kind, of}); }
+    // How deep the rectangle reaches into what it may not meet: the obstacles, what stands above, the roof.
+    double depthAt(const Rect& rect, Kind placing) const {
+        if (!isInk(rect)) {
+            return 0;
+        }
+        double depth = rect.minY() < input.roof ? input.roof - rect.minY() : 0.0;
+        for (const Obstacle& o : obstacles) {
+            if (!mayMeet(placing, o.kind)) {
+                depth = std::max(depth, depthOver(rect, o.rect));
+            }
+        }
+        for (const Rect& above : input.above) {
+            if (isInk(above) && overlapsAcross(above, rect) && above.maxY() > rect.minY()) {
+                depth = std::max(
+                    depth, std::min(std::min(rect.maxX(), above.maxX()) - std::max(rect.minX(), above.minX()),
+                                    above.maxY() - rect.minY()));
+            }
+        }
+        return depth;
+    }
     Point offsetOf(std::size_t i, const Rect& placed) const {
         const Rect& stored = input.signs[i].stored;
         return Point{placed.minX() - stored.minX(), placed.minY() - stored.minY()};
@@ -975,20 +1068,48 @@ void placeUnderStaff(Board& board) {
         const Rect& rb = input.signs[b].stored;
         return ra.minY() != rb.minY() ? ra.minY() < rb.minY() : ra.minX() < rb.minX();
     });
-    for (const std::size_t i : order) {
-        const Sign& sign = input.signs[i];
-        Rect placed = insideOwnBar(sign);
+    // Down, clear of what it meets; where it meets anything, under the staff's bottom line too.
+    const auto downClear = [&board](Rect placed) {
         bool moved = false;
         while (const std::optional<double> lowest = board.lowestMet(placed, Kind::Sign)) {
             double bottom = *lowest;
             if (!moved) {
-                bottom = std::max(bottom, input.staffBottom);
+                bottom = std::max(bottom, board.input.staffBottom);
                 moved = true;
             }
-            placed = offsetBy(placed, 0, bottom + TOVLineBandLayout::kBandGap - placed.minY());
+            placed = offsetBy(placed, 0, bottom + Band::kBandGap - placed.minY());
+        }
+        return placed;
+    };
+    const auto intoBandBelow = [&input](const Rect& rect) {
+        return isInk(rect) && rect.maxY() + Band::kBandGap > input.bandBelow;
+    };
+    for (const std::size_t i : order) {
+        const Sign& sign = input.signs[i];
+        Rect placed = insideOwnBar(sign);
+        // A dynamic or hairpin on the staff's bottom line stands under it: no sign touches a staff line.
+        if (isInk(placed) && placed.minY() < input.staffBottom) {
+            placed = offsetBy(placed, 0, input.staffBottom + Band::kBandGap - placed.minY());
+        }
+        placed = downClear(placed);
+        // Dropped so far under its staff that it reaches the band of the line below, where it would read as
+        // that line's (and that line's chords would give way to it), it stands just under its own staff's
+        // lowest ink instead.
+        if (intoBandBelow(placed)) {
+            double lowest = input.staffBottom;
+            for (const Obstacle& o : board.obstacles) {
+                if (o.kind == Kind::Note && isInk(o.rect) && overlapsAcross(o.rect, placed)) {
+                    lowest = std::max(lowest, o.rect.maxY());
+                }
+            }
+            const double nearer = lowest + Band::kBandGap;
+            if (nearer < placed.minY()) {
+                placed = downClear(offsetBy(placed, 0, nearer - placed.minY()));
+            }
+            board.crowdedAnyway[i] = intoBandBelow(placed);
         }
         board.result.offsets[i] = board.offsetOf(i, placed);
-        board.unsettled[i] = pastOwnBar(sign, placed);
+        board.unsettled[i] = pastOwnBar(sign, placed) ? 0.0 : Board::kClear;
         board.add(placed, Kind::Sign, i);
     }
 }
@@ -1186,11 +1307,9 @@ void placeVoltaByInk(Board& board, std::size_t i) {
         dy += shift;
     }
     double highest = -std::numeric_limits<double>::infinity();
-    double tallest = 0;
     for (const Rect& part : sign.ink) {
         if (isInk(part)) {
             highest = std::max(highest, floorOfAbove(input, part) + Band::kClearOfAbove - part.minY());
-            tallest = std::max(tallest, part.maxY() - sign.ink.front().minY());
         }
     }
     if (dy < highest) {
@@ -1204,7 +1323,8 @@ void placeVoltaByInk(Board& board, std::size_t i) {
             obstacles = std::move(triedObstacles);
             dy = top;
         } else {
-            dy = std::max(dy, top - tallest);
+            // Never above the room: a bracket lifted into the line above reads as that line's.
+            dy = top;
         }
     }
     // Endings side by side read as one row.
@@ -1226,13 +1346,20 @@ void placeVoltaByInk(Board& board, std::size_t i) {
                     obstacles[voltaInk[j][p]].rect = moved[p];
                 }
                 result.offsets[j].y = lifted;
-                board.unsettled[j] = false;
+                board.unsettled[j] = Board::kClear;
             }
         }
     }
     const std::vector<Rect> ink = inkMoved(sign, dy);
     result.offsets[i] = Point{0, dy};
-    board.unsettled[i] = inkMeets(ink, obstacles) || inkInto(input, ink);
+    board.unsettled[i] = Board::kClear;
+    if (inkMeets(ink, obstacles) || inkInto(input, ink)) {
+        double depth = 0;
+        for (const Rect& part : ink) {
+            depth = std::max(depth, board.depthAt(part, Kind::Bracket));
+        }
+        board.unsettled[i] = depth;
+    }
     for (const Rect& part : ink) {
         voltaInk[i].push_back(obstacles.size());
         board.add(part, Kind::Bracket, i);
@@ -1292,7 +1419,7 @@ struct SignAt {
     struct Before {
         std::vector<Obstacle> obstacles;
         Result result;
-        std::vector<bool> unsettled;
+        std::vector<double> unsettled;
     };
     std::optional<Before> before;
 };
@@ -1488,6 +1615,16 @@ void smallerInBar(Board& board, SignAt& at) {
             board.result.signScale[at.i] = scale;
         }
     }
+    // A floor is a floor: tried smaller, a sign that still meets something or passes its bar's end stays at
+    // the least size where the steps before left it, about its bottom left corner, meeting less; it never
+    // goes back to its full size.
+    if (!at.roomFound && (board.firstMet(at.placed, at.kind) != nullptr ||
+                          meetsAbove(board.input, at.placed) || pastOwnBar(at.sign, at.placed))) {
+        constexpr double least = Band::kLeastSignScale;
+        at.placed = Rect(at.placed.minX(), at.placed.maxY() - at.placed.height() * least,
+                         at.placed.width() * least, at.placed.height() * least);
+        board.result.signScale[at.i] = least;
+    }
 }
 
 // 5j. A volta that its frame leaves meeting something is laid out by what it draws.
@@ -1551,9 +1688,11 @@ void placeAboveStaff(Board& board) {
             continue;
         }
         board.result.offsets[i] = board.offsetOf(i, at.placed);
-        board.unsettled[i] = (!at.roomFound && (board.firstMet(at.placed, at.kind) != nullptr ||
-                                                meetsAbove(input, at.placed))) ||
-                             pastOwnBar(sign, at.placed);
+        const bool met =
+            !at.roomFound && (board.firstMet(at.placed, at.kind) != nullptr || meetsAbove(input, at.placed));
+        board.unsettled[i] = met                           ? board.depthAt(at.placed, at.kind)
+                             : pastOwnBar(sign, at.placed) ? 0.0
+                                                           : Board::kClear;
         board.add(at.placed, at.kind, i);
     }
 }
@@ -1563,8 +1702,22 @@ void placeAboveStaff(Board& board) {
 
 // A sign that no step placed clear is drawn cut out of what it meets.
 void markSignKnockouts(Board& board) {
+    Result& result = board.result;
+    result.signCrowded.assign(board.unsettled.size(), false);
     for (std::size_t i = 0; i < board.unsettled.size(); ++i) {
-        board.result.knockout[i] = board.unsettled[i];
+        result.signCrowded[i] = board.crowdedAnyway[i];
+        if (board.unsettled[i] == Board::kClear) {
+            continue;
+        }
+        const Sign& sign = board.input.signs[i];
+        const double scale = result.signScale[i];
+        const Rect drawn(sign.stored.minX() + result.offsets[i].x, sign.stored.minY() + result.offsets[i].y,
+                         sign.stored.width() * scale, sign.stored.height() * scale);
+        // Passing its bar's end, it is cut out over the barline, and its bar is crowded all the same.
+        const bool past = pastOwnBar(sign, drawn);
+        const Settled settled = settle(true, board.unsettled[i]);
+        result.knockout[i] = settled.knockout;
+        result.signCrowded[i] = settled.crowded || past || board.crowdedAnyway[i];
     }
 }
 
@@ -1577,6 +1730,7 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
     result.offsets.assign(input.signs.size(), Point{});
     result.knockout.assign(input.signs.size(), false);
     result.signScale.assign(input.signs.size(), 1.0);
+    result.signCrowded.assign(input.signs.size(), false);
     if (input.signs.empty()) {
         markKnockouts(input, result);
         return result;
@@ -1596,7 +1750,8 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
     }
     board.voltaInk.resize(input.signs.size());
     board.inMargin.assign(input.signs.size(), false);
-    board.unsettled.assign(input.signs.size(), false);
+    board.unsettled.assign(input.signs.size(), Board::kClear);
+    board.crowdedAnyway.assign(input.signs.size(), false);
     // Rules 4 to 7, in this order.
     placeAtLineStart(board);
     placeAboveStaff(board);
@@ -1658,6 +1813,8 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
     std::vector<TOVMovableView*> closedAcross;
     for (TOVEditorBarView* barView : row) {
         const Point at = line != nullptr ? barView->frame().origin : Point{};
+        const auto barIndex =
+            static_cast<std::size_t>(std::find(row.begin(), row.end(), barView) - row.begin());
         for (const auto& view : barView->chordViewArray()) {
             auto* chordView = dynamic_cast<TOVChordObjectView*>(view.get());
             if (chordView == nullptr || view->symbol() == nullptr) {
@@ -1667,6 +1824,7 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
             input.chords.emplace_back(Point{at.x + origin.x, at.y + origin.y}, view->frame().size);
             input.chordBaselines.push_back(at.y + origin.y + chordView->baselineInBounds() -
                                            chordView->bounds().minY());
+            input.chordBars.push_back(barIndex);
             chordViews.push_back(chordView);
         }
         for (const auto& noteView : barView->noteViewArray()) {
@@ -1754,6 +1912,10 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
         }
         const TOVEditorBarView& first = *row.front();
         input.staffBottom = first.frame().y() + first.posY5LinesTop() + TOVEditorLineView::kStaffOuterHeight;
+        // The line below's slot begins where this line's ends.
+        if (const TOVEditorLineView* below = lineViewBelow(*line)) {
+            input.bandBelow = line->convertRectFromView(below->bounds(), below).minY();
+        }
     }
 
     const Result result = solve(input);

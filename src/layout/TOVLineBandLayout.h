@@ -33,15 +33,17 @@ class View;
 //    of it. Chords otherwise never move sideways.
 // 2. The row's raise (raiseOverReachingInk). The chord row is raised as one, as far as the highest head or
 //    accidental of the line demands (kChordClearOfNotes above it), and further where a stem, beam, flag or
-//    tie reaches into a chord: just clear of it.
+//    tie reaches into a chord: just clear of it. No chord touches the staff's top line: one stored low raises
+//    the row clear of it.
 // 3. Under what stands above (placeChordRow, fitUnderAbove). The raise never carries a chord into what
 //    stands above the line: the ink of the line above (its staff, notes, ties and signs, above and below its
 //    staff), the song header's texts, or the page's top margin (kClearOfAbove under it). Where a chord would
 //    meet it, the row comes down as one, just under it, as far as the row's own notes under each chord let
 //    it: one base line for the line, each chord at its size. Where they do not let it, the row stands as low
 //    as they let it, and a chord still in the way is drawn smaller about its base line, no further than
-//    kLeastChordScale; what still meets stands under what is above at the least scale (lower than stored
-//    where its own notes and staff leave kChordClearOfNotes under it).
+//    kLeastChordScale; what still meets stands at the least scale as low as its own notes and staff let it
+//    (kChordClearOfNotes above them), nearer its own staff than the line above's notes. A bar's chords are
+//    then drawn at one size, the least any of them takes (oneSizeToABar): a bar mixing sizes reads ragged.
 // 4. The line's start (placeAtLineStart). A rehearsal mark of the line's first bar that meets something
 //    stands in the page margin left of the first barline (kBandGap from the staff's start, not left of
 //    kLeftLimit on the page: one wider than the margin reaches over the staff's start, by no more than half
@@ -75,23 +77,29 @@ class View;
 //       draws, not by its frame; or beside what reaches down into the bar from above, the line above's clef),
 //       no higher than the room and no lower than stored.
 //    i. Where none is, it is drawn smaller as a whole (about its frame's bottom left corner, in steps down to
-//       kLeastSignScale), just as much as finds such a place.
+//       kLeastSignScale), just as much as finds such a place. Where none is even so, it stays at the least
+//       size (a floor is a floor: never back to its full size), where the steps before left it.
 //    j. A volta that its frame leaves meeting something is laid out by what it draws instead (its hooks, line
 //       and number: TOVRepeatVoltaView::pieceInk, the number by its glyphs), so that chords and signs stand
 //       under its line and beside its hook and number; its pieces move as one bracket. It moves up just clear
 //       of the chords, notes and signs placed before it; where that would carry it into what stands above, it
 //       stands at the top of the room and the chords its ink meets are drawn smaller about their base lines
-//       to give way (no further than kLeastChordScale); where even that is not enough, it stands clear above
-//       the chord row all the same, no further above the room than its own height.
+//       to give way (no further than kLeastChordScale); where even that is not enough, it stays at the top of
+//       the room all the same: never above the line above's lowest ink, where it would read as that line's.
 //    A push mark is one of these signs, and the signs a tone carries (fermata, accents, slurs) count as ink
 //    that reaches into the row, as stems do.
 // 6. The signs under the staff's top line (placeUnderStaff: dynamics, hairpins, tempo words, "D.S.", "Fine"),
 //    inside their bars as in 5b, nearest the staff first: one that meets a note, a clef or a sign placed
-//    before it moves down just clear of them (kBandGap) and of the staff's bottom line.
+//    before it moves down just clear of them (kBandGap) and of the staff's bottom line; none touches a staff
+//    line (one stored across the bottom line stands under it). One that would reach the band of the line
+//    below (bandBelow), where it reads as that line's, stands just under its own staff's lowest ink instead.
 // 7. Knockouts, once everything is placed (markKnockouts, markSignKnockouts). A chord that still meets ink of
 //    its line, what stands above or another chord, and a sign that no step placed clear (or that passes its
 //    bar's right barline, wider than its bar), is drawn cut out of what it meets (a knockout: see
-//    TOVObjectView), legibly over it, never into it unseen. It is raised to the top of its superview's views
+//    TOVObjectView) only where it reaches no deeper than kKnockoutDepth into it: a sliver of its edge.
+//    Deeper, a knockout would erase what the reader needs of the other (a letter, a figure, a head): the item
+//    is drawn as it stands, and it and its bar are named crowded (chordCrowded, signCrowded), as is a sign
+//    passing its bar's end or reaching the line below. It is raised to the top of its superview's views
 //    (screen, print and PDF draw the same tree), so that a note built after it is not painted over its
 //    knockout, black on black.
 class TOVLineBandLayout {
@@ -115,6 +123,9 @@ public:
     static constexpr double kLeastSignScale = 0.7;
     static constexpr int kSignScaleSteps = 6;
     // The highest a band item may reach on the page, and the furthest left, in page points.
+    // The deepest an item may reach into another and be drawn cut out of it: a sliver of the other's edge.
+    // Deeper, a knockout erases what the reader needs of the other (a letter, a figure, a head).
+    static constexpr double kKnockoutDepth = 1.5;
     static constexpr double kPageTopMargin = 10.0;
     static constexpr double kLeftLimit = 12.0;
 
@@ -164,6 +175,12 @@ public:
         // under the staff's top that meets something stands clear under the staff.
         double marginLeft = -1e9;
         double staffBottom = 1e9;
+        // Of each chord, the bar it stands in (counted along the row): a bar's chords are drawn at one size.
+        // Empty: each chord is sized on its own.
+        std::vector<std::size_t> chordBars = {};
+        // Where the band of the line below begins: a sign under the staff reaching it would read as that
+        // line's.
+        double bandBelow = 1e9;
     };
     struct Result {
         double raise = 0;
@@ -182,6 +199,11 @@ public:
         // Of each sign: the share of its size it is drawn at (about its frame's top left corner, at the
         // offset).
         std::vector<double> signScale;
+        // Of each chord and each sign, in the order of the input: no place met the rules (it reaches deeper
+        // than kKnockoutDepth into what it meets, or a sign passes its bar's end), and it is drawn as best as
+        // possible: its bar is crowded.
+        std::vector<bool> chordCrowded;
+        std::vector<bool> signCrowded;
     };
 
     static Result solve(const Input& input);
