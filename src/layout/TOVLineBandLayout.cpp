@@ -481,6 +481,13 @@ private:
     std::vector<double> reach_;
 };
 
+// The space a chord keeps before the next: a word space, more after a figure where a capital follows.
+double gapBetween(const Input& input, std::size_t before, std::size_t next) {
+    const bool figure = before < input.chordEndsInFigure.size() && input.chordEndsInFigure[before];
+    const bool capital = next < input.chordStartsWithCapital.size() && input.chordStartsWithCapital[next];
+    return figure && capital ? Band::kFigureGap : Band::kChordGap;
+}
+
 // 1. Across, from left to right: each chord in the lowest tier where the chord before it in that tier, drawn
 // smaller no further than the least scale, keeps a word space to it; where no tier has room, in the one with
 // the most, the chord before at the least scale (they meet, and the knockout shows it). No chord reaches past
@@ -509,7 +516,8 @@ std::vector<int> fitAcross(const Input& input, Result& result, const std::vector
                 continue;
             }
             // The share of its size at which the chord before ends a word space before this one.
-            const double fit = (left(c) - Band::kChordGap - left(*before)) / chords[*before].width();
+            const double fit =
+                (left(c) - gapBetween(input, *before, c) - left(*before)) / chords[*before].width();
             if (fit >= Band::kLeastChordScale) {
                 result.scale[*before] = std::min(result.scale[*before], fit);
                 chosen = t;
@@ -1825,6 +1833,9 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
             input.chordBaselines.push_back(at.y + origin.y + chordView->baselineInBounds() -
                                            chordView->bounds().minY());
             input.chordBars.push_back(barIndex);
+            const QString text = chordView->readingText();
+            input.chordEndsInFigure.push_back(!text.isEmpty() && text.back().isDigit());
+            input.chordStartsWithCapital.push_back(!text.isEmpty() && text.front().isUpper());
             chordViews.push_back(chordView);
         }
         for (const auto& noteView : barView->noteViewArray()) {

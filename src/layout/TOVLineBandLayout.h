@@ -25,12 +25,13 @@ class View;
 // bis meets no other volta or bis (the endings of neighbouring bars join at their shared barline); nothing
 // else meets anything.
 // 1. The chord row across (fitAcross, liftTiers). The chords of a row keep a word space (kChordGap) between
-//    neighbours and stay inside the staff's end (rightLimit): a chord that would run into the next or past
-//    the end is drawn smaller as a whole, its letters in proportion, about the left end of its base line,
-//    just enough, but never below kLeastChordScale of its size. Only where that is not enough does a chord
-//    stand in a second tier, above the chords of the row that it spans (kTierGap), so that the row still
-//    reads from left to right in beat order; a chord past the staff's end even at the least scale moves left
-//    of it. Chords otherwise never move sideways.
+//    neighbours (kFigureGap after a figure where a capital follows) and stay inside the staff's end
+//    (rightLimit): a chord that would run into the next or past the end is drawn smaller as a whole, its
+//    letters in proportion, about the left end of its base line, just enough, but never below
+//    kLeastChordScale of its size. Only where that is not enough does a chord stand in a second tier, above
+//    the chords of the row that it spans (kTierGap), so that the row still reads from left to right in beat
+//    order; a chord past the staff's end even at the least scale moves left of it. Chords otherwise never
+//    move sideways.
 // 2. The row's raise (raiseOverReachingInk). The chord row is raised as one, as far as the highest head or
 //    accidental of the line demands (kChordClearOfNotes above it), and further where a stem, beam, flag or
 //    tie reaches into a chord: just clear of it. No chord touches the staff's top line: one stored low raises
@@ -107,6 +108,9 @@ public:
     static constexpr double kChordClearOfNotes = 1.5;
     // A word space at the chords' size: closer, two chords read as one word.
     static constexpr double kChordGap = 3.0;
+    // After a chord ending in a figure, before one starting with a capital: a word space there reads as one
+    // word ("B♭m7E♭7"), the figure and the letter being of one height.
+    static constexpr double kFigureGap = 4.5;
     // The least share of its size a chord is drawn at: below it, a tension's small figures no longer read at
     // print size.
     static constexpr double kLeastChordScale = 0.7;
@@ -181,6 +185,9 @@ public:
         // Where the band of the line below begins: a sign under the staff reaching it would read as that
         // line's.
         double bandBelow = 1e9;
+        // Of each chord: its name ends in a figure, begins with a capital letter (none given: neither).
+        std::vector<bool> chordEndsInFigure = {};
+        std::vector<bool> chordStartsWithCapital = {};
     };
     struct Result {
         double raise = 0;

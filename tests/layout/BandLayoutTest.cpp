@@ -1813,6 +1813,19 @@ TEST(BandLayoutSolveTest, WhereRoomRunsOutThePageStaysReadableAndSaysSo) {
              EXPECT_NEAR(drawnSign(input, result, 0).minY(), 49 + gap, 1e-9);
              EXPECT_FALSE(result.signCrowded[0]);
          }},
+        {"after a chord ending in a figure, one starting with a capital stands more than a word space away",
+         [&] {
+             Input input;
+             input.chords = {Rect(0, 18, 30, 12), Rect(33, 18, 20, 12)};
+             input.chordEndsInFigure = {true, true};
+             input.chordStartsWithCapital = {true, true};
+             return input;
+         }(),
+         [&](const Input& input, const Result& result) {
+             EXPECT_NEAR(input.chords[1].minX() - drawnChordOf(input, result, 0).maxX(),
+                         TOVLineBandLayout::kFigureGap, 1e-9);
+             EXPECT_GT(TOVLineBandLayout::kFigureGap, TOVLineBandLayout::kChordGap);
+         }},
         {"five chords of different lengths in a bar are drawn at one size",
          [&] {
              Input input;
