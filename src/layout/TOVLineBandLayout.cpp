@@ -10,6 +10,8 @@
 #include "layout/TOVEditorSongView.h"
 #include "layout/TOVEditorView.h"
 #include "model/Bar.h"
+#include "model/Line.h"
+#include "model/Page.h"
 #include "model/Symbol.h"
 #include "model/TOVSymbolTypes.h"
 #include "notation/TOVNoteTieView.h"
@@ -1923,9 +1925,15 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
         }
         const TOVEditorBarView& first = *row.front();
         input.staffBottom = first.frame().y() + first.posY5LinesTop() + TOVEditorLineView::kStaffOuterHeight;
-        // The line below's slot begins where this line's ends.
-        if (const TOVEditorLineView* below = lineViewBelow(*line)) {
-            input.bandBelow = line->convertRectFromView(below->bounds(), below).minY();
+        // The next line of the page begins where this line's slot ends: asked of the page's lines, not of
+        // their views (a song opened makes and lays out its line views one by one, from the top). The last
+        // line of a page has none under it.
+        if (page != nullptr && page->page() != nullptr && line->line() != nullptr) {
+            const std::vector<Line*> lines = page->page()->lineArray();
+            const auto at = std::find(lines.begin(), lines.end(), line->line());
+            if (at != lines.end() && std::next(at) != lines.end()) {
+                input.bandBelow = line->bounds().maxY();
+            }
         }
     }
 
