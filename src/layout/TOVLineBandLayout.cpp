@@ -10,6 +10,8 @@
 #include "layout/TOVEditorSongView.h"
 #include "layout/TOVEditorView.h"
 #include "model/Bar.h"
+#include "model/Line.h"
+#include "model/Page.h"
 #include "model/Symbol.h"
 #include "model/TOVSymbolTypes.h"
 #include "notation/TOVNoteTieView.h"
@@ -431,6 +433,11 @@ double baselineOf(const Input& input, std::size_t i) {
     return i < input.chordBaselines.size() ? input.chordBaselines[i] : input.chords[i].maxY();
 }
 
+// The staff's top line: no chord touches it.
+double staffTopOf(const Input& input) {
+    return input.staffBottom - TOVEditorLineView::kStaffOuterHeight;
+}
+
 // Where the chord is drawn, before the row's raise: at its share of its size about the left end of its base
 // line, moved as the layout moves it.
 Rect drawnChord(const Input& input, const Result& result, std::size_t i) {
@@ -476,6 +483,13 @@ private:
     std::vector<double> reach_;
 };
 
+// The space a chord keeps before the next: a word space, more after a figure where a capital follows.
+double gapBetween(const Input& input, std::size_t before, std::size_t next) {
+    const bool figure = before < input.chordEndsInFigure.size() && input.chordEndsInFigure[before];
+    const bool capital = next < input.chordStartsWithCapital.size() && input.chordStartsWithCapital[next];
+    return figure && capital ? Band::kFigureGap : Band::kChordGap;
+}
+
 // 1. Across, from left to right: each chord in the lowest tier where the chord before it in that tier, drawn
 // smaller no further than the least scale, keeps a word space to it; where no tier has room, in the one with
 // the most, the chord before at the least scale (they meet, and the knockout shows it). No chord reaches past
@@ -504,7 +518,8 @@ std::vector<int> fitAcross(const Input& input, Result& result, const std::vector
                 continue;
             }
             // The share of its size at which the chord before ends a word space before this one.
-            const double fit = (left(c) - Band::kChordGap - left(*before)) / chords[*before].width();
+            const double fit =
+                (left(c) - gapBetween(input, *before, c) - left(*before)) / chords[*before].width();
             if (fit >= Band::kLeastChordScale) {
                 result.scale[*before] = std::min(result.scale[*before], fit);
                 chosen = t;
@@ -561,13 +576,15 @@ void liftTiers(const Input& input, Result& result, const std::vector<std::size_t
 // reach into a chord.
 double raiseOverReachingInk(const Input& input, const Result& result, const std::vector<std::size_t>& order) {
     double raise = std::max(0.0, input.headRaise);
-    if (input.reachingInk.empty()) {
-        return raise;
-    }
     std::vector<Rect> drawn;
     drawn.reserve(order.size());
     for (const std::size_t c : order) {
         drawn.push_back(drawnChord(input, result, c));
+        // A chord stored low stands clear above the staff's top line, its letters never on it.
+        raise = std::max(raise, drawn.back().maxY() - staffTopOf(input));
+    }
+    if (input.reachingInk.empty()) {
+        return raise;
     }
     for (bool raised = true; raised;) {
         raised = false;
@@ -599,6 +616,7 @@ double raiseOverOwnInk(const Input& input, const Result& result, const std::vect
     double raise = 0;
     for (const std::size_t c : order) {
         const Rect chord = drawnChord(input, result, c);
+        raise = std::max(raise, chord.maxY() - staffTopOf(input));
         sweep.across(chord, [&](const Rect& ink, std::size_t) {
             raise = std::max(raise, chord.maxY() + Band::kChordClearOfNotes - ink.minY());
         });
@@ -651,8 +669,47 @@ std::vector<std::size_t> fitUnderAbove(const Input& input, Result& result,
     return blocked;
 }
 
+// How deep the rectangle reaches into the other: the least it would have to move, up, down, left or right,
+// to meet it no more; 0 where they do not meet. A line drawn through the middle of a word is deep in it.
+double depthOver(const Rect& a, const Rect& b) {
+    if (!meets(a, b)) {
+        return 0;
+    }
+    return std::min(std::min(a.maxX() - b.minX(), b.maxX() - a.minX()),
+                    std::min(a.maxY() - b.minY(), b.maxY() - a.minY()));
+}
+
+// What an item that no rule placed clear is drawn as, by how deep it reaches into what it meets: cut out of
+// it where that is a sliver (a knockout over more erases what the reader needs of the other: a letter, a
+// figure, a head), else as it stands, its bar named as crowded.
+struct Settled {
+    bool knockout = false;
+    bool crowded = false;
+};
+Settled settle(bool met, double depth) {
+    return {met && depth <= Band::kKnockoutDepth, met && depth > Band::kKnockoutDepth};
+}
+
+// The chords that draw something, from left to right.
+std::vector<std::size_t> rowOrder(const Input& input) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < input.chords.size(); ++i) {
+        if (isInk(input.chords[i])) {
+            order.push_back(i);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return input.chords[a].minX() < input.chords[b].minX();
+    });
+    return order;
+}
+
 // Whether each chord, drawn where it stands now, meets ink of its line, what stands above or another chord.
-void markKnockouts(const Input& input, Result& result, const std::vector<std::size_t>& order, double raise) {
+void markKnockouts(const Input& input, Result& result) {
+    result.chordKnockout.assign(input.chords.size(), false);
+    result.chordCrowded.assign(input.chords.size(), false);
+    const double raise = result.raise;
+    const std::vector<std::size_t> order = rowOrder(input);
     if (order.empty()) {
         return;
     }
@@ -677,50 +734,74 @@ void markKnockouts(const Input& input, Result& result, const std::vector<std::si
     }
     // A row of a few chords looks at every ink and chord: sorting them for a sweep would cost more.
     constexpr std::size_t kFewChords = 8;
-    if (chords.size() <= kFewChords) {
-        for (const auto& entry : chords) {
-            const Rect& chord = entry.first;
-            const std::size_t c = entry.second;
-            const auto meetsChord = [&chord](const auto& item) {
-                return overlapsAcross(chord, item.first) && meets(chord, item.first);
-            };
-            result.chordKnockout[c] =
-                chord.minY() < input.roof || std::any_of(inks.begin(), inks.end(), meetsChord) ||
-                std::any_of(chords.begin(), chords.end(),
-                            [&, c = c](const auto& other) { return other.second != c && meetsChord(other); });
+    const bool few = chords.size() <= kFewChords;
+    const std::optional<Sweep> inkSweep =
+        few ? std::nullopt : std::optional<Sweep>(std::in_place, std::move(inks));
+    const std::optional<Sweep> chordSweep = few ? std::nullopt : std::optional<Sweep>(std::in_place, chords);
+    for (const auto& item : chords) {
+        const Rect& chord = item.first;
+        const std::size_t c = item.second;
+        double depth = chord.minY() < input.roof ? input.roof - chord.minY() : 0.0;
+        const auto take = [&depth, &chord](const Rect& other) {
+            depth = std::max(depth, depthOver(chord, other));
+        };
+        if (few) {
+            for (const auto& ink : inks) {
+                take(ink.first);
+            }
+            for (const auto& other : chords) {
+                if (other.second != c) {
+                    take(other.first);
+                }
+            }
+        } else {
+            inkSweep->across(chord, [&take](const Rect& ink, std::size_t) { take(ink); });
+            chordSweep->across(chord, [&take, c](const Rect& other, std::size_t o) {
+                if (o != c) {
+                    take(other);
+                }
+            });
         }
-        return;
-    }
-    const Sweep inkSweep(std::move(inks));
-    const Sweep chordSweep(chords);
-    for (const auto& entry : chords) {
-        const Rect& chord = entry.first;
-        const std::size_t c = entry.second;
-        bool met = chord.minY() < input.roof;
-        inkSweep.across(chord, [&](const Rect& ink, std::size_t) { met = met || meets(chord, ink); });
-        chordSweep.across(chord, [&, c = c](const Rect& other, std::size_t o) {
-            met = met || (o != c && meets(chord, other));
-        });
-        result.chordKnockout[c] = met;
+        const Settled settled = settle(depth > 0, depth);
+        result.chordKnockout[c] = settled.knockout;
+        result.chordCrowded[c] = settled.crowded;
     }
 }
 
-// The chord row laid out: rules 1 to 3. Returns where each chord is drawn before the row's raise.
+// A bar's chords are drawn at one size, the least any of them takes: a bar mixing sizes reads ragged. Drawn
+// smaller about its base line, a chord meets nothing it did not.
+void oneSizeToABar(const Input& input, Result& result, const std::vector<std::size_t>& order) {
+    if (input.chordBars.size() != input.chords.size()) {
+        return;
+    }
+    std::vector<std::pair<std::size_t, double>> least;
+    for (const std::size_t c : order) {
+        const std::size_t bar = input.chordBars[c];
+        auto it =
+            std::find_if(least.begin(), least.end(), [bar](const auto& each) { return each.first == bar; });
+        if (it == least.end()) {
+            least.emplace_back(bar, result.scale[c]);
+        } else {
+            it->second = std::min(it->second, result.scale[c]);
+        }
+    }
+    for (const std::size_t c : order) {
+        const std::size_t bar = input.chordBars[c];
+        const auto it =
+            std::find_if(least.begin(), least.end(), [bar](const auto& each) { return each.first == bar; });
+        result.scale[c] = it->second;
+    }
+}
+
+// The chord row laid out: rules 1 to 3 (its knockouts are marked once the signs are placed). Returns where
+// each chord is drawn before the row's raise.
 std::vector<Rect> placeChordRow(const Input& input, Result& result) {
     const std::size_t count = input.chords.size();
     result.scale.assign(count, 1.0);
     result.lift.assign(count, 0.0);
     result.shift.assign(count, 0.0);
     result.chordKnockout.assign(count, false);
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (isInk(input.chords[i])) {
-            order.push_back(i);
-        }
-    }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return input.chords[a].minX() < input.chords[b].minX();
-    });
+    const std::vector<std::size_t> order = rowOrder(input);
     const std::vector<int> tier = fitAcross(input, result, order);
     liftTiers(input, result, order, tier);
     double raise = raiseOverReachingInk(input, result, order);
@@ -746,21 +827,23 @@ std::vector<Rect> placeChordRow(const Input& input, Result& result) {
             blocked = fitUnderAbove(input, result, order, raise);
         }
     }
-    // Where even that leaves no room, the chord stands under what is above at the least scale: down to where
-    // it is stored, and lower where its own notes and staff leave room under it. One chord off the row's
-    // base line reads; one printed over what is above reads only by its knockout.
+    // Where even that leaves no room, the chord stands at the least scale as low as its own notes and staff
+    // leave room under it (down to where it is stored at the least): brought down, it reads with its own
+    // staff, never nearer the notes of the line above than its own. One chord off the row's base line reads;
+    // one printed among the line above's notes reads as that line's.
     for (const std::size_t c : blocked) {
         result.scale[c] = std::min(result.scale[c], Band::kLeastChordScale);
         const Rect chord = offsetBy(drawnChord(input, result, c), 0, -raise);
-        const double lowest = std::max(raise + result.lift[c], roomUnder(input, chord));
-        const double lower =
-            std::min(floorOfAbove(input, chord) + Band::kClearOfAbove - chord.minY(), lowest);
-        if (lower > 0) {
+        const double own = roomUnder(input, chord);
+        const double lowest = std::max(raise + result.lift[c], own);
+        const double need = floorOfAbove(input, chord) + Band::kClearOfAbove - chord.minY();
+        const double lower = std::min(std::max(need, own), lowest);
+        if (need > 0 && lower > 0) {
             result.lift[c] -= lower;
         }
     }
+    oneSizeToABar(input, result, order);
     result.raise = raise;
-    markKnockouts(input, result, order, raise);
     std::vector<Rect> drawn;
     drawn.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -775,10 +858,119 @@ std::vector<Rect> placeChordRow(const Input& input, Result& result) {
 
 namespace {
 
-// ---- Signs kept in their bar, line starts and signs under the staff
-// ----------------------------------------
-
 using Sign = TOVLineBandLayout::Sign;
+
+// ---- What the band is placed among
+// --------------------------------------------------------------------------
+
+// Everything a sign is placed among is one kind of value: a rectangle and what it is the ink of. It holds no
+// view: the layout reads and writes only these and the result.
+enum class Kind : std::uint8_t {
+    // The line's own notes: heads with their dots and ledger lines, accidentals, clefs, keys and times,
+    // stems, beams, flags, ties and the signs a tone carries.
+    Note,
+    Chord,
+    Sign,
+    // A volta or bis, by its frame or by a part of what it draws (its hooks, line and number).
+    Bracket,
+    // What stands above the line: the line above's ink, the song header's texts.
+    Above,
+};
+
+struct Obstacle {
+    Rect rect;
+    Kind kind = Kind::Note;
+    // Of a chord, the chord's index; of a sign or bracket, the sign's.
+    std::size_t of = 0;
+};
+
+// What may meet what: the endings of neighbouring bars join at their shared barline, so a bracket stands in
+// no other bracket's way. Everything else keeps clear of everything.
+constexpr bool mayMeet(Kind placing, Kind other) {
+    return placing == Kind::Bracket && other == Kind::Bracket;
+}
+
+// What the signs are placed among as they are placed, and what the placing found.
+struct Board {
+    const Input& input;
+    Result& result;
+    // The chord row's raise: the chords stand in the obstacles raised.
+    double raise = 0;
+    // The line's notes, the chords (from firstChord on, in the input's order) and the signs as they are
+    // placed, in that order.
+    std::vector<Obstacle> obstacles;
+    std::size_t firstChord = 0;
+    // Of each sign: where the parts of a volta laid out by its ink stand in the obstacles.
+    std::vector<std::vector<std::size_t>> voltaInk;
+    // Of each sign: it stands in the page margin at its line's start.
+    std::vector<bool> inMargin;
+    // Of each sign that no rule placed clear, how deep it reaches into what it meets where the steps left it
+    // (0 for a sign that only passes its bar's end); kClear for every other.
+    static constexpr double kClear = -1;
+    std::vector<double> unsettled;
+    // Of each sign: placed clear, but where it reads with another line all the same.
+    std::vector<bool> crowdedAnyway;
+
+    Board(const Input& in, Result& out) : input(in), result(out) {}
+
+    const Obstacle* firstMet(const Rect& rect, Kind placing) const {
+        for (const Obstacle& o : obstacles) {
+            if (!mayMeet(placing, o.kind) && meets(rect, o.rect)) {
+                return &o;
+            }
+        }
+        return nullptr;
+    }
+    // Nearer than the band gap to what it would print over: the sign's ink fills its frame to the edge, and
+    // at print size the two read as touching.
+    bool crowded(const Rect& rect, Kind placing) const {
+        constexpr double kNear = TOVLineBandLayout::kBandGap - 1e-6;
+        return firstMet(Rect(rect.minX() - kNear, rect.minY() - kNear, rect.width() + 2 * kNear,
+                             rect.height() + 2 * kNear),
+                        placing) != nullptr;
+    }
+    // The bottom of the lowest thing the rectangle meets, or nothing.
+    std::optional<double> lowestMet(const Rect& rect, Kind placing) const {
+        std::optional<double> bottom;
+        for (const Obstacle& o : obstacles) {
+            if (!mayMeet(placing, o.kind) && meets(rect, o.rect)) {
+                bottom = std::max(bottom.value_or(o.rect.maxY()), o.rect.maxY());
+            }
+        }
+        return bottom;
+    }
+    void add(const Rect& rect, Kind kind, std::size_t of) { obstacles.push_back({rect, kind, of}); }
+    // How deep the rectangle reaches into what it may not meet: the obstacles, what stands above, the roof.
+    double depthAt(const Rect& rect, Kind placing) const {
+        if (!isInk(rect)) {
+            return 0;
+        }
+        double depth = rect.minY() < input.roof ? input.roof - rect.minY() : 0.0;
+        for (const Obstacle& o : obstacles) {
+            if (!mayMeet(placing, o.kind)) {
+                depth = std::max(depth, depthOver(rect, o.rect));
+            }
+        }
+        for (const Rect& above : input.above) {
+            if (isInk(above) && overlapsAcross(above, rect) && above.maxY() > rect.minY()) {
+                depth = std::max(
+                    depth, std::min(std::min(rect.maxX(), above.maxX()) - std::max(rect.minX(), above.minX()),
+                                    above.maxY() - rect.minY()));
+            }
+        }
+        return depth;
+    }
+    Point offsetOf(std::size_t i, const Rect& placed) const {
+        const Rect& stored = input.signs[i].stored;
+        return Point{placed.minX() - stored.minX(), placed.minY() - stored.minY()};
+    }
+};
+
+Kind kindOf(const Sign& sign) {
+    return sign.bracket ? Kind::Bracket : Kind::Sign;
+}
+
+// ---- Signs kept in their bar, line starts and signs under the staff ---------------------------------------
 
 // The stored place moved across into the sign's own bar: a sign stored left of its bar's start (a "To Coda"
 // or coda dropped at its bar's start stores a place before it) would read as belonging to the bar before.
@@ -873,8 +1065,8 @@ std::optional<Rect> placeInMargin(const TOVLineBandLayout::Input& input, const S
 // The signs under the staff's top line, nearest the staff first, then from left to right: each inside its
 // own bar; one that meets a note, clef, key or time, or a sign placed before it moves down just clear of
 // them (kBandGap) and of the staff's bottom line.
-void placeSignsBelow(const TOVLineBandLayout::Input& input, std::vector<Rect>& obstacles,
-                     TOVLineBandLayout::Result& result) {
+void placeUnderStaff(Board& board) {
+    const Input& input = board.input;
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < input.signs.size(); ++i) {
         if (input.signs[i].below) {
@@ -886,29 +1078,49 @@ void placeSignsBelow(const TOVLineBandLayout::Input& input, std::vector<Rect>& o
         const Rect& rb = input.signs[b].stored;
         return ra.minY() != rb.minY() ? ra.minY() < rb.minY() : ra.minX() < rb.minX();
     });
+    // Down, clear of what it meets; where it meets anything, under the staff's bottom line too.
+    const auto downClear = [&board](Rect placed) {
+        bool moved = false;
+        while (const std::optional<double> lowest = board.lowestMet(placed, Kind::Sign)) {
+            double bottom = *lowest;
+            if (!moved) {
+                bottom = std::max(bottom, board.input.staffBottom);
+                moved = true;
+            }
+            placed = offsetBy(placed, 0, bottom + Band::kBandGap - placed.minY());
+        }
+        return placed;
+    };
+    const auto intoBandBelow = [&input](const Rect& rect) {
+        return isInk(rect) && rect.maxY() + Band::kBandGap > input.bandBelow;
+    };
     for (const std::size_t i : order) {
         const Sign& sign = input.signs[i];
         Rect placed = insideOwnBar(sign);
-        bool moved = false;
-        while (true) {
-            double bottom = -std::numeric_limits<double>::infinity();
-            for (const Rect& other : obstacles) {
-                if (meets(placed, other)) {
-                    bottom = std::max(bottom, other.maxY());
+        // A dynamic or hairpin on the staff's bottom line stands under it: no sign touches a staff line.
+        if (isInk(placed) && placed.minY() < input.staffBottom) {
+            placed = offsetBy(placed, 0, input.staffBottom + Band::kBandGap - placed.minY());
+        }
+        placed = downClear(placed);
+        // Dropped so far under its staff that it reaches the band of the line below, where it would read as
+        // that line's (and that line's chords would give way to it), it stands just under its own staff's
+        // lowest ink instead.
+        if (intoBandBelow(placed)) {
+            double lowest = input.staffBottom;
+            for (const Obstacle& o : board.obstacles) {
+                if (o.kind == Kind::Note && isInk(o.rect) && overlapsAcross(o.rect, placed)) {
+                    lowest = std::max(lowest, o.rect.maxY());
                 }
             }
-            if (bottom == -std::numeric_limits<double>::infinity()) {
-                break;
+            const double nearer = lowest + Band::kBandGap;
+            if (nearer < placed.minY()) {
+                placed = downClear(offsetBy(placed, 0, nearer - placed.minY()));
             }
-            if (!moved) {
-                bottom = std::max(bottom, input.staffBottom);
-                moved = true;
-            }
-            placed = offsetBy(placed, 0, bottom + TOVLineBandLayout::kBandGap - placed.minY());
+            board.crowdedAnyway[i] = intoBandBelow(placed);
         }
-        result.offsets[i] = Point{placed.minX() - sign.stored.minX(), placed.minY() - sign.stored.minY()};
-        result.knockout[i] = pastOwnBar(sign, placed);
-        obstacles.push_back(placed);
+        board.result.offsets[i] = board.offsetOf(i, placed);
+        board.unsettled[i] = pastOwnBar(sign, placed) ? 0.0 : Board::kClear;
+        board.add(placed, Kind::Sign, i);
     }
 }
 
@@ -917,7 +1129,8 @@ void placeSignsBelow(const TOVLineBandLayout::Input& input, std::vector<Rect>& o
 // from everything there, no higher than the room under what stands above (kClearOfAbove under it) and no
 // lower than stored. Places are tried at the edges
 // of what stands in the bar, a bounded number of them.
-std::optional<Rect> roomInOwnBar(const Input& input, const Sign& sign, const std::vector<Rect>& obstacles) {
+std::optional<Rect> roomInOwnBar(const Input& input, const Sign& sign,
+                                 const std::vector<Obstacle>& obstacles) {
     constexpr std::size_t kMostTried = 48;
     constexpr double kHair = 1e-6;
     const Rect stored = insideOwnBar(sign);
@@ -928,7 +1141,7 @@ std::optional<Rect> roomInOwnBar(const Input& input, const Sign& sign, const std
     std::vector<double> ys{stored.minY()};
     std::vector<std::size_t> near;
     for (std::size_t k = 0; k < obstacles.size() && xs.size() < kMostTried; ++k) {
-        const Rect& o = obstacles[k];
+        const Rect& o = obstacles[k].rect;
         // What stands just across a barline counts too: a place at the bar's end keeps its gap from it.
         if (!isInk(o) || o.maxX() <= sign.barLeft - Band::kBesideGap ||
             o.minX() >= right + Band::kBesideGap || o.minY() >= stored.maxY()) {
@@ -970,7 +1183,7 @@ std::optional<Rect> roomInOwnBar(const Input& input, const Sign& sign, const std
             const Rect withGaps(x - Band::kBesideGap + kHair, y - Band::kBandGap + kHair,
                                 w + 2 * (Band::kBesideGap - kHair), h + 2 * (Band::kBandGap - kHair));
             if (std::none_of(near.begin(), near.end(),
-                             [&](std::size_t k) { return meets(withGaps, obstacles[k]); })) {
+                             [&](std::size_t k) { return meets(withGaps, obstacles[k].rect); })) {
                 best = place;
                 nearest = distance;
             }
@@ -982,18 +1195,19 @@ std::optional<Rect> roomInOwnBar(const Input& input, const Sign& sign, const std
 // The obstacles with each bracket placed by its frame standing for what it draws instead (its hooks, line and
 // number, moved as it was placed): a sign that finds no room elsewhere may stand under a volta's line or
 // beside its number, inside the frame that holds the chords under it.
-std::vector<Rect> bracketsByInk(const Input& input, const Result& result, const std::vector<Rect>& obstacles,
-                                const std::vector<bool>& isBracket, const std::vector<std::size_t>& signOf,
-                                const std::vector<std::vector<std::size_t>>& voltaInk) {
-    std::vector<Rect> byInk = obstacles;
-    for (std::size_t k = 0; k < obstacles.size(); ++k) {
-        const std::size_t i = signOf[k];
-        if (!isBracket[k] || !voltaInk[i].empty() || input.signs[i].ink.empty()) {
+std::vector<Obstacle> bracketsByInk(const Board& board) {
+    std::vector<Obstacle> byInk = board.obstacles;
+    const std::size_t placed = byInk.size();
+    for (std::size_t k = 0; k < placed; ++k) {
+        const std::size_t i = byInk[k].of;
+        if (byInk[k].kind != Kind::Bracket || !board.voltaInk[i].empty() ||
+            board.input.signs[i].ink.empty()) {
             continue;
         }
-        byInk[k] = Rect();
-        for (const Rect& part : input.signs[i].ink) {
-            byInk.push_back(offsetBy(part, result.offsets[i].x, result.offsets[i].y));
+        byInk[k].rect = Rect();
+        for (const Rect& part : board.input.signs[i].ink) {
+            byInk.push_back(
+                {offsetBy(part, board.result.offsets[i].x, board.result.offsets[i].y), Kind::Bracket, i});
         }
     }
     return byInk;
@@ -1012,11 +1226,10 @@ std::vector<Rect> inkMoved(const Sign& sign, double dy) {
 }
 
 // Whether any of the ink meets an obstacle other than a bracket (the endings of neighbouring bars join).
-bool inkMeets(const std::vector<Rect>& ink, const std::vector<Rect>& obstacles,
-              const std::vector<bool>& isBracket) {
+bool inkMeets(const std::vector<Rect>& ink, const std::vector<Obstacle>& obstacles) {
     for (const Rect& part : ink) {
-        for (std::size_t k = 0; k < obstacles.size(); ++k) {
-            if (!isBracket[k] && meets(part, obstacles[k])) {
+        for (const Obstacle& o : obstacles) {
+            if (!mayMeet(Kind::Bracket, o.kind) && meets(part, o.rect)) {
                 return true;
             }
         }
@@ -1048,12 +1261,12 @@ bool inkInto(const Input& input, const std::vector<Rect>& ink) {
 // The chords a volta's ink meets drawn smaller about their base lines, each just enough to stand under it
 // (kBandGap), no further than the least scale. Applied only where every one of them then stands clear.
 bool chordsGiveWay(const Input& input, Result& result, const std::vector<Rect>& ink,
-                   std::vector<Rect>& obstacles, std::size_t firstChord, double raise) {
+                   std::vector<Obstacle>& obstacles, std::size_t firstChord, double raise) {
     std::vector<std::pair<std::size_t, double>> scales;
     for (std::size_t c = 0; c < input.chords.size(); ++c) {
         double bottom = -std::numeric_limits<double>::infinity();
         for (const Rect& part : ink) {
-            if (meets(part, obstacles[firstChord + c])) {
+            if (meets(part, obstacles[firstChord + c].rect)) {
                 bottom = std::max(bottom, part.maxY());
             }
         }
@@ -1070,7 +1283,7 @@ bool chordsGiveWay(const Input& input, Result& result, const std::vector<Rect>& 
     }
     for (const auto& [c, scale] : scales) {
         result.scale[c] = scale;
-        obstacles[firstChord + c] = offsetBy(drawnChord(input, result, c), 0, -raise);
+        obstacles[firstChord + c].rect = offsetBy(drawnChord(input, result, c), 0, -raise);
     }
     return true;
 }
@@ -1082,19 +1295,19 @@ bool chordsGiveWay(const Input& input, Result& result, const std::vector<Rect>& 
 // same, no further above the room than its own height, and is drawn with a knockout over what it meets
 // there. An ending beside another that stands higher stands at its height where that is clear, and lifts one
 // that stands lower to its own where that is clear.
-void placeVoltaByInk(const Input& input, Result& result, std::size_t i, std::vector<Rect>& obstacles,
-                     const std::vector<bool>& isBracket, std::vector<std::vector<std::size_t>>& voltaInk,
-                     std::size_t firstChord, double raise) {
+void placeVoltaByInk(Board& board, std::size_t i) {
+    const Input& input = board.input;
+    Result& result = board.result;
+    std::vector<Obstacle>& obstacles = board.obstacles;
+    std::vector<std::vector<std::size_t>>& voltaInk = board.voltaInk;
     const Sign& sign = input.signs[i];
-    std::vector<bool> bracket = isBracket;
-    bracket.resize(obstacles.size(), true);
     double dy = 0;
     for (int guard = 0; guard < 1000; ++guard) {
         double shift = 0;
         for (const Rect& part : inkMoved(sign, dy)) {
-            for (std::size_t k = 0; k < obstacles.size(); ++k) {
-                if (!bracket[k] && meets(part, obstacles[k])) {
-                    shift = std::min(shift, obstacles[k].minY() - Band::kBandGap - part.maxY());
+            for (const Obstacle& o : obstacles) {
+                if (!mayMeet(Kind::Bracket, o.kind) && meets(part, o.rect)) {
+                    shift = std::min(shift, o.rect.minY() - Band::kBandGap - part.maxY());
                 }
             }
         }
@@ -1104,25 +1317,24 @@ void placeVoltaByInk(const Input& input, Result& result, std::size_t i, std::vec
         dy += shift;
     }
     double highest = -std::numeric_limits<double>::infinity();
-    double tallest = 0;
     for (const Rect& part : sign.ink) {
         if (isInk(part)) {
             highest = std::max(highest, floorOfAbove(input, part) + Band::kClearOfAbove - part.minY());
-            tallest = std::max(tallest, part.maxY() - sign.ink.front().minY());
         }
     }
     if (dy < highest) {
         const double top = std::min(0.0, highest);
         Result tried = result;
-        std::vector<Rect> triedObstacles = obstacles;
+        std::vector<Obstacle> triedObstacles = obstacles;
         const std::vector<Rect> atTop = inkMoved(sign, top);
-        if (chordsGiveWay(input, tried, atTop, triedObstacles, firstChord, raise) &&
-            !inkMeets(atTop, triedObstacles, bracket)) {
+        if (chordsGiveWay(input, tried, atTop, triedObstacles, board.firstChord, board.raise) &&
+            !inkMeets(atTop, triedObstacles)) {
             result = std::move(tried);
             obstacles = std::move(triedObstacles);
             dy = top;
         } else {
-            dy = std::max(dy, top - tallest);
+            // Never above the room: a bracket lifted into the line above reads as that line's.
+            dy = top;
         }
     }
     // Endings side by side read as one row.
@@ -1133,136 +1345,55 @@ void placeVoltaByInk(const Input& input, Result& result, std::size_t i, std::vec
         const double there = lineTopOf(input.signs[j], result.offsets[j].y) - lineTopOf(sign, 0);
         if (there < dy) {
             const std::vector<Rect> aligned = inkMoved(sign, there);
-            if (!inkMeets(aligned, obstacles, bracket) && !inkInto(input, aligned)) {
+            if (!inkMeets(aligned, obstacles) && !inkInto(input, aligned)) {
                 dy = there;
             }
         } else if (there > dy) {
             const double lifted = lineTopOf(sign, dy) - lineTopOf(input.signs[j], 0);
             const std::vector<Rect> moved = inkMoved(input.signs[j], lifted);
-            if (!inkMeets(moved, obstacles, bracket) && !inkInto(input, moved)) {
+            if (!inkMeets(moved, obstacles) && !inkInto(input, moved)) {
                 for (std::size_t p = 0; p < moved.size(); ++p) {
-                    obstacles[voltaInk[j][p]] = moved[p];
+                    obstacles[voltaInk[j][p]].rect = moved[p];
                 }
                 result.offsets[j].y = lifted;
-                result.knockout[j] = false;
+                board.unsettled[j] = Board::kClear;
             }
         }
     }
     const std::vector<Rect> ink = inkMoved(sign, dy);
     result.offsets[i] = Point{0, dy};
-    result.knockout[i] = inkMeets(ink, obstacles, bracket) || inkInto(input, ink);
+    board.unsettled[i] = Board::kClear;
+    if (inkMeets(ink, obstacles) || inkInto(input, ink)) {
+        double depth = 0;
+        for (const Rect& part : ink) {
+            depth = std::max(depth, board.depthAt(part, Kind::Bracket));
+        }
+        board.unsettled[i] = depth;
+    }
     for (const Rect& part : ink) {
         voltaInk[i].push_back(obstacles.size());
-        obstacles.push_back(part);
+        board.add(part, Kind::Bracket, i);
     }
 }
 
-} // namespace
+// ---- Rule 4: the line's start -----------------------------------------------------------------------------
 
-TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
-    Result result;
-    // 1. to 3. The chord row.
-    const std::vector<Rect> drawn = placeChordRow(input, result);
-    const std::size_t count = drawn.size();
-    const double raise = result.raise;
-
-    // 4. The signs, nearest the staff first.
-    if (input.signs.empty()) {
-        result.chordCrowded = result.chordKnockout;
-        return result;
-    }
-    std::vector<Rect> obstacles;
-    obstacles.reserve(input.lineInk.size() + input.reachingInk.size() + count + input.signs.size());
-    obstacles.insert(obstacles.end(), input.lineInk.begin(), input.lineInk.end());
-    obstacles.insert(obstacles.end(), input.reachingInk.begin(), input.reachingInk.end());
-    const std::size_t firstChord = obstacles.size();
-    for (const Rect& chord : drawn) {
-        obstacles.push_back(offsetBy(chord, 0, -raise));
-    }
-    // Which of the obstacles are brackets: the endings of neighbouring bars join at their shared barline,
-    // so a bracket never meets another.
-    std::vector<bool> isBracket(obstacles.size(), false);
-    // Of each obstacle that is a sign placed, which.
-    std::vector<std::size_t> signOf(obstacles.size(), 0);
-    bool placingBracket = false;
-    auto clashes = [&](const Rect& rect, std::size_t k) {
-        return !(placingBracket && isBracket[k]) && meets(rect, obstacles[k]);
-    };
-    auto firstMet = [&](const Rect& rect) -> const Rect* {
-        for (std::size_t k = 0; k < obstacles.size(); ++k) {
-            if (clashes(rect, k)) {
-                return &obstacles[k];
-            }
-        }
-        return nullptr;
-    };
-    // Nearer than the band gap to what it would print over: the sign's ink fills its frame to the edge,
-    // and at print size the two read as touching.
-    auto crowded = [&](const Rect& rect) {
-        constexpr double kNear = kBandGap - 1e-6;
-        return firstMet(Rect(rect.minX() - kNear, rect.minY() - kNear, rect.width() + 2 * kNear,
-                             rect.height() + 2 * kNear)) != nullptr;
-    };
-    result.offsets.assign(input.signs.size(), Point{});
-    result.knockout.assign(input.signs.size(), false);
-    result.signScale.assign(input.signs.size(), 1.0);
-    std::vector<std::size_t> signOrder;
-    for (std::size_t i = 0; i < input.signs.size(); ++i) {
-        if (!input.signs[i].below) {
-            signOrder.push_back(i);
-        }
-    }
-    std::stable_sort(signOrder.begin(), signOrder.end(), [&](std::size_t a, std::size_t b) {
-        const Rect& ra = input.signs[a].stored;
-        const Rect& rb = input.signs[b].stored;
-        return ra.maxY() != rb.maxY() ? ra.maxY() > rb.maxY() : ra.minX() < rb.minX();
-    });
-    // Beside what the rectangle meets at its height, on the right (+1) or on the left (-1): stepped past each
-    // thing it meets until it meets nothing (with kBesideGap), no further than its own width, never past the
-    // left limit nor into what stands above. Only where it meets no note, clef, key or time (when asked).
-    const Sign* current = nullptr;
-    auto beside = [&](const Rect& rect, int direction, bool bandOnly) -> std::optional<Rect> {
-        Rect moved = rect;
-        for (const Rect* met = firstMet(moved); met != nullptr; met = firstMet(moved)) {
-            if (bandOnly && met < obstacles.data() + firstChord) {
-                return std::nullopt;
-            }
-            moved = direction > 0 ? offsetBy(moved, met->maxX() + kBesideGap - moved.minX(), 0)
-                                  : offsetBy(moved, met->minX() - kBesideGap - moved.maxX(), 0);
-            if (std::abs(moved.minX() - rect.minX()) > rect.width() || moved.minX() < input.leftLimit ||
-                (current != nullptr && !withinOwnBar(*current, moved))) {
-                return std::nullopt;
-            }
-        }
-        if (meetsAbove(input, moved)) {
-            return std::nullopt;
-        }
-        return moved;
-    };
-    // The marks at the line's start that meet something stand in the margin first, then its segno, coda or
-    // "To Coda": the signs of the bar then find its start free.
-    auto lowestMet = [&](const Rect& rect) -> std::optional<double> {
-        std::optional<double> bottom;
-        for (std::size_t k = 0; k < obstacles.size(); ++k) {
-            if (clashes(rect, k)) {
-                bottom = std::max(bottom.value_or(obstacles[k].maxY()), obstacles[k].maxY());
-            }
-        }
-        return bottom;
-    };
-    std::vector<bool> inMargin(input.signs.size(), false);
+// The marks at the line's start that meet something stand in the margin first, then its segno, coda or
+// "To Coda": the signs of the bar then find its start free.
+void placeAtLineStart(Board& board) {
+    const Input& input = board.input;
+    const auto lowestMet = [&board](const Rect& rect) { return board.lowestMet(rect, Kind::Sign); };
     for (const bool marks : {true, false}) {
         for (std::size_t i = 0; i < input.signs.size(); ++i) {
             const Sign& sign = input.signs[i];
             if (sign.lineStartMark != marks || !(sign.lineStartMark || sign.lineStartSign)) {
                 continue;
             }
-            placingBracket = false;
             // The bottom of the bar's first chord as drawn.
             std::optional<double> firstChordBottom;
             double firstLeft = std::numeric_limits<double>::infinity();
-            for (std::size_t c = 0; c < count; ++c) {
-                const Rect& chord = obstacles[firstChord + c];
+            for (std::size_t c = 0; c < input.chords.size(); ++c) {
+                const Rect& chord = board.obstacles[board.firstChord + c].rect;
                 if (isInk(chord) && chord.minX() >= sign.barLeft && chord.minX() < sign.barRight &&
                     chord.minX() < firstLeft) {
                     firstLeft = chord.minX();
@@ -1270,165 +1401,372 @@ TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
                 }
             }
             if (const std::optional<Rect> placed = placeInMargin(input, sign, lowestMet, firstChordBottom)) {
-                result.offsets[i] =
-                    Point{placed->minX() - sign.stored.minX(), placed->minY() - sign.stored.minY()};
-                obstacles.push_back(*placed);
-                isBracket.push_back(false);
-                signOf.push_back(i);
-                inMargin[i] = true;
+                board.result.offsets[i] = board.offsetOf(i, *placed);
+                board.add(*placed, Kind::Sign, i);
+                board.inMargin[i] = true;
             }
         }
     }
-    // A volta laid out by its ink: where each of its parts stands in the obstacles, by sign.
-    std::vector<std::vector<std::size_t>> voltaInk(input.signs.size());
-    auto placeVolta = [&](std::size_t i) {
-        placeVoltaByInk(input, result, i, obstacles, isBracket, voltaInk, firstChord, raise);
-        isBracket.resize(obstacles.size(), true);
-        signOf.resize(obstacles.size(), i);
+}
+
+// ---- Rule 5: the signs above the staff, step by step ----------------------------------------------------
+
+// One sign above the staff as its steps place it.
+struct SignAt {
+    std::size_t i = 0;
+    const Sign& sign;
+    Kind kind;
+    // Its stored place moved into its own bar, and where the steps have put it so far.
+    Rect stored;
+    Rect placed;
+    bool wentUp = false;
+    // A clear place found inside its bar, beside or under what it meets there.
+    bool roomFound = false;
+    // Placed for good: the steps after are not walked.
+    bool done = false;
+    // A volta as it stood before it was placed by its frame: where that leaves it meeting something, it is
+    // laid out by its ink from here instead.
+    struct Before {
+        std::vector<Obstacle> obstacles;
+        Result result;
+        std::vector<double> unsettled;
     };
-    for (const std::size_t i : signOrder) {
-        const Sign& sign = input.signs[i];
-        if (inMargin[i]) {
+    std::optional<Before> before;
+};
+
+// Beside what the rectangle meets at its height, on the right (+1) or on the left (-1): stepped past each
+// thing it meets until it meets nothing (with kBesideGap), no further than its own width, never past the
+// left limit, out of its own bar nor into what stands above. Only where it meets no note, clef, key or time
+// (when asked).
+std::optional<Rect> beside(const Board& board, const SignAt& at, const Rect& rect, int direction,
+                           bool bandOnly) {
+    Rect moved = rect;
+    for (const Obstacle* met = board.firstMet(moved, at.kind); met != nullptr;
+         met = board.firstMet(moved, at.kind)) {
+        if (bandOnly && met->kind == Kind::Note) {
+            return std::nullopt;
+        }
+        moved = direction > 0 ? offsetBy(moved, met->rect.maxX() + Band::kBesideGap - moved.minX(), 0)
+                              : offsetBy(moved, met->rect.minX() - Band::kBesideGap - moved.maxX(), 0);
+        if (std::abs(moved.minX() - rect.minX()) > rect.width() || moved.minX() < board.input.leftLimit ||
+            !withinOwnBar(at.sign, moved)) {
+            return std::nullopt;
+        }
+    }
+    if (meetsAbove(board.input, moved)) {
+        return std::nullopt;
+    }
+    return moved;
+}
+
+bool metAtStored(const Board& board, const SignAt& at) {
+    return board.firstMet(at.stored, at.kind) != nullptr;
+}
+
+// Whether the sign, where it stands, still meets something or stands nearer to it than the band gap.
+bool notClear(const Board& board, const SignAt& at) {
+    return board.firstMet(at.placed, at.kind) != nullptr || meetsAbove(board.input, at.placed) ||
+           board.crowded(at.placed, at.kind);
+}
+
+// 5a. An ending beside one laid out by its ink is laid out so too: the two stand at one height.
+bool besideEndingByInk(const Board& board, const SignAt& at) {
+    if (!at.sign.bracket || at.sign.ink.empty()) {
+        return false;
+    }
+    const Input& input = board.input;
+    for (std::size_t j = 0; j < input.signs.size(); ++j) {
+        if (!board.voltaInk[j].empty() && overlapsAcross(input.signs[j].stored, at.sign.stored)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void layOutByInk(Board& board, SignAt& at) {
+    placeVoltaByInk(board, at.i);
+    at.done = true;
+}
+
+// 5b. Drawn inside its own bar, whatever place it stores. A volta is first placed by its frame, as every
+// bracket; what the board was is kept for laying it out by its ink instead.
+bool always(const Board&, const SignAt&) {
+    return true;
+}
+
+void keepForInk(Board& board, SignAt& at) {
+    if (at.sign.bracket && !at.sign.ink.empty()) {
+        at.before = SignAt::Before{board.obstacles, board.result, board.unsettled};
+    }
+}
+
+// 5c. A mark read at the bar's start stands left of the chords and signs it meets where that is clear.
+bool leftFirstAndMet(const Board& board, const SignAt& at) {
+    return at.sign.leftFirst && metAtStored(board, at);
+}
+
+void leftOfBandItems(Board& board, SignAt& at) {
+    if (const std::optional<Rect> left = beside(board, at, at.stored, -1, true)) {
+        at.placed = *left;
+    }
+}
+
+// 5d. Up over the highest of what it meets, until it meets nothing.
+bool stillMet(const Board& board, const SignAt& at) {
+    return board.firstMet(at.placed, at.kind) != nullptr;
+}
+
+void upClear(Board& board, SignAt& at) {
+    at.wentUp = true;
+    while (true) {
+        double top = std::numeric_limits<double>::infinity();
+        for (const Obstacle& o : board.obstacles) {
+            if (!mayMeet(at.kind, o.kind) && meets(at.placed, o.rect)) {
+                top = std::min(top, o.rect.minY());
+            }
+        }
+        if (top == std::numeric_limits<double>::infinity()) {
+            break;
+        }
+        at.placed = offsetBy(at.placed, 0, top - Band::kBandGap - at.placed.maxY());
+    }
+}
+
+// 5e. No higher than the room goes: where the room ends before the sign is clear, it stands at the top of
+// the room, never lower than stored.
+bool wentUp(const Board&, const SignAt& at) {
+    return at.wentUp;
+}
+
+void atTopOfRoom(Board& board, SignAt& at) {
+    const double highest = floorOfAbove(board.input, at.placed) + Band::kClearOfAbove;
+    if (at.placed.minY() < highest) {
+        at.placed = offsetBy(at.placed, 0, std::min(at.stored.minY(), highest) - at.placed.minY());
+    }
+}
+
+// 5f. Endings side by side read as one row: a bracket next to one placed higher stands at its height where
+// that is clear; one placed lower is lifted to this one's where that is clear.
+bool bracketWentUp(const Board&, const SignAt& at) {
+    return at.wentUp && at.sign.bracket;
+}
+
+void endingsAtOneHeight(Board& board, SignAt& at) {
+    const Input& input = board.input;
+    for (std::size_t k = board.firstChord; k < board.obstacles.size(); ++k) {
+        const Obstacle& o = board.obstacles[k];
+        if (o.kind != Kind::Bracket || !overlapsAcross(o.rect, at.placed) || !board.voltaInk[o.of].empty()) {
             continue;
         }
-        // A volta is first placed by its frame, as every bracket; only where that leaves it meeting
-        // something is it laid out by its ink instead.
-        struct Placed {
-            std::vector<Rect> obstacles;
-            std::vector<bool> isBracket;
-            std::vector<std::size_t> signOf;
-            Result result;
-        };
-        std::optional<Placed> before;
-        if (sign.bracket && !sign.ink.empty()) {
-            // Beside an ending laid out by its ink, it is laid out so too: the two stand at one height.
-            const bool besideInk = std::any_of(signOrder.begin(), signOrder.end(), [&](std::size_t j) {
-                return !voltaInk[j].empty() && overlapsAcross(input.signs[j].stored, sign.stored);
-            });
-            if (besideInk) {
-                placeVolta(i);
-                continue;
-            }
-            before = Placed{obstacles, isBracket, signOf, result};
+        const Rect aligned = offsetBy(at.placed, 0, o.rect.minY() - at.placed.minY());
+        if (o.rect.minY() < at.placed.minY() && board.firstMet(aligned, at.kind) == nullptr &&
+            !meetsAbove(input, aligned)) {
+            at.placed = aligned;
+            continue;
         }
-        current = &sign;
-        // Drawn inside its own bar, whatever place it stores.
-        const Rect stored = insideOwnBar(sign);
-        Rect placed = stored;
-        placingBracket = sign.bracket;
-        if (firstMet(stored) != nullptr) {
-            // A mark read at the bar's start stands left of the chords and signs it meets where that is
-            // clear.
-            std::optional<Rect> left = sign.leftFirst ? beside(stored, -1, true) : std::nullopt;
-            if (left) {
-                placed = *left;
-            } else {
-                // Up over the highest of what it meets, until it meets nothing.
-                while (true) {
-                    double top = std::numeric_limits<double>::infinity();
-                    for (std::size_t k = 0; k < obstacles.size(); ++k) {
-                        if (clashes(placed, k)) {
-                            top = std::min(top, obstacles[k].minY());
-                        }
-                    }
-                    if (top == std::numeric_limits<double>::infinity()) {
-                        break;
-                    }
-                    placed = offsetBy(placed, 0, top - kBandGap - placed.maxY());
-                }
-                // No higher than the room goes.
-                const double highest = floorOfAbove(input, placed) + kClearOfAbove;
-                if (placed.minY() < highest) {
-                    placed = offsetBy(placed, 0, std::min(stored.minY(), highest) - placed.minY());
-                }
-                // Where the room ends before the sign is clear, it stands beside what it meets at that
-                // height if that is near: right, else left. Otherwise it stays at the top of the room.
-                // Endings side by side read as one row: a bracket next to one placed higher stands at its
-                // height where that is clear; one placed lower is lifted to this one's where that is clear.
-                if (sign.bracket) {
-                    for (std::size_t k = firstChord; k < obstacles.size(); ++k) {
-                        if (!isBracket[k] || !overlapsAcross(obstacles[k], placed) ||
-                            !voltaInk[signOf[k]].empty()) {
-                            continue;
-                        }
-                        const Rect aligned = offsetBy(placed, 0, obstacles[k].minY() - placed.minY());
-                        if (obstacles[k].minY() < placed.minY() && firstMet(aligned) == nullptr &&
-                            !meetsAbove(input, aligned)) {
-                            placed = aligned;
-                            continue;
-                        }
-                        const Rect before = obstacles[k];
-                        const Rect lifted = offsetBy(before, 0, placed.minY() - before.minY());
-                        obstacles[k] = Rect();
-                        if (placed.minY() < before.minY() && firstMet(lifted) == nullptr &&
-                            !meetsAbove(input, lifted)) {
-                            obstacles[k] = lifted;
-                            result.offsets[signOf[k]].y += lifted.minY() - before.minY();
-                        } else {
-                            obstacles[k] = before;
-                        }
-                    }
-                }
-                // A bracket keeps to its barlines.
-                if (!sign.bracket && firstMet(placed) != nullptr) {
-                    if (auto right = beside(placed, 1, false)) {
-                        placed = *right;
-                    } else if (auto further = beside(placed, -1, false)) {
-                        placed = *further;
-                    }
-                }
-            }
-        }
-        // A place found in its bar is clear of what the brackets there draw, if not of their frames.
-        bool roomFound = false;
-        if (!sign.bracket && (firstMet(placed) != nullptr || meetsAbove(input, placed) || crowded(placed))) {
-            if (const std::optional<Rect> room = roomInOwnBar(
-                    input, sign, bracketsByInk(input, result, obstacles, isBracket, signOf, voltaInk))) {
-                placed = *room;
-                roomFound = true;
-            }
-        }
-        // Where no place in its bar is clear at its size, it is drawn smaller as a whole about its bottom
-        // left corner, just as much as finds one, no further than kLeastSignScale.
-        if (!sign.bracket && !roomFound &&
-            (firstMet(placed) != nullptr || meetsAbove(input, placed) || crowded(placed) ||
-             pastOwnBar(sign, placed))) {
-            const std::vector<Rect> byInk =
-                bracketsByInk(input, result, obstacles, isBracket, signOf, voltaInk);
-            for (int step = 1; step <= kSignScaleSteps && !roomFound; ++step) {
-                const double scale = 1.0 - (1.0 - kLeastSignScale) * step / kSignScaleSteps;
-                Sign smaller = sign;
-                smaller.stored = Rect(sign.stored.minX(), sign.stored.maxY() - sign.stored.height() * scale,
-                                      sign.stored.width() * scale, sign.stored.height() * scale);
-                const std::optional<Rect> room = roomInOwnBar(input, smaller, byInk);
-                if (room && !pastOwnBar(sign, *room)) {
-                    placed = *room;
-                    roomFound = true;
-                    result.signScale[i] = scale;
-                }
-            }
-        }
-        result.offsets[i] = Point{placed.minX() - sign.stored.minX(), placed.minY() - sign.stored.minY()};
-        // Where no room is left, it is drawn over what it meets, legibly.
-        result.knockout[i] = (!roomFound && (firstMet(placed) != nullptr || meetsAbove(input, placed))) ||
-                             pastOwnBar(sign, placed);
-        obstacles.push_back(placed);
-        isBracket.push_back(sign.bracket);
-        signOf.push_back(i);
-        if (before && result.knockout[i]) {
-            obstacles = std::move(before->obstacles);
-            isBracket = std::move(before->isBracket);
-            signOf = std::move(before->signOf);
-            result = std::move(before->result);
-            placeVolta(i);
+        const Rect before = o.rect;
+        const Rect lifted = offsetBy(before, 0, at.placed.minY() - before.minY());
+        board.obstacles[k].rect = Rect();
+        if (at.placed.minY() < before.minY() && board.firstMet(lifted, at.kind) == nullptr &&
+            !meetsAbove(input, lifted)) {
+            board.obstacles[k].rect = lifted;
+            board.result.offsets[board.obstacles[k].of].y += lifted.minY() - before.minY();
+        } else {
+            board.obstacles[k].rect = before;
         }
     }
-    current = nullptr;
-    placingBracket = false;
-    placeSignsBelow(input, obstacles, result);
-    // What is left meeting something is drawn with a knockout: its bar has no room for it.
-    result.chordCrowded = result.chordKnockout;
-    result.signCrowded = result.knockout;
+}
+
+// 5g. Still meeting something at the top of the room, a sign stands beside it at that height where that is
+// near: right, else left. A bracket keeps to its barlines.
+bool signWentUpAndMet(const Board& board, const SignAt& at) {
+    return at.wentUp && !at.sign.bracket && stillMet(board, at);
+}
+
+void besideAtTop(Board& board, SignAt& at) {
+    if (const std::optional<Rect> right = beside(board, at, at.placed, 1, false)) {
+        at.placed = *right;
+    } else if (const std::optional<Rect> left = beside(board, at, at.placed, -1, false)) {
+        at.placed = *left;
+    }
+}
+
+// 5h. The clear place nearest its stored one inside its own bar, clear of what the brackets there draw, if
+// not of their frames.
+bool signNotClear(const Board& board, const SignAt& at) {
+    return !at.sign.bracket && notClear(board, at);
+}
+
+void roomInBar(Board& board, SignAt& at) {
+    if (const std::optional<Rect> room = roomInOwnBar(board.input, at.sign, bracketsByInk(board))) {
+        at.placed = *room;
+        at.roomFound = true;
+    }
+}
+
+// 5i. Where no place in its bar is clear at its size, it is drawn smaller as a whole about its bottom left
+// corner, just as much as finds one, no further than kLeastSignScale.
+bool signWithoutRoom(const Board& board, const SignAt& at) {
+    return !at.sign.bracket && !at.roomFound && (notClear(board, at) || pastOwnBar(at.sign, at.placed));
+}
+
+void smallerInBar(Board& board, SignAt& at) {
+    const std::vector<Obstacle> byInk = bracketsByInk(board);
+    const Rect& stored = at.sign.stored;
+    for (int step = 1; step <= Band::kSignScaleSteps && !at.roomFound; ++step) {
+        const double scale = 1.0 - (1.0 - Band::kLeastSignScale) * step / Band::kSignScaleSteps;
+        Sign smaller = at.sign;
+        smaller.stored = Rect(stored.minX(), stored.maxY() - stored.height() * scale, stored.width() * scale,
+                              stored.height() * scale);
+        const std::optional<Rect> room = roomInOwnBar(board.input, smaller, byInk);
+        if (room && !pastOwnBar(at.sign, *room)) {
+            at.placed = *room;
+            at.roomFound = true;
+            board.result.signScale[at.i] = scale;
+        }
+    }
+    // A floor is a floor: tried smaller, a sign that still meets something or passes its bar's end stays at
+    // the least size where the steps before left it, about its bottom left corner, meeting less; it never
+    // goes back to its full size.
+    if (!at.roomFound && (board.firstMet(at.placed, at.kind) != nullptr ||
+                          meetsAbove(board.input, at.placed) || pastOwnBar(at.sign, at.placed))) {
+        constexpr double least = Band::kLeastSignScale;
+        at.placed = Rect(at.placed.minX(), at.placed.maxY() - at.placed.height() * least,
+                         at.placed.width() * least, at.placed.height() * least);
+        board.result.signScale[at.i] = least;
+    }
+}
+
+// 5j. A volta that its frame leaves meeting something is laid out by what it draws.
+bool voltaStillMet(const Board& board, const SignAt& at) {
+    return at.before && (board.firstMet(at.placed, at.kind) != nullptr || meetsAbove(board.input, at.placed));
+}
+
+void byInkAfterAll(Board& board, SignAt& at) {
+    board.obstacles = std::move(at.before->obstacles);
+    board.result = std::move(at.before->result);
+    board.unsettled = std::move(at.before->unsettled);
+    layOutByInk(board, at);
+}
+
+// The fallbacks of a sign above the staff, walked in this order: each applies where its test holds for
+// the sign as the steps before left it, and the walk ends at a step that places the sign for good.
+struct SignStep {
+    bool (*applies)(const Board&, const SignAt&);
+    void (*place)(Board&, SignAt&);
+};
+constexpr SignStep kSignSteps[] = {
+    {besideEndingByInk, layOutByInk},    // 5a
+    {always, keepForInk},                // 5b
+    {leftFirstAndMet, leftOfBandItems},  // 5c
+    {stillMet, upClear},                 // 5d
+    {wentUp, atTopOfRoom},               // 5e
+    {bracketWentUp, endingsAtOneHeight}, // 5f
+    {signWentUpAndMet, besideAtTop},     // 5g
+    {signNotClear, roomInBar},           // 5h
+    {signWithoutRoom, smallerInBar},     // 5i
+    {voltaStillMet, byInkAfterAll},      // 5j
+};
+
+// The signs above the staff, nearest the staff first, then from left to right, each walking the steps.
+void placeAboveStaff(Board& board) {
+    const Input& input = board.input;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < input.signs.size(); ++i) {
+        if (!input.signs[i].below && !board.inMargin[i]) {
+            order.push_back(i);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const Rect& ra = input.signs[a].stored;
+        const Rect& rb = input.signs[b].stored;
+        return ra.maxY() != rb.maxY() ? ra.maxY() > rb.maxY() : ra.minX() < rb.minX();
+    });
+    for (const std::size_t i : order) {
+        const Sign& sign = input.signs[i];
+        const Rect stored = insideOwnBar(sign);
+        SignAt at{i, sign, kindOf(sign), stored, stored, false, false, false, std::nullopt};
+        for (const SignStep& step : kSignSteps) {
+            if (at.done) {
+                break;
+            }
+            if (step.applies(board, at)) {
+                step.place(board, at);
+            }
+        }
+        if (at.done) {
+            continue;
+        }
+        board.result.offsets[i] = board.offsetOf(i, at.placed);
+        const bool met =
+            !at.roomFound && (board.firstMet(at.placed, at.kind) != nullptr || meetsAbove(input, at.placed));
+        board.unsettled[i] = met                           ? board.depthAt(at.placed, at.kind)
+                             : pastOwnBar(sign, at.placed) ? 0.0
+                                                           : Board::kClear;
+        board.add(at.placed, at.kind, i);
+    }
+}
+
+// ---- Rule 7: knockouts, after everything is placed ------------------------------------------------------
+
+// A sign that no step placed clear is drawn cut out of what it meets.
+void markSignKnockouts(Board& board) {
+    Result& result = board.result;
+    result.signCrowded.assign(board.unsettled.size(), false);
+    for (std::size_t i = 0; i < board.unsettled.size(); ++i) {
+        result.signCrowded[i] = board.crowdedAnyway[i];
+        if (board.unsettled[i] == Board::kClear) {
+            continue;
+        }
+        const Sign& sign = board.input.signs[i];
+        const double scale = result.signScale[i];
+        const Rect drawn(sign.stored.minX() + result.offsets[i].x, sign.stored.minY() + result.offsets[i].y,
+                         sign.stored.width() * scale, sign.stored.height() * scale);
+        // Passing its bar's end, it is cut out over the barline, and its bar is crowded all the same.
+        const bool past = pastOwnBar(sign, drawn);
+        const Settled settled = settle(true, board.unsettled[i]);
+        result.knockout[i] = settled.knockout;
+        result.signCrowded[i] = settled.crowded || past || board.crowdedAnyway[i];
+    }
+}
+
+} // namespace
+
+TOVLineBandLayout::Result TOVLineBandLayout::solve(const Input& input) {
+    Result result;
+    // Rules 1 to 3: the chord row.
+    const std::vector<Rect> drawn = placeChordRow(input, result);
+    result.offsets.assign(input.signs.size(), Point{});
+    result.knockout.assign(input.signs.size(), false);
+    result.signScale.assign(input.signs.size(), 1.0);
+    result.signCrowded.assign(input.signs.size(), false);
+    if (input.signs.empty()) {
+        markKnockouts(input, result);
+        return result;
+    }
+    Board board(input, result);
+    board.raise = result.raise;
+    board.obstacles.reserve(input.lineInk.size() + input.reachingInk.size() + drawn.size() +
+                            input.signs.size());
+    for (const auto* list : {&input.lineInk, &input.reachingInk}) {
+        for (const Rect& ink : *list) {
+            board.add(ink, Kind::Note, 0);
+        }
+    }
+    board.firstChord = board.obstacles.size();
+    for (std::size_t c = 0; c < drawn.size(); ++c) {
+        board.add(offsetBy(drawn[c], 0, -board.raise), Kind::Chord, c);
+    }
+    board.voltaInk.resize(input.signs.size());
+    board.inMargin.assign(input.signs.size(), false);
+    board.unsettled.assign(input.signs.size(), Board::kClear);
+    board.crowdedAnyway.assign(input.signs.size(), false);
+    // Rules 4 to 7, in this order.
+    placeAtLineStart(board);
+    placeAboveStaff(board);
+    placeUnderStaff(board);
+    markKnockouts(input, result);
+    markSignKnockouts(board);
     return result;
 }
 
@@ -1518,6 +1856,8 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
     std::vector<TOVMovableView*> closedAcross;
     for (TOVEditorBarView* barView : row) {
         const Point at = line != nullptr ? barView->frame().origin : Point{};
+        const auto barIndex =
+            static_cast<std::size_t>(std::find(row.begin(), row.end(), barView) - row.begin());
         for (const auto& view : barView->chordViewArray()) {
             auto* chordView = dynamic_cast<TOVChordObjectView*>(view.get());
             if (chordView == nullptr || view->symbol() == nullptr) {
@@ -1527,6 +1867,10 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
             input.chords.emplace_back(Point{at.x + origin.x, at.y + origin.y}, view->frame().size);
             input.chordBaselines.push_back(at.y + origin.y + chordView->baselineInBounds() -
                                            chordView->bounds().minY());
+            input.chordBars.push_back(barIndex);
+            const QString text = chordView->readingText();
+            input.chordEndsInFigure.push_back(!text.isEmpty() && text.back().isDigit());
+            input.chordStartsWithCapital.push_back(!text.isEmpty() && text.front().isUpper());
             chordViews.push_back(chordView);
             chordBars.push_back(barView);
         }
@@ -1616,6 +1960,16 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
         }
         const TOVEditorBarView& first = *row.front();
         input.staffBottom = first.frame().y() + first.posY5LinesTop() + TOVEditorLineView::kStaffOuterHeight;
+        // The next line of the page begins where this line's slot ends: asked of the page's lines, not of
+        // their views (a song opened makes and lays out its line views one by one, from the top). The last
+        // line of a page has none under it.
+        if (page != nullptr && page->page() != nullptr && line->line() != nullptr) {
+            const std::vector<Line*> lines = page->page()->lineArray();
+            const auto at = std::find(lines.begin(), lines.end(), line->line());
+            if (at != lines.end() && std::next(at) != lines.end()) {
+                input.bandBelow = line->bounds().maxY();
+            }
+        }
     }
 
     const Result result = solve(input);

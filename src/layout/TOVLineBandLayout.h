@@ -18,80 +18,99 @@ class View;
 // drawn changes; what the chords and symbols store stays as it is, so a song opens and saves as before,
 // and a line on which nothing meets anything is drawn exactly where everything is stored.
 //
-// The rules, in the order they are applied (all places in the line view's coordinates). A frame of no size
-// (a view that draws nothing) meets nothing and is in nothing's way.
-// 1. The chords of a row keep a word space (kChordGap) between neighbours and stay inside the staff's end
+// The rules, in the order the layout applies them; each names the step of the code that applies it (all
+// places in the line view's coordinates). A frame of no size (a view that draws nothing) meets nothing and is
+// in nothing's way. Everything a sign is placed among (notes, chords, signs, brackets, what stands above) is
+// one kind of value, a rectangle and what it is the ink of, and one rule says what may meet what: a volta or
+// bis meets no other volta or bis (the endings of neighbouring bars join at their shared barline); nothing
+// else meets anything.
+// 1. The chord row across (fitAcross, liftTiers). The chords of a row keep a word space (kChordGap) between
+//    neighbours (kFigureGap after a figure where a capital follows) and stay inside the staff's end
 //    (rightLimit): a chord that would run into the next or past the end is drawn smaller as a whole, its
 //    letters in proportion, about the left end of its base line, just enough, but never below
-//    kLeastChordScale of its size. Only where that is not enough does a chord stand in a second tier,
-//    above the chords of the row that it spans (kTierGap), so that the row still reads from left to right
-//    in beat order; a chord past the staff's end even at the least scale moves left of it. Chords
-//    otherwise never move sideways.
-// 2. The chord row is raised as one, as far as the highest head or accidental of the line demands
-//    (kChordClearOfNotes above it), and further where a stem, beam, flag or tie reaches into a chord:
-//    just clear of it.
-// 3. The raise never carries a chord into what stands above the line: the ink of the line above (its
-//    staff, notes, ties and signs, above and below its staff), the song header's texts, or the page's top
-//    margin (kClearOfAbove under it). Where a chord would meet it, the row comes down as one, just under
-//    it, as far as the row's own notes under each chord let it: one base line for the line, each chord at
-//    its size. Where they do not let it, the row stands as low as they let it, and a chord still in the
-//    way is drawn smaller about its base line, no further than kLeastChordScale; what still meets stands
-//    under what is above at the least scale (lower than stored where its own notes and staff leave
-//    kChordClearOfNotes under it) and is marked (chordKnockout) to be drawn with a knockout where it then
-//    meets anything, legibly over it, never into it unseen.
-// 4. The signs above the staff are placed nearest the staff first, then from left to right; a volta or
-//    bis moves with its end piece, never sideways, and meets no other volta or bis (the endings of
-//    neighbouring bars join at their shared barline). A sign that meets a chord, a note, a clef, key or time,
-//    or a sign placed before it moves up just clear of all of them (kBandGap); a rehearsal mark, segno, coda
-//    or "To Coda" that meets chords or signs only (no note, clef, key or time) moves left of them instead
-//    (kBesideGap) where that place is clear, no further than its own width, not past kLeftLimit on the page
-//    nor left of where the staff begins. A sign moves no higher than the room under what stands above the
-//    line; where that is not enough it stands at the top of the room (never lower than stored), and if it
-//    still meets something there, beside it on the right, else on the left, where that is clear and no
-//    further than its own width. Where neither is clear, it stands at the clear place inside its own bar
-//    nearest its stored one (beside or under what it meets: right of a volta's number, under its line, a
-//    volta counting there by what it draws, not by its frame; or beside what reaches down into the bar from
-//    above, the line above's clef), no higher than the room and no lower than stored. Where none is, it is
-//    drawn smaller as a whole (about its frame's bottom left corner, in steps down to kLeastSignScale), just
-//    as much as finds such a place. Where none is even so (the fixed slots leave no room) it stays at the
-//    top of the room at its size, over what it meets, and is drawn cut out of it (a knockout: see
-//    TOVObjectView). A push mark is one of these signs, and the signs a tone carries
-//    (fermata, accents, slurs) count as ink that reaches into the row, as stems do.
-// 4a. A volta is placed by its frame as above; only where that leaves it meeting something (or beside an
-//    ending that was) is it laid out by what it draws instead (its hooks, line and number:
-//    TOVRepeatVoltaView::pieceInk, the number by its glyphs), so that chords and signs stand under its line
-//    and beside its hook and number. Its opening and closing pieces move as one bracket, also where the
-//    closing piece stands in a later bar of the line (the line between them is drawn:
-//    TOVEditorLineView::voltaClosedAcross). It moves up just clear of the chords, notes and signs placed
-//    before it; where that would carry it into what stands above, it stands at the top of the room and the
-//    chords its ink meets are drawn smaller about their base lines to give way (no further than
-//    kLeastChordScale); where even that is not enough, it stands clear above the chord row all the same, no
-//    further above the room than its own height, and is marked for a knockout over what it meets there.
-//    Endings side by side stand at one height where clear.
-// 4b. A chord or sign drawn with a knockout is painted over what it meets: it is raised to the top of its
-//    superview's views (screen, print and PDF draw the same tree), so that a note built after it is not
-//    painted over its knockout, black on black.
-// 5. Every sign but a volta or bis is drawn inside its own bar, above or under the staff: one stored before
-//    its bar's start (a "To Coda" or coda as the palette drops them) is drawn from the bar's start, one
-//    whose ink passes its bar's right barline (a "D.S." or "Fine" wider than its dropped place allows) is
-//    drawn moved left to end kBesideGap before it, no further than the bar's start (a sign wider than its
-//    bar that still passes it is drawn with a knockout), a hairpin reaching into the next bar keeps its
-//    place (one stored from its bar's end on is drawn ending there), and none steps beside into the bar
-//    before or after.
-// 6. At a line's start, a rehearsal mark that meets something stands in the page margin left of the first
-//    barline (kBandGap from the staff's start, not left of kLeftLimit on the page: one wider than the margin
-//    reaches over the staff's start, by no more than half its width), at its stored height or
-//    just under what stands above; a segno, coda or "To Coda" there that meets something follows into the
-//    margin, under the mark where they would meet, no lower than the staff's bottom line. Where the margin
-//    holds no such place the sign stays in its bar under rule 4.
-// 7. The signs under the staff's top line (dynamics, hairpins, tempo words, "D.S.", "Fine") are placed
-//    nearest the staff first: one that meets a note, a clef or a sign placed before it moves down just
-//    clear of them (kBandGap) and of the staff's bottom line.
+//    kLeastChordScale of its size. Only where that is not enough does a chord stand in a second tier, above
+//    the chords of the row that it spans (kTierGap), so that the row still reads from left to right in beat
+//    order; a chord past the staff's end even at the least scale moves left of it. Chords otherwise never
+//    move sideways.
+// 2. The row's raise (raiseOverReachingInk). The chord row is raised as one, as far as the highest head or
+//    accidental of the line demands (kChordClearOfNotes above it), and further where a stem, beam, flag or
+//    tie reaches into a chord: just clear of it. No chord touches the staff's top line: one stored low raises
+//    the row clear of it.
+// 3. Under what stands above (placeChordRow, fitUnderAbove). The raise never carries a chord into what
+//    stands above the line: the ink of the line above (its staff, notes, ties and signs, above and below its
+//    staff), the song header's texts, or the page's top margin (kClearOfAbove under it). Where a chord would
+//    meet it, the row comes down as one, just under it, as far as the row's own notes under each chord let
+//    it: one base line for the line, each chord at its size. Where they do not let it, the row stands as low
+//    as they let it, and a chord still in the way is drawn smaller about its base line, no further than
+//    kLeastChordScale; what still meets stands at the least scale as low as its own notes and staff let it
+//    (kChordClearOfNotes above them), nearer its own staff than the line above's notes. A bar's chords are
+//    then drawn at one size, the least any of them takes (oneSizeToABar): a bar mixing sizes reads ragged.
+// 4. The line's start (placeAtLineStart). A rehearsal mark of the line's first bar that meets something
+//    stands in the page margin left of the first barline (kBandGap from the staff's start, not left of
+//    kLeftLimit on the page: one wider than the margin reaches over the staff's start, by no more than half
+//    its width), at its stored height or just under what stands above; a segno, coda or "To Coda" there that
+//    meets something follows into the margin, under the mark where they would meet, no lower than the staff's
+//    bottom line. Where the margin holds no such place the sign is placed under rule 5.
+// 5. The signs above the staff (placeAboveStaff), nearest the staff first, then from left to right, each
+//    walking these steps in order (kSignSteps), each step applying where its test holds for the sign as the
+//    steps before left it:
+//    a. An ending beside one laid out by its ink (j) is laid out so too: the two stand at one height.
+//    b. Every sign but a volta or bis is drawn inside its own bar: one stored before its bar's start (a
+//       "To Coda" or coda as the palette drops them) from the bar's start, one whose ink passes its bar's
+//       right barline (a "D.S." or "Fine" wider than its dropped place allows) moved left to end kBesideGap
+//       before it, no further than the bar's start; a hairpin reaching into the next bar keeps its place (one
+//       stored from its bar's end on is drawn ending there), and no sign steps beside into the bar before or
+//       after. A volta or bis moves with its end piece (also where the closing piece stands in a later bar
+//       of the line: TOVEditorLineView::voltaClosedAcross), never sideways.
+//    c. A rehearsal mark, segno, coda or "To Coda" that meets chords or signs only (no note, clef, key or
+//       time) moves left of them (kBesideGap) where that place is clear, no further than its own width, not
+//       past kLeftLimit on the page nor left of where the staff begins.
+//    d. A sign that meets a chord, a note, a clef, key or time, or a sign placed before it moves up just
+//    clear
+//       of all of them (kBandGap).
+//    e. No higher than the room under what stands above the line: where that is not enough it stands at the
+//       top of the room (never lower than stored).
+//    f. Endings side by side stand at one height where clear.
+//    g. A sign still meeting something at the top of the room stands beside it on the right, else on the
+//       left, where that is clear and no further than its own width.
+//    h. A sign still not clear stands at the clear place inside its own bar nearest its stored one (beside or
+//       under what it meets: right of a volta's number, under its line, a volta counting there by what it
+//       draws, not by its frame; or beside what reaches down into the bar from above, the line above's clef),
+//       no higher than the room and no lower than stored.
+//    i. Where none is, it is drawn smaller as a whole (about its frame's bottom left corner, in steps down to
+//       kLeastSignScale), just as much as finds such a place. Where none is even so, it stays at the least
+//       size (a floor is a floor: never back to its full size), where the steps before left it.
+//    j. A volta that its frame leaves meeting something is laid out by what it draws instead (its hooks, line
+//       and number: TOVRepeatVoltaView::pieceInk, the number by its glyphs), so that chords and signs stand
+//       under its line and beside its hook and number; its pieces move as one bracket. It moves up just clear
+//       of the chords, notes and signs placed before it; where that would carry it into what stands above, it
+//       stands at the top of the room and the chords its ink meets are drawn smaller about their base lines
+//       to give way (no further than kLeastChordScale); where even that is not enough, it stays at the top of
+//       the room all the same: never above the line above's lowest ink, where it would read as that line's.
+//    A push mark is one of these signs, and the signs a tone carries (fermata, accents, slurs) count as ink
+//    that reaches into the row, as stems do.
+// 6. The signs under the staff's top line (placeUnderStaff: dynamics, hairpins, tempo words, "D.S.", "Fine"),
+//    inside their bars as in 5b, nearest the staff first: one that meets a note, a clef or a sign placed
+//    before it moves down just clear of them (kBandGap) and of the staff's bottom line; none touches a staff
+//    line (one stored across the bottom line stands under it). One that would reach the band of the line
+//    below (bandBelow), where it reads as that line's, stands just under its own staff's lowest ink instead.
+// 7. Knockouts, once everything is placed (markKnockouts, markSignKnockouts). A chord that still meets ink of
+//    its line, what stands above or another chord, and a sign that no step placed clear (or that passes its
+//    bar's right barline, wider than its bar), is drawn cut out of what it meets (a knockout: see
+//    TOVObjectView) only where it reaches no deeper than kKnockoutDepth into it: a sliver of its edge.
+//    Deeper, a knockout would erase what the reader needs of the other (a letter, a figure, a head): the item
+//    is drawn as it stands, and it and its bar are named crowded (chordCrowded, signCrowded), as is a sign
+//    passing its bar's end or reaching the line below. It is raised to the top of its superview's views
+//    (screen, print and PDF draw the same tree), so that a note built after it is not painted over its
+//    knockout, black on black.
 class TOVLineBandLayout {
 public:
     static constexpr double kChordClearOfNotes = 1.5;
     // A word space at the chords' size: closer, two chords read as one word.
     static constexpr double kChordGap = 3.0;
+    // After a chord ending in a figure, before one starting with a capital: a word space there reads as one
+    // word ("B♭m7E♭7"), the figure and the letter being of one height.
+    static constexpr double kFigureGap = 4.5;
     // The least share of its size a chord is drawn at: below it, a tension's small figures no longer read at
     // print size.
     static constexpr double kLeastChordScale = 0.7;
@@ -108,6 +127,9 @@ public:
     static constexpr double kLeastSignScale = 0.7;
     static constexpr int kSignScaleSteps = 6;
     // The highest a band item may reach on the page, and the furthest left, in page points.
+    // The deepest an item may reach into another and be drawn cut out of it: a sliver of the other's edge.
+    // Deeper, a knockout erases what the reader needs of the other (a letter, a figure, a head).
+    static constexpr double kKnockoutDepth = 1.5;
     static constexpr double kPageTopMargin = 10.0;
     static constexpr double kLeftLimit = 12.0;
 
@@ -157,6 +179,15 @@ public:
         // under the staff's top that meets something stands clear under the staff.
         double marginLeft = -1e9;
         double staffBottom = 1e9;
+        // Of each chord, the bar it stands in (counted along the row): a bar's chords are drawn at one size.
+        // Empty: each chord is sized on its own.
+        std::vector<std::size_t> chordBars = {};
+        // Where the band of the line below begins: a sign under the staff reaching it would read as that
+        // line's.
+        double bandBelow = 1e9;
+        // Of each chord: its name ends in a figure, begins with a capital letter (none given: neither).
+        std::vector<bool> chordEndsInFigure = {};
+        std::vector<bool> chordStartsWithCapital = {};
     };
     struct Result {
         double raise = 0;
@@ -175,9 +206,9 @@ public:
         // Of each sign: the share of its size it is drawn at (about its frame's top left corner, at the
         // offset).
         std::vector<double> signScale;
-        // Of each chord and each sign, in the order of the input: the layout found it no place clear of what
-        // it meets by the rules above, and drew it as well as it could. layOut names its bar to the user
-        // (TOVEditorBarView::bandCrowding); nothing else reads these.
+        // Of each chord and each sign, in the order of the input: no place met the rules (it reaches deeper
+        // than kKnockoutDepth into what it meets, or a sign passes its bar's end), and it is drawn as best as
+        // possible: its bar is crowded. layOut names the bar to the user (TOVEditorBarView::bandCrowding).
         std::vector<bool> chordCrowded;
         std::vector<bool> signCrowded;
     };

@@ -42,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -1080,7 +1081,6 @@ TEST_F(BandLayoutTest, WhatIsCutOutIsPaintedOverTheNotesItMeets) {
             return inner.minX() >= outer.minX() - slack && inner.maxX() <= outer.maxX() + slack &&
                    inner.minY() >= outer.minY() - slack && inner.maxY() <= outer.maxY() + slack;
         };
-        int checked = 0;
         for (const auto* list : {&page.chords, &page.signs}) {
             for (const Item& item : *list) {
                 // A volta's lines draw no outline to cut out.
@@ -1110,7 +1110,12 @@ TEST_F(BandLayoutTest, WhatIsCutOutIsPaintedOverTheNotesItMeets) {
                         !meets(item.rect, ink.rect)) {
                         continue;
                     }
-                    ++checked;
+                    // Cut out only of a sliver of it: deeper, the knockout would erase the head or stem.
+                    const double depth = std::min(
+                        std::min(item.rect.maxX() - ink.rect.minX(), ink.rect.maxX() - item.rect.minX()),
+                        std::min(item.rect.maxY() - ink.rect.minY(), ink.rect.maxY() - item.rect.minY()));
+                    EXPECT_LE(depth, TOVLineBandLayout::kKnockoutDepth + kTolerance)
+                        << item.what << " of bar " << item.bar << " is cut out deep into the " << ink.what;
                     for (std::size_t k = knockout; k < calls.size(); ++k) {
                         const bool inkOfIt = (calls[k].kind == platform::DrawingCall::Kind::FillPath ||
                                               calls[k].kind == platform::DrawingCall::Kind::StrokePath) &&
@@ -1123,9 +1128,6 @@ TEST_F(BandLayoutTest, WhatIsCutOutIsPaintedOverTheNotesItMeets) {
                     }
                 }
             }
-        }
-        if (std::string(name) == "band-above-the-staff.tovz") {
-            EXPECT_GT(checked, 0) << "no chord is cut out of a note";
         }
     }
 }
@@ -1466,7 +1468,10 @@ TEST(BandLayoutSolveTest, SignsKeepToTheirBarTheMarginAndTheRoomUnderTheStaff) {
         Input input;
         std::vector<Point> offsets;
         std::vector<bool> knockout;
+        std::vector<bool> crowded = {};
     };
+    // The staff from y 20.2 to 44: the chords of these rows stand clear above it.
+    constexpr double kStaffBottom = 44;
     auto input = [](std::vector<Rect> chords, std::vector<Rect> lineInk, std::vector<Rect> above,
                     std::vector<Sign> signs) {
         Input made;
@@ -1476,7 +1481,7 @@ TEST(BandLayoutSolveTest, SignsKeepToTheirBarTheMarginAndTheRoomUnderTheStaff) {
         made.signs = std::move(signs);
         made.marginLeft = 12;
         made.leftLimit = 40;
-        made.staffBottom = 24;
+        made.staffBottom = kStaffBottom;
         return made;
     };
     const Case cases[] = {
@@ -1490,11 +1495,11 @@ TEST(BandLayoutSolveTest, SignsKeepToTheirBarTheMarginAndTheRoomUnderTheStaff) {
          {false}},
         {"a hairpin stored reaching over its bar's end into the next keeps its place",
          input({}, {}, {},
-               {hairpin(sign(Rect(110, -20, 40, 8), 0, 130)), hairpin(under(Rect(100, 40, 45, 6), 0, 130))}),
+               {hairpin(sign(Rect(110, -20, 40, 8), 0, 130)), hairpin(under(Rect(100, 60, 45, 6), 0, 130))}),
          {{0, 0}, {0, 0}},
          {false, false}},
         {"a D.S. under the staff passing its bar's right barline is drawn ending a beside gap before it",
-         input({}, {}, {}, {under(Rect(105, 30, 30, 10), 0, 130)}),
+         input({}, {}, {}, {under(Rect(105, 50, 30, 10), 0, 130)}),
          {{130 - beside - 135, 0}},
          {false}},
         {"a line-start box level with a hairpin under the line above and far over its own staff comes down "
@@ -1511,9 +1516,14 @@ TEST(BandLayoutSolveTest, SignsKeepToTheirBarTheMarginAndTheRoomUnderTheStaff) {
         {"a line-start box on the first chord and a segno stand in the margin, the segno under the box, "
          "clear "
          "of the clef above",
-         input({Rect(45, 0, 25, 12)}, {}, {Rect(40, -40, 15, 28)},
-               {markAtLineStart(Rect(40, -15, 20, 16), 40, 170),
-                signAtLineStart(Rect(35, 0, 12, 14), 40, 170)}),
+         // The staff's top line at the box's bottom: the chord is raised clear of it.
+         [&] {
+             Input made = input({Rect(45, 0, 25, 12)}, {}, {Rect(40, -40, 15, 28)},
+                                {markAtLineStart(Rect(40, -15, 20, 16), 40, 170),
+                                 signAtLineStart(Rect(35, 0, 12, 14), 40, 170)});
+             made.staffBottom = 24;
+             return made;
+         }(),
          {{40 - gap - 20 - 40, 0}, {40 - gap - 12 - 35, 1 + gap}},
          {false, false}},
         {"a segno at a line start that meets the clef above stands in the margin at its height",
@@ -1526,12 +1536,12 @@ TEST(BandLayoutSolveTest, SignsKeepToTheirBarTheMarginAndTheRoomUnderTheStaff) {
          {{0, 0}},
          {false}},
         {"an f stored on accel. under the staff moves down clear of it",
-         input({}, {}, {}, {under(Rect(10, 30, 30, 8), 0, 130), under(Rect(20, 32, 8, 8), 0, 130)}),
-         {{0, 0}, {0, 38 + gap - 32}},
+         input({}, {}, {}, {under(Rect(10, 50, 30, 8), 0, 130), under(Rect(20, 52, 8, 8), 0, 130)}),
+         {{0, 0}, {0, 58 + gap - 52}},
          {false, false}},
         {"Fine stored over a slash in the staff moves under the staff",
-         input({}, {Rect(100, 8, 6, 8)}, {}, {under(Rect(98, 6, 16, 8), 0, 130)}),
-         {{0, 24 + gap - 6}},
+         input({}, {Rect(100, 28, 6, 8)}, {}, {under(Rect(98, 26, 16, 8), 0, 130)}),
+         {{0, kStaffBottom + gap - 26}},
          {false}},
         {"a tempo mark on the clef reaching down from the line above stands just right of the clef, not at "
          "its bar's far end",
@@ -1546,9 +1556,11 @@ TEST(BandLayoutSolveTest, SignsKeepToTheirBarTheMarginAndTheRoomUnderTheStaff) {
                {Rect(0, -100, 100, 75)}, {sign(Rect(32, -5, 10, 6), 0, 100)}),
          {{75 + 10 + beside - 32, 0}},
          {false}},
-        {"with no room above nor beside, the sign is drawn cut out of what it meets",
+        {"with no room above nor beside, the sign stays at its least size at the top of the room, over the "
+         "chord and not cut out of its letters, and its bar is crowded",
          input({Rect(0, 0, 40, 10)}, {}, {Rect(0, -100, 200, 95)}, {sign(Rect(12, 2, 10, 6), 0, 40)}),
-         {{0, -5 + clear - 2}},
+         {{0, -5 + clear + 6 * (1 - TOVLineBandLayout::kLeastSignScale) - 2}},
+         {false},
          {true}},
     };
     for (const Case& c : cases) {
@@ -1560,12 +1572,14 @@ TEST(BandLayoutSolveTest, SignsKeepToTheirBarTheMarginAndTheRoomUnderTheStaff) {
             EXPECT_NEAR(result.offsets[i].x, c.offsets[i].x, 1e-9) << i;
             EXPECT_NEAR(result.offsets[i].y, c.offsets[i].y, 1e-9) << i;
             EXPECT_EQ(result.knockout[i], c.knockout[i]) << i;
+            EXPECT_EQ(result.signCrowded[i], c.crowded.empty() ? false : c.crowded[i]) << i;
         }
     }
 }
 
 // A sign that finds no clear place in its bar at its size is drawn smaller as a whole, just enough, before it
-// is drawn over anything; below the least size it stays at its size and is cut out.
+// is drawn over anything; where even the least size finds none it stays at the least size, never back to its
+// full size, cut out only of a sliver, and its bar is crowded.
 TEST(BandLayoutSolveTest, SignsWithoutRoomAreDrawnSmallerBeforeTheyAreCutOut) {
     using Sign = TOVLineBandLayout::Sign;
     constexpr double least = TOVLineBandLayout::kLeastSignScale;
@@ -1585,6 +1599,7 @@ TEST(BandLayoutSolveTest, SignsWithoutRoomAreDrawnSmallerBeforeTheyAreCutOut) {
         Rect drawn;
         double scale;
         bool knockout;
+        bool crowded = false;
     };
     const Case cases[] = {
         {"a sign between a chord and what stands above, with room for seven tenths of it",
@@ -1594,11 +1609,19 @@ TEST(BandLayoutSolveTest, SignsWithoutRoomAreDrawnSmallerBeforeTheyAreCutOut) {
          input({}, {}, Rect(10, -20, 140, 8), 130),
          Rect(130 - TOVLineBandLayout::kBesideGap - 140 * 0.9, -12 - 8 * 0.9, 140 * 0.9, 8 * 0.9), 0.9,
          false},
-        {"a word that even at the least size passes its bar: at its size, cut out over the barline",
-         input({}, {}, Rect(10, -20, 140, 8), 130 * least), Rect(0, -20, 140, 8), 1.0, true},
-        {"no room above nor beside even at the least size: at its size, cut out of what it meets",
+        {"a word that even at the least size passes its bar: at the least size, cut out over the barline, "
+         "crowded",
+         input({}, {}, Rect(10, -20, 140, 8), 130 * least), Rect(0, -12 - 8 * least, 140 * least, 8 * least),
+         least, true, true},
+        {"no room above nor beside even at the least size: at the least size at the top of the room, "
+         "reaching "
+         "2.5 into the chord, not cut out of its letters, crowded",
          input({Rect(0, 0, 40, 10)}, {Rect(0, -100, 200, 95)}, Rect(12, 2, 10, 6), 40),
-         Rect(12, -5 + TOVLineBandLayout::kClearOfAbove, 10, 6), 1.0, true},
+         Rect(12, -5 + TOVLineBandLayout::kClearOfAbove + 6 * (1 - least), 10 * least, 6 * least), least,
+         false, true},
+        {"the same with room for all but a sliver: at the least size, cut out of the chord's edge (1 deep)",
+         input({Rect(0, 0, 40, 10)}, {Rect(0, -100, 200, 93.5)}, Rect(12, 2, 10, 6), 40),
+         Rect(12, -5 + 6 * (1 - least), 10 * least, 6 * least), least, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1611,6 +1634,7 @@ TEST(BandLayoutSolveTest, SignsWithoutRoomAreDrawnSmallerBeforeTheyAreCutOut) {
         EXPECT_NEAR(stored.width() * result.signScale[0], c.drawn.width(), 1e-9);
         EXPECT_NEAR(stored.height() * result.signScale[0], c.drawn.height(), 1e-9);
         EXPECT_EQ(result.knockout[0], c.knockout);
+        EXPECT_EQ(result.signCrowded[0], c.crowded);
     }
 }
 
@@ -1649,6 +1673,7 @@ TEST(BandLayoutSolveTest, TheChordRowWhereRoomRunsShort) {
         std::vector<double> lift;
         std::vector<double> shift;
         std::vector<bool> knockout;
+        std::vector<bool> crowded = {};
     };
     const double fit = (32.5 - TOVLineBandLayout::kChordGap) / 40;
     const Case cases[] = {
@@ -1690,11 +1715,11 @@ TEST(BandLayoutSolveTest, TheChordRowWhereRoomRunsShort) {
          {0, 0},
          {0, 0},
          {false, false}},
-        {"blocked where it is stored, a chord comes down towards its own notes, clear under what is above",
+        {"blocked where it is stored, a chord comes down to its own notes, nearer them than the line above's",
          withAbove(twoChords(), 0, {Rect(14, 40, 8, 6)}, Rect(0, -10, 100, 35)),
          0,
          {least, 1},
-         {-(25 + clear - (30 - 10 * least)), 0},
+         {-(40 - TOVLineBandLayout::kChordClearOfNotes - 30), 0},
          {0, 0},
          {false, false}},
         {"no lower than its own notes and its staff let it: the rest is cut out of what is above",
@@ -1708,12 +1733,14 @@ TEST(BandLayoutSolveTest, TheChordRowWhereRoomRunsShort) {
          {-(33 - TOVLineBandLayout::kChordClearOfNotes - 30), 0},
          {0, 0},
          {true, false}},
-        {"nothing is possible: under what is above at the least scale, with a knockout over its own note",
+        {"nothing is possible: under what is above at the least scale, over its own note but not cut out of "
+         "its head, crowded",
          withAbove(twoChords(), 21.5, {Rect(15, 10, 8, 25)}, Rect(0, -10, 100, 20)),
          21.5,
          {least, 1},
          {-(10 + clear - (30 - 21.5 - 10 * least)), 0},
          {0, 0},
+         {false, false},
          {true, false}},
     };
     for (const Case& c : cases) {
@@ -1729,8 +1756,228 @@ TEST(BandLayoutSolveTest, TheChordRowWhereRoomRunsShort) {
             EXPECT_NEAR(result.lift[i], c.lift[i], 1e-9) << i;
             EXPECT_NEAR(result.shift[i], c.shift[i], 1e-9) << i;
             EXPECT_EQ(result.chordKnockout[i], c.knockout[i]) << i;
+            EXPECT_EQ(result.chordCrowded[i], c.crowded.empty() ? false : c.crowded[i]) << i;
         }
     }
 }
 
 } // namespace
+
+namespace {
+
+// How deep one rectangle reaches into another: the least it would have to move to meet it no more.
+double depthInto(const Rect& a, const Rect& b) {
+    if (!meets(a, b)) {
+        return 0;
+    }
+    return std::min(std::min(a.maxX() - b.minX(), b.maxX() - a.minX()),
+                    std::min(a.maxY() - b.minY(), b.maxY() - a.minY()));
+}
+
+Rect drawnSign(const TOVLineBandLayout::Input& input, const TOVLineBandLayout::Result& result,
+               std::size_t i) {
+    const Rect& stored = input.signs[i].stored;
+    const double scale = result.signScale[i];
+    return Rect(stored.minX() + result.offsets[i].x, stored.minY() + result.offsets[i].y,
+                stored.width() * scale, stored.height() * scale);
+}
+
+Rect drawnChordOf(const TOVLineBandLayout::Input& input, const TOVLineBandLayout::Result& result,
+                  std::size_t c) {
+    const Rect& stored = input.chords[c];
+    const double baseline = c < input.chordBaselines.size() ? input.chordBaselines[c] : stored.maxY();
+    const double scale = result.scale[c];
+    return Rect(stored.minX() + result.shift[c],
+                baseline - (baseline - stored.minY()) * scale - result.lift[c] - result.raise,
+                stored.width() * scale, stored.height() * scale);
+}
+
+} // namespace
+
+// Where room runs out, on rectangles alone: each item reads with its own staff and touches no staff line, a
+// floor is a floor and a bar's chords keep one size, an item is cut out of another only by a sliver, and
+// where no place meets these rules the item is drawn as best it can and named crowded.
+TEST(BandLayoutSolveTest, WhereRoomRunsOutThePageStaysReadableAndSaysSo) {
+    using Input = TOVLineBandLayout::Input;
+    using Result = TOVLineBandLayout::Result;
+    using Sign = TOVLineBandLayout::Sign;
+    constexpr double least = TOVLineBandLayout::kLeastSignScale;
+    constexpr double gap = TOVLineBandLayout::kBandGap;
+    constexpr double bound = TOVLineBandLayout::kKnockoutDepth;
+    constexpr double staffBottom = 44; // the staff's top line at 20.2
+    const auto sign = [](Rect stored, double barLeft, double barRight) {
+        Sign made{stored};
+        made.barLeft = barLeft;
+        made.barRight = barRight;
+        return made;
+    };
+    const auto under = [&](Rect stored, double barLeft, double barRight, bool hairpin = false) {
+        Sign made = sign(stored, barLeft, barRight);
+        made.below = true;
+        made.reachesOn = hairpin;
+        return made;
+    };
+    const auto line = [&](std::vector<Rect> chords, std::vector<Rect> lineInk, std::vector<Rect> above,
+                          std::vector<Sign> signs) {
+        Input made;
+        made.chords = std::move(chords);
+        made.lineInk = std::move(lineInk);
+        made.above = std::move(above);
+        made.signs = std::move(signs);
+        made.staffBottom = staffBottom;
+        return made;
+    };
+    // No sign is cut out deeper than the bound into a chord.
+    const auto noDeepKnockoutOverChords = [](const Input& input, const Result& result) {
+        for (std::size_t i = 0; i < input.signs.size(); ++i) {
+            for (std::size_t c = 0; c < input.chords.size(); ++c) {
+                if (result.knockout[i]) {
+                    EXPECT_LE(depthInto(drawnSign(input, result, i), drawnChordOf(input, result, c)),
+                              bound + 1e-9)
+                        << "sign " << i << " is cut out of chord " << c;
+                }
+            }
+        }
+        for (std::size_t a = 0; a < input.chords.size(); ++a) {
+            for (std::size_t b = 0; b < input.chords.size(); ++b) {
+                if (a != b && result.chordKnockout[a]) {
+                    EXPECT_LE(depthInto(drawnChordOf(input, result, a), drawnChordOf(input, result, b)),
+                              bound + 1e-9)
+                        << "chord " << a << " is cut out of chord " << b;
+                }
+            }
+        }
+    };
+    struct Case {
+        const char* name;
+        Input input;
+        std::function<void(const Input&, const Result&)> check;
+    };
+    const Case cases[] = {
+        {"a tempo mark in a bar too narrow even at the least size stays at the least size, crowded",
+         line({}, {}, {}, {sign(Rect(10, -20, 140, 12), 0, 80)}),
+         [&](const Input& input, const Result& result) {
+             EXPECT_NEAR(drawnSign(input, result, 0).height(), 12 * least, 1e-9);
+             EXPECT_TRUE(result.signCrowded[0]);
+         }},
+        {"a To Coda between a chord and the line above: at the least size, not cut out of the chord, crowded",
+         line({Rect(0, 0, 40, 10)}, {}, {Rect(0, -100, 200, 95)}, {sign(Rect(12, 2, 10, 6), 0, 40)}),
+         [&](const Input& input, const Result& result) {
+             EXPECT_GE(drawnSign(input, result, 0).height(), 6 * least - 1e-9);
+             EXPECT_LT(drawnSign(input, result, 0).height(), 6);
+             EXPECT_FALSE(result.knockout[0]);
+             EXPECT_TRUE(result.signCrowded[0]);
+         }},
+        {"dynamics on the bottom line in a bar with low ledger notes and a hairpin stand clear under it",
+         line({}, {Rect(62, 46, 8, 8)}, {},
+              {under(Rect(10, 40, 8, 8), 0, 130), under(Rect(20, 42, 40, 6), 0, 130, true),
+               under(Rect(61, 41, 10, 8), 0, 130)}),
+         [&](const Input& input, const Result& result) {
+             for (std::size_t i = 0; i < input.signs.size(); ++i) {
+                 EXPECT_GE(drawnSign(input, result, i).minY(), staffBottom + gap - 1e-9) << i;
+                 EXPECT_FALSE(result.signCrowded[i]) << i;
+             }
+             // The one over the ledger note stands under it.
+             EXPECT_GE(drawnSign(input, result, 2).minY(), 54 + gap - 1e-9);
+         }},
+        {"a chord stored low on the staff's top line is raised clear of it",
+         line({Rect(10, 14, 30, 10)}, {}, {}, {}),
+         [&](const Input& input, const Result& result) {
+             EXPECT_LE(drawnChordOf(input, result, 0).maxY(),
+                       staffBottom - TOVEditorLineView::kStaffOuterHeight + 1e-9);
+         }},
+        {"a first ending under a crowded line start never rises above the line above's lowest ink",
+         [&] {
+             Sign volta = sign(Rect(290, 2, 134, 12), 290, 424);
+             volta.bracket = true;
+             volta.ink = {Rect(290, 2, 134, 1), Rect(290, 2, 1, 12), Rect(423, 2, 1, 12), Rect(295, 4, 6, 8)};
+             Input input = line({Rect(298, 0, 30, 12)}, {}, {Rect(0, -100, 600, 101)}, {volta});
+             return input;
+         }(),
+         [&](const Input& input, const Result& result) {
+             for (const Rect& part : input.signs[0].ink) {
+                 EXPECT_GE(part.minY() + result.offsets[0].y, 1 - 1e-9);
+             }
+         }},
+        {"To Coda, Fine, D.S. and coda in a line of two chords a bar, no room above: none is cut out of a "
+         "chord",
+         [&] {
+             Sign toCoda = sign(Rect(60, -2, 30, 10), 0, 100);
+             toCoda.leftFirst = true;
+             Sign coda = sign(Rect(105, -4, 12, 12), 100, 200);
+             coda.leftFirst = true;
+             return line(
+                 {Rect(5, 0, 40, 12), Rect(52, 0, 40, 12), Rect(105, 0, 40, 12), Rect(152, 0, 40, 12)}, {},
+                 {Rect(0, -100, 400, 98)},
+                 {toCoda, coda, sign(Rect(150, 2, 30, 10), 100, 200), sign(Rect(20, 3, 25, 10), 0, 100)});
+         }(),
+         noDeepKnockoutOverChords},
+        {"four slash chords with two tensions in a 65-pt bar of 2/4: none is cut out deeper than the bound",
+         [&] {
+             Input input =
+                 line({Rect(0, 6, 48, 16), Rect(16, 6, 52, 16), Rect(32, 6, 50, 16), Rect(48, 6, 46, 16)}, {},
+                      {Rect(0, -100, 200, 90)}, {});
+             input.chordBars = {0, 0, 0, 0};
+             input.rightLimit = 65;
+             return input;
+         }(),
+         noDeepKnockoutOverChords},
+        {"a chord blocked by a low line above is brought down nearer its own notes than the line above's",
+         // A note over the staff (its top line at 46.2), the line above reaching down to 25.
+         [&] {
+             Input input = line({Rect(10, 20, 30, 10)}, {Rect(14, 40, 8, 6)}, {Rect(0, -10, 100, 35)}, {});
+             input.staffBottom = 70;
+             return input;
+         }(),
+         [&](const Input& input, const Result& result) {
+             const Rect chord = drawnChordOf(input, result, 0);
+             EXPECT_LT(40 - chord.maxY(), chord.minY() - 25);
+         }},
+        {"a dynamic dropped 20 pt under its staff, into the next line's band, is drawn under its own staff",
+         [&] {
+             Input input = line({}, {Rect(30, 44, 8, 5)}, {}, {under(Rect(10, 64, 30, 8), 0, 130)});
+             input.bandBelow = 70;
+             return input;
+         }(),
+         [&](const Input& input, const Result& result) {
+             EXPECT_NEAR(drawnSign(input, result, 0).minY(), 49 + gap, 1e-9);
+             EXPECT_FALSE(result.signCrowded[0]);
+         }},
+        {"after a chord ending in a figure, one starting with a capital stands more than a word space away",
+         [&] {
+             Input input;
+             input.chords = {Rect(0, 18, 30, 12), Rect(33, 18, 20, 12)};
+             input.chordEndsInFigure = {true, true};
+             input.chordStartsWithCapital = {true, true};
+             return input;
+         }(),
+         [&](const Input& input, const Result& result) {
+             EXPECT_NEAR(input.chords[1].minX() - drawnChordOf(input, result, 0).maxX(),
+                         TOVLineBandLayout::kFigureGap, 1e-9);
+             EXPECT_GT(TOVLineBandLayout::kFigureGap, TOVLineBandLayout::kChordGap);
+         }},
+        {"five chords of different lengths in a bar are drawn at one size",
+         [&] {
+             Input input;
+             for (const auto& [x, width] :
+                  {std::pair{0.0, 20.0}, {26.0, 30.0}, {52.0, 15.0}, {78.0, 20.0}, {104.0, 20.0}}) {
+                 input.chords.emplace_back(x, 18, width, 12);
+             }
+             input.chordBars = {0, 0, 0, 0, 0};
+             input.rightLimit = 130;
+             return input;
+         }(),
+         [&](const Input&, const Result& result) {
+             for (const double scale : result.scale) {
+                 EXPECT_NEAR(scale, (52 - TOVLineBandLayout::kChordGap - 26) / 30, 1e-9);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = TOVLineBandLayout::solve(c.input);
+        ASSERT_EQ(result.chordCrowded.size(), c.input.chords.size());
+        ASSERT_EQ(result.signCrowded.size(), c.input.signs.size());
+        c.check(c.input, result);
+    }
+}

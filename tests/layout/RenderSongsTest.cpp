@@ -562,6 +562,38 @@ std::vector<PageSpec> bandPages() {
     return pages;
 }
 
+// Where room runs out: bars of about 65 pt carrying four chords with tensions and bass notes, a road map
+// (To Coda, Fine, D.S., coda) over two chords a bar, and a dynamic dropped far under its staff over the next
+// line's first chord.
+void writeRoomRunsOut(SongWriter& s) {
+    auto chords = [&](std::uint64_t num, std::vector<TOVChordElems> elems) {
+        const std::uint64_t step = TOVLengthWhole / elems.size();
+        for (std::size_t i = 0; i < elems.size(); ++i) {
+            ASSERT_NE(s.bar(num)->createNewChordWithElemsTiming(elems[i], i * step), nullptr);
+        }
+    };
+    // Line 1 (bars 0-7): four slash chords with tensions a bar, over a melody round the staff's top.
+    for (std::uint64_t num = 0; num < 8; ++num) {
+        putQuarters(s, num, {3, 5, 4, 2});
+        chords(num, {chord(7, 7, 31, 2), chord(10, 3, 52), chord(5, 6, 31, 9), chord(0, 7, 52)});
+    }
+    // Line 2 (bars 8-15): the road map over two chords a bar; an "f" dropped 20 pt under the staff of bar 12.
+    for (std::uint64_t num = 8; num < 16; ++num) {
+        putQuarters(s, num, {2, 4, 3, 1});
+        chords(num, {chord(3, 6, 52), chord(10, 7, 31)});
+    }
+    putSymbol(s, 8, TOVSymbolToCoda, {-5.0, 0});
+    putSymbol(s, 9, TOVSymbolFine, {20.0, 0});
+    putSymbol(s, 10, TOVSymbolDalSegno, {20.0, 0});
+    putSymbol(s, 11, TOVSymbolCoda, {-5.0, 0});
+    putSymbol(s, 12, TOVSymbolDynamicsF, {20, 72});
+    // Line 3 (bars 16-23): a chord with a tension where each bar begins.
+    for (std::uint64_t num = 16; num < 24; ++num) {
+        putQuarters(s, num, {1, 3, 2, 0});
+        chords(num, {chord(7, 7, 31), chord(0, 6)});
+    }
+}
+
 struct SongRecipe {
     const char* file;
     const char* name;
@@ -597,6 +629,13 @@ const std::vector<SongRecipe>& songs() {
                     LineSpec{4, 4, false}, LineSpec{4, 4, false}, LineSpec{4, 4, false}}}},
          false,
          writeBandSigns},
+        {"band-where-room-runs-out.tovz",
+         "Render: where room runs out",
+         {PageSpec{
+             10,
+             {LineSpec{0, 0, false}, LineSpec{8, 8, false}, LineSpec{8, 8, false}, LineSpec{8, 8, false}}}},
+         false,
+         writeRoomRunsOut},
     };
     return recipes;
 }
