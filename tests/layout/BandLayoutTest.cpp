@@ -1013,16 +1013,17 @@ std::size_t fillsDrawn(TOVEditorBarView& barView, bool toScreen) {
         }));
 }
 
-// Where the band finds no room for a chord or sign, its bar says so: it is marked on screen, never on
-// paper, and tovz-render names it on standard error with what helps, one line a bar, by the page and bar
-// numbers the page shows, printing all the same. A song in which everything finds its place says nothing.
+// Where the band finds no room for a chord or sign, or a bar's notes meet even at their least size, the bar
+// says so: it is marked on screen, never on paper, and tovz-render names it on standard error with what
+// helps, one line a bar, by the page and bar numbers the page shows, printing all the same. A song in which
+// everything finds its place says nothing.
 TEST_F(BandLayoutTest, ACrowdedBarIsMarkedOnScreenAndNamedByTheRenderTool) {
     struct Case {
         const char* song;
         bool crowded;
     };
-    for (const Case& c :
-         {Case{"band-above-the-staff.tovz", true}, Case{"chords-and-signatures.tovz", false}}) {
+    for (const Case& c : {Case{"band-above-the-staff.tovz", true}, Case{"dense-runs.tovz", true},
+                          Case{"chords-and-signatures.tovz", false}}) {
         SCOPED_TRACE(c.song);
         const Loaded song(kRender / c.song);
         ASSERT_TRUE(song.ok);
