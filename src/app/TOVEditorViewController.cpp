@@ -97,6 +97,9 @@ void TOVEditorViewController::registerUndoObservation(platform::UndoManager* und
     undoObservers_.push_back(undoMgr_->addObserver(N::DidUndo, [this] { didUndo(); }));
     undoObservers_.push_back(undoMgr_->addObserver(N::WillRedo, [this] { willRedo(); }));
     undoObservers_.push_back(undoMgr_->addObserver(N::DidRedo, [this] { didRedo(); }));
+    // Each step closed, undone or redone: an edit that left its bar crowded says so.
+    undoObservers_.push_back(
+        undoMgr_->addObserver(N::ChangeCountDidChange, [this] { sayWhatTheEditCrowded(); }));
 }
 
 void TOVEditorViewController::stopObservingUndo() {

@@ -11,10 +11,13 @@
 #include "platform/foundation/UndoManager.h"
 
 #include <QPointer>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -428,6 +431,11 @@ public:
     void showNavigationMessageForRefusedNoteDrop(int item, TOVNoteDropRefusal refusal);
     // Why a tie over or dropped on `from` is not taken, naming both pitches where a next note is there.
     void showNavigationMessageForRefusedTie(const NoteTone* from, const NoteTone* next);
+    // Where an edit (an undo or redo too) leaves the bar it touched, or a bar of that bar's line, with
+    // something its band found no room for that it had room for before, the message line names that bar
+    // at once, with what is crowded and what helps. A message the edit itself showed (a hint, a warning)
+    // stays, with the crowded bar said after it.
+    void sayWhatTheEditCrowded();
 
     // ===== Note commands and transposition (TOVEditorViewControllerNoteCommands.cpp) =====
 
@@ -582,6 +590,13 @@ private:
     // Adds what a refresh of the editor's refresher did to the rebuild counts.
     void countRebuilt(const std::vector<TOVEditorRefresher::Rebuilt>& rebuilt);
 
+    // Hints
+    // Every message of the controller goes to the delegate through here: one shown while an edit is being
+    // made is kept for that edit; one shown between edits first takes note of what is crowded as it stands.
+    void showNavigationMessage(const QString& message, const QString& title, int priority);
+    // Takes note of what each bar view built finds no room for, as the bars stand before the next edit.
+    void rememberCrowding();
+
     platform::Size scale_{1.0, 1.0};
     bool showGrid_ = false;
     int editBarsMode_ = Normal;
@@ -609,6 +624,15 @@ private:
     std::vector<std::pair<int, std::function<void()>>> currentBarNumberObservers_;
     int nextObserverId_ = 1;
     RebuildCounts rebuildCounts_;
+    // What each crowded bar found no room for when last noted (bars not listed had room for everything),
+    // and the message shown while the edit being made ran, if any.
+    std::map<const Bar*, std::vector<QString>> crowdingSeen_;
+    struct Said {
+        QString message;
+        QString title;
+        int priority = 0;
+    };
+    std::optional<Said> saidDuringEdit_;
     // What deferred calls hold to find the controller again; it goes with the controller.
     std::shared_ptr<TOVEditorViewController* const> self_ =
         std::make_shared<TOVEditorViewController* const>(this);

@@ -7,6 +7,8 @@
 #include "glyphs/TOVBarLineView.h"
 #include "glyphs/TOVObjectView.h"
 #include "layout/TOVEditorBarView.h"
+#include "layout/TOVEditorLineView.h"
+#include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
 #include "model/Bar.h"
 #include "model/Note.h"
@@ -20,6 +22,9 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -73,7 +78,109 @@ constexpr const char* kDropOnNoteReplacing = "Drop it on a existing note to crea
 constexpr const char* kDropAnywhere = "Drop it on any position to create a new symbol.";
 constexpr const char* kDraggingSymbol = "Dragging a symbol";
 
+// What a bar's band found no room for, one entry a thing named (a sign as often as it is named), so that
+// what an edit adds shows as entries that were not there before.
+std::vector<QString> crowdedThings(const TOVEditorBarView::Crowding& crowding) {
+    std::vector<QString> things = crowding.signs;
+    if (crowding.chords) {
+        things.emplace_back(QStringLiteral("\n chords"));
+    }
+    if (crowding.notes) {
+        things.emplace_back(QStringLiteral("\n notes"));
+    }
+    std::sort(things.begin(), things.end());
+    return things;
+}
+
 } // namespace
+
+void TOVEditorViewController::showNavigationMessage(const QString& message, const QString& title,
+                                                    int priority) {
+    if (delegate_ == nullptr) {
+        return;
+    }
+    // A group is open from the edit's first change until its event ends; undo and redo make their changes
+    // while they run.
+    if (undoMgr_ != nullptr &&
+        (undoMgr_->groupingLevel() > 0 || undoMgr_->isUndoing() || undoMgr_->isRedoing())) {
+        saidDuringEdit_ = Said{message, title, priority};
+    } else {
+        saidDuringEdit_.reset();
+        rememberCrowding();
+    }
+    delegate_->editorRequireShowNavigationMessageTitlePriority(this, message, title, priority);
+}
+
+void TOVEditorViewController::rememberCrowding() {
+    crowdingSeen_.clear();
+    for (const auto& pageView : editorView_->pageViewArray()) {
+        for (const auto& lineView : pageView->lineViewArray()) {
+            for (const auto& barView : lineView->barViewArray()) {
+                if (barView->crowding().any() && barView->bar() != nullptr) {
+                    crowdingSeen_[barView->bar()] = crowdedThings(barView->crowding());
+                }
+            }
+        }
+    }
+}
+
+void TOVEditorViewController::sayWhatTheEditCrowded() {
+    const std::optional<Said> said = std::exchange(saidDuringEdit_, std::nullopt);
+    // The bars the edit touched: the selected bar and those of the selected objects, then their lines.
+    std::vector<TOVEditorBarView*> touched;
+    if (TOVEditorBarView* selected = editorView_->selectedBar()) {
+        touched.push_back(selected);
+    }
+    for (const auto& view : editorView_->selectedObjectViewSet()) {
+        if (auto* barView =
+                view != nullptr ? dynamic_cast<TOVEditorBarView*>(view->barViewBelongTo()) : nullptr;
+            barView != nullptr && std::find(touched.begin(), touched.end(), barView) == touched.end()) {
+            touched.push_back(barView);
+        }
+    }
+    const std::size_t touchedBars = touched.size();
+    for (std::size_t i = 0; i < touchedBars; ++i) {
+        if (const TOVEditorLineView* line = touched[i]->lineView()) {
+            for (const auto& barView : line->barViewArray()) {
+                if (std::find(touched.begin(), touched.end(), barView.get()) == touched.end()) {
+                    touched.push_back(barView.get());
+                }
+            }
+        }
+    }
+    const TOVEditorBarView* named = nullptr;
+    for (const TOVEditorBarView* barView : touched) {
+        if (!barView->crowding().any() || barView->bar() == nullptr) {
+            continue;
+        }
+        const std::vector<QString> now = crowdedThings(barView->crowding());
+        const auto seen = crowdingSeen_.find(barView->bar());
+        if (seen == crowdingSeen_.end() ||
+            !std::includes(seen->second.begin(), seen->second.end(), now.begin(), now.end())) {
+            named = barView;
+            break;
+        }
+    }
+    rememberCrowding();
+    if (named == nullptr || delegate_ == nullptr) {
+        return;
+    }
+    const QString title = TOVLocalizedFormat("Bar %ld is crowded", {named->bar()->num() + 1});
+    // The hint of the bar the edit selected may have named it already.
+    if (said && said->title == title) {
+        return;
+    }
+    QString what = named->crowdingDescription() + QLatin1Char('.');
+    if (said && !said->message.isEmpty()) {
+        // The edit's own message comes first; the crowded bar is said under it.
+        delegate_->editorRequireShowNavigationMessageTitlePriority(
+            this, said->message + QLatin1Char('\n') + title + QStringLiteral(": ") + what, said->title,
+            std::max(said->priority, kWarning));
+        return;
+    }
+    what[0] = what[0].toUpper();
+    delegate_->editorRequireShowNavigationMessageTitlePriority(this, what, title, kWarning);
+}
 
 void TOVEditorViewController::showNavigationMessageForNormalMode() {
     if (delegate_ == nullptr || editBarsMode_ != Normal) {
@@ -89,22 +196,20 @@ void TOVEditorViewController::showNavigationMessageForNormalMode() {
                   "buttons move to another bar."
                 : "While the rhythm matrix is open, a click on the song does nothing: its Next Bar and "
                   "Previous Bar buttons move to another bar.";
-        delegate_->editorRequireShowNavigationMessageTitlePriority(this, text(message), title, kInformation);
+        showNavigationMessage(text(message), title, kInformation);
         return;
     }
     const auto& selection = editorView_->selectedObjectViewSet();
     if (selection.size() == 1 && selection.front() != nullptr) {
         const int type = selection.front()->symbolType();
         if (type >= TOVSymbolCategoryRehearsal && type <= TOVSymbolCategoryRehearsal + 0x1A) {
-            delegate_->editorRequireShowNavigationMessageTitlePriority(
-                this, text("Double click to edit the text and the style."), text("Rehearsal mark"),
-                kInformation);
+            showNavigationMessage(text("Double click to edit the text and the style."),
+                                  text("Rehearsal mark"), kInformation);
             return;
         }
         for (const SymbolHint& hint : kSymbolHints) {
             if (hint.type == type) {
-                delegate_->editorRequireShowNavigationMessageTitlePriority(this, text(hint.message),
-                                                                           text(hint.title), kInformation);
+                showNavigationMessage(text(hint.message), text(hint.title), kInformation);
                 return;
             }
         }
@@ -141,12 +246,11 @@ void TOVEditorViewController::showNavigationMessageForNormalModeForBar() {
         message.isEmpty() && barView != nullptr && barView->crowding().any()) {
         QString said = barView->crowdingDescription();
         said[0] = said[0].toUpper();
-        delegate_->editorRequireShowNavigationMessageTitlePriority(
-            this, said + QLatin1Char('.'), TOVLocalizedFormat("Bar %ld is crowded", {currentBarNumber()}),
-            kWarning);
+        showNavigationMessage(said + QLatin1Char('.'),
+                              TOVLocalizedFormat("Bar %ld is crowded", {currentBarNumber()}), kWarning);
         return;
     }
-    delegate_->editorRequireShowNavigationMessageTitlePriority(this, message, title, kInformation);
+    showNavigationMessage(message, title, kInformation);
 }
 
 void TOVEditorViewController::showNavigationMessageForEditBarsMode() {
@@ -195,8 +299,7 @@ void TOVEditorViewController::showNavigationMessageForEditBarsMode() {
         break;
     case Paste:
         if (delegate_ != nullptr) {
-            delegate_->editorRequireShowNavigationMessageTitlePriority(
-                this,
+            showNavigationMessage(
                 text("Click the bar which the Paste operation will perform on. \nOr press ESC to cancel."),
                 hasStart ? TOVLocalizedFormat("Paste bars on the bar %ld", {startNumber})
                          : text("Paste bars on the bar ?"),
@@ -215,8 +318,7 @@ void TOVEditorViewController::showNavigationMessageForEditBarsMode() {
         } else {
             title = TOVLocalizedFormat(range->startAndEnd, {startNumber, endNumber});
         }
-        delegate_->editorRequireShowNavigationMessageTitlePriority(
-            this, text(hasStart ? range->lastClick : range->firstClick), title, kInformation);
+        showNavigationMessage(text(hasStart ? range->lastClick : range->firstClick), title, kInformation);
     }
     // The chosen range is drawn by the editor view.
     editorView_->setNeedsDisplay();
@@ -232,8 +334,7 @@ void TOVEditorViewController::showNavigationMessageForDraggingSymbolActiveView(i
     const bool conflict =
         barView != nullptr && barView->bar() != nullptr && !barView->bar()->canInsertSymbol(symbolType);
     const auto show = [this](const char* message, const char* title, int priority) {
-        delegate_->editorRequireShowNavigationMessageTitlePriority(this, text(message), text(title),
-                                                                   priority);
+        showNavigationMessage(text(message), text(title), priority);
     };
     const auto dropOnBar = [&] {
         show(targetSet ? kDropOnBarReplacing : kDropOnBar, kDraggingSymbol, kInformation);
@@ -348,7 +449,7 @@ void TOVEditorViewController::showNavigationMessageForRefusedNoteDrop(int item, 
     default:
         break;
     }
-    delegate_->editorRequireShowNavigationMessageTitlePriority(this, text(message), text(title), kWarning);
+    showNavigationMessage(text(message), text(title), kWarning);
 }
 
 void TOVEditorViewController::showNavigationMessageForRefusedTie(const NoteTone* from, const NoteTone* next) {
@@ -357,8 +458,8 @@ void TOVEditorViewController::showNavigationMessageForRefusedTie(const NoteTone*
     }
     const QString title = text("No tie here");
     if (next == nullptr) {
-        delegate_->editorRequireShowNavigationMessageTitlePriority(
-            this, text("A tie joins a note to the next one, and no note follows this one."), title, kWarning);
+        showNavigationMessage(text("A tie joins a note to the next one, and no note follows this one."),
+                              title, kWarning);
         return;
     }
     // %1 and %2 are the pitches of the two notes, as "E♮" and "E♭".
@@ -367,7 +468,7 @@ void TOVEditorViewController::showNavigationMessageForRefusedTie(const NoteTone*
             "A tie joins two notes of one pitch: this note is %1, the next one %2. Give them the same pitch, "
             "then drop the tie again.")
             .arg(QString::fromStdString(from->pitchName()), QString::fromStdString(next->pitchName()));
-    delegate_->editorRequireShowNavigationMessageTitlePriority(this, message, title, kWarning);
+    showNavigationMessage(message, title, kWarning);
 }
 
 void TOVEditorViewController::showNavigationMessageForDraggingNoteActiveView(int item, platform::View*) {
@@ -375,8 +476,7 @@ void TOVEditorViewController::showNavigationMessageForDraggingNoteActiveView(int
         return;
     }
     const auto show = [this](const char* message, const char* title) {
-        delegate_->editorRequireShowNavigationMessageTitlePriority(this, text(message), text(title),
-                                                                   kInformation);
+        showNavigationMessage(text(message), text(title), kInformation);
     };
     constexpr int kTie = TOVNoteItemTie;
     constexpr int kHarmonyTone = TOVNoteItemHarmonyTone;

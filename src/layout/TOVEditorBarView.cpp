@@ -32,6 +32,8 @@ namespace {
 
 // The mark of a crowded bar: a corner of amber, apart from the blues of selection and drop targets.
 constexpr double kCrowdedMarkSide = 7.0;
+// Clear of the barline the bar starts at.
+constexpr double kCrowdedMarkInset = 2.0;
 constexpr platform::Color kCrowdedMarkColor{0.93, 0.55, 0.0, 1.0};
 
 } // namespace
@@ -773,14 +775,16 @@ void TOVEditorBarView::drawRect(const Rect& dirty, platform::GraphicsContext& ct
             }
         }
     }
-    // A bar whose band found no room for everything is marked in its top right corner, on screen only; its
-    // message says what is crowded and what helps.
+    // A bar whose band found no room for everything is marked at the top of its start, just inside it, on
+    // screen only; its message says what is crowded and what helps. In the end corner the mark stood
+    // against the next bar's barline and was read as the next bar's.
     if (crowding_.any()) {
-        const double side = std::min({kCrowdedMarkSide, bounds().width(), bounds().height()});
+        const double inset = std::min(kCrowdedMarkInset, bounds().width() / 4);
+        const double side = std::min({kCrowdedMarkSide, bounds().width() / 2 - inset, bounds().height()});
         platform::BezierPath mark;
-        mark.moveTo(Point{bounds().width() - side, 0});
-        mark.lineTo(Point{bounds().width(), 0});
-        mark.lineTo(Point{bounds().width(), side});
+        mark.moveTo(Point{inset, 0});
+        mark.lineTo(Point{inset + side, 0});
+        mark.lineTo(Point{inset, side});
         mark.closePath();
         ctx.setFillColor(kCrowdedMarkColor);
         ctx.fillPath(mark);

@@ -37,6 +37,8 @@
 #include "platform/graphics/RecordingGraphicsContext.h"
 #include "support/TempDir.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1013,6 +1015,21 @@ std::size_t fillsDrawn(TOVEditorBarView& barView, bool toScreen) {
         }));
 }
 
+// The pixels of the picture in the crowded bar's mark's amber (strongly orange: red high, green half, no
+// blue), which no ink of a page and no blue of selection shows.
+int amberPixels(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = line[x];
+            count += qRed(c) > 200 && qGreen(c) > 90 && qGreen(c) < 190 && qBlue(c) < 80 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 // Where the band finds no room for a chord or sign, or a bar's notes meet even at their least size, the bar
 // says so: it is marked on screen, never on paper, and tovz-render names it on standard error with what
 // helps, one line a bar, by the page and bar numbers the page shows, printing all the same. A song in which
@@ -1062,6 +1079,22 @@ TEST_F(BandLayoutTest, ACrowdedBarIsMarkedOnScreenAndNamedByTheRenderTool) {
             said.push_back(line.toStdString());
         }
         EXPECT_EQ(said, named);
+
+        // The printed pages, as pictures: none shows the mark's amber anywhere.
+        const QString pages = QString::fromStdString((dir / "pages").string());
+        ASSERT_EQ(layouttest::runRenderTool(
+                      {QString::fromStdString((kRender / c.song).string()), QStringLiteral("--png"), pages},
+                      &errors),
+                  0)
+            << errors.toStdString();
+        int pictures = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir / "pages")) {
+            const QImage page(QString::fromStdString(entry.path().string()));
+            ASSERT_FALSE(page.isNull()) << entry.path();
+            ++pictures;
+            EXPECT_EQ(amberPixels(page), 0) << entry.path().filename() << " shows the mark on paper";
+        }
+        EXPECT_GT(pictures, 0);
     }
 }
 
