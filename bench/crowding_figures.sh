@@ -27,7 +27,7 @@ maker=${MAKE_BENCH_SONG:-$root/build/release/bench/tovrin_make_bench_song}
 for program in "$tovz_render" "$base_render" "$maker"; do
     [[ -n $program && -x $program ]] || { echo "$name: no program at '${program}'" >&2; exit 2; }
 done
-resources_of() { (cd "$(dirname "$1")/../../.." && pwd)/resources; }
+resources_of() { echo "$(cd "$(dirname "$1")/../../.." && pwd)/resources"; }
 new_resources=${TOVRIN_RESOURCES:-$(resources_of "$tovz_render")}
 base_resources=${BASE_RESOURCES:-$(resources_of "$base_render")}
 
