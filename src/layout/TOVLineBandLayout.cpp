@@ -569,19 +569,6 @@ void liftTiers(const Input& input, Result& result, const std::vector<std::size_t
                 result.lift[c] += chord.maxY() + Band::kTierGap - top;
             }
         }
-        // The tier reads as one row: its chords stand on one base line, the highest any of them takes (a
-        // chord over a tall tension of the tier under it lifts the others with it).
-        double line = std::numeric_limits<double>::infinity();
-        for (const std::size_t c : order) {
-            if (tier[c] == t) {
-                line = std::min(line, baselineOf(input, c) - result.lift[c]);
-            }
-        }
-        for (const std::size_t c : order) {
-            if (tier[c] == t) {
-                result.lift[c] = baselineOf(input, c) - line;
-            }
-        }
     }
 }
 
@@ -806,6 +793,49 @@ void oneSizeToABar(const Input& input, Result& result, const std::vector<std::si
     }
 }
 
+// A tier reads as one row: each chord of a higher tier that was not brought down under what is above comes
+// up to the tier's highest base line, where it meets nothing above it or of the row that it did not meet;
+// where it would, it keeps its own (a row lifted as a whole into the line above reads as that line's).
+void alignTiers(const Input& input, Result& result, const std::vector<std::size_t>& order,
+                const std::vector<int>& tier, const std::vector<std::size_t>& blocked, double raise) {
+    const auto wasBlocked = [&](std::size_t c) {
+        return std::find(blocked.begin(), blocked.end(), c) != blocked.end();
+    };
+    for (int t = 1; t < Band::kChordTiers; ++t) {
+        double line = std::numeric_limits<double>::infinity();
+        for (const std::size_t c : order) {
+            if (tier[c] == t && !wasBlocked(c)) {
+                line = std::min(line, baselineOf(input, c) - result.lift[c]);
+            }
+        }
+        if (!std::isfinite(line)) {
+            continue;
+        }
+        for (const std::size_t c : order) {
+            if (tier[c] != t || wasBlocked(c)) {
+                continue;
+            }
+            const double lift = baselineOf(input, c) - line;
+            if (!(lift > result.lift[c] + 1e-9)) {
+                continue;
+            }
+            const Rect before = drawnChord(input, result, c);
+            const Rect after = offsetBy(before, 0, result.lift[c] - lift);
+            const Rect raised = offsetBy(after, 0, -raise);
+            bool fits = keepsClearUnder(raised, floorOfAbove(input, raised));
+            for (std::size_t o = 0; fits && o < input.chords.size(); ++o) {
+                if (o != c) {
+                    const Rect other = drawnChord(input, result, o);
+                    fits = !meets(after, other) || meets(before, other);
+                }
+            }
+            if (fits) {
+                result.lift[c] = lift;
+            }
+        }
+    }
+}
+
 // The chord row laid out: rules 1 to 3 (its knockouts are marked once the signs are placed). Returns where
 // each chord is drawn before the row's raise.
 std::vector<Rect> placeChordRow(const Input& input, Result& result) {
@@ -855,6 +885,7 @@ std::vector<Rect> placeChordRow(const Input& input, Result& result) {
             result.lift[c] -= lower;
         }
     }
+    alignTiers(input, result, order, tier, blocked, raise);
     oneSizeToABar(input, result, order);
     result.raise = raise;
     std::vector<Rect> drawn;
