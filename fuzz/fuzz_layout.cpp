@@ -8,6 +8,7 @@
 #include "glyphs/TOVChordViewFactory.h"
 #include "glyphs/TOVObjectViewFactory.h"
 #include "layout/TOVEditorView.h"
+#include "layout/TOVSongMeasures.h"
 #include "model/Document.h"
 #include "model/TOVManagedObjectModel.h"
 #include "model/TOVUtils.h"
@@ -96,6 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     document->truncateDataByTimeSignature();
     document->completeTie();
     context->processPendingChanges();
+    // Measured as an opened document is, before its editor shows it.
+    TOVSongMeasures::measureDocument(*document);
 
     const auto editor = std::make_shared<TOVEditorView>(
         platform::Rect(0, 0, TOVEditorView::kPageWidth, TOVEditorView::kPageHeight));

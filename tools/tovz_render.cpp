@@ -14,6 +14,7 @@
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
 #include "layout/TOVLayoutController.h"
+#include "layout/TOVSongMeasures.h"
 #include "layout/TOVSuperviewLookup.h"
 #include "model/Bar.h"
 #include "model/Document.h"
@@ -158,6 +159,8 @@ int main(int argc, char** argv) {
         return fail(arguments->song, "cannot be loaded: " + parser.failureReason());
     }
     parser.completeOpenedDocument(document);
+    // Measured as the document is when it is opened; the editor bound below finds it measured.
+    TOVSongMeasures::measureDocument(*document);
 
     // The editor's view tree as a document window builds it, one column of pages, unzoomed, except that
     // each page is built as it is printed and let go of once printed: the views of a few pages are in

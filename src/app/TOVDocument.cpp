@@ -3,6 +3,7 @@
 #include "document/TOVDocumentParser.h"
 #include "document/TOVMigrationController.h"
 #include "glyphs/TOVChordViewFactory.h"
+#include "layout/TOVSongMeasures.h"
 #include "model/Bar.h"
 #include "model/Chord.h"
 #include "model/Document.h"
@@ -71,6 +72,12 @@ bool TOVDocument::readFromData(const std::vector<std::uint8_t>& data, const std:
     }
     adoptContext(std::move(imported->context), imported->document);
     loadNotices_ = importer.loadNotices();
+    if (imported->document != nullptr) {
+        // The legacy scales are worked out first: the song's measures give a chord without a scale the one
+        // its frame gives with the glyphs of today.
+        repairChordScales(imported->document);
+        TOVSongMeasures::measureDocument(*imported->document);
+    }
     return true;
 }
 

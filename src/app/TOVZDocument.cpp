@@ -5,6 +5,7 @@
 #include "app/TOVWindowController.h"
 #include "document/TOVDocumentParser.h"
 #include "glyphs/TOVChordViewFactory.h"
+#include "layout/TOVSongMeasures.h"
 #include "model/Document.h"
 #include "model/TOVManagedObjectModel.h"
 #include "platform/data/ManagedObjectContext.h"
@@ -52,7 +53,10 @@ void TOVZDocument::initWithType(const std::string& typeName) {
     setFileType(typeName);
     isNewDocument_ = true;
     makeSongSettingViewController();
-    managedObjectContext().insertNewObject<::Document>("Document");
+    if (auto* document = managedObjectContext().insertNewObject<::Document>("Document")) {
+        // The song made in it is measured as it is made (TOVSongMeasuring.h).
+        TOVSongMeasures::ofDocument(*document);
+    }
     managedObjectContext().processPendingChanges();
 }
 
@@ -84,6 +88,8 @@ bool TOVZDocument::readFromData(const std::vector<std::uint8_t>& data, const std
             isFontNotFound_ = !isInstalledFontID(*fontID);
         }
         parser->completeOpenedDocument(document);
+        // The song holds the sizes and places its drawing needs before anything shows it, window or not.
+        TOVSongMeasures::measureDocument(*document);
     } else if (error != nullptr) {
         // Shown alone under the alert's title: a sentence of its own.
         *error = TOVDocumentParser::sentenceOfReason(parser->failureReason());

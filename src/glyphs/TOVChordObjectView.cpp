@@ -88,7 +88,7 @@ void TOVChordObjectView::followChordRaise() {
         updateView();
         return;
     }
-    const platform::Size initial = shownInitialSize();
+    const platform::Size initial = symbolInitialSize();
     const platform::Size size{initial.width * model->scale(), initial.height * model->scale()};
     if (size != frame().size) {
         updateView();

@@ -98,7 +98,7 @@ void TOVResizableFixedView::temporallyResizeWithDiffScaleMoveXMoveY(double ds, b
 void TOVResizableFixedView::updateView() {
     Symbol* model = symbol();
     if (model && model->scale() != 0) {
-        const Size initial = shownInitialSize();
+        const Size initial = symbolInitialSize();
         placeAtDataFrame(Rect(model->frame().origin,
                               Size{initial.width * model->scale(), initial.height * model->scale()}));
     } else {

@@ -147,11 +147,3 @@ void TOVResizableView::fitBezierPathToFrame() {
 Size TOVResizableView::symbolInitialSize() const {
     return symbol() ? symbol()->initialSize() : Size();
 }
-
-Size TOVResizableView::shownInitialSize() const {
-    if (symbol() == nullptr) {
-        return Size();
-    }
-    const Size measured = symbol()->initialSize();
-    return measured.width > 0 || measured.height > 0 ? measured : defaultViewSize();
-}

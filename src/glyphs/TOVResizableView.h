@@ -71,9 +71,6 @@ protected:
     // The natural size of the symbol's glyph, as the song measured it (zero without a symbol or a
     // measure): what a resize counts its scale from.
     platform::Size symbolInitialSize() const;
-    // The size the symbol is shown at before its scale: the song's, or the view's own natural size for a
-    // symbol the song has not measured (one shown without an editor), which is left unmeasured.
-    platform::Size shownInitialSize() const;
 
 private:
     HandleCells handleCellArray_;

@@ -556,7 +556,16 @@ void TOVEditorBarView::objectShouldUpdateView(Symbol* object) {
 
 void TOVEditorBarView::updateNoteBlocks() {
     noteBlockCellArray_.clear();
+    // A run whose notes meet even at their least size names its bar as crowded, beside what the band
+    // found no room for.
+    const auto noteCrowding = [this] {
+        Crowding crowding = crowding_;
+        crowding.notes = std::any_of(noteBlockCellArray_.begin(), noteBlockCellArray_.end(),
+                                     [](const TOVNoteBlockCell& block) { return block.notesMeet(); });
+        setCrowding(std::move(crowding));
+    };
     if (bar_ == nullptr) {
+        noteCrowding();
         return;
     }
     // Heads that the proportional spacing would set on each other get room, and so do accidentals from the
@@ -573,6 +582,7 @@ void TOVEditorBarView::updateNoteBlocks() {
         bar_->noteArray(), xPitchPerLength(),
         [this](const NoteUnit* unit) { return xPosForUnitInGridMode(unit); }, frame().height(), headWidth,
         TOVNoteAccidentalView::reachLeftOfHeads, reachRight);
+    noteCrowding();
 }
 
 bool TOVEditorBarView::updateNoteBlocksChanged() {

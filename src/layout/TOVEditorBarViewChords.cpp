@@ -5,7 +5,6 @@
 #include "layout/TOVEditorLineView.h"
 #include "layout/TOVEditorView.h"
 #include "layout/TOVLineBandLayout.h"
-#include "layout/TOVSongMeasures.h"
 #include "model/Bar.h"
 #include "model/Chord.h"
 #include "model/Note.h"
@@ -98,17 +97,9 @@ std::shared_ptr<TOVChordObjectView> TOVEditorBarView::makeChordView(Chord* chord
         return existing;
     }
     auto view = TOVChordObjectView::withChord(chord);
-    // Where the song's measures put a chord never placed.
-    const Point origin = TOVSongMeasures::gridOriginOfChord(geometry(), chord->timing(),
-                                                            view->bounds().height(), view->offsetY());
-    view->setFrameOrigin(origin);
     // The chord is as it was typeset a moment ago. Its place and size are the song's, worked out when the
-    // chord was made (TOVSongMeasures); one the song never placed (a song shown without its editor's
-    // measures) stands on the grid, and the song is left as it is.
+    // chord was made or its song loaded (TOVSongMeasures): the view reads them.
     view->setSymbolTypesetByWithChord(chord);
-    if (const Rect stored = chord->frame(); stored.width() == 0 && stored.height() == 0) {
-        view->setFrame(Rect(origin, view->defaultViewSize()));
-    }
     view->setBarViewBelongTo(this);
     if (TOVEditorView* editor = hostEditor(*this)) {
         editor->addChordViewBarViewBelongTo(view, this);

@@ -62,14 +62,14 @@ private:
 };
 
 // What a refresh or a rebuild writes into the song: the views write nothing (they read what the song holds);
-// the song's measures (TOVSongMeasures) work out again, line by line where the song changed and before the
-// views standing show it, the values that follow from the rest of the song: the bars' laid-out sizes, the
-// first line's room for its clef, key and time, the sizes of chords, signs, accidentals and articulations,
-// the places of those never placed. Whenever a refresh happens to do it, it is no edit of the user's, so the
-// writes stay off the undo stack, and are made in the refresh that ends an undo or redo as in any other (the
-// song's setters drop what is written while an undo runs). Were one recorded with the edit whose refresh
-// measured a line, undoing that edit would take the value back while the line it follows from stays, and
-// the song would keep a size its layout does not give.
+// the document's measures (TOVSongMeasures) work out again, in one step at the start of the refresh
+// (measureChangedSong) and before any view is built, rebuilt or let wait, the values that follow from the
+// rest of the song in the lines the change reached: the bars' laid-out sizes, the first line's room for its
+// clef, key and time, the sizes of chords, signs, accidentals and articulations, the places of those never
+// placed. They are no edit of the user's, so the writes stay off the undo stack, and are made in the refresh
+// that ends an undo or redo as in any other (the song's setters drop what is written while an undo runs).
+// Were one recorded with the edit whose refresh measured a line, undoing that edit would take the value back
+// while the line it follows from stays, and the song would keep a size its layout does not give.
 class MeasuringWrites {
 public:
     explicit MeasuringWrites(Document* document)
@@ -229,6 +229,8 @@ std::vector<TOVEditorRefresher::Rebuilt> TOVEditorRefresher::refresh(const Chang
     std::vector<Rebuilt> out;
     {
         const Rebuilding rebuilding(*this);
+        // The song first, whole as far as the change reaches, then the views, which only read it.
+        measureChangedSong(changes);
         const MeasuringWrites writes(editor_.docData());
         // Lines came, went or moved between slots and pages: the page tree follows the document, keeping the
         // views of the lines laid out as before and building the others. Before the metres below, which
@@ -381,12 +383,8 @@ TOVEditorRefresher::refreshLinesAndBars(const Changes& changes, std::vector<Line
         const auto found = lineViews.find(line);
         if (TOVEditorLineView* lineView = found != lineViews.end() ? found->second : nullptr;
             lineView != nullptr && !waits(*lineView)) {
-            measureLineOfSong(line);
             lineView->recreateAllSubViews();
             out.push_back(Rebuilt{Rebuilt::LineView, line, lineView->barViewArray().size()});
-        } else if (lineView == nullptr) {
-            // A line of a page still waiting changed: what its views would store is stored now.
-            measureLineOfSong(line);
         }
         for (Bar* bar : line->bars()) {
             barsOfLines.insert(bar);
@@ -405,8 +403,7 @@ TOVEditorRefresher::refreshLinesAndBars(const Changes& changes, std::vector<Line
         TOVEditorBarView* barView =
             editor_.barViewFromNumberInLower(bar->num(), line != nullptr && line->upper() != nullptr);
         if (barView == nullptr || barView->bar() != bar) {
-            // The bar's line waits: it is built from the song later, and the song holds it as built now.
-            measureLineOfSong(line);
+            // The bar's line waits: it is built from the song, measured already, later.
             continue;
         }
         if (defers) {
@@ -415,7 +412,6 @@ TOVEditorRefresher::refreshLinesAndBars(const Changes& changes, std::vector<Line
                 continue;
             }
         }
-        measureBarOfSong(*bar);
         barView->recreateAllSubViews();
         out.push_back(Rebuilt{Rebuilt::BarView, bar, 1});
     }
@@ -628,17 +624,6 @@ void TOVEditorRefresher::refreshObjects(const Changes& changes, std::vector<Rebu
         if (objectCount > 1) {
             objectBatch.emplace(editor_);
         }
-        if (editor_.docData() != nullptr) {
-            // The signs of the notes changed (their accidentals and articulations) stand at the size of their
-            // glyphs in the song before any view shows them.
-            const MeasuringWrites writes(editor_.docData());
-            const std::string fontID = editor_.docData()->plugInFontIDText();
-            for (Note* note : notes) {
-                if (!note->isDeleted() && isInDocument(note->bar())) {
-                    editor_.measures().measureSignsOfNote(*note, fontID);
-                }
-            }
-        }
         {
             // Each line whose objects were refreshed lays out its band once, when all of them stand.
             const DeferredBands bands(*this);
@@ -649,9 +634,7 @@ void TOVEditorRefresher::refreshObjects(const Changes& changes, std::vector<Rebu
         std::sort(linesToWait.begin(), linesToWait.end());
         for (const auto& [place, lineView] : linesToWait) {
             out.push_back(Rebuilt{Rebuilt::LetWait, lineView->line(), 0});
-            // Chords, signs and notes changed, each measured above or with its change; the bars stand as
-            // they stood.
-            letLineViewWait(lineView, LineLayout::LayoutKept);
+            letLineViewWait(lineView);
         }
     }
     retireLeftViews();
@@ -659,14 +642,10 @@ void TOVEditorRefresher::refreshObjects(const Changes& changes, std::vector<Rebu
 
 void TOVEditorRefresher::rebuildEveryBarView() {
     const Rebuilding rebuilding(*this);
-    // The lines and pages that wait are built from the song later; the song changed under them now.
-    for (const auto& lineView : liveWaitingLines()) {
-        measureLineOfSong(lineView->line());
-    }
-    for (Page* page : waitingPages_) {
-        for (Line* line : page->lineArray()) {
-            measureLineOfSong(line);
-        }
+    // A change of the whole song is measured whole, the lines and pages that wait with the others, before
+    // any view is rebuilt.
+    if (Document* document = editor_.docData()) {
+        editor_.measures().measureSong(*document);
     }
     const auto pageViews = editor_.pageViewArray();
     std::size_t lineCount = 0;
@@ -685,8 +664,7 @@ void TOVEditorRefresher::rebuildEveryBarView() {
     {
         // Each line rebuilt lays out its band once, after all its bars.
         const DeferredBands bands(*this);
-        // The song is measured line by line as it changed, before the views standing show it.
-        const Line* measuredLine = nullptr;
+        const MeasuringWrites writes(editor_.docData());
         for (const auto& pageView : pageViews) {
             const auto lineViews = pageView->lineViewArray();
             for (const auto& lineView : lineViews) {
@@ -701,11 +679,6 @@ void TOVEditorRefresher::rebuildEveryBarView() {
                         continue;
                     }
                     if (!waits) {
-                        const MeasuringWrites writes(editor_.docData());
-                        if (Line* line = upperLineOf(barView->bar()); line != measuredLine) {
-                            measureLineOfSong(line);
-                            measuredLine = line;
-                        }
                         barView->recreateAllSubViews();
                     }
                 }
@@ -722,6 +695,9 @@ void TOVEditorRefresher::rebuildEveryBarView() {
 
 TOVEditorRefresher::PageViewsUpdate TOVEditorRefresher::updatePageViews() {
     const Rebuilding rebuilding(*this);
+    Changes changes;
+    changes.pages = true;
+    measureChangedSong(changes);
     const MeasuringWrites writes(editor_.docData());
     return updatePageViewsNow();
 }
@@ -932,12 +908,10 @@ TOVEditorRefresher::PageViewsUpdate TOVEditorRefresher::updatePageViewsNow() {
                 lineView->setLineToBuildLater(line);
                 if (line->upper() == nullptr) {
                     waitingLines_.push_back(lineView);
-                    measureLineOfSong(line);
                 }
                 continue;
             }
         }
-        measureLineOfSong(line->upper() != nullptr ? line->upper() : line);
         lineView->setLine(line);
         if (line->lower() != nullptr) {
             lineView->createBraceView();
@@ -1275,17 +1249,13 @@ void TOVEditorRefresher::scheduleWaitingPages() {
 
 // --- Lines let wait ---
 
-void TOVEditorRefresher::letLineViewWait(TOVEditorLineView* lineView, LineLayout layout) {
+void TOVEditorRefresher::letLineViewWait(TOVEditorLineView* lineView) {
     TOVEditorLineView* upper = upperOf(lineView);
     if (upper == nullptr) {
         return;
     }
     TOVEditorLineView* lower = lowerOf(upper);
     if (upper->waitsForRebuild() && (lower == nullptr || lower->waitsForRebuild())) {
-        // Waiting already: the change that asks again is measured all the same.
-        if (layout == LineLayout::Changed) {
-            measureLineOfSong(upper->line());
-        }
         return;
     }
     for (TOVEditorLineView* staff : {upper, lower}) {
@@ -1315,25 +1285,74 @@ void TOVEditorRefresher::letLineViewWait(TOVEditorLineView* lineView, LineLayout
         }
     }
     waitingLines_.push_back(std::static_pointer_cast<TOVEditorLineView>(upper->shared_from_this()));
-    if (layout == LineLayout::Changed) {
-        measureLineOfSong(upper->line());
-    }
     scheduleWaitingLines();
 }
 
-void TOVEditorRefresher::measureLineOfSong(Line* line) {
-    // What the line's views draw with is stored now, from the song as it stands, whether they stand or wait
-    // (the song never depends on when the line is built); the views read it and store nothing.
-    if (line != nullptr && editor_.docData() != nullptr) {
-        const MeasuringWrites writes(editor_.docData());
-        editor_.measures().measureLine(*line);
+void TOVEditorRefresher::measureChangedSong(const Changes& changes) {
+    Document* document = editor_.docData();
+    if (document == nullptr) {
+        return;
     }
-}
-
-void TOVEditorRefresher::measureBarOfSong(Bar& bar) {
-    if (editor_.docData() != nullptr) {
-        const MeasuringWrites writes(editor_.docData());
-        editor_.measures().measureBar(bar);
+    const MeasuringWrites writes(document);
+    TOVSongMeasures& measures = editor_.measures();
+    // Measuring reports what it wrote, and a report may land in the lists: they are read as they came.
+    const std::vector<Line*> lines = changes.lines != nullptr ? *changes.lines : std::vector<Line*>();
+    const std::vector<Bar*> bars = changes.bars != nullptr ? *changes.bars : std::vector<Bar*>();
+    const std::vector<Note*> notes = changes.notes != nullptr ? *changes.notes : std::vector<Note*>();
+    // Each line once, both staves, whether its views stand, wait or are about to be built: what its views
+    // draw with is stored now, from the song as it stands, so the song never depends on when a line is built.
+    std::unordered_set<const Line*> measured;
+    const auto measureLine = [&](Line* line) {
+        if (line != nullptr && line->upper() != nullptr) {
+            line = line->upper();
+        }
+        if (line != nullptr && isInDocument(line) && measured.insert(line).second) {
+            measures.measureLine(*line);
+        }
+    };
+    for (Line* line : lines) {
+        measureLine(line);
+    }
+    {
+        // A bar changed alone: its line laid out again as far as the bar's size changed, and the bar's own
+        // chords and signs. Two bars or more of one line: the line whole, as the views rebuild it whole.
+        std::unordered_map<const Line*, int> changedBarsOfLine;
+        for (Bar* bar : bars) {
+            if (isInDocument(bar)) {
+                ++changedBarsOfLine[upperLineOf(bar)];
+            }
+        }
+        for (Bar* bar : bars) {
+            if (!isInDocument(bar)) {
+                continue;
+            }
+            Line* line = upperLineOf(bar);
+            if (changedBarsOfLine[line] > 1) {
+                measureLine(line);
+            } else if (!measured.contains(line)) {
+                measures.measureBar(*bar);
+            }
+        }
+    }
+    if (changes.pages) {
+        // Lines came, went or moved between slots and pages: those whose bars no longer stand at the sizes
+        // their page and line lay them out at.
+        for (Page* page : document->pageArray()) {
+            for (Line* line : page->lineArray()) {
+                if (!measured.contains(line) && !measures.lineKeepsItsLayout(*line)) {
+                    measureLine(line);
+                }
+            }
+        }
+    }
+    if (!notes.empty()) {
+        // The signs of the notes changed (their accidentals and articulations), at the size of their glyphs.
+        const std::string fontID = document->plugInFontIDText();
+        for (Note* note : notes) {
+            if (!note->isDeleted() && isInDocument(note->bar())) {
+                measures.measureSignsOfNote(*note, fontID);
+            }
+        }
     }
 }
 

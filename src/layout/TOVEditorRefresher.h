@@ -181,10 +181,9 @@ public:
     // the area kept current or holds the selected bar.
     bool rebuildsLineViewAtOnce(const TOVEditorLineView& lineView, const platform::Rect& keptCurrent) const;
     // The line view (either staff) gives up its subviews and waits with its other staff; its object views
-    // leave the editor view at the next retireLeftViews. The song is measured as the line would be built, but
-    // where only objects of the line changed (`LayoutKept`): those were measured with their own change.
-    enum class LineLayout { Changed, LayoutKept };
-    void letLineViewWait(TOVEditorLineView* lineView, LineLayout layout = LineLayout::Changed);
+    // leave the editor view at the next retireLeftViews. The song was measured before (measureChangedSong):
+    // the line is built from it later.
+    void letLineViewWait(TOVEditorLineView* lineView);
 
 private:
     // Marks a rebuild that the owner runs; asserts that none runs already.
@@ -194,11 +193,11 @@ private:
     std::vector<Rebuilt> refreshLinesAndBars(const Changes& changes, std::vector<Line*> rebuiltLines);
     void refreshObjects(const Changes& changes, std::vector<Rebuilt>& out);
     void buildWaitingLineView(TOVEditorLineView* lineView);
-    // The line (both staves) measured from the song (TOVSongMeasures), before its views are built or as
-    // it waits.
-    void measureLineOfSong(Line* line);
-    // The bar's line laid out and the bar's own chords and signs measured, for a change inside the bar.
-    void measureBarOfSong(Bar& bar);
+    // The one place where a refresh measures the song (TOVSongMeasures), before it builds, rebuilds or lets
+    // wait any view: the lines reported changed, both staves; a bar changed alone as far as it changed its
+    // line; the lines a change of pages left out of their layout; the signs of the notes changed. Whether a
+    // line's views then stand or wait, the song holds it as built.
+    void measureChangedSong(const Changes& changes);
     void buildSomeWaitingPages(std::size_t count);
     void scheduleWaitingPages();
     void buildSomeWaitingLines(std::size_t count);

@@ -1,7 +1,6 @@
 #include "layout/TOVEditorView.h"
 
 #include "layout/TOVSongMeasures.h"
-#include "model/TOVSongMeasuring.h"
 
 #include "glyphs/TOVBarLineView.h"
 #include "glyphs/TOVObjectView.h"
@@ -34,6 +33,7 @@
 #include <QScrollArea>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <typeinfo>
@@ -67,14 +67,11 @@ bool contains(const TOVEditorView::ObjectViewSet& set, const TOVObjectView* view
 
 TOVEditorView::TOVEditorView(const Rect& frame, TOVLayoutController* delegate)
     : TOVLayoutView(frame, delegate), refresher_(std::make_unique<TOVEditorRefresher>(*this)),
-      measures_(std::make_unique<TOVSongMeasures>()), waitingLines_(refresher_->waitingLines_) {
+      waitingLines_(refresher_->waitingLines_) {
     registerForDraggedTypes(TOVPaletteTypes::allTypes());
 }
 
 TOVEditorView::~TOVEditorView() {
-    if (docData_ != nullptr) {
-        TOVSongMeasuring::unbind(docData_, measures_.get());
-    }
     stopObservingDocument();
     // Let go while this view still stands.
     refresher_->forgetEverything();
@@ -82,9 +79,14 @@ TOVEditorView::~TOVEditorView() {
 
 // --- Binding and building ---
 
+TOVSongMeasures& TOVEditorView::measures() const {
+    assert(docData_ != nullptr);
+    return TOVSongMeasures::ofDocument(*docData_);
+}
+
 void TOVEditorView::measureSong() {
     if (docData_ != nullptr) {
-        measures_->measureSong(*docData_);
+        measures().measureSong(*docData_);
     }
 }
 
@@ -93,15 +95,12 @@ void TOVEditorView::setDocData(Document* document) {
         return;
     }
     stopObservingDocument();
-    if (docData_ != nullptr) {
-        TOVSongMeasuring::unbind(docData_, measures_.get());
-    }
     docData_ = document;
     if (document != nullptr) {
-        TOVSongMeasuring::setForDocument(document, measures_.get());
-        // The song as every line of it would be drawn, before anything of it is drawn (a song bound again
-        // unchanged, as a print binds it, is measured as it was).
-        measures_->measureSongUnlessMeasured(*document);
+        // Measured when it was loaded or made; a document that came without its measures (one made by
+        // hand) is given them here, so that no view ever shows a song that was never measured. A song
+        // measured as it stands is not measured again.
+        TOVSongMeasures::measureDocument(*document);
     }
     observeDocument(document);
     createAllSymbolViews();
@@ -112,7 +111,7 @@ void TOVEditorView::observeDocument(Document* document) {
     if (document == nullptr) {
         return;
     }
-    for (const char* key : {"song", "barNumberShow", "symbols", "plugInFontID"}) {
+    for (const char* key : {"song", "barNumberShow", "symbols"}) {
         documentObservations_.push_back(document->addObserver(
             key, [this](const platform::Change& change) { documentDidChange(change); }));
     }
@@ -131,10 +130,9 @@ void TOVEditorView::documentDidChange(const platform::Change& change) {
     if (change.object != docData_ || docData_ == nullptr) {
         return;
     }
-    if (change.key == "plugInFontID") {
-        // Another font, or the font before it given back by an undo: other glyphs, other sizes.
-        measureSong();
-    } else if (change.key == "barNumberShow") {
+    // Another font is measured by the document itself (TOVSongMeasuring.h); its views are rebuilt by the
+    // refresh that follows.
+    if (change.key == "barNumberShow") {
         setNeedsDisplay();
     } else if (change.key == "song") {
         if (TOVEditorPageView* first = firstPageView()) {
@@ -153,7 +151,7 @@ void TOVEditorView::documentDidChange(const platform::Change& change) {
 void TOVEditorView::createAllSubviews(TOVBarId barId) {
     // Measured again where the song or its glyphs changed since it was last measured whole.
     if (docData_ != nullptr) {
-        measures_->measureSongUnlessMeasured(*docData_);
+        measures().measureSongUnlessMeasured(*docData_);
     }
     buildAllSubviews(barId);
 }

@@ -56,14 +56,15 @@ public:
 
     // --- Binding and building ---
     Document* docData() const { return docData_; }
-    // Binds a document: measures its song (see TOVSongMeasures; the document is measured by this view's
-    // measures until it is unbound), observes it, builds the drawing tools and the page tree and selects
+    // Binds a document: has its song measured unless it is measured as it stands (the document owns its
+    // measures, see TOVSongMeasuring.h), observes it, builds the drawing tools and the page tree and selects
     // bar 0. The document already bound changes nothing.
     void setDocData(Document* document);
     // The frame of a page's view, built or not: its slot in the column.
     static platform::Rect frameOfPage(const Page* page) { return page->frameInColumn(); }
-    // The sizes and places the song keeps for its drawing, worked out with no view.
-    TOVSongMeasures& measures() const { return *measures_; }
+    // The bound document's measures (the sizes and places the song keeps for its drawing, worked out with
+    // no view). Only with a document bound.
+    TOVSongMeasures& measures() const;
     // Every line and drawing tool of the song measured again (a font or notation profile changed).
     void measureSong();
     Song* song() const { return song_; }
@@ -312,7 +313,6 @@ private:
     bool buildsLaterPagesLater_ = false;
     bool buildsPagesAsPrinted_ = false;
     std::unique_ptr<TOVEditorRefresher> refresher_;
-    std::unique_ptr<TOVSongMeasures> measures_;
     // The refresher's waiting lines, as the drawing lookup asks whether any wait.
     const std::vector<std::weak_ptr<TOVEditorLineView>>& waitingLines_;
     std::shared_ptr<TOVEditorBarView> selectedBar_;

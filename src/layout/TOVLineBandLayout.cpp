@@ -569,6 +569,19 @@ void liftTiers(const Input& input, Result& result, const std::vector<std::size_t
                 result.lift[c] += chord.maxY() + Band::kTierGap - top;
             }
         }
+        // The tier reads as one row: its chords stand on one base line, the highest any of them takes (a
+        // chord over a tall tension of the tier under it lifts the others with it).
+        double line = std::numeric_limits<double>::infinity();
+        for (const std::size_t c : order) {
+            if (tier[c] == t) {
+                line = std::min(line, baselineOf(input, c) - result.lift[c]);
+            }
+        }
+        for (const std::size_t c : order) {
+            if (tier[c] == t) {
+                result.lift[c] = baselineOf(input, c) - line;
+            }
+        }
     }
 }
 
@@ -1116,6 +1129,15 @@ void placeUnderStaff(Board& board) {
             if (nearer < placed.minY()) {
                 placed = downClear(offsetBy(placed, 0, nearer - placed.minY()));
             }
+            // Where its own staff's ink reaches so low that it still does, it is drawn smaller about its top
+            // left corner, just enough to keep out of that band, no further than the least size: the line
+            // below's chords then keep their room, and stand nearer their own staff than this sign.
+            if (intoBandBelow(placed)) {
+                const double fit = (input.bandBelow - Band::kBandGap - placed.minY()) / placed.height();
+                const double scale = std::clamp(fit, Band::kLeastSignScale, 1.0);
+                placed = Rect(placed.minX(), placed.minY(), placed.width() * scale, placed.height() * scale);
+                board.result.signScale[i] = scale;
+            }
             board.crowdedAnyway[i] = intoBandBelow(placed);
         }
         board.result.offsets[i] = board.offsetOf(i, placed);
@@ -1281,10 +1303,63 @@ bool chordsGiveWay(const Input& input, Result& result, const std::vector<Rect>& 
         }
         scales.emplace_back(c, std::min(fit, result.scale[c]));
     }
+    // The other chords of their bars take the same size (one size to a bar's chords): drawn smaller about
+    // their base lines, they meet nothing they did not.
+    if (input.chordBars.size() == input.chords.size()) {
+        const std::size_t given = scales.size();
+        for (std::size_t k = 0; k < given; ++k) {
+            for (std::size_t c = 0; c < input.chords.size(); ++c) {
+                if (input.chordBars[c] == input.chordBars[scales[k].first] && c != scales[k].first) {
+                    scales.emplace_back(c, std::min(scales[k].second, result.scale[c]));
+                }
+            }
+        }
+    }
     for (const auto& [c, scale] : scales) {
-        result.scale[c] = scale;
+        result.scale[c] = std::min(result.scale[c], scale);
+    }
+    for (const auto& [c, scale] : scales) {
         obstacles[firstChord + c].rect = offsetBy(drawnChord(input, result, c), 0, -raise);
     }
+    return true;
+}
+
+// Where the chords drawn smaller do not give a volta's ink room, the chord row comes down as one under it
+// (kBandGap), as far as the row's own notes let it (one base line for the line), and only where no chord
+// then meets anything placed before that it did not. The row's raise is lowered with it.
+bool rowGivesWay(const Input& input, Result& result, const std::vector<Rect>& ink,
+                 std::vector<Obstacle>& obstacles, std::size_t firstChord, double& raise) {
+    const std::size_t count = input.chords.size();
+    double down = 0;
+    for (std::size_t c = 0; c < count; ++c) {
+        for (const Rect& part : ink) {
+            const Rect& chord = obstacles[firstChord + c].rect;
+            if (meets(part, chord)) {
+                down = std::max(down, part.maxY() + Band::kBandGap - chord.minY());
+            }
+        }
+    }
+    const double own = std::max(0.0, raiseOverOwnInk(input, result, rowOrder(input)));
+    if (!(down > 0) || raise - down < own - 1e-9) {
+        return false;
+    }
+    std::vector<Obstacle> moved = obstacles;
+    for (std::size_t c = 0; c < count; ++c) {
+        Rect& chord = moved[firstChord + c].rect;
+        chord = offsetBy(chord, 0, down);
+        for (std::size_t k = 0; k < moved.size(); ++k) {
+            if ((k < firstChord || k >= firstChord + count) && meets(chord, moved[k].rect) &&
+                !meets(obstacles[firstChord + c].rect, moved[k].rect)) {
+                return false;
+            }
+        }
+    }
+    if (inkMeets(ink, moved)) {
+        return false;
+    }
+    obstacles = std::move(moved);
+    raise -= down;
+    result.raise = raise;
     return true;
 }
 
@@ -1327,10 +1402,14 @@ void placeVoltaByInk(Board& board, std::size_t i) {
         Result tried = result;
         std::vector<Obstacle> triedObstacles = obstacles;
         const std::vector<Rect> atTop = inkMoved(sign, top);
+        double lowered = board.raise;
         if (chordsGiveWay(input, tried, atTop, triedObstacles, board.firstChord, board.raise) &&
             !inkMeets(atTop, triedObstacles)) {
             result = std::move(tried);
             obstacles = std::move(triedObstacles);
+            dy = top;
+        } else if (rowGivesWay(input, result, atTop, obstacles, board.firstChord, lowered)) {
+            board.raise = lowered;
             dy = top;
         } else {
             // Never above the room: a bracket lifted into the line above reads as that line's.

@@ -30,8 +30,8 @@ class View;
 //    letters in proportion, about the left end of its base line, just enough, but never below
 //    kLeastChordScale of its size. Only where that is not enough does a chord stand in a second tier, above
 //    the chords of the row that it spans (kTierGap), so that the row still reads from left to right in beat
-//    order; a chord past the staff's end even at the least scale moves left of it. Chords otherwise never
-//    move sideways.
+//    order; the chords of a tier stand on one base line, the highest any of them takes. A chord past the
+//    staff's end even at the least scale moves left of it. Chords otherwise never move sideways.
 // 2. The row's raise (raiseOverReachingInk). The chord row is raised as one, as far as the highest head or
 //    accidental of the line demands (kChordClearOfNotes above it), and further where a stem, beam, flag or
 //    tie reaches into a chord: just clear of it. No chord touches the staff's top line: one stored low raises
@@ -85,15 +85,20 @@ class View;
 //       under its line and beside its hook and number; its pieces move as one bracket. It moves up just clear
 //       of the chords, notes and signs placed before it; where that would carry it into what stands above, it
 //       stands at the top of the room and the chords its ink meets are drawn smaller about their base lines
-//       to give way (no further than kLeastChordScale); where even that is not enough, it stays at the top of
-//       the room all the same: never above the line above's lowest ink, where it would read as that line's.
+//       to give way (no further than kLeastChordScale), the other chords of their bars with them (one size
+//       to a bar); where that is not enough (an ending's number over a line's first chord), the chord row
+//       comes down as one under it, as far as the row's own notes let it (rowGivesWay); where even that is
+//       not enough, it stays at the top of the room all the same: never above the line above's lowest ink,
+//       where it would read as that line's.
 //    A push mark is one of these signs, and the signs a tone carries (fermata, accents, slurs) count as ink
 //    that reaches into the row, as stems do.
 // 6. The signs under the staff's top line (placeUnderStaff: dynamics, hairpins, tempo words, "D.S.", "Fine"),
 //    inside their bars as in 5b, nearest the staff first: one that meets a note, a clef or a sign placed
 //    before it moves down just clear of them (kBandGap) and of the staff's bottom line; none touches a staff
 //    line (one stored across the bottom line stands under it). One that would reach the band of the line
-//    below (bandBelow), where it reads as that line's, stands just under its own staff's lowest ink instead.
+//    below (bandBelow), where it reads as that line's, stands just under its own staff's lowest ink instead;
+//    where that ink reaches so low that it still would, it is drawn smaller about its top left corner, just
+//    enough to keep out of that band, no further than kLeastSignScale.
 // 7. Knockouts, once everything is placed (markKnockouts, markSignKnockouts). A chord that still meets ink of
 //    its line, what stands above or another chord, and a sign that no step placed clear (or that passes its
 //    bar's right barline, wider than its bar), is drawn cut out of what it meets (a knockout: see

@@ -30,6 +30,7 @@
 #include "platform/data/ManagedObjectContext.h"
 
 #include <algorithm>
+#include <memory>
 
 using platform::Point;
 using platform::Rect;
@@ -357,6 +358,29 @@ void TOVSongMeasures::measureBar(Bar& bar) {
     measureObjectsOfBar(bar, document != nullptr ? document->plugInFontIDText() : std::string());
 }
 
+bool TOVSongMeasures::lineKeepsItsLayout(const Line& line) {
+    const Line& upper = line.upper() != nullptr ? *line.upper() : line;
+    const double height = lineHeightOfPage(upper.page());
+    for (const Line* staff : {&upper, static_cast<const Line*>(upper.lower())}) {
+        if (staff == nullptr) {
+            continue;
+        }
+        // The line's rule of widths asked once for all its bars.
+        const double share = shareOfLine(staff, kLineWidth);
+        const bool ownWidths = widthsFitLine(*staff, kLineWidth);
+        for (const Bar* bar : staff->sortedBars()) {
+            if (bar->num() == 0) {
+                return false;
+            }
+            const double width = ownWidths && bar->width() > 0 ? bar->width() : share;
+            if (bar->width() != width || bar->height() != height) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void TOVSongMeasures::measureLineInSlot(Line& upper, std::uint64_t slot) {
     layOutLineInSlot(upper, slot);
     // One font for the whole line, asked once.
@@ -432,17 +456,33 @@ void TOVSongMeasures::measureSong(Document& document) {
         measureTool(*symbol);
     }
     if (const platform::ManagedObjectContext* context = document.managedObjectContext()) {
-        TOVSongMeasuring::noteMeasuredWhole(&document, context->changeCount(), basisOfMeasuring(document));
+        measuredWhole_ = MeasuredWhole{context->changeCount(), basisOfMeasuring(document)};
     }
 }
 
 void TOVSongMeasures::measureSongUnlessMeasured(Document& document) {
     const platform::ManagedObjectContext* context = document.managedObjectContext();
-    if (context != nullptr &&
-        TOVSongMeasuring::isMeasuredWhole(&document, context->changeCount(), basisOfMeasuring(document))) {
+    if (context != nullptr && measuredWhole_ && measuredWhole_->changeCount == context->changeCount() &&
+        measuredWhole_->basis == basisOfMeasuring(document)) {
         return;
     }
     measureSong(document);
+}
+
+TOVSongMeasures& TOVSongMeasures::ofDocument(Document& document) {
+    if (auto* measures = dynamic_cast<TOVSongMeasures*>(document.measuring())) {
+        return *measures;
+    }
+    auto measures = std::make_unique<TOVSongMeasures>();
+    TOVSongMeasures& given = *measures;
+    document.setMeasuring(std::move(measures));
+    return given;
+}
+
+TOVSongMeasures& TOVSongMeasures::measureDocument(Document& document) {
+    TOVSongMeasures& measures = ofDocument(document);
+    measures.measureSongUnlessMeasured(document);
+    return measures;
 }
 
 // --- Chords and signs ------------------------------------------------------------------------------------

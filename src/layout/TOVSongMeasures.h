@@ -25,15 +25,21 @@ class SymbolInNote;
 // The sizes and places the song keeps for its drawing, worked out from the song and the glyph libraries
 // alone, with no view: a bar's size as its line lays it out, a chord's glyph size and its place on its bar's
 // grid when it has none, a sign's glyph size, its size when it has none and the scale its frame gives. The
-// editor view binds one to the document it shows and measures the whole song then; the model asks it again
-// whenever a chord or sign is made or changed, and the refresher whenever a line is laid out again. The
-// views read what it wrote and write nothing into the song, so the song never depends on which views
-// exist, and save, copy and undo work on the song alone.
+// document owns one (`measureDocument`, when the song is loaded or made); the model asks it whenever a chord
+// or sign is made or changed, and the refresh of a change whenever a line is laid out again (the order is
+// stated in TOVSongMeasuring.h). The views read what it wrote and write nothing into the song, so the song
+// never depends on which views exist, and save, copy and undo work on the song alone.
 //
 // The numbers are those a bar view worked out when it was first built with every line of the song built.
 class TOVSongMeasures final : public TOVSongMeasuring {
 public:
     TOVSongMeasures() = default;
+
+    // The document's measures, given it first when it has none of the layout's.
+    static TOVSongMeasures& ofDocument(Document& document);
+    // What loading or making a song does: the document given its measures (when it has none) and its song
+    // measured whole, unless it was measured whole as it stands.
+    static TOVSongMeasures& measureDocument(Document& document);
 
     void takeMeasuresOfSymbol(Symbol& symbol) override;
     void measureGlyphOfSymbol(Symbol& symbol) override;
@@ -41,6 +47,10 @@ public:
     // What a change inside the bar alone can change: its line laid out again, and the bar's own chords and
     // signs (those of the other bars depend on nothing of this bar).
     void measureBar(Bar& bar);
+    // Whether the bars of the line (an upper or single staff) and of its lower staff stand at the sizes the
+    // line lays them out at, where its page has it now; the song's first line, which keeps room for its
+    // clef, key and time, never counts as kept. A line moved to another slot of the same height keeps it.
+    static bool lineKeepsItsLayout(const Line& line);
     // The accidentals and articulations of the note at the size of their glyphs.
     void measureSignsOfNote(Note& note);
     // The same with the font of the note's document, for many notes of one document.
@@ -50,7 +60,7 @@ public:
     // leaves them with, whether or not a view of the bar exists.
     void placeAccidentalsOfBar(Bar& bar);
     // Every line, then the drawing tools of the document.
-    void measureSong(Document& document);
+    void measureSong(Document& document) override;
     // The same, unless nothing in the song changed since it was last measured whole with the same glyphs.
     void measureSongUnlessMeasured(Document& document);
 
@@ -137,6 +147,15 @@ private:
     // How a sign's glyph size is found: its type's natural size, or the glyph its value chooses.
     enum class SignGlyph { Natural, Times, Speed, IdNumber };
     SignGlyph signGlyphOfType(int type, const std::string& fontID);
+
+    // The song as it was last measured whole: the change count of its context and what it was measured
+    // with (its font and the way chords were set). A song bound again unchanged, to a print, a check or a
+    // window, is not measured again.
+    struct MeasuredWhole {
+        std::uint64_t changeCount = 0;
+        std::string basis;
+    };
+    std::optional<MeasuredWhole> measuredWhole_;
 
     std::string keptFont_;
     std::unordered_map<int, platform::Size> naturalSizes_;

@@ -97,11 +97,16 @@ void Document::setPlugInFontName(const QString& fontName) {
 }
 
 Document::~Document() {
-    // Another document may come to stand at this address.
-    TOVSongMeasuring::forgetDocument(this);
+    setMeasuring(nullptr);
     if (coreDataController_) {
         documentsWithController_.fetch_sub(1, std::memory_order_relaxed);
     }
+}
+
+void Document::setMeasuring(std::unique_ptr<TOVSongMeasuring> measuring) {
+    const int change = (measuring ? 1 : 0) - (measuring_ ? 1 : 0);
+    measuring_ = std::move(measuring);
+    measuredDocuments_.fetch_add(change, std::memory_order_relaxed);
 }
 
 void Document::setCoreDataController(std::shared_ptr<TOVCoreDataController> controller) {
@@ -875,6 +880,10 @@ Document::pasteBarsFromPasteBoardAtBarCountChordNote(Bar* bar, std::uint64_t cou
 
 void Document::didChange(const platform::Change& change) {
     TOVManagedObject::didChange(change);
+    if (change.key == "plugInFontID" && measuring_) {
+        // Another font, or the font before it given back by an undo: other glyphs, other sizes.
+        measuring_->measureSong(*this);
+    }
     TOVCoreDataController* controller = coreDataController();
     if (!observeON() || !controller) {
         return;

@@ -2,6 +2,7 @@
 
 #include "model/TOVChordElems.h"
 #include "model/TOVManagedObject.h"
+#include "model/TOVSongMeasuring.h"
 #include "platform/foundation/Geometry.h"
 
 #include <QString>
@@ -59,6 +60,15 @@ public:
     static bool anyHasCoreDataController() {
         return documentsWithController_.load(std::memory_order_relaxed) > 0;
     }
+
+    // What measures the song (the layout's measures, given by whoever loads or makes the song: the app's
+    // documents, the tools, the test fixtures); the model's changes ask it (see TOVSongMeasuring.h). A song
+    // without one is not measured. Nothing of it is stored.
+    TOVSongMeasuring* measuring() const { return measuring_.get(); }
+    void setMeasuring(std::unique_ptr<TOVSongMeasuring> measuring);
+    // Whether any document has a measuring: while none has, a change need not look for its document's (a
+    // song being read, a model without a layout).
+    static bool anyIsMeasured() { return measuredDocuments_.load(std::memory_order_relaxed) > 0; }
 
     Song* song() const;
     std::vector<Page*> pages() const;
@@ -153,4 +163,6 @@ private:
 
     std::shared_ptr<TOVCoreDataController> coreDataController_;
     static inline std::atomic<int> documentsWithController_ = 0;
+    std::unique_ptr<TOVSongMeasuring> measuring_;
+    static inline std::atomic<int> measuredDocuments_ = 0;
 };

@@ -197,18 +197,27 @@ void Symbol::awakeFromSnapshotEvents(unsigned events) {
     measureGlyph();
 }
 
+TOVSongMeasuring* Symbol::measuringOfDocument() const {
+    // While no document is measured (a song being read before its measuring is given) the walk up to the
+    // document is spared.
+    if (!Document::anyIsMeasured()) {
+        return nullptr;
+    }
+    const Document* document = owningDocument();
+    return document != nullptr ? document->measuring() : nullptr;
+}
+
 void Symbol::takeMeasures() {
-    if (TOVSongMeasuring::anyDocumentIsMeasured()) {
-        if (TOVSongMeasuring* measuring = TOVSongMeasuring::ofDocument(owningDocument())) {
-            measuring->takeMeasuresOfSymbol(*this);
-        }
+    if (TOVSongMeasuring* measuring = measuringOfDocument()) {
+        measuring->takeMeasuresOfSymbol(*this);
     }
 }
 
 void Symbol::measureGlyph() {
-    if (TOVSongMeasuring::anyDocumentIsMeasured() && !isDeleted()) {
-        if (TOVSongMeasuring* measuring = TOVSongMeasuring::ofDocument(owningDocument())) {
-            measuring->measureGlyphOfSymbol(*this);
-        }
+    if (isDeleted()) {
+        return;
+    }
+    if (TOVSongMeasuring* measuring = measuringOfDocument()) {
+        measuring->measureGlyphOfSymbol(*this);
     }
 }

@@ -9,6 +9,7 @@
 
 class Bar;
 class Document;
+class TOVSongMeasuring;
 
 // Everything placed on the score that is not a bar or a line: a type code, a frame (in the coordinates
 // of the view of the bar it belongs to), a rotation angle, a scale and a flip flag. It belongs to a bar
@@ -66,9 +67,9 @@ public:
     std::string plugInFontIDText() const;
     // Asks the buffer to have the symbol's view refresh itself.
     void updateView();
-    // Has the editor showing the song give the chord or sign, just made or pasted, its glyph's size, its
+    // Has the document's measuring give the chord or sign, just made or pasted, its glyph's size, its
     // place or size when it has none and the scale its frame gives when it has none (TOVSongMeasuring);
-    // nothing for a song no editor shows.
+    // nothing for a song that has no measuring.
     void takeMeasures();
     void postNotificationUpdateAttribute() override;
 
@@ -94,6 +95,8 @@ protected:
     virtual bool isObservedKey(std::string_view key) const;
 
 private:
+    // The measuring of the document that owns the symbol; none outside a document or for one not measured.
+    TOVSongMeasuring* measuringOfDocument() const;
     // The glyph's size measured again after a change of what chooses the glyph.
     void measureGlyph();
     // Nothing while undoing or redoing or for an unchanged value; else stores and caches with notices.

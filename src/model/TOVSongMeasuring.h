@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 class Document;
 class Line;
 class Symbol;
@@ -10,27 +7,33 @@ class Symbol;
 // What the model needs of the layout to keep the sizes and places its chords and signs are drawn with: the
 // size of a chord's or sign's glyph (the size its scale counts from), the place a chord never placed takes
 // on its bar's grid, the size a sign made without one takes, and the size a line lays its bars out at. They
-// are worked out from the song and the glyphs, with no view, at the moment the song changes (an object
-// made, a chord changed, a line laid out again, a song opened), so that what the song holds never depends
-// on what has been drawn. The editor's layout implements it and hands it to the document it shows; a song
-// without an editor (a tool that only reads it) is measured by nothing.
+// are worked out from the song and the glyphs, with no view, at the moment the song changes, so that what
+// the song holds never depends on what has been drawn.
+//
+// The document owns its measuring (`Document::measuring`). The layout implements it (`TOVSongMeasures`) and
+// whoever loads or makes a song hands the document one and has the song measured whole
+// (`TOVSongMeasures::measureDocument`): the app's documents when a file is read or a song made, the tools,
+// benchmarks and fuzz targets that lay a song out, the test fixtures. A document without one (a test of the
+// model alone) is not measured, and nothing the views show depends on it: an editor bound to such a
+// document gives it one first.
 //
 // When the song is measured, in this order:
-// 1. An editor binds the document (a window opens or makes a song, a print or a check binds one): the whole
-//    song, unless nothing changed since it was last measured whole with the same glyphs (`isMeasuredWhole`).
+// 1. The song is loaded or made, or an editor binds a document: the whole song, unless nothing changed
+//    since it was last measured whole with the same glyphs (`TOVSongMeasures::measureSongUnlessMeasured`).
 // 2. A chord or sign is made, pasted or brought back, or a value that chooses its glyph changes (its type, a
 //    chord's elements, a count, pass numbers, a speed): the model asks the document's measuring at once
 //    (`takeMeasuresOfSymbol`, `measureGlyphOfSymbol`).
-// 3. A line's bars change (their number, widths, clefs, keys, times, slots): the editor's refresh measures
-// the
-//    line, both staves, before any view of it is built or rebuilt (`measureLine`), also for a line that
-//    waits.
-// 4. A transposition spells tones anew: the editor puts the accidentals of every bar with signs beside their
-//    heads again (`TOVSongMeasures::placeAccidentalsOfBar`), with or without a view of the bar.
-// 5. The font or the chords' notation changes: the editor measures the whole song again.
-// The views read what was measured and write nothing into the song. What is left to move here: the editor,
-// not the document, decides when a song is measured (1, 3-5), so a song without an editor is not measured,
-// and the views keep their own answers for a song never measured.
+// 3. The document's font changes (an edit, an undo): the document has the whole song measured again
+//    (`measureSong`). The chords' notation, which is the program's and not the song's, has the app measure
+//    every open song again.
+// 4. A line's bars change (their number, widths, clefs, keys, times, slots): the refresh that follows the
+//    change measures the changed lines, both staves, in one step before any view is built, rebuilt or let
+//    wait (`TOVEditorRefresher::measureChangedSong`, which asks `measureLine`); a whole rebuild measures
+//    the whole song first. The refresh is the editor's: bars changed in a song no editor shows (no path of
+//    the program does so) are laid out when an editor next binds it, by step 1, as the song then changed.
+// 5. A transposition spells tones anew: the accidentals of every bar with signs are put beside their heads
+//    again (`TOVSongMeasures::placeAccidentalsOfBar`), with or without a view of the bar.
+// The views read what was measured and write nothing into the song.
 class TOVSongMeasuring {
 public:
     virtual ~TOVSongMeasuring() = default;
@@ -42,22 +45,6 @@ public:
     virtual void measureGlyphOfSymbol(Symbol& symbol) = 0;
     // The bars of the line, both staves, at the size the line lays them out at, then their chords and signs.
     virtual void measureLine(Line& line) = 0;
-
-    // Whether any editor measures a song: while none does, a change is not followed up to its document.
-    static bool anyDocumentIsMeasured();
-    // The measuring of the editor that shows the document; none without one. Main thread only.
-    static TOVSongMeasuring* ofDocument(const Document* document);
-    // Binds the document to the editor's measuring; the last one bound measures it, until it is unbound
-    // (an editor made for a moment beside the window's own, as a check or a print may make, hands the
-    // document back to the window's).
-    static void setForDocument(const Document* document, TOVSongMeasuring* measuring);
-    static void unbind(const Document* document, const TOVSongMeasuring* measuring);
-
-    // A song measured as a whole stays measured while nothing in its graph changes and it would be measured
-    // by the same glyphs (`basis` names them): an editor bound to it again, for a print or a check, or a
-    // window that shows it once more, need not measure it again.
-    static void noteMeasuredWhole(const Document* document, std::uint64_t changeCount, std::string basis);
-    static bool isMeasuredWhole(const Document* document, std::uint64_t changeCount,
-                                const std::string& basis);
-    static void forgetDocument(const Document* document);
+    // Every line, then the drawing tools of the document (its glyphs changed).
+    virtual void measureSong(Document& document) = 0;
 };

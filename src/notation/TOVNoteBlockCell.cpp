@@ -395,6 +395,10 @@ bool TOVNoteBlockCell::signsMeetForUnitInBlocks(const std::vector<TOVNoteBlockCe
     return block && index < block->signsMeet_.size() && block->signsMeet_[index];
 }
 
+bool TOVNoteBlockCell::notesMeet() const {
+    return headSize_.knockout || std::find(signsMeet_.begin(), signsMeet_.end(), true) != signsMeet_.end();
+}
+
 bool TOVNoteBlockCell::placeUnitsAlike(const std::vector<TOVNoteBlockCell>& blocks,
                                        const std::vector<TOVNoteBlockCell>& others) {
     const auto alike = [](const TOVNoteBlockCell& a, const TOVNoteBlockCell& b) {

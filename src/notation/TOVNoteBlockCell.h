@@ -102,6 +102,9 @@ public:
     // The size of the block that holds the unit; full size when none does.
     static TOVNoteHeadSize headSizeForUnitInBlocks(const std::vector<TOVNoteBlockCell>& blocks,
                                                    const NoteUnit* unit);
+    // Whether the block's notes meet even at the least size: heads on heads, or an accidental on the head
+    // or dots of the unit before it. Such a run is drawn as well as it can be, and its bar is named crowded.
+    bool notesMeet() const;
     // Whether the unit's accidentals meet the head or dots of the unit before it at the block's size.
     static bool signsMeetForUnitInBlocks(const std::vector<TOVNoteBlockCell>& blocks, const NoteUnit* unit);
     // Whether the two lists of blocks hold the same units and give each the same place, size and signs'

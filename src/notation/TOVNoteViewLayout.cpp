@@ -353,8 +353,12 @@ void TOVNoteViewLayout::addPole(const Note* note, const std::vector<TOVNoteUnitC
     };
     setOuterStems(0.0);
     std::vector<double> extensions = innerExtensions();
-    if (scale < 1.0) {
-        // An inner stem reaches past its head's middle by its beams and a staff space of white.
+    {
+        // An inner stem reaches past its head's middle by its beams, half a head and white: a run that
+        // climbs and falls again (its middle heads beyond the line of its outer stems) would otherwise have
+        // its beams run through those heads. Drawn smaller, the white is the rest of a staff space; at full
+        // size kBeamHeadWhite, which the usual runs have anyway and keep their stems at.
+        const double white = scale < 1.0 ? TOVStaffSpace - TOVLevelPitch : kBeamHeadWhite;
         const bool tuplet = note->isTuplet();
         double lift = 0;
         for (std::size_t i = 1; i + 1 < cells.size(); ++i) {
@@ -362,7 +366,8 @@ void TOVNoteViewLayout::addPole(const Note* note, const std::vector<TOVNoteUnitC
             const unsigned beams =
                 cell->unit() != nullptr ? numberOfFlagsFromLength(cell->unit()->duration(), tuplet) : 0;
             if (cell->poleHeight() > 0 && beams > 0) {
-                const double least = (beams - 1) * kBeamLevelDistance + kBeamThickness + TOVStaffSpace;
+                const double least =
+                    (beams - 1) * kBeamLevelDistance + kBeamThickness + TOVLevelPitch + white;
                 lift = std::max(lift, least - (cell->poleLength() + extensions[i]));
             }
         }

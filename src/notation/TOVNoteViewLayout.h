@@ -35,6 +35,8 @@ public:
     static constexpr double kFlipStripHeight = 5.0;
     // Room between a flag's tip and the head above it, stems down.
     static constexpr double kFlagClearance = 0.5;
+    // Room between the beams and an inner head of a beamed run at full size.
+    static constexpr double kBeamHeadWhite = 1.0;
 
     // Makes an outline laid out at its place a copy of one alike to the bit that another note view laid out
     // (platform::BezierPathPool): the heads, dots, flags and beams of a song are held once per shape and
@@ -83,10 +85,10 @@ public:
     // A single note's stem is kDefaultPoleHeight plus this: with the stem down, what it takes for the
     // whole flag to stand below the head, kFlagClearance under it (0 for a stem up or no flag).
     static double flagPoleExtension(const Note* note, const NoteUnit* unit, bool flip);
-    // The stems of the cells; a beamed group's inner stems end on the line between its outer ones. In a
-    // note drawn smaller (`scale` under 1) its heads stand further apart against its stems than at full
-    // size: where that line would leave an inner stem too short for its beams to clear its head, the beam
-    // is drawn further from the heads as a whole (nothing stored changes).
+    // The stems of the cells; a beamed group's inner stems end on the line between its outer ones. Where
+    // that line would leave an inner stem too short for its beams to clear its head (a run that climbs and
+    // falls again; a note drawn smaller, `scale` under 1, whose heads stand further apart against its stems
+    // than at full size), the beam is drawn further from the heads as a whole (nothing stored changes).
     static void addPole(const Note* note, const std::vector<TOVNoteUnitCell*>& cells, bool flip,
                         double heightLeft, double heightRight, double scale = 1.0);
     // Puts every cell's middle line at the same y.

@@ -257,16 +257,18 @@ TEST_F(SongMeasuresTest, ASongBoundAgainIsMeasuredAgainWhereItOrItsGlyphsChanged
     bindAgain();
     EXPECT_EQ(TOVDocumentDump::dumpDocument(document), opened);
 
-    // Made while no editor measures the song: no place and size yet, until an editor shows the song.
+    // Made while no editor shows the song: the document measures it all the same, at once, and an editor
+    // bound then finds it as it would have measured it.
     controller.reset();
     Chord* chord = tovtest::findBar(document, 5)
                        ->createNewChordWithElemsTiming(TOVChordElems::fromCodes(2, 7, 3, 17), 960);
     context->processPendingChanges();
     ASSERT_NE(chord, nullptr);
-    ASSERT_EQ(chord->frame().size, platform::Size());
-    bindAgain();
     EXPECT_GT(chord->frame().width(), 0);
     EXPECT_GT(chord->initialSize().width, 0);
+    const std::string withChord = TOVDocumentDump::dumpDocument(document);
+    bindAgain();
+    EXPECT_EQ(TOVDocumentDump::dumpDocument(document), withChord);
 
     // The same chord set under another notation profile has another size: the song bound again counts the
     // chord's scale from it.

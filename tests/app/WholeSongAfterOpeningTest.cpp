@@ -9,6 +9,7 @@
 #include "app/TOVPasteSetting.h"
 #include "app/TOVPersistentDocument.h"
 #include "app/TOVWindowController.h"
+#include "app/TOVZDocument.h"
 #include "document/TOVDocumentDump.h"
 #include "document/TOVDocumentParser.h"
 #include "glyphs/TOVObjectView.h"
@@ -19,6 +20,7 @@
 #include "layout/TOVEditorView.h"
 #include "layout/TOVSongMeasures.h"
 #include "model/Bar.h"
+#include "model/Chord.h"
 #include "model/Document.h"
 #include "model/Note.h"
 #include "model/NoteTone.h"
@@ -280,6 +282,54 @@ TEST_F(WholeSongAfterOpeningTest, RebuildingEveryViewLeavesTheWaitingPagesMeasur
         song->close();
         docapp::settle();
     }
+}
+
+// The document owns its measures: a song read with no window and no editor (as a tool reads it) holds what
+// its drawing needs at once, a chord made in it then is measured as it is made, and an editor shown the song
+// afterwards finds nothing left to measure.
+TEST_F(WholeSongAfterOpeningTest, ReadWithoutAnyEditorIsMeasuredAsAnEditorShowsIt) {
+    TOVZDocument read;
+    std::string error;
+    ASSERT_TRUE(read.readFromData(file, "tovz", &error)) << error;
+    ::Document* document = read.documentData();
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(read.windowController(), nullptr);
+    const std::string asRead = TOVDocumentDump::dumpDocument(document);
+
+    // A chord made on a later page of the song, which no view has ever shown: placed on its bar's grid, at
+    // its glyph's size, with the scale its frame gives.
+    Bar* bar = tovtest::findBar(document, 300);
+    ASSERT_NE(bar, nullptr);
+    Chord* chord = bar->createNewChordWithElemsTiming(TOVChordElems::fromCodes(2, 7, 3, 17), 1440);
+    document->managedObjectContext()->processPendingChanges();
+    ASSERT_NE(chord, nullptr);
+    EXPECT_GT(chord->initialSize().width, 0);
+    EXPECT_GT(chord->frame().width(), 0);
+    EXPECT_GT(chord->scale(), 0);
+    const std::string measured = TOVDocumentDump::dumpDocument(document);
+
+    // An editor bound to it, every page built, changes nothing of it; nor does measuring it anew.
+    const auto editorView = std::make_shared<TOVEditorView>(
+        platform::Rect(0, 0, TOVEditorView::kPageWidth, TOVEditorView::kPageHeight));
+    editorView->setDocData(document);
+    editorView->refresher().buildEverything();
+    EXPECT_EQ(TOVDocumentDump::dumpDocument(document), measured);
+    editorView->setDocData(nullptr);
+    TOVSongMeasures fresh;
+    fresh.measureSong(*document);
+    EXPECT_EQ(TOVDocumentDump::dumpDocument(document), measured);
+
+    // The same file opened in a window and scrolled through holds the song as it was read (its drawing tools
+    // apart: the window has a tool follow the bar it stands over, which is no measure of the song).
+    TOVPersistentDocument* shown = open("shown.tovz");
+    ASSERT_NE(shown, nullptr);
+    editorOf(shown).editorView()->refresher().buildEverything();
+    const auto songOnly = [](const std::string& dump) {
+        return dump.substr(0, dump.find("  Document symbols"));
+    };
+    EXPECT_EQ(songOnly(dumpOf(shown)), songOnly(asRead));
+    shown->close();
+    docapp::settle();
 }
 
 } // namespace

@@ -1030,16 +1030,17 @@ int amberPixels(const QImage& picture) {
     return count;
 }
 
-// Where the band finds no room for a chord or sign, its bar says so: it is marked on screen, never on
-// paper, and tovz-render names it on standard error with what helps, one line a bar, by the page and bar
-// numbers the page shows, printing all the same. A song in which everything finds its place says nothing.
+// Where the band finds no room for a chord or sign, or a bar's notes meet even at their least size, the bar
+// says so: it is marked on screen, never on paper, and tovz-render names it on standard error with what
+// helps, one line a bar, by the page and bar numbers the page shows, printing all the same. A song in which
+// everything finds its place says nothing.
 TEST_F(BandLayoutTest, ACrowdedBarIsMarkedOnScreenAndNamedByTheRenderTool) {
     struct Case {
         const char* song;
         bool crowded;
     };
-    for (const Case& c :
-         {Case{"band-above-the-staff.tovz", true}, Case{"chords-and-signatures.tovz", false}}) {
+    for (const Case& c : {Case{"band-above-the-staff.tovz", true}, Case{"dense-runs.tovz", true},
+                          Case{"chords-and-signatures.tovz", false}}) {
         SCOPED_TRACE(c.song);
         const Loaded song(kRender / c.song);
         ASSERT_TRUE(song.ok);
@@ -1932,6 +1933,31 @@ TEST(BandLayoutSolveTest, WhereRoomRunsOutThePageStaysReadableAndSaysSo) {
                  EXPECT_GE(part.minY() + result.offsets[0].y, 1 - 1e-9);
              }
          }},
+        {"a second ending at a line start, its number over the first chord, where drawn smaller the chord "
+         "would still meet it: the row comes down as one under the ending",
+         [&] {
+             Sign volta = sign(Rect(0, -14, 130, 12), 0, 130);
+             volta.bracket = true;
+             volta.ink = {Rect(0, -14, 130, 1), Rect(0, -14, 1, 12), Rect(129, -14, 1, 12),
+                          Rect(4, -12, 14, 9)};
+             Input input =
+                 line({Rect(14, 0, 30, 12), Rect(150, 0, 30, 12)}, {}, {Rect(0, -100, 300, 84)}, {volta});
+             input.headRaise = 8;
+             return input;
+         }(),
+         [&](const Input& input, const Result& result) {
+             const Rect first = drawnChordOf(input, result, 0);
+             for (const Rect& part : input.signs[0].ink) {
+                 const Rect drawn(part.x() + result.offsets[0].x, part.y() + result.offsets[0].y,
+                                  part.width(), part.height());
+                 EXPECT_FALSE(meets(drawn, first)) << describe(drawn);
+                 EXPECT_GE(drawn.minY(), -16 - 1e-9) << describe(drawn);
+             }
+             EXPECT_NEAR(first.maxY(), drawnChordOf(input, result, 1).maxY(), 1e-9);
+             EXPECT_NEAR(result.scale[0], 1, 1e-9);
+             EXPECT_FALSE(result.signCrowded[0]);
+             EXPECT_FALSE(result.knockout[0]);
+         }},
         {"To Coda, Fine, D.S. and coda in a line of two chords a bar, no room above: none is cut out of a "
          "chord",
          [&] {
@@ -1976,6 +2002,30 @@ TEST(BandLayoutSolveTest, WhereRoomRunsOutThePageStaysReadableAndSaysSo) {
              EXPECT_NEAR(drawnSign(input, result, 0).minY(), 49 + gap, 1e-9);
              EXPECT_FALSE(result.signCrowded[0]);
          }},
+        {"a dynamic under its own staff's low ink that still reaches the next line's band is drawn smaller, "
+         "its top kept, just enough to keep out of it",
+         [&] {
+             Input input = line({}, {Rect(30, 44, 8, 20)}, {}, {under(Rect(10, 50, 30, 8), 0, 130)});
+             input.bandBelow = 74;
+             return input;
+         }(),
+         [&](const Input& input, const Result& result) {
+             const Rect drawn = drawnSign(input, result, 0);
+             EXPECT_NEAR(drawn.minY(), 64 + gap, 1e-9);
+             EXPECT_NEAR(drawn.maxY(), 74 - gap, 1e-9);
+             EXPECT_FALSE(result.signCrowded[0]);
+         }},
+        {"one that would have to be drawn below the least size for it stays at the least size, crowded",
+         [&] {
+             Input input = line({}, {Rect(30, 44, 8, 20)}, {}, {under(Rect(10, 50, 30, 8), 0, 130)});
+             input.bandBelow = 70;
+             return input;
+         }(),
+         [&](const Input& input, const Result& result) {
+             EXPECT_NEAR(drawnSign(input, result, 0).height(), 8 * least, 1e-9);
+             EXPECT_NEAR(drawnSign(input, result, 0).minY(), 64 + gap, 1e-9);
+             EXPECT_TRUE(result.signCrowded[0]);
+         }},
         {"after a chord ending in a figure, one starting with a capital stands more than a word space away",
          [&] {
              Input input;
@@ -2003,6 +2053,46 @@ TEST(BandLayoutSolveTest, WhereRoomRunsOutThePageStaysReadableAndSaysSo) {
          [&](const Input&, const Result& result) {
              for (const double scale : result.scale) {
                  EXPECT_NEAR(scale, (52 - TOVLineBandLayout::kChordGap - 26) / 30, 1e-9);
+             }
+         }},
+        {"the chords of the second tier, one over a short chord, one over a tall tension, share a base line",
+         [&] {
+             Input input;
+             input.chords = {Rect(0, 18, 40, 12), Rect(10, 18, 30, 12), Rect(100, 10, 40, 20),
+                             Rect(110, 18, 30, 12)};
+             input.chordBaselines = {30, 30, 30, 30};
+             input.rightLimit = 200;
+             return input;
+         }(),
+         [&](const Input& input, const Result& result) {
+             EXPECT_GT(result.lift[1], 0);
+             EXPECT_NEAR(result.lift[1], result.lift[3], 1e-9);
+             for (std::size_t a = 0; a < input.chords.size(); ++a) {
+                 for (std::size_t b = a + 1; b < input.chords.size(); ++b) {
+                     EXPECT_FALSE(meets(drawnChordOf(input, result, a), drawnChordOf(input, result, b)))
+                         << a << " " << b;
+                 }
+             }
+         }},
+        {"a first ending at the top of the room over one chord of a bar: the bar's chords give way at one "
+         "size",
+         [&] {
+             Sign volta = sign(Rect(290, -6, 134, 12), 290, 424);
+             volta.bracket = true;
+             volta.ink = {Rect(290, -6, 134, 1), Rect(290, -6, 1, 12), Rect(423, -6, 1, 12),
+                          Rect(295, -4, 6, 8)};
+             Input input =
+                 line({Rect(298, 0, 30, 12), Rect(340, 0, 20, 12)}, {}, {Rect(0, -100, 600, 90)}, {volta});
+             input.chordBars = {0, 0};
+             return input;
+         }(),
+         [&](const Input& input, const Result& result) {
+             EXPECT_LT(result.scale[0], 1);
+             EXPECT_NEAR(result.scale[1], result.scale[0], 1e-9);
+             for (const Rect& part : input.signs[0].ink) {
+                 const Rect drawn(part.x() + result.offsets[0].x, part.y() + result.offsets[0].y,
+                                  part.width(), part.height());
+                 EXPECT_FALSE(meets(drawn, drawnChordOf(input, result, 0))) << describe(drawn);
              }
          }},
     };

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -706,5 +707,95 @@ TEST_F(NotationClearanceTest, HeadsThatMeetAtTheLeastSizeAreKnockedOutOfEachOthe
     }
     for (TOVNoteView* view : noteViewsOf(kQuarters)) {
         EXPECT_EQ(view->headSize(), TOVNoteHeadSize{});
+    }
+}
+
+// Dense runs of the render song: sixteenths and thirty-seconds with an accidental on every note. Where the
+// bar has the room, at full size or drawn smaller as a whole, no accidental stands on the head or stem of
+// the note before it; in 130 pt after the clef, four sharps and time it has not, even at the least size, and
+// the bar is named crowded for its notes, the others not. In every bar the beams clear the heads, also
+// where thirty-seconds climb towards their beam and fall again.
+TEST(NotationDenseRunsTest, AccidentalsClearTheNoteBeforeWhereTheBarHasTheRoomElseTheBarIsCrowded) {
+    const layouttest::AllGlyphs glyphs;
+    const Loaded stored(kFixtures / "render" / "dense-runs.tovz");
+    ASSERT_TRUE(stored.ok) << "missing or unreadable: dense-runs.tovz";
+    const LaidOut laidOut(stored.document);
+    const TOVEditorView& editor = *laidOut.editor;
+    struct Row {
+        std::uint64_t bar;
+        double width;
+        bool smaller;
+        bool crowded;
+    };
+    for (const Row& row : {Row{0, 130, true, true}, Row{4, 520.0 / 3, true, false}, Row{7, 260, false, false},
+                           Row{9, 520, false, false}}) {
+        SCOPED_TRACE(::testing::Message() << "bar " << row.bar + 1 << " of " << row.width << " pt");
+        Bar* bar = tovtest::findBar(stored.document, row.bar);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_NEAR(bar->width(), row.width, 1e-3);
+        TOVEditorBarView* barView = layouttest::barViewNumbered(editor, row.bar);
+        ASSERT_NE(barView, nullptr);
+        // The heads, stem and accidentals of each note of the bar in time order, in the editor view.
+        struct Struck {
+            std::vector<Rect> heads;
+            std::optional<Rect> stem;
+            std::vector<const TOVNoteAccidentalView*> signs;
+        };
+        std::vector<Struck> notes;
+        std::size_t beams = 0;
+        for (const Note* note : bar->noteArray()) {
+            const TOVNoteView* view = laidOut.viewOf(note);
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->headScale() < 1, row.smaller);
+            if (row.crowded) {
+                EXPECT_DOUBLE_EQ(view->headScale(), TOVNoteBlockCell::kLeastHeadScale);
+            }
+            for (const auto& unit : view->unitCellArray()) {
+                Struck struck;
+                for (const auto& tone : unit->toneCellArray()) {
+                    struck.heads.push_back(inEditor(*view, tone->tonePath()->bounds(), editor));
+                    if (const auto* sign =
+                            dynamic_cast<const TOVNoteAccidentalView*>(tone->accidentalView().get())) {
+                        struck.signs.push_back(sign);
+                    }
+                    // The beams run over every head of their run, never through one.
+                    if (view->beamPath()) {
+                        EXPECT_FALSE(inkMeets(*view->beamPath(), *tone->tonePath()))
+                            << "the beam runs through the head at " << struck.heads.back().x();
+                    }
+                }
+                if (const auto pole = unit->poleBounds(); pole && unit->needToDrawPolePath()) {
+                    struck.stem = inEditor(*view, *pole, editor);
+                }
+                if (!struck.heads.empty()) {
+                    notes.push_back(std::move(struck));
+                }
+            }
+            beams += view->beamPath() ? 1 : 0;
+        }
+        ASSERT_EQ(notes.size(), 16u);
+        EXPECT_EQ(beams, 3u);
+        std::size_t signsOnTheNoteBefore = 0;
+        for (std::size_t i = 1; i < notes.size(); ++i) {
+            ASSERT_EQ(notes[i].signs.size(), 1u) << "note " << i;
+            const TOVNoteAccidentalView* sign = notes[i].signs.front();
+            const Rect ink = inEditor(*sign->superview(), sign->frame(), editor);
+            const Struck& before = notes[i - 1];
+            const bool onStem = before.stem && meet(ink, *before.stem);
+            const bool onHead = std::any_of(before.heads.begin(), before.heads.end(),
+                                            [&](const Rect& head) { return meet(ink, head); });
+            if (!row.crowded) {
+                EXPECT_FALSE(onStem) << "the accidental of note " << i << " stands on the stem before it";
+                EXPECT_FALSE(onHead) << "the accidental of note " << i << " stands on the head before it";
+            }
+            signsOnTheNoteBefore += onStem || onHead ? 1 : 0;
+        }
+        EXPECT_EQ(signsOnTheNoteBefore > 0, row.crowded);
+        // Named crowded for its notes, with what helps; a bar whose notes stand clear says nothing.
+        EXPECT_EQ(barView->crowding().notes, row.crowded);
+        EXPECT_EQ(barView->crowdingDescription().toStdString(),
+                  row.crowded ? "no room for the notes: widen the bar by dragging its barline or set fewer "
+                                "lines to the page"
+                              : "");
     }
 }

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using layouttest::Loaded;
 using layouttest::SongWriter;
 using platform::Rect;
@@ -594,6 +596,30 @@ void writeRoomRunsOut(SongWriter& s) {
     }
 }
 
+// Dense runs: sixteenths and thirty-seconds, each with an accidental, in the first bar of a line of four
+// (130 pt, after the song's clef, four sharps and time), of three (173 pt), of two (260 pt) and of one
+// (520 pt). The thirty-seconds climb towards their beam and fall again, stems up; the last sixteenths fall
+// towards theirs, stems down.
+void writeDenseRuns(SongWriter& s) {
+    s.bar(0)->setKeyType(TOVSymbolKeySharp4);
+    const int signs[] = {TOVSymbolNatural, TOVSymbolSharp, TOVSymbolFlat, TOVSymbolDoubleSharp};
+    const std::vector<std::uint64_t> sixteenths(4, TOVLength16th);
+    const std::vector<std::uint64_t> thirtySeconds(8, TOVLength32nd);
+    for (const std::uint64_t num : {0, 4, 7, 9}) {
+        const std::vector<Note*> runs = {
+            s.beam(num, 0, sixteenths, {-3, -1, 1, -2}),
+            s.beam(num, TOVLengthQuarter, thirtySeconds, {-4, -1, 1, 2, 3, 2, 1, -2}),
+            s.beam(num, 2 * TOVLengthQuarter, sixteenths, {4, 1, -1, 3}, true)};
+        s.rest(num, 3 * TOVLengthQuarter, TOVLengthQuarter);
+        std::size_t k = 0;
+        for (const Note* run : runs) {
+            for (std::size_t unit = 0; unit < run->unitArray().size(); ++unit) {
+                s.accidental(run, signs[k++ % std::size(signs)], unit);
+            }
+        }
+    }
+}
+
 struct SongRecipe {
     const char* file;
     const char* name;
@@ -636,6 +662,13 @@ const std::vector<SongRecipe>& songs() {
              {LineSpec{0, 0, false}, LineSpec{8, 8, false}, LineSpec{8, 8, false}, LineSpec{8, 8, false}}}},
          false,
          writeRoomRunsOut},
+        {"dense-runs.tovz",
+         "Render: dense runs with accidentals",
+         {PageSpec{10,
+                   {LineSpec{0, 0, false}, LineSpec{4, 4, false}, LineSpec{3, 3, false},
+                    LineSpec{2, 2, false}, LineSpec{1, 1, false}}}},
+         false,
+         writeDenseRuns},
     };
     return recipes;
 }

@@ -135,6 +135,8 @@ TEST_F(RenderToolTest, ASavedSongBecomesOneA4PagePerPage) {
         const ToolRun run = render({path(song), pdf});
         ASSERT_EQ(run.status, 0) << run.errors.toStdString();
         EXPECT_EQ(tovtest::pdfMediaBoxes(pdf), std::vector<std::vector<double>>(pages, {0, 0, 595, 842}));
+        // A new song has room for everything it draws: no bar is named crowded.
+        EXPECT_FALSE(run.errors.contains(u"page ")) << run.errors.toStdString();
     }
 }
 
