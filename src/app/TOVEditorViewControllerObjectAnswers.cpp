@@ -20,9 +20,13 @@
 #include "model/SymbolTools.h"
 #include "model/TOVUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace {
 using platform::Point;
@@ -101,8 +105,34 @@ Point TOVEditorViewController::objectViewInquireNearestGridFromPos(TOVObjectView
 }
 
 void TOVEditorViewController::objectViewCompleteChangingFrame(TOVObjectView*) {
-    for (const auto& view : selectedViewsOf<TOVMovableView>(*editorView_)) {
+    const auto views = selectedViewsOf<TOVMovableView>(*editorView_);
+    // A chord or sign moved in its bar: the band above the staff is laid out again from the places now
+    // stored, as the song saved and opened again lays it out. Once all of them stand where they were let go
+    // (a band laid out earlier would place a view not yet let go back where it was), and once a line.
+    // Held weakly: letting a view go may rebuild what stands around it.
+    std::vector<std::pair<std::weak_ptr<platform::View>, const platform::View*>> bands;
+    for (const auto& view : views) {
         view->completeChangingFrame();
+        auto* owner = view->barViewBelongTo();
+        auto* barView = owner != nullptr ? dynamic_cast<TOVEditorBarView*>(owner->ownerView()) : nullptr;
+        if (barView == nullptr) {
+            continue;
+        }
+        const platform::View* line = barView->lineView();
+        if (line == nullptr) {
+            line = barView;
+        }
+        if (std::none_of(bands.begin(), bands.end(),
+                         [line](const auto& each) { return each.second == line; })) {
+            bands.emplace_back(barView->weak_from_this(), line);
+        }
+    }
+    for (const auto& [weak, line] : bands) {
+        const auto view = weak.lock();
+        if (auto* barView = static_cast<TOVEditorBarView*>(view.get());
+            barView != nullptr && barView->editorView() == editorView_.get()) {
+            barView->updateChordRaiseOfLine();
+        }
     }
 }
 

@@ -172,7 +172,8 @@ protected:
     // Edits the song of the render corpus in its window (a sign dropped into a full chord row and, with
     // chordEdits, a chord dragged and another changed), saves it and opens the saved file again in a window
     // of its own: every chord and sign of the band is drawn where the reopened song draws it.
-    void editSaveAndReopen(bool chordEdits);
+    // With undoRedo, the edits are undone and made again (Ctrl+Z, Ctrl+Shift+Z) before the song is saved.
+    void editSaveAndReopen(bool chordEdits, bool undoRedo = false);
 
     ulong time = 100000;
 };
@@ -364,7 +365,7 @@ BandPlaces bandPlacesOf(TOVEditorView& editor) {
 // chord changed in the chord window) leave every chord and sign of the band drawn where the song saved and
 // opened again in a window of its own draws it, and so where the printed page, drawn from the same views,
 // has it.
-void CrowdedBarMessageTest::editSaveAndReopen(bool chordEdits) {
+void CrowdedBarMessageTest::editSaveAndReopen(bool chordEdits, bool undoRedo) {
     platform::UserDefaults::standard().setInteger("actionChordsAreaRightClick", 1);
     ASSERT_NO_FATAL_FAILURE(openCopyOf("band-above-the-staff.tovz", "edited.tovz"));
     TOVPersistentDocument* edited = song;
@@ -450,6 +451,21 @@ void CrowdedBarMessageTest::editSaveAndReopen(bool chordEdits) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
 
+    if (undoRedo) {
+        const std::uint64_t edits = edited->undoManager().changeCount();
+        const int steps = chordEdits ? 3 : 1;
+        const auto press = [&](Qt::KeyboardModifiers modifiers) {
+            for (int step = 0; step < steps; ++step) {
+                QTest::keyClick(window->windowHandle(), Qt::Key_Z, modifiers);
+                docapp::settle();
+            }
+        };
+        press(Qt::ControlModifier);
+        ASSERT_NE(edited->undoManager().changeCount(), edits) << "nothing was undone";
+        press(Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(edited->undoManager().changeCount(), edits) << "the edits were not made again";
+    }
+
     // Saved with Ctrl+S, and the file opened again, as a copy, in a window of its own.
     QTest::keyClick(window->windowHandle(), Qt::Key_S, Qt::ControlModifier);
     docapp::settle();
@@ -473,11 +489,16 @@ TEST_F(CrowdedBarMessageTest, AfterADropTheBandStandsWhereTheSavedSongOpenedAgai
     editSaveAndReopen(false);
 }
 
-// Left out while a known fault stands: after the chord of the bar after the drop is dragged and the one after
-// it changed, the screen draws the chords of that line at 0.8 of their size where the saved song opened again
-// draws them at 0.9 (and so one tier higher or lower).
-TEST_F(CrowdedBarMessageTest, DISABLED_AfterChordEditsTheBandStandsWhereTheSavedSongOpenedAgainPutsIt) {
+// A chord let go after a drag is laid out with its line's band from where it now stands: the other chords of
+// its bar and line take the size and height the saved song opened again gives them.
+TEST_F(CrowdedBarMessageTest, AfterChordEditsTheBandStandsWhereTheSavedSongOpenedAgainPutsIt) {
     editSaveAndReopen(true);
+}
+
+// The same edits undone and made again with the keyboard leave the band as the saved song opened again has
+// it.
+TEST_F(CrowdedBarMessageTest, AfterChordEditsUndoneAndRedoneTheBandStandsWhereTheSavedSongOpenedAgainPutsIt) {
+    editSaveAndReopen(true, true);
 }
 
 } // namespace
