@@ -1,3 +1,4 @@
+#include "ChordWindowRun.h"
 #include "DocumentAppFixture.h"
 
 #include "app/TOVEditorViewController.h"
@@ -95,17 +96,7 @@ TEST_F(ChordInputEndToEndTest, ChordsOfARunAreWrittenChordByChordAndUndoneOneAtA
         bar->convertPointToView(Point{bar->bounds().width() / 3, bar->posY5LinesTop() - 4}, nullptr);
     const QPoint chordRow = editor->host()->mapTo(window, QPoint(int(inHost.x), int(inHost.y)));
 
-    bool ran = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (ran || !chordWindow->running()) {
-            return;
-        }
-        ran = true;
-        poll.stop();
-        platform::Window* panel = chordWindow->window();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ChordWindowRun run(chordWindow, [&](platform::Window* panel) {
         uitest::WindowEvents inPanel(*panel);
         QWindow* panelWindow = panel->windowHandle();
         // The one-step page, as the user default asks: the I and the IV chord of C.
@@ -134,17 +125,9 @@ TEST_F(ChordInputEndToEndTest, ChordsOfARunAreWrittenChordByChordAndUndoneOneAtA
         QTest::keyClick(panelWindow, Qt::Key_Return);
         QTest::keyClick(panelWindow, Qt::Key_Escape);
     });
-    poll.start();
-    // Tied to the poll timer: it ends with the test and never fires in a later one.
-    QTimer::singleShot(20000, &poll, [&] {
-        if (chordWindow->running()) {
-            ADD_FAILURE() << "the chord window was left open";
-            chordWindow->close();
-        }
-    });
     input.click(chordRow, time += 5000, Qt::RightButton);
     docapp::settle();
-    ASSERT_TRUE(ran) << "the right click did not open the chord window";
+    ASSERT_TRUE(run.ran()) << "the right click did not open the chord window";
     EXPECT_FALSE(chordWindow->running());
     EXPECT_FALSE(chordWindow->window()->isVisible());
 

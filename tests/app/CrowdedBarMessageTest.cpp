@@ -2,6 +2,7 @@
 // window's message line with what is crowded and what helps; a click on a bar where everything fits says
 // nothing of the kind. An edit that leaves its bar crowded says so at once, and the bar's mark on screen
 // stands inside its own start. After edits the band stands where the saved song, opened again, puts it.
+#include "ChordWindowRun.h"
 #include "DocumentAppFixture.h"
 
 #include "app/TOVEditorViewController.h"
@@ -418,17 +419,7 @@ void CrowdedBarMessageTest::editSaveAndReopen(bool chordEdits, bool undoRedo) {
             Point{other.x() + other.width() / 2, other.y() + other.height() / 2}, nullptr);
         TOVChordWindowController* chordWindow = windowController->chordWindowController();
         ASSERT_NE(chordWindow, nullptr);
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (ran || !chordWindow->running()) {
-                return;
-            }
-            ran = true;
-            poll.stop();
-            platform::Window* panel = chordWindow->window();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(panel));
+        ChordWindowRun run(chordWindow, [&](platform::Window* panel) {
             TOVChordCollectionView* diatonic =
                 chordWindow->viewCtrler1Step()->diatonicViewController()->collectionView();
             uitest::WindowEvents(*panel).click(
@@ -436,16 +427,9 @@ void CrowdedBarMessageTest::editSaveAndReopen(bool chordEdits, bool undoRedo) {
             QTest::keyClick(panel->windowHandle(), Qt::Key_Return);
             QTest::keyClick(panel->windowHandle(), Qt::Key_Escape);
         });
-        poll.start();
-        QTimer::singleShot(20000, &poll, [&] {
-            if (chordWindow->running()) {
-                ADD_FAILURE() << "the chord window was left open";
-                chordWindow->close();
-            }
-        });
         mouse.click(QPointF(std::round(onChord.x), std::round(onChord.y)), time += 5000, Qt::RightButton);
         docapp::settle();
-        ASSERT_TRUE(ran) << "the right click did not open the chord window";
+        ASSERT_TRUE(run.ran()) << "the right click did not open the chord window";
         ASSERT_NE(edited->undoManager().changeCount(), afterMove) << "the chord was not changed";
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "input/TOVChordWindowController.h"
+#include "platform/ui/Window.h"
+
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+
+// The chord window runs modally: the click that opens it returns only once it closes. This runs `body` on
+// the window, once, as soon as its modal loop runs (from a timer polled in that loop), and closes a window
+// still open after 20 s as a failure, so a test that never closes it ends instead of hanging. Made before
+// the click that opens the window; `ran()` tells afterwards whether it opened.
+class ChordWindowRun {
+public:
+    ChordWindowRun(TOVChordWindowController* chordWindow, std::function<void(platform::Window* panel)> body)
+        : chordWindow_(chordWindow), body_(std::move(body)) {
+        poll_.setInterval(5);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            if (ran_ || !chordWindow_->running()) {
+                return;
+            }
+            ran_ = true;
+            poll_.stop();
+            platform::Window* panel = chordWindow_->window();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(panel));
+            body_(panel);
+        });
+        poll_.start();
+        // Tied to the poll timer: it ends with the run and never fires in a later test.
+        QTimer::singleShot(20000, &poll_, [this] {
+            if (chordWindow_->running()) {
+                ADD_FAILURE() << "the chord window was left open";
+                chordWindow_->close();
+            }
+        });
+    }
+    bool ran() const { return ran_; }
+
+private:
+    TOVChordWindowController* chordWindow_;
+    std::function<void(platform::Window*)> body_;
+    QTimer poll_;
+    bool ran_ = false;
+};
