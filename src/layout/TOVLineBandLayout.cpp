@@ -499,9 +499,20 @@ double gapBetween(const Input& input, std::size_t before, std::size_t next) {
 std::vector<int> fitAcross(const Input& input, Result& result, const std::vector<std::size_t>& order) {
     const std::vector<Rect>& chords = input.chords;
     for (const std::size_t c : order) {
-        const double past = chords[c].minX() + chords[c].width() * Band::kLeastChordScale - input.rightLimit;
+        // Over the ink at its bar's start the chord's letters would stand on the sharps or the clef: it
+        // reads as the first beat's chord a word space after them. Only ink starting left of it counts, at
+        // the height the heads raise the row to.
+        const Rect raised = offsetBy(chords[c], 0, -std::max(0.0, input.headRaise));
+        for (const Rect& start : input.barStarts) {
+            if (isInk(start) && start.minX() < raised.minX() && start.maxX() > raised.minX() &&
+                meets(raised, start)) {
+                result.shift[c] = std::max(result.shift[c], start.maxX() + Band::kChordGap - raised.minX());
+            }
+        }
+        const double past = chords[c].minX() + result.shift[c] + chords[c].width() * Band::kLeastChordScale -
+                            input.rightLimit;
         if (past > 0) {
-            result.shift[c] = -past;
+            result.shift[c] -= past;
         }
     }
     const auto left = [&](std::size_t c) { return chords[c].minX() + result.shift[c]; };
@@ -1988,7 +1999,10 @@ double TOVLineBandLayout::layOut(const std::vector<TOVEditorBarView*>& row, TOVE
             // Heads reach the row through the bar views' own rule; here they stand in the signs' way.
             addNoteInk(space, *noteView, input.lineInk, input.reachingInk);
         }
+        const std::size_t startInk = input.lineInk.size();
         addClefKeyTime(space, *barView, input.lineInk);
+        input.barStarts.insert(input.barStarts.end(), input.lineInk.begin() + static_cast<long>(startInk),
+                               input.lineInk.end());
         // The signs of the bar that stand above its staff, a start piece with its end piece. The start pieces
         // take their end pieces first: a bracket just dropped has its end piece's view made before its start
         // piece's, and laid out apart the two would be drawn at different heights.

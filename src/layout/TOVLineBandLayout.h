@@ -24,7 +24,10 @@ class View;
 // one kind of value, a rectangle and what it is the ink of, and one rule says what may meet what: a volta or
 // bis meets no other volta or bis (the endings of neighbouring bars join at their shared barline); nothing
 // else meets anything.
-// 1. The chord row across (fitAcross, liftTiers). The chords of a row keep a word space (kChordGap) between
+// 1. The chord row across (fitAcross, liftTiers). A chord stored over its bar's clef, key or time (a key that
+// a
+//    transposition made wider than the one the chord was placed after) stands a word space right of it. The
+//    chords of a row keep a word space (kChordGap) between
 //    neighbours (kFigureGap after a figure where a capital follows) and stay inside the staff's end
 //    (rightLimit): a chord that would run into the next or past the end is drawn smaller as a whole, its
 //    letters in proportion, about the left end of its base line, just enough, but never below
@@ -193,6 +196,9 @@ public:
         // Of each chord: its name ends in a figure, begins with a capital letter (none given: neither).
         std::vector<bool> chordEndsInFigure = {};
         std::vector<bool> chordStartsWithCapital = {};
+        // The clefs, keys and times drawn at the bars' starts (also in lineInk): a chord stored over one (a
+        // key a transposition made wider) stands just right of it.
+        std::vector<platform::Rect> barStarts = {};
     };
     struct Result {
         double raise = 0;

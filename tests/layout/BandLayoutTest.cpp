@@ -1920,6 +1920,23 @@ TEST(BandLayoutSolveTest, WhereRoomRunsOutThePageStaysReadableAndSaysSo) {
              EXPECT_LE(drawnChordOf(input, result, 0).maxY(),
                        staffBottom - TOVEditorLineView::kStaffOuterHeight + 1e-9);
          }},
+        {"a chord stored over its bar's key (a key a transposition made wider) stands a word space after it",
+         [&] {
+             // Four sharps from x 2 to 26 reaching 8 pt above the top line; the chord was placed after one.
+             const Rect key(2, 12.2, 24, 30);
+             Input input = line({Rect(13, 6, 24, 11), Rect(70, 6, 24, 11)}, {key}, {}, {});
+             input.barStarts = {key};
+             return input;
+         }(),
+         [&](const Input& input, const Result& result) {
+             const Rect chord = drawnChordOf(input, result, 0);
+             EXPECT_GE(chord.minX(), 26 + TOVLineBandLayout::kChordGap - 1e-9);
+             EXPECT_DOUBLE_EQ(result.scale[0], 1.0);
+             EXPECT_FALSE(result.chordKnockout[0]);
+             EXPECT_FALSE(result.chordCrowded[0]);
+             // The next chord of the line, clear of any key, keeps its place.
+             EXPECT_DOUBLE_EQ(drawnChordOf(input, result, 1).minX(), 70);
+         }},
         {"a first ending under a crowded line start never rises above the line above's lowest ink",
          [&] {
              Sign volta = sign(Rect(290, 2, 134, 12), 290, 424);
