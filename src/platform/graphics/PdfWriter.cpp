@@ -1134,6 +1134,16 @@ public:
     }
 
     void writeShapeFonts() {
+        if (shapeFonts_.empty()) {
+            return;
+        }
+        // Shapes are not text: their codes map to no characters, so that a reader that extracts the page's
+        // text takes nothing for them (without a map it would make letters of the glyphs' names). One map
+        // serves every font of shapes: the first is the fullest.
+        const int toUnicode = allocate();
+        writeStream(toUnicode, QByteArray(),
+                    unicodeMap(std::vector<QString>(shapeFonts_.front().charStrings.size()),
+                               /*emptyToNothing=*/true));
         for (const ShapeFont& font : shapeFonts_) {
             // Each use places its glyph itself: the advances are never used.
             QByteArray widths;
@@ -1141,7 +1151,7 @@ public:
                 widths += "0 ";
             }
             writeFont(font.object, subsetTag(font.name) + "+Shapes", font.charStrings, widths,
-                      wholeBox(font.box), 0);
+                      wholeBox(font.box), toUnicode);
         }
     }
 
@@ -1299,14 +1309,16 @@ public:
         return unicodeMap(embedded.text);
     }
 
-    static QByteArray unicodeMap(const std::vector<QString>& textOfCode) {
+    // The map of codes to the characters they stand for; a code without characters is left out of it, or,
+    // with `emptyToNothing`, mapped to none.
+    static QByteArray unicodeMap(const std::vector<QString>& textOfCode, bool emptyToNothing = false) {
         QByteArray map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                          "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
                          "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                          "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
         std::vector<std::pair<int, QString>> entries;
         for (std::size_t code = 0; code < textOfCode.size(); ++code) {
-            if (!textOfCode[code].isEmpty()) {
+            if (emptyToNothing || !textOfCode[code].isEmpty()) {
                 entries.emplace_back(static_cast<int>(code), textOfCode[code]);
             }
         }
@@ -1566,7 +1578,6 @@ public:
     // Closes what is open and lays the text of the page's outlines over them, so that the stream is
     // complete.
     void finishPage() {
-        endShapes();
         closeClipGroup();
         if (!layer_.empty()) {
             // Outside every clip, after all that is drawn: unseen text neither needs a clip nor covers ink.
@@ -1873,7 +1884,7 @@ private:
     }
 
     void closeClipGroup() {
-        endShapes();
+        endText();
         if (openClips_.empty()) {
             return;
         }
@@ -1889,11 +1900,6 @@ private:
         // The place as it is written, to a hundredth of a point.
         m.tX = std::round(m.tX * 100) / 100;
         m.tY = std::round(m.tY * 100) / 100;
-        if (!spanOpen_) {
-            // Shapes are not text: a reader that extracts the page's text takes nothing for them.
-            out_.append("/Span <</ActualText ()>> BDC\n");
-            spanOpen_ = true;
-        }
         if (!inText_) {
             out_.append("BT\n");
             inText_ = true;
@@ -1926,16 +1932,6 @@ private:
         if (inText_) {
             out_.append("ET\n");
             inText_ = false;
-        }
-    }
-
-    // Ends the text objects of shapes and the span around them, which holds no save or restore of a
-    // clip group begun outside it and no text.
-    void endShapes() {
-        endText();
-        if (spanOpen_) {
-            out_.append("EMC\n");
-            spanOpen_ = false;
         }
     }
 
@@ -2031,7 +2027,6 @@ private:
     Emitted outsideGroup_;
     // A text object of glyphs of shapes is open; the matrix of the last glyph's place.
     bool inText_ = false;
-    bool spanOpen_ = false;
     // The key of the outline being filled, its memory kept from one to the next.
     std::string key_;
     AffineTransform line_;
@@ -2097,7 +2092,6 @@ void PdfPageContext::renderTextRun(const PlacedTextRun& placed) {
     const Rect box(placed.topLeft.x - size, placed.baseline - laid.ascender - size, placed.width + 2 * size,
                    laid.ascender + laid.descender + 2 * size);
     prepareToDraw(transformedRect(t, box));
-    endShapes();
     setFill(run.color);
     for (const PdfWriter::Impl::LaidOutText::Glyphs& glyphRun : laid.runs) {
         PdfWriter::Impl::Face& face = *glyphRun.face;

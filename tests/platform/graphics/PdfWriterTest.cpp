@@ -478,6 +478,55 @@ TEST(PdfWriter, ShowsNonzeroOutlinesAsGlyphsOfAFontOfShapesThatAreNotText) {
     EXPECT_EQ(QString::fromUtf8(text).simplified(), QString("before after"));
 }
 
+// However many shapes a page shows (more than a font of shapes holds, so that their codes run through the
+// letters and into a second font) and however they are drawn (filled, cut out with a rim, between runs of
+// text), a reader that extracts the page's text takes nothing for them, and the page marks no content to
+// say so: every font of shapes maps its codes to no characters.
+TEST(PdfWriter, ShapesAddNothingToThePagesTextWithoutMarkedContent) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const platform::Font font = platform::Font::userFont(12);
+    const QString path = writePdf(dir, "many-shapes.pdf", Size{200, 220}, {[&](GraphicsContext& ctx) {
+                                      ctx.drawText("before", font, Point{10, 165});
+                                      drawManyShapes(ctx);
+                                      ctx.drawText("between", font, Point{70, 165});
+                                      drawKnockouts(ctx);
+                                      ctx.fillPath(symbolAt(140, 170), "G7");
+                                      ctx.drawText("after", font, Point{10, 195});
+                                  }});
+    const PdfFile pdf = readPdf(path);
+    ASSERT_TRUE(pdf.crossReferenceHolds);
+    const std::vector<QByteArray> contents = pdf.pageContents();
+    ASSERT_EQ(contents.size(), 1u);
+    for (const char* marking : {"BDC", "BMC", "EMC", "ActualText"}) {
+        EXPECT_FALSE(contents[0].contains(marking)) << marking;
+    }
+    static const QRegularExpression shapeFont(R"(/BaseFont /[A-Z]{6}\+Shapes .*/ToUnicode (\d+) 0 R)");
+    int shapeFonts = 0;
+    for (const auto& [number, body] : pdf.objects) {
+        if (!body.startsWith("<</Type /Font ") || !body.contains("+Shapes ")) {
+            continue;
+        }
+        ++shapeFonts;
+        const auto match = shapeFont.match(QString::fromLatin1(body));
+        if (!match.hasMatch()) {
+            ADD_FAILURE() << "font " << number << " has no map to characters";
+            continue;
+        }
+        EXPECT_TRUE(pdf.streams.at(match.captured(1).toInt()).contains("<41> <>\n"));
+    }
+    EXPECT_EQ(shapeFonts, 2);
+    for (const QStringList& mode : {QStringList(), QStringList{"-raw"}, QStringList{"-layout"}}) {
+        QByteArray text;
+        ASSERT_TRUE(runPoppler("pdftotext", mode + QStringList{path, "-"}, &text));
+        // The words in any order: the modes read the lines their own ways.
+        QStringList words = QString::fromUtf8(text).split(QRegularExpression(R"(\s+)"), Qt::SkipEmptyParts);
+        words.sort();
+        EXPECT_EQ(words, QStringList({"G7", "after", "before", "between"}))
+            << mode.join(' ').toStdString() << ": " << text.toStdString();
+    }
+}
+
 TEST(PdfWriter, KeepsTextAsTextWithEachGlyphOnce) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
