@@ -113,7 +113,14 @@ void TOVResizableFixedView::updateView() {
 void TOVResizableFixedView::completeChangingFrame() {
     const Size initial = symbolInitialSize();
     if (symbol() && initial.width > 0) {
-        symbol()->setScale(frame().width() / initial.width);
+        // The frame is drawn at the layout's share of the stored size: the size the user let go of is stored
+        // at full size, as the frame is, or the sign would be drawn smaller a second time. A drag that only
+        // moved it keeps its scale to the last bit.
+        const double drawn = drawingScale();
+        const double stored = symbol()->frame().width();
+        if (!(drawn != 1.0 && std::abs(stored * drawn - frame().width()) < 1e-4)) {
+            symbol()->setScale(frame().width() / drawn / initial.width);
+        }
     }
     TOVResizableView::completeChangingFrame();
 }

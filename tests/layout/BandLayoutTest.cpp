@@ -11,6 +11,7 @@
 #include "glyphs/TOVMovableView.h"
 #include "glyphs/TOVObjectViewFactory.h"
 #include "glyphs/TOVRepeatVoltaView.h"
+#include "glyphs/TOVResizableFixedView.h"
 #include "glyphs/TOVTextView.h"
 #include "layout/TOVEditorBarView.h"
 #include "layout/TOVEditorLineView.h"
@@ -941,8 +942,19 @@ TEST_F(BandLayoutTest, SignsDrawnSmallerInANarrowBarStoreTheirOwnSize) {
         }
         if (scale < 1) {
             // A drag ending where it began stores nothing new.
+            const double storedScale = symbol->scale();
             sign->completeChangingFrame();
             EXPECT_EQ(symbol->frame().size, stored);
+            EXPECT_EQ(symbol->scale(), storedScale);
+            // Resized by hand, it stays the size it was let go at: stored at full size, not drawn smaller a
+            // second time.
+            if (auto* fixed = dynamic_cast<TOVResizableFixedView*>(sign)) {
+                fixed->temporallyResizeWithDiffScaleMoveXMoveY(0.1, false, false);
+                const platform::Size letGo = fixed->frame().size;
+                fixed->completeChangingFrame();
+                EXPECT_NEAR(fixed->frame().width(), letGo.width, 1e-3);
+                EXPECT_NEAR(symbol->frame().width() * scale, letGo.width, 1e-3);
+            }
         }
     }
     EXPECT_GT(smaller, 0);
