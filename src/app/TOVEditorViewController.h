@@ -608,6 +608,9 @@ private:
     int controllerState_ = Idle;
     // While the refresh of a drained change buffer runs: the frame is fitted once when it ends.
     bool fitsFrameAfterRefresh_ = false;
+    // How deep the editor view's own updates of its subviews stand (a whole build, pages built later): the
+    // frame is fitted once as the outermost ends, not after each line and bar it builds.
+    int editorViewUpdates_ = 0;
     TOVEditorViewControllerDelegate* delegate_ = nullptr;
     std::shared_ptr<TOVEditorView> editorView_;
     std::shared_ptr<TOVEditorBackView> backView_;

@@ -253,7 +253,11 @@ bool TOVEditorViewController::layoutViewInquireDrawBarNumber(platform::View*) {
     return false;
 }
 
-void TOVEditorViewController::layoutViewWillUpdateSubviews(platform::View*) {}
+void TOVEditorViewController::layoutViewWillUpdateSubviews(platform::View* view) {
+    if (view != nullptr && view == editorView_.get()) {
+        ++editorViewUpdates_;
+    }
+}
 
 void TOVEditorViewController::layoutViewDidlUpdateSubviews(platform::View* view) {
     if (auto* barView = exactly<TOVEditorBarView>(view)) {
@@ -261,9 +265,13 @@ void TOVEditorViewController::layoutViewDidlUpdateSubviews(platform::View* view)
             barView->lineView()->updateAllSubviews();
         }
     }
-    // While the refresh after a change rebuilds views, the frame is fitted once after all of them: each
-    // fitting looks at the editor view's whole list of subviews.
-    if (!fitsFrameAfterRefresh_) {
+    if (view != nullptr && view == editorView_.get() && editorViewUpdates_ > 0) {
+        --editorViewUpdates_;
+    }
+    // While the refresh after a change, or the editor view's own build of pages, makes views, the frame is
+    // fitted once after all of them: each fitting walks the pages of the whole column, and a song of
+    // thousands of bars would have it walked once per bar.
+    if (!fitsFrameAfterRefresh_ && editorViewUpdates_ == 0) {
         adjustViewFrame();
     }
 }

@@ -557,8 +557,10 @@ TEST_F(EditorRefreshTest, ASongOpenedWithItsLaterPagesLeftForLaterIsWholeOnceAsk
             });
         };
         EXPECT_EQ(pagesInTree(), static_cast<std::ptrdiff_t>(TOVEditorView::kPagesBuiltFirst));
-        // The scroll area reaches down to the last page from the start.
+        // The scroll area reaches down to the last page from the start: the editor view's frame is fitted
+        // once its build ends, though not after each line and bar the build makes.
         EXPECT_DOUBLE_EQ(view.heightOfPageColumn(), height);
+        EXPECT_DOUBLE_EQ(view.frame().height(), height);
         if (byLookup) {
             EXPECT_NE(opened.barViewFromBar(findBar(document, 79)), nullptr);
         } else {
@@ -567,6 +569,7 @@ TEST_F(EditorRefreshTest, ASongOpenedWithItsLaterPagesLeftForLaterIsWholeOnceAsk
             }
         }
         EXPECT_FALSE(view.hasWaitingPages());
+        EXPECT_DOUBLE_EQ(view.frame().height(), height);
         EXPECT_EQ(pagesInTree(), static_cast<std::ptrdiff_t>(document->pageArray().size()));
         EXPECT_EQ(differences(drawingOf(opened), whole), "");
         opened.setDocData(nullptr);
