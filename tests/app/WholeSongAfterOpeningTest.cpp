@@ -384,6 +384,20 @@ TEST_F(WholeSongAfterOpeningTest, ADrawingToolFollowsItsBarAsReadAsInAWindow) {
         const std::optional<Bytes> readSaved = read.dataOfType("tovz", &error);
         ASSERT_TRUE(readSaved.has_value()) << error;
 
+        // An editor bound to the song read, every page built: its views write nothing into it.
+        {
+            platform::ManagedObjectContext* context = read.documentData()->managedObjectContext();
+            const std::uint64_t changes = context->changeCount();
+            const std::uint64_t steps = read.undoManager().changeCount();
+            TOVEditorViewController editor;
+            editor.setDocData(read.documentData());
+            editor.editorView()->refresher().buildEverything();
+            EXPECT_EQ(context->changeCount(), changes);
+            EXPECT_EQ(read.undoManager().changeCount(), steps);
+            EXPECT_EQ(TOVDocumentDump::dumpDocument(read.documentData()), asRead);
+            editor.setDocData(nullptr);
+        }
+
         // Opened in a window and every page built: the views change nothing of the song.
         TOVPersistentDocument* shown = open("tool" + std::to_string(n++) + ".tovz");
         ASSERT_NE(shown, nullptr);
