@@ -136,31 +136,6 @@ void TOVEditorViewController::objectViewCompleteChangingFrame(TOVObjectView*) {
     }
 }
 
-namespace {
-
-// The best bar of the staff for the frame (editor-view coordinates): the largest overlap with the bar's
-// view, strictly larger than the best so far, so that no overlap never wins and ties keep the earlier bar.
-void competeInStaff(const Line& staff, const Rect& staffFrame, const Rect& frame, Bar*& best, Rect& bestFrame,
-                    double& bestArea) {
-    for (const auto& [bar, barFrame] : TOVSongMeasures::barFramesOfStaff(staff, staffFrame)) {
-        const Rect overlap = barFrame.intersection(frame);
-        const double area = overlap.isEmpty() ? 0.0 : overlap.width() * overlap.height();
-        if (area > bestArea) {
-            best = bar;
-            bestFrame = barFrame;
-            bestArea = area;
-        }
-    }
-}
-
-bool sameFrame(const Rect& a, const Rect& b) {
-    constexpr double kTolerance = 1e-6;
-    return std::abs(a.x() - b.x()) < kTolerance && std::abs(a.y() - b.y()) < kTolerance &&
-           std::abs(a.width() - b.width()) < kTolerance && std::abs(a.height() - b.height()) < kTolerance;
-}
-
-} // namespace
-
 void TOVEditorViewController::objectViewFrameDidChange(TOVObjectView* view) {
     if (view != nullptr && view->toneCellBelongTo() != nullptr) {
         layOutBandOf(view->barViewBelongTo());
@@ -173,47 +148,9 @@ void TOVEditorViewController::objectViewFrameDidChange(TOVObjectView* view) {
     const Rect frame = view->superview() != nullptr
                            ? view->superview()->convertRectToView(view->frame(), editorView_.get())
                            : view->frame();
-    const Point p = frame.origin;
-    Bar* best = nullptr;
-    Rect bestFrame;
-    double bestArea = 0.0;
-    // The tool follows the bar beneath it among the bars of the whole song, where their views stand or
-    // would stand: the song's pages, lines and bar widths place them, drawn or not.
-    const std::vector<Page*> pages = docData_ != nullptr ? docData_->pageArray() : std::vector<Page*>{};
-    for (const Page* page : pages) {
-        const Rect pageFrame = TOVEditorView::frameOfPage(page);
-        const double y = p.y - pageFrame.y();
-        if (!(y > 0.0 && y < pageFrame.height())) {
-            continue;
-        }
-        const auto staves = TOVSongMeasures::staffFramesOfPage(*page);
-        for (std::size_t i = 0; i < staves.size(); ++i) {
-            const double lineY = p.y - staves[i].second.y();
-            if (!(lineY > 0.0 && lineY < staves[i].second.height())) {
-                continue;
-            }
-            competeInStaff(*staves[i].first, staves[i].second, frame, best, bestFrame, bestArea);
-            if (i + 1 < staves.size()) {
-                competeInStaff(*staves[i + 1].first, staves[i + 1].second, frame, best, bestFrame, bestArea);
-            }
-            break;
-        }
-        break;
-    }
-    // Only a real change is written, so that rebuilding the views of a saved song leaves it unedited.
-    if (best == nullptr) {
-        if (tools->barFollowsTo() != nullptr) {
-            tools->setBarFollowsTo(nullptr);
-        }
-        return;
-    }
-    if (tools->barFollowsTo() != best) {
-        tools->setBarFollowsTo(best);
-    }
-    const Rect relative(Point{p.x - bestFrame.x(), p.y - bestFrame.y()}, frame.size);
-    if (!sameFrame(tools->frameRelativeToBar(), relative)) {
-        tools->setFrameRelativeToBar(relative);
-    }
+    // The user put the tool where its view stands: it follows the bar beneath it there, by the rule the
+    // song's measures follow (an edit of the user's, undone with the move).
+    TOVSongMeasures::followBarBeneath(*tools, frame);
 }
 
 void TOVEditorViewController::objectViewUnderResizingFixedWithDiffScaleMoveXMoveY(TOVObjectView*,

@@ -66,10 +66,11 @@ private:
 // (measureChangedSong) and before any view is built, rebuilt or let wait, the values that follow from the
 // rest of the song in the lines the change reached: the bars' laid-out sizes, the first line's room for its
 // clef, key and time, the sizes of chords, signs, accidentals and articulations, the places of those never
-// placed. They are no edit of the user's, so the writes stay off the undo stack, and are made in the refresh
-// that ends an undo or redo as in any other (the song's setters drop what is written while an undo runs).
-// Were one recorded with the edit whose refresh measured a line, undoing that edit would take the value back
-// while the line it follows from stays, and the song would keep a size its layout does not give.
+// placed, and the bars the drawing tools follow. They are no edit of the user's, so the writes stay off the
+// undo stack, and are made in the refresh that ends an undo or redo as in any other (the song's setters drop
+// what is written while an undo runs). Were one recorded with the edit whose refresh measured a line, undoing
+// that edit would take the value back while the line it follows from stays, and the song would keep a size
+// its layout does not give.
 class MeasuringWrites {
 public:
     explicit MeasuringWrites(Document* document)
@@ -1354,6 +1355,9 @@ void TOVEditorRefresher::measureChangedSong(const Changes& changes) {
             }
         }
     }
+    // Last, where the bars now stand: each drawing tool follows the bar beneath it (the bars moved, a tool
+    // was made or changed, its text grew).
+    measures.measureTools(*document);
 }
 
 void TOVEditorRefresher::retireLeftViews() {

@@ -816,18 +816,9 @@ void TOVEditorView::createAllSymbolViews() {
     if (docData_ == nullptr) {
         return;
     }
+    // The views show each tool where the song's measures have it follow its bar; they write nothing.
     for (Symbol* symbol : docData_->symbols()) {
         restoreSymbolViewFor(symbol);
-    }
-    // During undo and redo the tools keep the bars they followed as stored.
-    if (docData_->isUndoRedoing() || delegate() == nullptr) {
-        return;
-    }
-    const ObjectViewArray views = symbolViewArray();
-    for (const auto& view : views) {
-        if (delegate() != nullptr) {
-            delegate()->objectViewFrameDidChange(view.get());
-        }
     }
 }
 

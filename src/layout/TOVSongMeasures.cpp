@@ -7,6 +7,7 @@
 #include "glyphs/TOVRepeatWithIdNumberView.h"
 #include "glyphs/TOVRepeatWithTimesView.h"
 #include "glyphs/TOVTempoSpeedView.h"
+#include "glyphs/TOVTextHostView.h"
 #include "layout/TOVEditorLineView.h"
 #include "layout/TOVEditorPageView.h"
 #include "layout/TOVEditorView.h"
@@ -30,6 +31,7 @@
 #include "platform/data/ManagedObjectContext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 using platform::Point;
@@ -165,6 +167,7 @@ void TOVSongMeasures::keepFor(const std::string& fontID) {
         keptFont_ = fontID;
         naturalSizes_.clear();
         signGlyphs_.clear();
+        toolViews_.clear();
         accidentalSizes_.clear();
         articulationSizes_.clear();
     }
@@ -275,6 +278,104 @@ std::vector<std::pair<Bar*, Rect>> TOVSongMeasures::barFramesOfStaff(const Line&
         x += width;
     }
     return bars;
+}
+
+std::optional<Rect> TOVSongMeasures::frameOfBar(const Bar& bar) {
+    const Line* staff = bar.line();
+    const Line* upper = staff != nullptr && staff->upper() != nullptr ? staff->upper() : staff;
+    const Page* page = upper != nullptr ? upper->page() : nullptr;
+    if (page == nullptr) {
+        return std::nullopt;
+    }
+    for (const auto& [line, staffFrame] : staffFramesOfPage(*page)) {
+        if (line != staff) {
+            continue;
+        }
+        for (const auto& [each, barFrame] : barFramesOfStaff(*line, staffFrame)) {
+            if (each == &bar) {
+                return barFrame;
+            }
+        }
+        break;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The best bar of the staff for the frame: the largest overlap, strictly larger than the best so far.
+void competeInStaff(const Line& staff, const Rect& staffFrame, const Rect& frame, Bar*& best, Rect& bestFrame,
+                    double& bestArea) {
+    for (const auto& [bar, barFrame] : TOVSongMeasures::barFramesOfStaff(staff, staffFrame)) {
+        const Rect overlap = barFrame.intersection(frame);
+        const double area = overlap.isEmpty() ? 0.0 : overlap.width() * overlap.height();
+        if (area > bestArea) {
+            best = bar;
+            bestFrame = barFrame;
+            bestArea = area;
+        }
+    }
+}
+
+bool sameFrame(const Rect& a, const Rect& b) {
+    // The same place reached through other sums of the same frames differs in the last bits only.
+    constexpr double kTolerance = 1e-6;
+    return std::abs(a.x() - b.x()) < kTolerance && std::abs(a.y() - b.y()) < kTolerance &&
+           std::abs(a.width() - b.width()) < kTolerance && std::abs(a.height() - b.height()) < kTolerance;
+}
+
+} // namespace
+
+std::optional<std::pair<Bar*, Rect>> TOVSongMeasures::barBeneath(const Document& document,
+                                                                 const Rect& frame) {
+    const Point p = frame.origin;
+    Bar* best = nullptr;
+    Rect bestFrame;
+    double bestArea = 0.0;
+    for (const Page* page : document.pageArray()) {
+        const Rect pageFrame = TOVEditorView::frameOfPage(page);
+        const double y = p.y - pageFrame.y();
+        if (!(y > 0.0 && y < pageFrame.height())) {
+            continue;
+        }
+        const auto staves = staffFramesOfPage(*page);
+        for (std::size_t i = 0; i < staves.size(); ++i) {
+            const double lineY = p.y - staves[i].second.y();
+            if (!(lineY > 0.0 && lineY < staves[i].second.height())) {
+                continue;
+            }
+            competeInStaff(*staves[i].first, staves[i].second, frame, best, bestFrame, bestArea);
+            if (i + 1 < staves.size()) {
+                competeInStaff(*staves[i + 1].first, staves[i + 1].second, frame, best, bestFrame, bestArea);
+            }
+            break;
+        }
+        break;
+    }
+    if (best == nullptr) {
+        return std::nullopt;
+    }
+    return std::make_pair(best, bestFrame);
+}
+
+bool TOVSongMeasures::followBarBeneath(SymbolTools& tool, const Rect& frame) {
+    const Document* document = tool.document();
+    const auto beneath = document != nullptr ? barBeneath(*document, frame) : std::nullopt;
+    if (!beneath) {
+        if (tool.barFollowsTo() != nullptr) {
+            tool.setBarFollowsTo(nullptr);
+        }
+        return false;
+    }
+    const auto& [bar, barFrame] = *beneath;
+    if (tool.barFollowsTo() != bar) {
+        tool.setBarFollowsTo(bar);
+    }
+    const Rect relative(Point{frame.x() - barFrame.x(), frame.y() - barFrame.y()}, frame.size);
+    if (!sameFrame(tool.frameRelativeToBar(), relative)) {
+        tool.setFrameRelativeToBar(relative);
+    }
+    return true;
 }
 
 // --- Bars ------------------------------------------------------------------------------------------------
@@ -442,6 +543,7 @@ void TOVSongMeasures::measureSong(Document& document) {
     keptFont_.clear();
     naturalSizes_.clear();
     signGlyphs_.clear();
+    toolViews_.clear();
     accidentalSizes_.clear();
     articulationSizes_.clear();
     const platform::ManagedObjectContext::DerivedWrites derived(document.managedObjectContext());
@@ -452,11 +554,21 @@ void TOVSongMeasures::measureSong(Document& document) {
             slot += line->lower() != nullptr ? 2 : 1;
         }
     }
+    // The tools after every line: the bar a tool follows is found where the lines lay their bars out.
     for (Symbol* symbol : document.symbols()) {
         measureTool(*symbol);
     }
     if (const platform::ManagedObjectContext* context = document.managedObjectContext()) {
         measuredWhole_ = MeasuredWhole{context->changeCount(), basisOfMeasuring(document)};
+    }
+}
+
+void TOVSongMeasures::measureTools(Document& document) {
+    const platform::ManagedObjectContext::DerivedWrites derived(document.managedObjectContext());
+    for (Symbol* symbol : document.symbols()) {
+        if (auto* tool = dynamic_cast<SymbolTools*>(symbol)) {
+            followBarBeneathTool(*tool);
+        }
     }
 }
 
@@ -648,11 +760,81 @@ void TOVSongMeasures::placeAccidentalsOfBar(Bar& bar) {
 }
 
 void TOVSongMeasures::measureTool(Symbol& symbol) {
-    // A drawing tool made a moment ago has no size yet: it takes its glyph's natural size.
-    if (symbol.bar() != nullptr || !hasNoSize(symbol.frame())) {
+    if (symbol.bar() != nullptr) {
         return;
     }
-    const Document* document = symbol.document();
-    const std::string fontID = document != nullptr ? document->plugInFontIDText() : "Default";
-    symbol.setFrame(Rect(symbol.frame().origin, naturalSizeOfType(symbol.type(), fontID)));
+    // A drawing tool made a moment ago has no size yet: it takes its glyph's natural size.
+    if (hasNoSize(symbol.frame())) {
+        const Document* document = symbol.document();
+        const std::string fontID = document != nullptr ? document->plugInFontIDText() : "Default";
+        symbol.setFrame(Rect(symbol.frame().origin, naturalSizeOfType(symbol.type(), fontID)));
+    }
+    if (auto* tool = dynamic_cast<SymbolTools*>(&symbol)) {
+        followBarBeneathTool(*tool);
+    }
+}
+
+TOVSongMeasures::ToolView TOVSongMeasures::toolViewOfType(int type, const std::string& fontID) {
+    keepFor(fontID);
+    if (const auto found = toolViews_.find(type); found != toolViews_.end()) {
+        return found->second;
+    }
+    TOVObjectViewFactory* factory = TOVUtils::objectViewFactory();
+    const auto view =
+        factory != nullptr ? factory->symbolObjectViewWithSymbolTypeFontID(type, fontID) : nullptr;
+    ToolView kind = ToolView::None;
+    if (dynamic_cast<const TOVTextHostView*>(view.get()) != nullptr) {
+        kind = ToolView::Text;
+    } else if (view != nullptr) {
+        kind = ToolView::Framed;
+    }
+    toolViews_.emplace(type, kind);
+    return kind;
+}
+
+std::optional<Size> TOVSongMeasures::shownSizeOfTool(SymbolTools& tool, const std::string& fontID) {
+    switch (toolViewOfType(tool.type(), fontID)) {
+    case ToolView::None:
+        return std::nullopt;
+    case ToolView::Framed:
+        // Tools are drawn at their own size (no line draws them smaller).
+        return hasNoSize(tool.frame()) ? naturalSizeOfType(tool.type(), fontID) : tool.frame().size;
+    case ToolView::Text:
+        break;
+    }
+    // A free text's view takes the size of its text, laid out in the text's own fonts: a view of the type,
+    // given the tool, that never joins a tree.
+    TOVObjectViewFactory* factory = TOVUtils::objectViewFactory();
+    const auto view =
+        factory != nullptr ? factory->symbolObjectViewWithSymbolTypeFontID(tool.type(), fontID) : nullptr;
+    if (view == nullptr) {
+        return std::nullopt;
+    }
+    view->setSymbol(&tool);
+    return view->frame().size;
+}
+
+void TOVSongMeasures::followBarBeneathTool(SymbolTools& tool) {
+    // A mark is no tool that follows a bar; a tool in a bar is not on the page.
+    if (isMark(tool.type()) || tool.bar() != nullptr) {
+        return;
+    }
+    const Document* document = tool.document();
+    if (document == nullptr) {
+        return;
+    }
+    const std::optional<Size> size = shownSizeOfTool(tool, document->plugInFontIDText());
+    if (!size) {
+        return;
+    }
+    if (const Bar* bar = tool.barFollowsTo()) {
+        if (const std::optional<Rect> barFrame = frameOfBar(*bar)) {
+            const Rect relative = tool.frameRelativeToBar();
+            const Point onBar{barFrame->x() + relative.x(), barFrame->y() + relative.y()};
+            if (followBarBeneath(tool, Rect(onBar, *size))) {
+                return;
+            }
+        }
+    }
+    followBarBeneath(tool, Rect(tool.frame().origin, *size));
 }

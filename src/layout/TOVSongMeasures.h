@@ -21,10 +21,12 @@ class Note;
 class Page;
 class Symbol;
 class SymbolInNote;
+class SymbolTools;
 
 // The sizes and places the song keeps for its drawing, worked out from the song and the glyph libraries
 // alone, with no view: a bar's size as its line lays it out, a chord's glyph size and its place on its bar's
-// grid when it has none, a sign's glyph size, its size when it has none and the scale its frame gives. The
+// grid when it has none, a sign's glyph size, its size when it has none and the scale its frame gives, the
+// bar a drawing tool follows and its frame relative to that bar. The
 // document owns one (`measureDocument`, when the song is loaded or made); the model asks it whenever a chord
 // or sign is made or changed, and the refresh of a change whenever a line is laid out again (the order is
 // stated in TOVSongMeasuring.h). The views read what it wrote and write nothing into the song, so the song
@@ -61,6 +63,9 @@ public:
     void placeAccidentalsOfBar(Bar& bar);
     // Every line, then the drawing tools of the document.
     void measureSong(Document& document) override;
+    // Each drawing tool of the document follows the bar beneath it where it stands (`followBarBeneathTool`):
+    // what a change of the song's lines, bars or tools leaves to decide again.
+    void measureTools(Document& document);
     // The same, unless nothing in the song changed since it was last measured whole with the same glyphs.
     void measureSongUnlessMeasured(Document& document);
 
@@ -107,6 +112,18 @@ public:
     // lines them up in the staff's frame.
     static std::vector<std::pair<Bar*, platform::Rect>> barFramesOfStaff(const Line& staff,
                                                                          const platform::Rect& staffFrame);
+    // Where the bar's view stands or would stand in the editor view, as its page and line lay it out; none
+    // for a bar on no page.
+    static std::optional<platform::Rect> frameOfBar(const Bar& bar);
+    // The bar beneath a frame in the editor view: among the bars of the staff its origin lies in and of the
+    // staff below, the one its frame overlaps most (strictly more than the bars before it: no overlap never
+    // wins, and a tie keeps the earlier bar), with the bar's frame.
+    static std::optional<std::pair<Bar*, platform::Rect>> barBeneath(const Document& document,
+                                                                     const platform::Rect& frame);
+    // The tool standing at the frame (editor-view coordinates) follows the bar beneath it, at the frame
+    // relative to that bar; over no bar it follows none and keeps the relative frame it had. Only a real
+    // change is written, so that measuring a song anew leaves it unedited. False over no bar.
+    static bool followBarBeneath(SymbolTools& tool, const platform::Rect& frame);
 
 private:
     // The line (an upper or single staff) and its lower staff, at the line's slot on its page.
@@ -129,6 +146,14 @@ private:
                       std::optional<TOVBarGeometry>* barGeometry = nullptr);
     void measureSign(Symbol& symbol, bool place, const std::string& fontID);
     void measureTool(Symbol& symbol);
+    // The drawing tool follows the bar beneath where it is shown: over the bar it follows, at its frame
+    // relative to it, else at its own frame; at the size its view shows. A tool whose spot on its bar lies
+    // over no bar (the bar went elsewhere) stands at its own frame again and follows the bar beneath that,
+    // so that measuring the song anew finds what it holds.
+    void followBarBeneathTool(SymbolTools& tool);
+    // The size the view of the tool shows it at: its frame's (its glyph's when it has none), a free text's
+    // the size of its text; none for a type no view shows.
+    std::optional<platform::Size> shownSizeOfTool(SymbolTools& tool, const std::string& fontID);
     // The accidentals and articulations of the bar's notes at the size of their glyphs.
     void measureNoteSigns(Bar& bar, const std::string& fontID);
     // An accidental or an articulation at the size of its glyph; a slur keeps the size it was given.
@@ -147,6 +172,9 @@ private:
     // How a sign's glyph size is found: its type's natural size, or the glyph its value chooses.
     enum class SignGlyph { Natural, Times, Speed, IdNumber };
     SignGlyph signGlyphOfType(int type, const std::string& fontID);
+    // How a drawing tool's view is sized: by its frame, by its text, or there is no view of its type.
+    enum class ToolView { None, Framed, Text };
+    ToolView toolViewOfType(int type, const std::string& fontID);
 
     // The song as it was last measured whole: the change count of its context and what it was measured
     // with (its font and the way chords were set). A song bound again unchanged, to a print, a check or a
@@ -160,6 +188,7 @@ private:
     std::string keptFont_;
     std::unordered_map<int, platform::Size> naturalSizes_;
     std::unordered_map<int, SignGlyph> signGlyphs_;
+    std::unordered_map<int, ToolView> toolViews_;
     // The glyph sizes of accidentals and articulations by type; none for a slur, which keeps its own, or a
     // type without a glyph.
     std::unordered_map<int, std::optional<platform::Size>> accidentalSizes_;

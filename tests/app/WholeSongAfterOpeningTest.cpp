@@ -22,6 +22,7 @@
 #include "model/Bar.h"
 #include "model/Chord.h"
 #include "model/Document.h"
+#include "model/Line.h"
 #include "model/Note.h"
 #include "model/NoteTone.h"
 #include "model/NoteUnit.h"
@@ -54,8 +55,8 @@ constexpr std::uint64_t kLaterPage = 5;
 // fifth with a D.C. sign stored at 10 x 10 with no scale; the chords have neither place nor size. Every bar
 // holds a melody of four quarters, every second bar with a sharp and a flat whose frames were never given
 // (a transposition spells some tones anew and leaves others with the signs they have). A drawing tool
-// stands over a bar of page 9.
-Bytes longSongFile() {
+// stands over a bar of page 9, following no bar; `storedTool` changes what the file stores of it.
+Bytes longSongFile(const std::function<void(::Document&, SymbolTools&)>& storedTool = {}) {
     const auto context = tovtest::makeSongContext();
     std::vector<tovtest::PageSpec> pages;
     pages.push_back(tovtest::PageSpec{10, {tovtest::LineSpec{0, 0, false}}});
@@ -85,7 +86,11 @@ Bytes longSongFile() {
             }
         }
     }
-    document->createNewSymbolToolsWithTypeFrame(TOVToolArrow, platform::Rect(150, 9 * 852.0 + 200, 40, 20));
+    SymbolTools* tool = document->createNewSymbolToolsWithTypeFrame(
+        TOVToolArrow, platform::Rect(150, 9 * 852.0 + 200, 40, 20));
+    if (storedTool && tool != nullptr) {
+        storedTool(*document, *tool);
+    }
     context->processPendingChanges();
     TOVDocumentParser parser;
     const auto data = parser.tovzDataFromDocument(document);
@@ -319,17 +324,120 @@ TEST_F(WholeSongAfterOpeningTest, ReadWithoutAnyEditorIsMeasuredAsAnEditorShowsI
     fresh.measureSong(*document);
     EXPECT_EQ(TOVDocumentDump::dumpDocument(document), measured);
 
-    // The same file opened in a window and scrolled through holds the song as it was read (its drawing tools
-    // apart: the window has a tool follow the bar it stands over, which is no measure of the song).
+    // The same file opened in a window and scrolled through holds the song as it was read, its drawing tool
+    // following the same bar.
     TOVPersistentDocument* shown = open("shown.tovz");
     ASSERT_NE(shown, nullptr);
     editorOf(shown).editorView()->refresher().buildEverything();
-    const auto songOnly = [](const std::string& dump) {
-        return dump.substr(0, dump.find("  Document symbols"));
-    };
-    EXPECT_EQ(songOnly(dumpOf(shown)), songOnly(asRead));
+    EXPECT_EQ(dumpOf(shown), asRead);
     shown->close();
     docapp::settle();
+}
+
+// The bar a drawing tool follows and its frame relative to it are the song's measures: a song read with no
+// editor has its tool follow the bar beneath it as a window with every page built shows it, saves the same
+// bytes, and building the window's views writes nothing into the song. Stored following no bar, following a
+// bar elsewhere on a spot over no bar, or following the right bar at a frame its view does not show, the
+// tool comes out the same; a song saved so opens and saves again unchanged.
+TEST_F(WholeSongAfterOpeningTest, ADrawingToolFollowsItsBarAsReadAsInAWindow) {
+    using Stored = std::function<void(::Document&, SymbolTools&)>;
+    struct Case {
+        const char* what;
+        Stored stored;
+    };
+    const std::vector<Case> cases = {
+        {"following no bar", {}},
+        {"following a bar of the first page, its spot there over no bar",
+         [](::Document& document, SymbolTools& tool) {
+             tool.setBarFollowsTo(tovtest::findBar(&document, 5));
+             tool.setFrameRelativeToBar(platform::Rect(10, -5000, 40, 20));
+         }},
+        {"following the bar beneath it at another frame",
+         [](::Document& document, SymbolTools& tool) {
+             const auto beneath = TOVSongMeasures::barBeneath(document, tool.frame());
+             ASSERT_TRUE(beneath.has_value());
+             tool.setBarFollowsTo(beneath->first);
+             tool.setFrameRelativeToBar(platform::Rect(1, 2, 3, 4));
+         }},
+    };
+    const auto toolOf = [](::Document* document) {
+        SymbolTools* tool = nullptr;
+        for (Symbol* symbol : document->symbols()) {
+            tool = dynamic_cast<SymbolTools*>(symbol);
+        }
+        return tool;
+    };
+    int n = 0;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        file = longSongFile(each.stored);
+
+        // Read with no editor, as a tool reads it.
+        TOVZDocument read;
+        std::string error;
+        ASSERT_TRUE(read.readFromData(file, "tovz", &error)) << error;
+        SymbolTools* tool = toolOf(read.documentData());
+        ASSERT_NE(tool, nullptr);
+        ASSERT_NE(tool->barFollowsTo(), nullptr);
+        EXPECT_EQ(tool->barFollowsTo()->line()->page()->num(), 9u);
+        const std::string asRead = TOVDocumentDump::dumpDocument(read.documentData());
+        const std::optional<Bytes> readSaved = read.dataOfType("tovz", &error);
+        ASSERT_TRUE(readSaved.has_value()) << error;
+
+        // An editor bound to the song read, every page built: its views write nothing into it.
+        {
+            platform::ManagedObjectContext* context = read.documentData()->managedObjectContext();
+            const std::uint64_t changes = context->changeCount();
+            const std::uint64_t steps = read.undoManager().changeCount();
+            TOVEditorViewController editor;
+            editor.setDocData(read.documentData());
+            editor.editorView()->refresher().buildEverything();
+            EXPECT_EQ(context->changeCount(), changes);
+            EXPECT_EQ(read.undoManager().changeCount(), steps);
+            EXPECT_EQ(TOVDocumentDump::dumpDocument(read.documentData()), asRead);
+            editor.setDocData(nullptr);
+        }
+
+        // Opened in a window and every page built: the views change nothing of the song.
+        TOVPersistentDocument* shown = open("tool" + std::to_string(n++) + ".tovz");
+        ASSERT_NE(shown, nullptr);
+        platform::ManagedObjectContext* context = shown->documentData()->managedObjectContext();
+        const std::uint64_t changes = context->changeCount();
+        const std::uint64_t steps = shown->undoManager().changeCount();
+        editorOf(shown).editorView()->refresher().buildEverything();
+        EXPECT_EQ(context->changeCount(), changes);
+        EXPECT_EQ(shown->undoManager().changeCount(), steps);
+        EXPECT_FALSE(shown->undoManager().canUndo());
+        EXPECT_FALSE(shown->isDocumentEdited());
+        EXPECT_EQ(dumpOf(shown), asRead);
+        const std::optional<Bytes> shownSaved = shown->dataOfType("tovz", &error);
+        ASSERT_TRUE(shownSaved.has_value()) << error;
+        EXPECT_TRUE(*shownSaved == *readSaved);
+
+        // Where the window draws the tool: over its bar's view, at its frame relative to the bar.
+        SymbolTools* shownTool = toolOf(shown->documentData());
+        ASSERT_NE(shownTool, nullptr);
+        ASSERT_NE(shownTool->barFollowsTo(), nullptr);
+        const TOVEditorBarView* barView = editorOf(shown).barViewFromBar(shownTool->barFollowsTo());
+        ASSERT_NE(barView, nullptr);
+        const std::shared_ptr<TOVObjectView> toolView =
+            editorOf(shown).editorView()->objectViewFromData(shownTool);
+        ASSERT_NE(toolView, nullptr);
+        const platform::Point drawnOnBar =
+            barView->convertPointFromView(toolView->frame().origin, editorOf(shown).editorView());
+        EXPECT_NEAR(drawnOnBar.x, shownTool->frameRelativeToBar().x(), 1e-6);
+        EXPECT_NEAR(drawnOnBar.y, shownTool->frameRelativeToBar().y(), 1e-6);
+        EXPECT_EQ(shownTool->frameRelativeToBar().size, toolView->frame().size);
+        shown->close();
+        docapp::settle();
+
+        // Saved with its measures, the song reads and saves again byte for byte.
+        TOVZDocument again;
+        ASSERT_TRUE(again.readFromData(*readSaved, "tovz", &error)) << error;
+        const std::optional<Bytes> savedAgain = again.dataOfType("tovz", &error);
+        ASSERT_TRUE(savedAgain.has_value()) << error;
+        EXPECT_TRUE(*savedAgain == *readSaved);
+    }
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "notation/TOVNoteUnitCell.h"
 #include "notation/TOVNoteView.h"
 #include "notation/TOVNoteViewFactory.h"
+#include "platform/data/Pasteboard.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ApplicationMenuBar.h"
 #include "platform/ui/Menu.h"
@@ -196,6 +197,8 @@ protected:
 };
 
 TEST_F(WindowCommandsTest, MenuItemsAreEnabledAndCheckedByTheirRowsInOrder) {
+    // Paste Bars asks the application's clipboard, which an earlier test of the run may have left bars on.
+    TOVEditorViewController::generalPasteboard().clearContents();
     struct Case {
         std::vector<std::string> menus;
         std::string title;

@@ -345,8 +345,8 @@ TEST_F(EditorViewTest, DrawingToolsGetViewsSizedOnceAndFollowTheDocumentsSymbols
     EXPECT_EQ(lineView->editorViewBelongTo(), static_cast<TOVObjectViewOwner*>(editor.get()));
     EXPECT_EQ(lineView->delegate(), &controller);
     EXPECT_EQ(editor->subviews().back(), lineView);
-    // Outside undo the controller hears of every tool's frame after each rebuild.
-    EXPECT_EQ(controller.framesChanged.back(), lineView.get());
+    // Building the tool views tells the controller of no frame: nobody moved a tool.
+    EXPECT_TRUE(controller.framesChanged.empty());
 
     // Deleting through the view takes the symbol out of the document and its view out of the tree.
     lineView->setState(1);
@@ -358,7 +358,9 @@ TEST_F(EditorViewTest, DrawingToolsGetViewsSizedOnceAndFollowTheDocumentsSymbols
     EXPECT_EQ(editor->symbolViewArray().size(), 1u);
 }
 
-TEST_F(EditorViewTest, RebuildingTheToolsDuringUndoLeavesTheirBarsAlone) {
+// The tool views are built from what the song holds, in an undo or redo or outside it: no frame is reported
+// as moved, and the song is not written.
+TEST_F(EditorViewTest, RebuildingTheToolsWritesNothingIntoTheSong) {
     bind({pageWith(1, true)});
     platform::UndoManager& undo = context->undoManager();
     // As the undo refresh buffer does once an undo or redo has restored the model.
@@ -371,17 +373,17 @@ TEST_F(EditorViewTest, RebuildingTheToolsDuringUndoLeavesTheirBarsAlone) {
     document->createNewSymbolToolsWithTypeFrame(TOVToolWave, Rect(50, 60, 40, 10));
     undo.endUndoGrouping();
     EXPECT_EQ(editor->symbolViewArray().size(), 1u);
-    const std::size_t reportsBefore = controller.framesChanged.size();
-    EXPECT_GT(reportsBefore, 0u);
     undo.undo();
     EXPECT_TRUE(editor->symbolViewArray().empty());
     undo.redo();
     ASSERT_EQ(editor->symbolViewArray().size(), 1u);
     EXPECT_EQ(editor->symbolViewArray().front()->frame(), Rect(50, 60, 40, 10));
-    EXPECT_EQ(controller.framesChanged.size(), reportsBefore);
-    // Outside undo and redo the same rebuild reports the tool's frame.
+    const std::uint64_t changes = context->changeCount();
+    const std::uint64_t steps = undo.changeCount();
     editor->createAllSymbolViews();
-    EXPECT_EQ(controller.framesChanged.size(), reportsBefore + 1);
+    EXPECT_EQ(context->changeCount(), changes);
+    EXPECT_EQ(undo.changeCount(), steps);
+    EXPECT_TRUE(controller.framesChanged.empty());
 }
 
 TEST_F(EditorViewTest, PrintingDividesTheSongIntoItsPageViews) {
