@@ -641,24 +641,34 @@ void TOVSongMeasures::measureChord(Chord& chord, bool place, const std::string& 
     chord.setInitialSize(factory->boundsSizeOfChordFontID(chord.chordElems(), fontID).value_or(Size()));
 }
 
-TOVSongMeasures::SignGlyph TOVSongMeasures::signGlyphOfType(int type, const std::string& fontID) {
+template <typename Kind, typename Classify>
+Kind TOVSongMeasures::kindOfViewOfType(std::unordered_map<int, Kind>& kinds, int type,
+                                       const std::string& fontID, Classify classify) {
     keepFor(fontID);
-    if (const auto found = signGlyphs_.find(type); found != signGlyphs_.end()) {
+    if (const auto found = kinds.find(type); found != kinds.end()) {
         return found->second;
     }
     TOVObjectViewFactory* factory = TOVUtils::objectViewFactory();
     const auto view =
         factory != nullptr ? factory->symbolObjectViewWithSymbolTypeFontID(type, fontID) : nullptr;
-    SignGlyph glyph = SignGlyph::Natural;
-    if (dynamic_cast<const TOVRepeatWithTimesView*>(view.get()) != nullptr) {
-        glyph = SignGlyph::Times;
-    } else if (dynamic_cast<const TOVTempoSpeedView*>(view.get()) != nullptr) {
-        glyph = SignGlyph::Speed;
-    } else if (dynamic_cast<const TOVRepeatWithIdNumberView*>(view.get()) != nullptr) {
-        glyph = SignGlyph::IdNumber;
-    }
-    signGlyphs_.emplace(type, glyph);
-    return glyph;
+    const Kind kind = classify(view.get());
+    kinds.emplace(type, kind);
+    return kind;
+}
+
+TOVSongMeasures::SignGlyph TOVSongMeasures::signGlyphOfType(int type, const std::string& fontID) {
+    return kindOfViewOfType(signGlyphs_, type, fontID, [](const TOVObjectView* view) {
+        if (dynamic_cast<const TOVRepeatWithTimesView*>(view) != nullptr) {
+            return SignGlyph::Times;
+        }
+        if (dynamic_cast<const TOVTempoSpeedView*>(view) != nullptr) {
+            return SignGlyph::Speed;
+        }
+        if (dynamic_cast<const TOVRepeatWithIdNumberView*>(view) != nullptr) {
+            return SignGlyph::IdNumber;
+        }
+        return SignGlyph::Natural;
+    });
 }
 
 Size TOVSongMeasures::glyphSizeOfSign(const Symbol& symbol, const std::string& fontID) {
@@ -775,21 +785,12 @@ void TOVSongMeasures::measureTool(Symbol& symbol) {
 }
 
 TOVSongMeasures::ToolView TOVSongMeasures::toolViewOfType(int type, const std::string& fontID) {
-    keepFor(fontID);
-    if (const auto found = toolViews_.find(type); found != toolViews_.end()) {
-        return found->second;
-    }
-    TOVObjectViewFactory* factory = TOVUtils::objectViewFactory();
-    const auto view =
-        factory != nullptr ? factory->symbolObjectViewWithSymbolTypeFontID(type, fontID) : nullptr;
-    ToolView kind = ToolView::None;
-    if (dynamic_cast<const TOVTextHostView*>(view.get()) != nullptr) {
-        kind = ToolView::Text;
-    } else if (view != nullptr) {
-        kind = ToolView::Framed;
-    }
-    toolViews_.emplace(type, kind);
-    return kind;
+    return kindOfViewOfType(toolViews_, type, fontID, [](const TOVObjectView* view) {
+        if (dynamic_cast<const TOVTextHostView*>(view) != nullptr) {
+            return ToolView::Text;
+        }
+        return view != nullptr ? ToolView::Framed : ToolView::None;
+    });
 }
 
 std::optional<Size> TOVSongMeasures::shownSizeOfTool(SymbolTools& tool, const std::string& fontID) {

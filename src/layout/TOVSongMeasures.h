@@ -175,6 +175,10 @@ private:
     // How a drawing tool's view is sized: by its frame, by its text, or there is no view of its type.
     enum class ToolView { None, Framed, Text };
     ToolView toolViewOfType(int type, const std::string& fontID);
+    // What `classify` makes of the view the factory makes for the type (null without one), kept in `kinds`.
+    template <typename Kind, typename Classify>
+    Kind kindOfViewOfType(std::unordered_map<int, Kind>& kinds, int type, const std::string& fontID,
+                          Classify classify);
 
     // The song as it was last measured whole: the change count of its context and what it was measured
     // with (its font and the way chords were set). A song bound again unchanged, to a print, a check or a

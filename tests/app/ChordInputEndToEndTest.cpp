@@ -1,5 +1,5 @@
-#include "ChordWindowRun.h"
 #include "DocumentAppFixture.h"
+#include "ModalWindowRun.h"
 
 #include "app/TOVEditorViewController.h"
 #include "app/TOVMainMenu.h"
@@ -242,18 +242,8 @@ TEST_F(ChordInputEndToEndTest, TheThreeStepPageSaysHowAChordWithoutATensionIsEnt
     TOVEditorBarView* bar =
         windowController->editorController()->editorView()->barViewFromNumberInLower(0, false);
     ASSERT_NE(bar, nullptr);
-    bool ran = false;
     std::vector<std::string> hints;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (ran || !chordWindow->running()) {
-            return;
-        }
-        ran = true;
-        poll.stop();
-        platform::Window* panel = chordWindow->window();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ChordWindowRun run(chordWindow, [&](platform::Window* panel) {
         uitest::WindowEvents inPanel(*panel);
         ulong time = 1000;
         const auto clickWidget = [&](QWidget* widget) {
@@ -278,13 +268,6 @@ TEST_F(ChordInputEndToEndTest, TheThreeStepPageSaysHowAChordWithoutATensionIsEnt
         clickWidget(chordWindow->nextButton());
         QTest::keyClick(panel->windowHandle(), Qt::Key_Escape);
     });
-    poll.start();
-    QTimer::singleShot(20000, &poll, [&] {
-        if (chordWindow->running()) {
-            ADD_FAILURE() << "the chord window was left open";
-            chordWindow->close();
-        }
-    });
     // The first bar selected by a click, then the chord window on its three-step page.
     platform::Window* window = windowController->window();
     const Point inHost =
@@ -296,7 +279,7 @@ TEST_F(ChordInputEndToEndTest, TheThreeStepPageSaysHowAChordWithoutATensionIsEnt
     ASSERT_EQ(windowController->editorController()->editorView()->selectedBar(), bar);
     windowController->showChordWindowWithMode(0);
     docapp::settle();
-    ASSERT_TRUE(ran) << "the chord window did not open";
+    ASSERT_TRUE(run.ran()) << "the chord window did not open";
     ASSERT_EQ(hints.size(), 3u);
     for (const std::string& said : hints) {
         EXPECT_NE(said.find("Return or the Next button enters the chord"), std::string::npos) << said;

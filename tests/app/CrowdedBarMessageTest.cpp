@@ -2,8 +2,8 @@
 // window's message line with what is crowded and what helps; a click on a bar where everything fits says
 // nothing of the kind. An edit that leaves its bar crowded says so at once, and the bar's mark on screen
 // stands inside its own start. After edits the band stands where the saved song, opened again, puts it.
-#include "ChordWindowRun.h"
 #include "DocumentAppFixture.h"
+#include "ModalWindowRun.h"
 
 #include "app/TOVEditorViewController.h"
 #include "app/TOVNavigationWindowController.h"

@@ -3,6 +3,7 @@
 // modal run, stepped on with its bar buttons, closed with Escape, and undone with Ctrl+Z afterwards.
 
 #include "DocumentAppFixture.h"
+#include "ModalWindowRun.h"
 
 #include "app/TOVEditorViewController.h"
 #include "app/TOVPersistentDocument.h"
@@ -78,17 +79,7 @@ protected:
     // Starts `open` and runs `inside` once the matrix runs and shows, active; the matrix is closed
     // afterwards if it is still open. Answers whether it ran.
     bool whileMatrixRuns(const std::function<void()>& open, const std::function<void()>& inside) {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (ran || !matrix->running()) {
-                return;
-            }
-            ran = true;
-            poll.stop();
-            platform::Window* panel = matrix->window();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(panel));
+        const MatrixRun run(matrix, [&](platform::Window* panel) {
             panel->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(panel));
             inside();
@@ -96,12 +87,10 @@ protected:
                 panel->close();
             }
         });
-        poll.start();
         open();
         docapp::settle();
-        poll.stop();
         EXPECT_FALSE(matrix->running());
-        return ran;
+        return run.ran();
     }
 
     // Input on the matrix's grid, by the ticks of the grid's bar that cells stand for (the cells change as
